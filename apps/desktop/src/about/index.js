@@ -1,0 +1,1 @@
+document.getElementById("about").textContent = "Oskra";
