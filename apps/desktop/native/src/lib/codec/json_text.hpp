@@ -1,0 +1,12 @@
+#pragma once
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace oskra {
+
+// Compact JSON: no blanks, keys sorted, non-ASCII as UTF-8. Invalid UTF-8 inside a text becomes
+// U+FFFD instead of throwing.
+std::string compact_json(const nlohmann::json& value);
+
+}  // namespace oskra
