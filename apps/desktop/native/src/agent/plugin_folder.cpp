@@ -1,0 +1,194 @@
+#include "agent/plugin_folder.hpp"
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "agent/fs.hpp"
+#include "agent/locations.hpp"
+#include "agent/text.hpp"
+
+namespace oskra::agent {
+
+namespace {
+
+constexpr std::string_view kNotRegular = "the source path is neither a regular file nor a symlink to a regular file";
+constexpr std::string_view kLinkInSource = "the source path is a symbolic link; the plugin is copied from regular files only";
+constexpr std::string_view kTargetNotRegular = "the target path is not a regular file";
+
+// Reads a regular file whole. A link, a FIFO or a device is refused without blocking on it.
+std::optional<std::string> read_regular_file(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    FdGuard guard{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    std::string text;
+    char buf[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+Result<void> copy_regular_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0) {
+        if (errno == ELOOP) return fail(std::string(kLinkInSource));
+        return fail(os_error_text(errno));
+    }
+    FdGuard in_guard{in};
+    struct stat src;
+    if (::fstat(in, &src) != 0) return fail(os_error_text(errno));
+    if (!S_ISREG(src.st_mode)) return fail(std::string(kNotRegular));
+    const mode_t bits = src.st_mode & 07777;
+
+    // No O_TRUNC: an existing target is emptied only once it is known to be a regular file.
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, bits);
+    if (out < 0) return fail(os_error_text(errno));
+    FdGuard out_guard{out};
+    struct stat dst;
+    if (::fstat(out, &dst) != 0) return fail(os_error_text(errno));
+    if (!S_ISREG(dst.st_mode)) return fail(std::string(kTargetNotRegular));
+    if (::ftruncate(out, 0) != 0) return fail(os_error_text(errno));
+    if (::fchmod(out, bits) != 0) return fail(os_error_text(errno));
+
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(os_error_text(errno));
+        }
+        if (n == 0) break;
+        if (int err = write_all(out, std::string_view(buf, static_cast<std::size_t>(n))); err != 0)
+            return fail(os_error_text(err));
+    }
+    return {};
+}
+
+struct DirCloser {
+    DIR* dir;
+    ~DirCloser() { if (dir) ::closedir(dir); }
+};
+
+// Removes `name` inside the open folder `parent`, a folder with everything below it. Links are
+// unlinked, never followed; entries that vanish meanwhile are passed over. Returns an errno.
+int remove_entry_at(int parent, const char* name) {
+    struct stat st;
+    if (::fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
+    if (!S_ISDIR(st.st_mode)) {
+        if (::unlinkat(parent, name, 0) == 0 || errno == ENOENT) return 0;
+        return errno;
+    }
+    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT) return 0;
+        // Swapped for something else since the status query: remove that entry itself.
+        if (err == ENOTDIR || err == ELOOP) return ::unlinkat(parent, name, 0) == 0 || errno == ENOENT ? 0 : errno;
+        return err;
+    }
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+        const int err = errno;
+        ::close(fd);
+        return err;
+    }
+    DirCloser closer{dir};
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) {
+            if (errno != 0) return errno;
+            break;
+        }
+        const std::string_view n = entry->d_name;
+        if (n == "." || n == "..") continue;
+        names.emplace_back(n);
+    }
+    for (const auto& child : names) {
+        if (int err = remove_entry_at(::dirfd(dir), child.c_str()); err != 0) return err;
+    }
+    if (::unlinkat(parent, name, AT_REMOVEDIR) == 0 || errno == ENOENT) return 0;
+    return errno;
+}
+
+int remove_tree(const std::filesystem::path& path) {
+    auto parent = path.parent_path();
+    if (parent.empty()) parent = ".";
+    const int pfd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (pfd < 0) return errno;
+    FdGuard guard{pfd};
+    return remove_entry_at(pfd, path.filename().c_str());
+}
+
+}  // namespace
+
+bool is_ours(const std::filesystem::path& folder) {
+    auto text = read_regular_file(join(join(folder, ".claude-plugin"), "plugin.json"));
+    if (!text || !is_valid_utf8(*text)) return false;
+    // The parser would skip a byte-order mark; a manifest that starts with one is not ours.
+    if (text->starts_with("\xEF\xBB\xBF")) return false;
+    const auto manifest = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    if (!manifest.is_object()) return false;
+    const auto name = manifest.find("name");
+    return name != manifest.end() && name->is_string() && name->get_ref<const std::string&>() == "oskra";
+}
+
+Result<void> copy_tree(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (int err = make_directories(to); err != 0) return fail(os_error_text(err));
+    DIR* dir = ::opendir(from.c_str());
+    if (dir == nullptr) return fail(os_error_text(errno));
+    DirCloser closer{dir};
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) {
+            if (errno != 0) return fail(os_error_text(errno));
+            return {};
+        }
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        const auto src = join(from, name);
+        const auto dst = join(to, name);
+        bool is_dir = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st;
+            if (::lstat(src.c_str(), &st) != 0) return fail(os_error_text(errno));
+            is_dir = S_ISDIR(st.st_mode);
+        }
+        if (is_dir) {
+            OSKRA_TRY(copy_tree(src, dst));
+        } else {
+            OSKRA_TRY(copy_regular_file(src, dst));
+        }
+    }
+}
+
+Result<void> remove_plugin() {
+    const auto dir = plugin_dir();
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0) return {};
+    if (!is_ours(dir)) return fail(fmt::format("{} was not written by Oskra; not removing it", path_text(dir)));
+    if (int err = remove_tree(dir); err != 0)
+        return fail(fmt::format("cannot remove {}: {}", path_text(dir), os_error_text(err)));
+    return {};
+}
+
+}  // namespace oskra::agent
