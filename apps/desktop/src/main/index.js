@@ -1,1 +1,72 @@
-document.getElementById("app").textContent = "Oskra";
+// Main window boot: theme first (both views are still hidden), then the
+// listeners and first paints, then the choice between onboarding and the
+// main view, then the readiness poll.
+import { storageGet } from "./dom.js";
+import { bridge, invoke } from "./bridge.js";
+import { S, hooks } from "./state.js";
+import {
+  applyStoredTheme, applyPlatformClass, wireTabs, wireHeaderDrag, wireDropVeil, record,
+} from "./frame.js";
+import { setMapping, reflectPersist, reflectDev, paintMapState } from "./persist.js";
+import { wireTextPanel, initTextPanel } from "./text.js";
+import { renderLedger } from "./ledger-view.js";
+import { wireCoach } from "./coach.js";
+import { setDlProgress, wireOnboarding, showOnboarding, showApp } from "./onboarding.js";
+import { startPoll } from "./readiness.js";
+
+performance.mark("oskra:boot-start");
+
+applyStoredTheme();
+applyPlatformClass();
+
+function onSettings(reply) {
+  const r = reply && typeof reply === "object" ? reply : {};
+  S.persistMappings = r.persistMappings === true;
+  S.devMode = r.devMode === true;
+  S.menubarOnly = r.menubarOnly === true;
+  hooks.onSettings(r);
+  const stored = storageGet("oskra.mappingId");
+  if (S.persistMappings && stored) setMapping(stored);
+  reflectPersist();
+  reflectDev();
+  record({ op: "appOpen", onboarded: storageGet("oskra.onboarded") === "1" });
+}
+
+function boot() {
+  const b = bridge();
+  b.listen("model-progress", (e) => setDlProgress(e?.payload ?? "")).catch(() => {});
+  hooks.openSettingsTab(storageGet("oskra.settingsTab"));
+  wireDropVeil().catch(() => {});
+  invoke("log_path").then(hooks.onLogPath, () => {});
+  wireHeaderDrag();
+  wireTabs();
+  wireTextPanel();
+  wireCoach();
+  wireOnboarding();
+  initTextPanel();
+  renderLedger();
+  reflectPersist();
+  reflectDev();
+
+  invoke("get_pairing").then(hooks.onPairing, () => {});
+  invoke("agent_status").then(hooks.onAgentStatus, () => {});
+  invoke("protection_stats").then(hooks.onProtectionStats, () => {});
+  invoke("get_settings").then(onSettings, () => {
+    reflectPersist();
+    reflectDev();
+    hooks.onSettingsFailed();
+  });
+
+  if (storageGet("oskra.onboarded")) showApp();
+  else showOnboarding();
+  performance.mark("oskra:text-interactive");
+
+  startPoll();
+
+  b.listen("check-updates", () => hooks.checkUpdates(true)).catch(() => {});
+  setTimeout(() => hooks.checkUpdates(false), 1500);
+  hooks.wireAudit();
+  paintMapState();
+}
+
+boot();

@@ -1,0 +1,15 @@
+// The page's only way to the native side.
+export function bridge() {
+  const b = window.oskra;
+  if (!b) throw "bridge unavailable";
+  return b;
+}
+
+/** invoke that always rejects with a plain string. */
+export async function invoke(cmd, args = {}) {
+  try {
+    return await bridge().invoke(cmd, args);
+  } catch (e) {
+    throw typeof e === "string" ? e : String(e?.message ?? e);
+  }
+}

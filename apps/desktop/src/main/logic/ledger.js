@@ -1,0 +1,72 @@
+// Derives the token → original ledger from the source and the masked text
+// alone: masking only substitutes spans, so the literal stretches between
+// tokens appear unchanged in both, and what lies between them in the source
+// is an original. When that does not hold, every original is unknown rather
+// than guessed.
+import { TOKEN_RE } from "./tokens.js";
+
+const COUNTER_RE = /_(\d+)⟧$/;
+
+function typeKey(token) {
+  return token.replace(COUNTER_RE, "⟧");
+}
+
+function counter(token) {
+  const m = COUNTER_RE.exec(token);
+  return m ? Number(m[1]) : 0;
+}
+
+export function compareTokens(a, b) {
+  const byType = typeKey(a).localeCompare(typeKey(b));
+  return byType !== 0 ? byType : counter(a) - counter(b);
+}
+
+export function alignMapping(src, out) {
+  src = String(src);
+  out = String(out);
+  const literals = [];
+  const tokens = [];
+  let prev = 0;
+  for (const m of out.matchAll(TOKEN_RE)) {
+    literals.push(out.slice(prev, m.index));
+    tokens.push(m[0]);
+    prev = m.index + m[0].length;
+  }
+  if (tokens.length === 0) return [];
+  literals.push(out.slice(prev));
+
+  const originals = new Array(tokens.length).fill(null);
+  let holds = src.startsWith(literals[0]);
+  let cursor = literals[0].length;
+  for (let i = 0; i < tokens.length && holds; i++) {
+    const next = literals[i + 1];
+    if (i === tokens.length - 1 && next === "") {
+      originals[i] = src.slice(cursor);
+      break;
+    }
+    // Two adjacent tokens: nothing says where one original ends.
+    if (next === "") { holds = false; break; }
+    const at = src.indexOf(next, cursor);
+    if (at < 0) { holds = false; break; }
+    originals[i] = src.slice(cursor, at);
+    cursor = at + next.length;
+  }
+
+  const rows = new Map();
+  tokens.forEach((token, i) => {
+    const original = holds && originals[i] ? originals[i] : null;
+    const row = rows.get(token);
+    if (!row) rows.set(token, { token, original, n: 1 });
+    else {
+      row.n += 1;
+      if (row.original === null && original) row.original = original;
+    }
+  });
+  return [...rows.values()].sort((a, b) => compareTokens(a.token, b.token));
+}
+
+export function ledgerCountLabel(rows) {
+  const n = rows.length;
+  if (n === 0) return "";
+  return n === 1 ? "1 value" : `${n} values`;
+}

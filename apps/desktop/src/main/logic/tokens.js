@@ -1,0 +1,30 @@
+// The token form ⟦TYPE_N⟧ and the one pattern every view uses to find it.
+
+export const TOKEN_RE = /⟦[A-Z0-9_]+⟧/g;
+
+/** Splits a text into plain stretches and tokens, in order. */
+export function splitTokens(text) {
+  const parts = [];
+  let prev = 0;
+  for (const m of String(text).matchAll(TOKEN_RE)) {
+    if (m.index > prev) parts.push({ kind: "text", value: text.slice(prev, m.index) });
+    parts.push({ kind: "token", value: m[0] });
+    prev = m.index + m[0].length;
+  }
+  if (prev < text.length) parts.push({ kind: "text", value: text.slice(prev) });
+  return parts;
+}
+
+/** The distinct tokens of a text, in order of first appearance. */
+export function distinctTokens(text) {
+  const seen = new Set();
+  for (const m of String(text).matchAll(TOKEN_RE)) seen.add(m[0]);
+  return [...seen];
+}
+
+/** Per-type counts as "type:n" pairs separated by two spaces. */
+export function formatCounts(counts) {
+  if (!counts || typeof counts !== "object" || Array.isArray(counts)) return "no entities found";
+  const pairs = Object.entries(counts).map(([k, v]) => `${k}:${v}`);
+  return pairs.length ? pairs.join("  ") : "no entities found";
+}

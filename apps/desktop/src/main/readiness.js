@@ -1,0 +1,28 @@
+// The readiness poll that keeps the engine badge current: every 800 ms while
+// the service starts or restarts, every 5 s once it is ready.
+import { invoke } from "./bridge.js";
+import { S, hooks } from "./state.js";
+import { setBadge } from "./frame.js";
+
+export async function refreshStatus() {
+  try {
+    const reply = await invoke("status");
+    S.lastStatus = reply && typeof reply === "object" ? reply : {};
+    S.ready = S.lastStatus.ready === true;
+    setBadge(S.lastStatus);
+    hooks.renderEngineRow(S.lastStatus);
+    return S.ready;
+  } catch {
+    S.ready = false;
+    setBadge(null);
+    return false;
+  }
+}
+
+export function startPoll() {
+  const loop = async () => {
+    const ready = await refreshStatus();
+    setTimeout(loop, ready ? 5000 : 800);
+  };
+  loop();
+}

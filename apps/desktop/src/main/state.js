@@ -1,0 +1,53 @@
+// The one copy of the main window's page state.
+import { storageGet } from "./dom.js";
+
+export const S = {
+  lastStatus: {},
+  ready: false,
+  downloading: false,
+  downloadOrigin: "onboard",
+  onboardEngine: "full",
+  persistMappings: false,
+  devMode: false,
+  menubarOnly: false,
+  pseudoMode: storageGet("oskra.pseudoMode") === "1",
+
+  mappingId: null,
+  textMode: "mask",
+  fieldState: "draft",
+  settledBy: null,
+  resultText: "",
+  busy: false,
+  lastAutoSource: "",
+  autoRun: null,
+  currentRun: null,
+  autoTimer: null,
+  pasteFlag: false,
+
+  ledger: [],
+};
+
+// Places where views built elsewhere plug in. Each has a harmless default so
+// the frame works before those views exist.
+export const hooks = {
+  filesMode: () => "mask",
+  setDropHover: (_on) => {},
+  handlePath: (_path) => {},
+  refreshProtection: () => {},
+  openAudit: () => {},
+  renderEngineRow: (_status) => {},
+  paintFilesMapState: (_text) => {},
+  paintSettingsMapState: (_text) => {},
+  reflectPersistSwitch: (_on) => {},
+  reflectDevMode: (_on) => {},
+  onSettings: (_reply) => {},
+  onSettingsFailed: () => {},
+  onPairing: (_reply) => {},
+  onAgentStatus: (_reply) => {},
+  onProtectionStats: (_reply) => {},
+  onLogPath: (_path) => {},
+  openSettingsTab: () => {},
+  checkUpdates: (_manual) => {},
+  wireAudit: () => {},
+  setDlButtonDisabled: (_disabled) => {},
+};

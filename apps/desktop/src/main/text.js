@@ -1,0 +1,314 @@
+// The Text panel: one field that is either a draft or the settled result,
+// automatic runs on paste and on leaving the field, and a Copy that never
+// hands over an unmasked draft.
+import { $, h, prefersReducedMotion } from "./dom.js";
+import { bridge, invoke } from "./bridge.js";
+import { S, hooks } from "./state.js";
+import { buildPolicy } from "./logic/policy.js";
+import { splitTokens, formatCounts } from "./logic/tokens.js";
+import { alignMapping } from "./logic/ledger.js";
+import { lenBucket, modeHint } from "./logic/labels.js";
+import { record, setStatus } from "./frame.js";
+import { tokenElement, playSweep, SWEEP_CAP } from "./sweep.js";
+import { setMapping, paintMapState, setModeRepaint } from "./persist.js";
+import { setLedger } from "./ledger-view.js";
+import { coachAdvance } from "./coach.js";
+
+export { buildPolicy };
+
+export function policy() {
+  return buildPolicy(S.pseudoMode);
+}
+
+const el = {};
+
+export function resultText() {
+  return S.resultText;
+}
+
+export function textArea() {
+  return el.input;
+}
+
+function syncActions() {
+  const done = S.fieldState === "settled" && S.settledBy === S.textMode;
+  el.run.hidden = done;
+  el.run.disabled = S.busy;
+  el.run.classList.toggle("loading", S.busy);
+  el.copy.className = done ? "btn btn-primary" : "btn btn-ghost";
+  el.edit.hidden = S.fieldState !== "settled";
+  el.label.textContent = S.fieldState === "draft" ? "text" : S.textMode === "mask" ? "anonymized" : "restored";
+}
+
+export function setFieldState(state) {
+  S.fieldState = state;
+  if (state === "draft") S.settledBy = null;
+  el.input.hidden = state !== "draft";
+  el.result.hidden = state === "draft";
+  syncActions();
+}
+
+function paintHint() {
+  el.hint.textContent = modeHint(S.textMode, S.persistMappings, Boolean(S.mappingId));
+}
+
+export function setTextMode(mode) {
+  S.textMode = mode === "unmask" ? "unmask" : "mask";
+  const unmask = S.textMode === "unmask";
+  el.modeMask.setAttribute("aria-selected", unmask ? "false" : "true");
+  el.modeUnmask.setAttribute("aria-selected", unmask ? "true" : "false");
+  el.modeMask.tabIndex = unmask ? -1 : 0;
+  el.modeUnmask.tabIndex = unmask ? 0 : -1;
+  el.panel.classList.toggle("is-unmask", unmask);
+  el.runLabel.textContent = unmask ? "De-anonymize" : "Anonymize";
+  el.runIcon.setAttribute("href", unmask ? "#i-unlock" : "#i-lock");
+  paintHint();
+  el.counts.textContent = "";
+  syncActions();
+}
+
+export function renderResult(text, animate) {
+  S.resultText = text;
+  const pane = el.result;
+  pane.classList.remove("playing");
+  pane.replaceChildren();
+  if (text === "") {
+    pane.append(h("span", { class: "placeholder", text: "Result appears here." }));
+    return;
+  }
+  const bars = animate && !prefersReducedMotion();
+  const frag = document.createDocumentFragment();
+  let n = 0;
+  for (const part of splitTokens(text)) {
+    if (part.kind === "text") frag.append(part.value);
+    else frag.append(tokenElement(part.value, bars && n++ < SWEEP_CAP));
+  }
+  pane.append(frag);
+  if (bars && n > 0) playSweep(pane, 42);
+}
+
+/** One run of the current mode over the field's text; resolves when it ends. */
+export function runText() {
+  const run = doRun();
+  S.currentRun = run;
+  run.finally(() => { if (S.currentRun === run) S.currentRun = null; });
+  return run;
+}
+
+async function doRun() {
+  const text = S.fieldState === "settled" ? S.resultText : el.input.value;
+  const mode = S.textMode;
+  if (text.trim() === "") {
+    setStatus("Nothing to process. Paste some text first.", "error");
+    return false;
+  }
+  if (mode === "unmask" && !S.mappingId) {
+    setStatus("No mapping yet. Anonymize something first this session.", "error");
+    return false;
+  }
+  S.busy = true;
+  syncActions();
+  setStatus(mode === "mask" ? "Anonymizing…" : "Restoring…", "working");
+  const started = performance.now();
+  const op = mode === "mask" ? "maskText" : "unmaskText";
+  const inLen = lenBucket(text.length);
+  try {
+    if (mode === "mask") {
+      const usedPolicy = policy();
+      const res = await invoke("mask", { text, mappingId: S.mappingId, policy: usedPolicy });
+      const out = typeof res?.text === "string" ? res.text : "";
+      setMapping(typeof res?.mappingId === "string" && res.mappingId ? res.mappingId : S.mappingId);
+      renderResult(out, true);
+      S.settledBy = "mask";
+      setFieldState("settled");
+      S.lastAutoSource = out;
+      setLedger(alignMapping(text, out));
+      el.counts.textContent = formatCounts(res?.counts);
+      performance.mark("oskra:masked-painted");
+      coachAdvance("mask");
+      paintMapState();
+      paintHint();
+      setStatus("Anonymized. Mapping kept in memory for this session.", "success");
+      const ms = Math.round(performance.now() - started);
+      record({ op, ok: true, ms, inLen, counts: res?.counts ?? {} },
+        { op, policy: policy(), input: text, output: out, counts: res?.counts ?? {}, spans: res?.spans ?? null })
+        .then(() => hooks.refreshProtection());
+    } else {
+      const res = await invoke("unmask", { text, mappingId: S.mappingId });
+      const out = typeof res === "string" ? res : String(res ?? "");
+      renderResult(out, false);
+      S.settledBy = "unmask";
+      setFieldState("settled");
+      S.lastAutoSource = out;
+      el.counts.textContent = "";
+      coachAdvance("unmask");
+      setStatus("Restored to the original.", "success");
+      record({ op, ok: true, ms: Math.round(performance.now() - started), inLen },
+        { op, input: text, output: out });
+    }
+    return true;
+  } catch (e) {
+    renderResult("", false);
+    setFieldState("draft");
+    setStatus(`Error: ${e}`, "error");
+    record({ op, ok: false, ms: Math.round(performance.now() - started), inLen, error: String(e) });
+    return false;
+  } finally {
+    S.busy = false;
+    syncActions();
+  }
+}
+
+function cancelAuto() {
+  clearTimeout(S.autoTimer);
+  S.autoTimer = null;
+}
+
+function scheduleAuto() {
+  cancelAuto();
+  S.autoTimer = setTimeout(maybeAuto, 0);
+}
+
+/** Starts an automatic run when one is due; returns it, or null. */
+function maybeAuto() {
+  cancelAuto();
+  const draft = el.input.value;
+  if (S.fieldState !== "draft" || S.busy || draft.trim() === "" || draft === S.lastAutoSource) return null;
+  // An error the user never asked for is worse than waiting for the button.
+  if (S.textMode === "unmask" && !S.mappingId) return null;
+  S.lastAutoSource = draft;
+  const run = runText().finally(() => { if (S.autoRun === run) S.autoRun = null; });
+  S.autoRun = run;
+  return run;
+}
+
+async function copyText() {
+  // Let a run already in flight settle the field first.
+  const inFlight = S.autoRun ?? S.currentRun;
+  if (inFlight) await inFlight.catch(() => {});
+  if (S.fieldState === "draft" && S.textMode === "mask" && el.input.value.trim() !== "") {
+    const run = maybeAuto();
+    if (run) await run.catch(() => {});
+  }
+  if (S.fieldState === "draft" && S.textMode === "mask") {
+    setStatus("Couldn't anonymize — nothing copied.", "error");
+    return;
+  }
+  const text = S.fieldState === "settled" ? S.resultText : el.input.value;
+  if (text === "") return;
+  try {
+    await bridge().clipboard.writeText(text);
+    setStatus("Copied to clipboard.", "success");
+  } catch {
+    setStatus("Couldn't copy to clipboard.", "error");
+  }
+}
+
+export function toDraft(offset) {
+  el.input.value = S.resultText;
+  S.lastAutoSource = S.resultText;
+  setFieldState("draft");
+  el.input.focus();
+  const len = el.input.value.length;
+  const at = typeof offset === "number" && offset >= 0 ? Math.min(offset, len) : len;
+  el.input.setSelectionRange(at, at);
+}
+
+/** Offset in the pane's text of the caret under a point, or undefined. */
+function caretOffsetAt(x, y) {
+  const pane = el.result;
+  const box = pane.getBoundingClientRect();
+  const cs = getComputedStyle(pane);
+  if (x < box.left + parseFloat(cs.paddingLeft) || x > box.right - parseFloat(cs.paddingRight)
+    || y < box.top + parseFloat(cs.paddingTop) || y > box.bottom - parseFloat(cs.paddingBottom)) return undefined;
+  let node = null;
+  let off = 0;
+  if (document.caretPositionFromPoint) {
+    const p = document.caretPositionFromPoint(x, y);
+    if (p) { node = p.offsetNode; off = p.offset; }
+  } else if (document.caretRangeFromPoint) {
+    const r = document.caretRangeFromPoint(x, y);
+    if (r) { node = r.startContainer; off = r.startOffset; }
+  }
+  if (!node || !pane.contains(node)) return undefined;
+  const range = document.createRange();
+  range.setStart(pane, 0);
+  try { range.setEnd(node, off); } catch { return undefined; }
+  return range.toString().length;
+}
+
+export function wireTextPanel() {
+  Object.assign(el, {
+    panel: $("panel-text"), input: $("input"), result: $("result"), run: $("runBtn"), runLabel: $("runLabel"),
+    runIcon: $("runIcon"), copy: $("copyBtn"), edit: $("editBtn"), label: $("fieldLabel"), counts: $("counts"),
+    hint: $("modeHint"), modeMask: $("modeMask"), modeUnmask: $("modeUnmask"),
+  });
+  setModeRepaint(() => setTextMode(S.textMode));
+
+  el.input.addEventListener("paste", () => {
+    performance.mark("oskra:paste");
+    S.pasteFlag = true;
+    scheduleAuto();
+  });
+  el.input.addEventListener("input", () => {
+    if (S.pasteFlag) {
+      S.pasteFlag = false;
+      scheduleAuto();
+    } else {
+      cancelAuto();
+    }
+  });
+  el.input.addEventListener("blur", (e) => {
+    if (e.relatedTarget === el.run || e.relatedTarget === el.copy) return;
+    scheduleAuto();
+  });
+
+  el.run.addEventListener("click", () => {
+    if (S.busy) return;
+    cancelAuto();
+    runText();
+  });
+  el.copy.addEventListener("click", () => { copyText(); });
+  el.edit.addEventListener("click", () => toDraft());
+  el.modeMask.addEventListener("click", () => setTextMode("mask"));
+  el.modeUnmask.addEventListener("click", () => setTextMode("unmask"));
+  for (const tab of [el.modeMask, el.modeUnmask]) {
+    tab.addEventListener("keydown", (e) => {
+      if (e.key !== "ArrowLeft" && e.key !== "ArrowRight") return;
+      e.preventDefault();
+      const next = S.textMode === "mask" ? "unmask" : "mask";
+      setTextMode(next);
+      (next === "mask" ? el.modeMask : el.modeUnmask).focus();
+    });
+  }
+
+  el.result.addEventListener("click", (e) => {
+    const sel = window.getSelection();
+    if (sel && !sel.isCollapsed && sel.toString() !== "" && el.result.contains(sel.anchorNode)) return;
+    toDraft(caretOffsetAt(e.clientX, e.clientY));
+  });
+  el.result.addEventListener("keydown", (e) => {
+    if (e.key !== "Enter") return;
+    e.preventDefault();
+    toDraft();
+  });
+
+  $("forgetBtn").addEventListener("click", () => clearMapping());
+}
+
+export async function clearMapping() {
+  try { await invoke("forget_mappings"); } catch { /* drop the handle all the same */ }
+  setMapping(null);
+  setLedger([]);
+  paintMapState();
+  if (S.textMode === "unmask") paintHint();
+  setStatus("All mappings forgotten. New anonymizations start fresh.", "success");
+}
+
+/** Boot: a draft in Anonymize mode with the mapping state painted. */
+export function initTextPanel() {
+  renderResult("", false);
+  setFieldState("draft");
+  setTextMode("mask");
+  paintMapState();
+}

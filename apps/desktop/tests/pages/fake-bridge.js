@@ -1,0 +1,117 @@
+// A scripted stand-in for window.oskra with the same shape as the real one.
+// It runs inside the page, so it must be self-contained.
+export function installFakeBridge({ cfg, storage }) {
+  if (window.top !== window) return;
+  // Preset storage only on the first load of this tab, so reloads keep what the page wrote.
+  if (!sessionStorage.getItem("__fakeSeeded")) {
+    sessionStorage.setItem("__fakeSeeded", "1");
+    for (const [k, v] of Object.entries(storage)) localStorage.setItem(k, v);
+  }
+  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  const fake = {
+    calls: [],
+    clipboard: [],
+    clipboardFails: false,
+    delay: { ...(cfg.delay ?? {}) },
+    fail: { ...(cfg.fail ?? {}) },
+    replies: { ...(cfg.replies ?? {}) },
+    listeners: {},
+    dragDrop: [],
+    windowOps: [],
+    opened: [],
+    mappings: {},
+    nextMap: 1,
+    emit(event, payload) { for (const cb of this.listeners[event] ?? []) cb({ event, payload }); },
+    drag(ev) { for (const cb of this.dragDrop) cb(ev); },
+  };
+  window.__fake = fake;
+
+  // A tiny masker with the service's token form, enough to drive the pages.
+  const RULES = [
+    ["IBAN", /\b[A-Z]{2}\d{2}(?: ?\d{4}){5}\b/g],
+    ["EMAIL", /[\w.+-]+@[\w-]+(?:\.[\w-]+)+/g],
+    ["PHONE", /\+?\b\d{3}[ -]\d{3}[ -]\d{3}\b/g],
+    ["DNI_NIF", /\b\d{8}[A-Z]\b/g],
+    ["ADDRESS", /Carrer de [A-Z][a-z]+ \d+/g],
+    ["PERSON", /\b(?:Marta Vidal Roca|Jordi Puig Serra|Ana Ruiz|Luis Gil)\b/g],
+  ];
+  function mask(text, mappingId) {
+    const id = mappingId ?? `map-${fake.nextMap++}`;
+    const m = fake.mappings[id] ?? (fake.mappings[id] = { byValue: {}, byToken: {}, n: {} });
+    const counts = {};
+    let out = text;
+    for (const [type, re] of RULES) {
+      out = out.replace(re, (v) => {
+        let tok = m.byValue[v];
+        if (!tok) {
+          m.n[type] = (m.n[type] ?? 0) + 1;
+          tok = `⟦${type}_${m.n[type]}⟧`;
+          m.byValue[v] = tok;
+          m.byToken[tok] = v;
+        }
+        const key = type.toLowerCase();
+        counts[key] = (counts[key] ?? 0) + 1;
+        return tok;
+      });
+    }
+    return { text: out, mappingId: id, counts };
+  }
+  function unmask(text, mappingId) {
+    const m = fake.mappings[mappingId];
+    if (!m) throw "unknown mapping";
+    return text.replace(/⟦[A-Z0-9_]+⟧/g, (t) => m.byToken[t] ?? t);
+  }
+  const handlers = {
+    status: () => ({ ready: true, tier: "regex", modelInstalled: false, intensity: "high", effectiveIntensity: "standard", liteReady: false }),
+    get_settings: () => ({ persistMappings: false, devMode: false, menubarOnly: false, updateCheck: "launch", countries: [], intensity: "high" }),
+    mask: (a) => mask(a.text, a.mappingId),
+    unmask: (a) => unmask(a.text, a.mappingId),
+    forget_mappings: () => null,
+    record_event: () => null,
+    log_path: () => "/tmp/oskra-desktop.log",
+    get_pairing: () => ({ url: "http://127.0.0.1:8787", token: "t" }),
+    agent_status: () => ({}),
+    protection_stats: () => ({ texts: 0, files: 0, total: 0, byType: {}, firstTs: null, lastTs: null, week: 0, logPath: "" }),
+    set_persist: () => null,
+    download_model: () => null,
+  };
+  async function invoke(cmd, args = {}) {
+    fake.calls.push({ cmd, args: JSON.parse(JSON.stringify(args)) });
+    const d = fake.delay[cmd];
+    if (d) await sleep(d);
+    if (cmd in fake.fail) {
+      const f = fake.fail[cmd];
+      if (Array.isArray(f)) { if (f.length) throw f.shift(); } else throw f;
+    }
+    if (cmd in fake.replies) return fake.replies[cmd];
+    const h = handlers[cmd];
+    if (!h) throw `Command ${cmd} not found`;
+    return h(args);
+  }
+  window.oskra = {
+    invoke,
+    listen: async (event, cb) => {
+      (fake.listeners[event] ??= []).push(cb);
+      return () => {};
+    },
+    onDragDrop: async (cb) => { fake.dragDrop.push(cb); return () => {}; },
+    dialog: { open: async () => null, message: async () => undefined, ask: async () => false, confirm: async () => false },
+    openUrl: async (url) => {
+      fake.opened.push(url);
+      if (!/^(mailto:|tel:|https?:)/.test(url)) throw "URL scheme not allowed";
+    },
+    clipboard: {
+      writeText: async (text) => {
+        if (fake.clipboardFails) throw "clipboard refused";
+        fake.clipboard.push(text);
+      },
+    },
+    window: {
+      startDragging: async () => { fake.windowOps.push("startDragging"); },
+      toggleMaximize: async () => { fake.windowOps.push("toggleMaximize"); },
+      setSize: async (w, h) => { fake.windowOps.push(["setSize", w, h]); },
+    },
+    app: { version: async () => "0.14.0" },
+    updater: { check: async () => null, downloadAndInstall: async () => undefined },
+  };
+}

@@ -1,0 +1,78 @@
+// Serves the built pages under the application's content security policy and
+// drives them in headless Chromium with a scripted fake bridge.
+import http from "node:http";
+import { createHash } from "node:crypto";
+import { readFile } from "node:fs/promises";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+import { installFakeBridge } from "./fake-bridge.js";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const DIST = path.resolve(here, "../../dist");
+export const OUT = path.resolve(here, "../../../../build/test-output");
+
+const TYPES = {
+  ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8", ".css": "text/css; charset=utf-8",
+  ".woff2": "font/woff2", ".map": "application/json", ".txt": "text/plain; charset=utf-8",
+};
+
+async function scriptHashes() {
+  const out = [];
+  for (const f of ["main.js", "about.js"]) {
+    const bytes = await readFile(path.join(DIST, f));
+    out.push(`'sha256-${createHash("sha256").update(bytes).digest("base64")}'`);
+  }
+  return out;
+}
+
+export async function startServer() {
+  const csp = `default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; script-src 'self' ${(await scriptHashes()).join(" ")}`;
+  const violations = [];
+  const server = http.createServer(async (req, res) => {
+    const url = new URL(req.url, "http://x");
+    if (url.pathname === "/csp-report") {
+      let body = "";
+      req.on("data", (c) => { body += c; });
+      req.on("end", () => { violations.push(body); res.end(); });
+      return;
+    }
+    const rel = url.pathname === "/" ? "/index.html" : url.pathname;
+    const file = path.join(DIST, path.normalize(rel));
+    if (!file.startsWith(DIST)) { res.writeHead(403).end(); return; }
+    try {
+      const body = await readFile(file);
+      const headers = { "content-type": TYPES[path.extname(file)] ?? "application/octet-stream" };
+      if (file.endsWith(".html")) headers["content-security-policy"] = `${csp}; report-uri /csp-report`;
+      res.writeHead(200, headers).end(body);
+    } catch {
+      res.writeHead(404).end();
+    }
+  });
+  await new Promise((r) => server.listen(0, "127.0.0.1", r));
+  const { port } = server.address();
+  return { url: `http://127.0.0.1:${port}`, violations, close: () => new Promise((r) => server.close(r)) };
+}
+
+export async function launch() {
+  return chromium.launch({
+    executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
+    args: ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+      "--disable-component-update", "--disable-sync"],
+  });
+}
+
+/**
+ * A fresh page on `file` with the fake bridge. `cfg` scripts the bridge,
+ * `storage` presets local storage, `media` sets colour scheme and motion.
+ */
+export async function openPage(browser, base, file, { cfg = {}, storage = {}, colorScheme = "light", reducedMotion = "no-preference", viewport = { width: 1180, height: 780 } } = {}) {
+  const context = await browser.newContext({ viewport, colorScheme, reducedMotion });
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+  await page.addInitScript(installFakeBridge, { cfg, storage });
+  await page.goto(`${base}/${file}`);
+  return { page, context, errors };
+}
