@@ -1,0 +1,43 @@
+// E-mail addresses, found from each "@" outwards: far cheaper than a pattern that
+// could start at every letter of the text.
+
+import { PRIORITY } from './priority.js';
+
+const LOCAL = /[A-Za-z0-9._%+\-']/;
+const DOMAIN_RE = /^(?:[A-Za-z0-9](?:[A-Za-z0-9\-]{0,61}[A-Za-z0-9])?\.)+[A-Za-z]{2,24}/;
+// "logo@2x.png" and friends: file names, not addresses.
+const FILE_TLD = new Set(['png', 'jpg', 'jpeg', 'gif', 'svg', 'webp', 'js', 'css', 'ts', 'map', 'pdf', 'txt', 'md', 'json']);
+
+export function scanEmails(text, out) {
+  let at = text.indexOf('@');
+  while (at >= 0) {
+    const found = emailAt(text, at);
+    if (found) {
+      out.push(found);
+      at = text.indexOf('@', found.end);
+    } else at = text.indexOf('@', at + 1);
+  }
+}
+
+function emailAt(text, at) {
+  let a = at;
+  while (a > 0 && at - a < 64 && LOCAL.test(text[a - 1])) a--;
+  // Leading dots and quotes belong to the sentence, not the address.
+  while (a < at && (text[a] === '.' || text[a] === "'")) a++;
+  if (a === at) return null;
+  const before = text[a - 1];
+  // user:pass@host is a credential, handled with the other secrets.
+  if (before === ':' || before === '/' || (a > 0 && /[\w]/.test(before))) return null;
+  const local = text.slice(a, at);
+  if (local.endsWith('.') || local.includes('..')) return null;
+  const m = DOMAIN_RE.exec(text.slice(at + 1, at + 256));
+  if (!m) return null;
+  const domain = m[0];
+  const tld = domain.slice(domain.lastIndexOf('.') + 1).toLowerCase();
+  if (FILE_TLD.has(tld)) return null;
+  const end = at + 1 + domain.length;
+  const next = text.charCodeAt(end);
+  // A domain glued to more word characters was cut short by the length bound.
+  if ((next >= 48 && next <= 57) || (next >= 65 && next <= 90) || (next >= 97 && next <= 122) || next === 95) return null;
+  return { start: a, end, type: 'email', prio: PRIORITY.email };
+}

@@ -1,0 +1,93 @@
+// Pattern detection: finds structured identifiers and credentials in a text and
+// returns them as UTF-16 spans, sorted and without overlaps.
+//
+// Each family runs as one pass over the text, and only when a cheap test says it
+// can match at all (no "@", no e-mail scan; no digit, no number scan), so a
+// megabyte of prose costs a handful of regex scans.
+
+import { scanEmails } from './email.js';
+import { scanNumbers } from './numbers.js';
+import { scanLetters } from './letters.js';
+import { scanSecrets, SECRET_TYPES } from './secrets.js';
+
+export { SECRET_TYPES };
+
+export const COUNTRIES = ['ES', 'US', 'GB', 'FR', 'DE', 'TR', 'IT', 'ZA', 'NG', 'KE'];
+
+// Types detected in every text, whatever the countries.
+export const UNIVERSAL_TYPES = ['email', 'iban', 'phone', 'credit_card'];
+
+export const COUNTRY_TYPES = {
+  ES: ['dni_nif', 'nie', 'cif'],
+  US: ['ssn_us', 'itin_us', 'ein_us'],
+  GB: ['nino_uk', 'nhs_uk'],
+  FR: ['siren_fr', 'siret_fr', 'nir_fr'],
+  DE: ['steuer_id_de', 'steuernummer_de'],
+  TR: ['tc_kimlik_tr', 'vkn_tr'],
+  IT: ['codice_fiscale_it', 'partita_iva_it'],
+  ZA: ['sa_id_za', 'tax_ref_za', 'vat_za', 'company_reg_za'],
+  NG: ['nin_ng', 'bvn_ng', 'company_reg_ng'],
+  KE: ['kra_pin_ke', 'national_id_ke'],
+};
+
+const ALL = new Set(COUNTRIES);
+
+// Codes outside the ten are ignored; a list with none of them means all.
+export function activeCountries(countries) {
+  if (!Array.isArray(countries) || countries.length === 0) return ALL;
+  const set = new Set();
+  for (const c of countries) {
+    const u = String(c).trim().toUpperCase();
+    if (ALL.has(u)) set.add(u === 'UK' ? 'GB' : u);
+    else if (u === 'UK') set.add('GB');
+  }
+  return set.size ? set : ALL;
+}
+
+const HAS_DIGIT = /\d/;
+const HAS_UPPER_DIGIT = /[A-Z][ \-]?\d/;
+
+export function detect(text, options = {}) {
+  if (typeof text !== 'string' || text.length === 0) return [];
+  const active = activeCountries(options.countries);
+  const found = [];
+  const state = { headers: new Map() };
+  const hasDigit = HAS_DIGIT.test(text);
+  scanSecrets(text, found);
+  if (text.includes('@')) scanEmails(text, found);
+  if (hasDigit) {
+    if (HAS_UPPER_DIGIT.test(text)) scanLetters(text, active, found);
+    scanNumbers(text, active, found, state);
+  }
+  return resolve(found);
+}
+
+// Overlaps are settled within each cluster of overlapping findings: the higher
+// priority wins, then the longer span, then the earlier one.
+function resolve(found) {
+  if (found.length === 0) return [];
+  found.sort((a, b) => a.start - b.start || b.end - a.end);
+  const result = [];
+  let cluster = [];
+  let clusterEnd = -1;
+  const flush = () => {
+    if (cluster.length === 1) result.push(cluster[0]);
+    else if (cluster.length > 1) {
+      const ranked = cluster.slice().sort((a, b) => b.prio - a.prio || b.end - b.start - (a.end - a.start) || a.start - b.start);
+      const kept = [];
+      for (const f of ranked) if (!kept.some((k) => f.start < k.end && k.start < f.end)) kept.push(f);
+      kept.sort((a, b) => a.start - b.start);
+      result.push(...kept);
+    }
+    cluster = [];
+  };
+  for (const f of found) {
+    if (f.start >= clusterEnd) {
+      flush();
+      clusterEnd = f.end;
+    } else if (f.end > clusterEnd) clusterEnd = f.end;
+    cluster.push(f);
+  }
+  flush();
+  return result.map((f) => ({ start: f.start, end: f.end, type: f.type, source: 'regex' }));
+}

@@ -1,0 +1,71 @@
+// Identifiers that start with a capital letter: IBAN, Spanish NIE and CIF, British
+// NINO, Italian codice fiscale and VAT number with its IT prefix, Kenyan KRA PIN,
+// Nigerian company numbers. One pass over capitals followed by digits.
+
+import * as ck from './checks.js';
+import { PRIORITY } from './priority.js';
+
+const UPPER = new RegExp(
+  '(?<![\\w@./\\-])(?:' +
+    [
+      '(?<iban>[A-Z]{2}\\d{2}(?:[ \\-]?[A-Z0-9]{4}){2,7}(?:[ \\-]?[A-Z0-9]{1,3})?)',
+      '(?<cf>[A-Z]{6}[0-9LMNPQRSTUV]{2}[A-Z][0-9LMNPQRSTUV]{2}[A-Z][0-9LMNPQRSTUV]{3}[A-Z])',
+      '(?<nie>[XYZ][ \\-]?\\d{7}[ \\-]?[A-Z])',
+      '(?<kra>[AP]\\d{9}[A-Z])',
+      '(?<cif>[ABCDEFGHJNPQRSUVW][ \\-]?\\d{7}[ \\-]?[0-9A-J])',
+      '(?<nino>[A-Z]{2}[ \\-]?\\d{2}[ \\-]?\\d{2}[ \\-]?\\d{2}[ \\-]?[A-D])',
+      '(?<rc>(?:RC|BN)(?:[ \\-.:]|\\. |: |No\\.? ?|N[°º] ?)?\\d{5,8})',
+    ].join('|') +
+    ')(?![\\w])',
+  'g',
+);
+
+export function scanLetters(text, active, out) {
+  UPPER.lastIndex = 0;
+  let m;
+  while ((m = UPPER.exec(text)) !== null) {
+    const s = m[0];
+    const start = m.index;
+    const g = m.groups;
+    let type = null;
+    let prio = PRIORITY.strong;
+    const c = ck.compact(s);
+    if (g.iban) {
+      if (ck.ibanValid(c)) {
+        type = 'iban';
+        prio = PRIORITY.iban;
+      } else if (/^IT\d{11}$/.test(c) && active.has('IT') && ck.pivaValid(c.slice(2))) type = 'partita_iva_it';
+      else {
+        // An IBAN followed by more text in groups of four: retry on shorter cuts.
+        const cut = shorterIban(s);
+        if (cut) {
+          out.push({ start, end: start + cut.length, type: 'iban', prio: PRIORITY.iban });
+          UPPER.lastIndex = start + cut.length;
+        }
+        continue;
+      }
+    } else if (g.cf) {
+      if (active.has('IT') && ck.cfValid(c)) type = 'codice_fiscale_it';
+    } else if (g.nie) {
+      if (active.has('ES') && ck.nieValid(c)) type = 'nie';
+    } else if (g.kra) {
+      if (active.has('KE')) type = 'kra_pin_ke';
+    } else if (g.cif) {
+      if (active.has('ES') && ck.cifValid(c)) type = 'cif';
+    } else if (g.nino) {
+      if (active.has('GB') && ck.ninoValid(c)) type = 'nino_uk';
+    } else if (g.rc) {
+      if (active.has('NG')) type = 'company_reg_ng';
+    }
+    if (type) out.push({ start, end: start + s.length, type, prio });
+  }
+}
+
+function shorterIban(s) {
+  const parts = s.split(/(?<=[A-Z0-9])(?=[ \-])/);
+  for (let k = parts.length - 1; k >= 3; k--) {
+    const t = parts.slice(0, k).join('');
+    if (ck.ibanValid(ck.compact(t))) return t;
+  }
+  return null;
+}

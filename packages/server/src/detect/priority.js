@@ -1,0 +1,11 @@
+// Which finding wins where two overlap: the higher priority, then the longer.
+export const PRIORITY = {
+  secret: 100,
+  email: 90,
+  iban: 85,
+  context: 75,
+  namedPhone: 72,
+  strong: 70,
+  card: 65,
+  phone: 50,
+};

@@ -1,0 +1,129 @@
+// Credentials. Provider keys are recognised by their published prefixes; other
+// secrets by where they stand: a value assigned to a password- or secret-like
+// name, the password of a credentialed URL, a bearer token, a private key block.
+
+import { PRIORITY } from './priority.js';
+
+export const SECRET_TYPES = new Set(['openai_key', 'secret', 'password', 'api_key']);
+
+const PROVIDER = new RegExp(
+  '(?<![\\w\\-])(?:' +
+    [
+      // Anthropic-style keys share the "sk-" prefix with OpenAI's; they come first.
+      '(?<api>sk-ant-(?:api|admin)\\d{2}-[A-Za-z0-9_\\-]{20,200}' +
+        '|(?:AKIA|ASIA|AGPA|AIDA|AROA|ANPA|ANVA|AIPA)[0-9A-Z]{16}' +
+        '|gh[pousr]_[A-Za-z0-9]{36,251}' +
+        '|github_pat_[A-Za-z0-9_]{60,255}' +
+        '|glpat-[A-Za-z0-9_\\-]{20,50}' +
+        '|xox[abposr]-[A-Za-z0-9\\-]{10,250}' +
+        '|(?:sk|rk)_(?:live|test)_[A-Za-z0-9]{16,247}' +
+        '|AIza[0-9A-Za-z_\\-]{35}' +
+        '|npm_[A-Za-z0-9]{36}' +
+        '|hf_[A-Za-z0-9]{34}' +
+        '|SG\\.[A-Za-z0-9_\\-]{22}\\.[A-Za-z0-9_\\-]{43}' +
+        '|pypi-AgE[A-Za-z0-9_\\-]{50,250}' +
+        '|dop_v1_[a-f0-9]{64}' +
+        '|shp(?:at|ss|ca|pa)_[a-fA-F0-9]{32}' +
+        '|hooks\\.slack\\.com/services/T[A-Z0-9]{8,12}/B[A-Z0-9]{8,12}/[A-Za-z0-9]{20,32})',
+      '(?<openai>sk-(?:proj-|svcacct-|admin-|None-)?[A-Za-z0-9_\\-]{20,250})',
+      '(?<jwt>eyJ[A-Za-z0-9_\\-]{8,2000}\\.eyJ[A-Za-z0-9_\\-]{8,4000}\\.[A-Za-z0-9_\\-]{8,1000})',
+      '(?<pem>-----BEGIN (?:[A-Z0-9]+ ){0,3}PRIVATE KEY(?: BLOCK)?-----[\\s\\S]{16,16000}?-----END (?:[A-Z0-9]+ ){0,3}PRIVATE KEY(?: BLOCK)?-----)',
+    ].join('|') +
+    ')(?![\\w])',
+  'g',
+);
+
+// name = value, name: value, "name": "value", --name=value, NAME="value". Only the
+// value is reported. Short names must start a word ("compass: north" is no
+// password); the long ones may close a compound (dbpassword, clientsecret).
+const NAME =
+  '(?:(?<![A-Za-z])(?<short>pass|pwd|pw|psk|mdp|clave|senha|parola|[şs]ifre|auth)' +
+  '|(?<long>pass(?:word|wd|phrase|wort|code)|secret|token|api[_\\-]?key|apikey|access[_\\-]?key|private[_\\-]?key|credentials?|contrase(?:ñ|n)a|mot[ _]de[ _]passe|kennwort))' +
+  '(?<suffix>(?:[_\\-.][A-Za-z0-9]{1,30}){0,3})';
+const ASSIGN = new RegExp(
+  NAME +
+    '["\']?[ \\t]{0,3}(?::=|=>|=|:|[ \\t](?:is|est|ist|es)[ \\t])[ \\t]{0,3}' +
+    '(?:"(?<dq>[^"\\n]{1,200})"|\'(?<sq>[^\'\\n]{1,200})\'|(?<bare>[^\\s"\'`,;<>]{1,200}))',
+  'gi',
+);
+// Names that hold something about a secret rather than the secret itself.
+const NOT_SECRET_SUFFIX = /hash|digest|salt|policy|length|len|min|max|reset|expir|hint|label|field|prompt|required|rotation|type|name|id|url|uri|path|file|endpoint|count|limit|ttl|timeout|enabled|strength/i;
+
+const URL_CRED = /\b[a-z][a-z0-9+.\-]{1,20}:\/\/(?<user>[^\s:@\/]{1,64}):(?<pass>[^\s@\/]{1,128})@[\w.\-]/gi;
+const BEARER = /\bBearer[ \t]+(?<tok>[A-Za-z0-9_\-.~+\/]{16,2000}=*)/g;
+const GATE_ASSIGN = /pass|pwd|secret|token|key|credential|contrase|clave|mot de passe|mdp|kennwort|ifre|parola|senha|psk/i;
+
+const PLACEHOLDER = /^(?:\*+|x+|\.+|-+|_+|null|none|nil|undefined|true|false|yes|no|required|optional|empty|string|str|int|text|password|secret|token|changeme|example|your[_\-\s]?\w*|<[^>]*>|\{[^}]*\}|\$\{?\w*\}?|%\w*%?|\[[^\]]*\]|\?+|redacted|hidden|not set|n\/a)$/i;
+const CODE_REF = /^[A-Za-z_$][\w$]*(?:\.[\w$]+)+$|[()[\]{}]|^\$|^%|^@|^&|^process\.env|^os\./;
+
+export function scanSecrets(text, out) {
+  PROVIDER.lastIndex = 0;
+  let m;
+  while ((m = PROVIDER.exec(text)) !== null) {
+    const g = m.groups;
+    const type = g.api ? 'api_key' : g.openai ? 'openai_key' : 'secret';
+    out.push({ start: m.index, end: m.index + m[0].length, type, prio: PRIORITY.secret });
+  }
+  if (text.includes('://') && text.includes('@')) {
+    URL_CRED.lastIndex = 0;
+    while ((m = URL_CRED.exec(text)) !== null) {
+      const start = m.index + m[0].indexOf(':', m[0].indexOf('://') + 3) + 1;
+      out.push({ start, end: start + m.groups.pass.length, type: 'password', prio: PRIORITY.secret });
+    }
+  }
+  if (text.includes('Bearer')) {
+    BEARER.lastIndex = 0;
+    while ((m = BEARER.exec(text)) !== null) {
+      const tok = m.groups.tok;
+      if (!looksRandom(tok)) continue;
+      const start = m.index + m[0].length - tok.length;
+      out.push({ start, end: m.index + m[0].length, type: 'secret', prio: PRIORITY.secret - 1 });
+    }
+  }
+  if (GATE_ASSIGN.test(text)) {
+    ASSIGN.lastIndex = 0;
+    while ((m = ASSIGN.exec(text)) !== null) {
+      const g = m.groups;
+      const value = g.dq ?? g.sq ?? g.bare;
+      if (g.suffix && NOT_SECRET_SUFFIX.test(g.suffix)) continue;
+      const type = nameType(g.short ?? g.long);
+      if (!acceptValue(type, value, g.bare !== undefined, m[0])) continue;
+      const end = m.index + m[0].length - (g.bare !== undefined ? 0 : 1);
+      out.push({ start: end - value.length, end, type, prio: PRIORITY.secret - 2 });
+    }
+  }
+}
+
+function nameType(name) {
+  const n = name.toLowerCase();
+  if (/^api[_\-]?key$|^apikey$/.test(n)) return 'api_key';
+  if (/^(?:pass|pw|contrase|clave|mot|mdp|kennwort|[şs]ifre|parola|senha|psk)/.test(n)) return 'password';
+  return 'secret';
+}
+
+function acceptValue(type, value, bare, whole) {
+  const v = value.trim();
+  if (v.length < 4 || PLACEHOLDER.test(v)) return false;
+  if (bare && CODE_REF.test(v)) return false;
+  // "password is" in prose takes only a value that looks like one.
+  const prose = /[ \t](?:is|est|ist|es)[ \t]/i.test(whole);
+  if (type === 'password') {
+    if (prose && !/[\d\W_]/.test(v)) return false;
+    return true;
+  }
+  if (prose) return looksRandom(v) && v.length >= 12;
+  return v.length >= 8 && looksRandom(v);
+}
+
+// Mixed character classes and enough distinct symbols: keys, not words.
+export function looksRandom(v) {
+  if (v.length < 8) return false;
+  let classes = 0;
+  if (/[a-z]/.test(v)) classes++;
+  if (/[A-Z]/.test(v)) classes++;
+  if (/\d/.test(v)) classes++;
+  if (/[^A-Za-z0-9]/.test(v)) classes++;
+  if (classes < 2) return false;
+  const seen = new Set(v);
+  return seen.size >= Math.min(10, Math.ceil(v.length / 3));
+}
