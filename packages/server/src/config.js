@@ -1,0 +1,57 @@
+// The service reads its whole configuration once, at start, from the environment the desktop
+// application composes for it.
+
+const TIERS = new Set(['regex', 'lite', 'full']);
+const DEFAULT_PORT = 8787;
+
+export function readConfig(env = process.env) {
+  const requestedTier = TIERS.has(env.OSKRA_TIER) ? env.OSKRA_TIER : 'regex';
+  const persistPath = nonEmpty(env.OSKRA_PERSIST_PATH);
+  const persistPass = nonEmpty(env.OSKRA_PERSIST_PASS);
+  return {
+    port: parsePort(env.OSKRA_PORT),
+    requestedTier,
+    // No model runtime ships with this build, so every tier detects with the pattern rules.
+    // The tier we report is the one that actually runs, so the application never claims a
+    // model protects text when none does.
+    tier: 'regex',
+    countries: parseCountries(env.OSKRA_COUNTRIES),
+    linkage: env.OSKRA_LINKAGE === '1',
+    personPseudo: env.OSKRA_PERSON_PSEUDO === '1',
+    bridgeToken: nonEmpty(env.OSKRA_TOKEN),
+    agentToken: nonEmpty(env.OSKRA_AGENT_TOKEN),
+    persist: persistPath && persistPass ? { path: persistPath, pass: persistPass } : null,
+    ttlMs: parseTtl(env.OSKRA_TTL_MS),
+    parentPid: parsePid(env.OSKRA_PARENT_PID),
+  };
+}
+
+function nonEmpty(value) {
+  return typeof value === 'string' && value.length > 0 ? value : null;
+}
+
+// Returns null for a value that is not a usable port, so the caller can refuse to start.
+function parsePort(value) {
+  if (value === undefined || value === '') return DEFAULT_PORT;
+  if (!/^\d{1,5}$/.test(value)) return null;
+  const port = Number(value);
+  return port >= 1 && port <= 65535 ? port : null;
+}
+
+function parseCountries(value) {
+  if (!value) return null;
+  const list = [...new Set(value.split(',').map((c) => c.trim().toUpperCase()).filter(Boolean))];
+  return list.length ? list : null;
+}
+
+function parseTtl(value) {
+  if (!value || !/^\d+$/.test(value)) return null;
+  const ttl = Number(value);
+  return ttl > 0 && Number.isSafeInteger(ttl) ? ttl : null;
+}
+
+function parsePid(value) {
+  if (!value || !/^\d+$/.test(value)) return null;
+  const pid = Number(value);
+  return pid > 1 && pid <= 0x7fffffff ? pid : null;
+}

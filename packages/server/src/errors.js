@@ -1,0 +1,48 @@
+// Every error text and status the service can send lives here, so that no reply ever carries
+// the caller's text, a value found in it or a token: messages are fixed strings, and the few
+// parameters they take are limits, names of fields or routes, and system error codes.
+
+export class ServiceError extends Error {
+  constructor(status, text, headers = undefined) {
+    super(text);
+    this.status = status;
+    this.headers = headers;
+  }
+}
+
+const MB = 1024 * 1024;
+
+export const errors = {
+  hostNotAllowed: () => new ServiceError(403, 'host not allowed: use 127.0.0.1 or localhost with the service port'),
+  notFound: () => new ServiceError(404, 'no such endpoint'),
+  methodNotAllowed: (allowed) => new ServiceError(405, `method not allowed (use ${allowed})`, { Allow: allowed }),
+  unauthorized: () => new ServiceError(401, 'missing or invalid token', { 'WWW-Authenticate': 'Bearer' }),
+  forbidden: () => new ServiceError(403, 'this token may not use this endpoint'),
+  bodyTooLarge: (limitBytes) => new ServiceError(413, `request body too large (limit ${Math.floor(limitBytes / MB)} MB)`),
+  bodyNotJson: () => new ServiceError(400, 'request body is not valid JSON'),
+  bodyNotObject: () => new ServiceError(400, 'request body must be a JSON object'),
+  bodyAborted: () => new ServiceError(400, 'request body was cut short'),
+  missingField: (name) => new ServiceError(400, `missing field: ${name}`),
+  wrongType: (name, type) => new ServiceError(400, `field ${name} must be ${type}`),
+  badPolicyAction: (actions) => new ServiceError(400, `policy actions must be one of ${actions.join(', ')}`),
+  unknownMapping: () => new ServiceError(404, 'unknown mapping id: it expired, was forgotten, or the service was restarted without persistence'),
+  mappingFull: (limit) => new ServiceError(507, `this mapping holds too many values (limit ${limit}); start a new mapping`),
+  storeWriteFailed: (code) => new ServiceError(500, `could not save the mapping store (${code || 'unknown error'})`),
+  notImplemented: () => new ServiceError(501, 'not available in this version of the service'),
+  internal: () => new ServiceError(500, 'internal error'),
+};
+
+// Lines for standard error. They carry counts, codes and ids, never text, values or tokens.
+export const logText = {
+  listening: (port, tier) => `listening on 127.0.0.1:${port} (tier=${tier})`,
+  tierFallback: (requested) => `tier ${requested} requested but this build carries no model runtime; detecting with the regex tier`,
+  listenFailed: (port, code) => `cannot listen on 127.0.0.1:${port} (${code || 'unknown error'})`,
+  badPort: () => 'OSKRA_PORT must be a port number between 1 and 65535',
+  storeUnreadable: () => 'mapping store could not be decrypted (wrong key or damaged file); starting with no mappings',
+  storeReadFailed: (code) => `mapping store could not be read (${code || 'unknown error'}); starting with no mappings`,
+  storeLoaded: (mappings, expired) => `mapping store loaded: ${mappings} mappings (${expired} expired)`,
+  storeWriteFailed: (code) => `mapping store write failed (${code || 'unknown error'})`,
+  evicted: (count) => `memory cap reached: dropped ${count} least recently used mappings`,
+  parentGone: (pid) => `parent process ${pid} is gone; exiting`,
+  requestFailed: (route, name) => `request to ${route} failed (${name})`,
+};

@@ -1,0 +1,46 @@
+import { ServiceError, errors, logText } from '../errors.js';
+import { RIGHTS, createAuthenticator } from './auth.js';
+import { readJsonBody } from './body.js';
+import { hostAllowed } from './host.js';
+import { sendJson } from './reply.js';
+import { routes } from './routes.js';
+
+// The request handler: host check, route, method, token, rights, body, handler, in that order,
+// each failure answered with one fixed JSON error from errors.js.
+export function createRequestHandler({ config, registry, engine, tokens, log = () => {} }) {
+  const authenticate = createAuthenticator(tokens);
+  const context = { config, registry, engine };
+
+  return async function handle(req, res) {
+    const path = req.url.split('?', 1)[0];
+    try {
+      if (!hostAllowed(req.headers.host, config.port)) throw errors.hostNotAllowed();
+      const route = routes.get(path);
+      if (!route) throw errors.notFound();
+      if (req.method !== route.method) throw errors.methodNotAllowed(route.method);
+      if (route.right) {
+        const holder = authenticate(req.headers.authorization);
+        if (!holder) throw errors.unauthorized();
+        if (!RIGHTS[holder].has(route.right)) throw errors.forbidden();
+      }
+      let body = null;
+      if (route.bodyLimit) {
+        body = await readJsonBody(req, route.bodyLimit);
+      }
+      sendJson(res, 200, await route.handler(body, context));
+    } catch (err) {
+      const known = err instanceof ServiceError ? err : null;
+      if (!known) log(logText.requestFailed(routes.has(path) ? path : '(unknown)', err?.name ?? 'Error'));
+      const failure = known ?? errors.internal();
+      const headers = { ...failure.headers };
+      // A body we never read (or stopped reading) is drained and the connection closed, so the
+      // client sees the answer rather than a reset, and the next request starts clean.
+      if (!req.complete) {
+        headers.Connection = 'close';
+        req.resume();
+      }
+      if (!res.headersSent) sendJson(res, failure.status, { error: failure.message }, headers);
+      else res.destroy();
+    }
+  };
+}

@@ -1,0 +1,26 @@
+import { health } from '../handlers/health.js';
+import { notYet } from '../handlers/not-yet.js';
+import { mask, unmask } from '../handlers/text.js';
+
+const MB = 1024 * 1024;
+export const TEXT_BODY_LIMIT = 32 * MB;
+
+// Every endpoint, its method, the right a token needs for it (null: no token needed), the body
+// size it accepts and its handler. Nothing outside this table is served.
+const table = [
+  { path: '/health', method: 'GET', right: null, handler: health },
+  { path: '/mask', method: 'POST', right: 'text', bodyLimit: TEXT_BODY_LIMIT, handler: mask },
+  { path: '/unmask', method: 'POST', right: 'text', bodyLimit: TEXT_BODY_LIMIT, handler: unmask },
+  { path: '/mask-file', method: 'POST', right: 'files', handler: notYet },
+  { path: '/burn-file', method: 'POST', right: 'files', handler: notYet },
+  { path: '/scan-history', method: 'POST', right: 'history', handler: notYet },
+  { path: '/sanitize-history', method: 'POST', right: 'history', handler: notYet },
+  ...['latest', 'rotate', 'modules', 'start', 'jobs', 'cancel', 'runs', 'run'].map((name) => ({
+    path: `/audit-${name}`,
+    method: 'POST',
+    right: 'audit',
+    handler: notYet,
+  })),
+];
+
+export const routes = new Map(table.map((route) => [route.path, route]));

@@ -1,0 +1,57 @@
+import { randomBytes } from 'node:crypto';
+import { createServer } from 'node:http';
+import { logText } from './errors.js';
+import { createRequestHandler } from './http/app.js';
+import { MappingRegistry } from './mappings/registry.js';
+import { Vault } from './mappings/vault.js';
+
+const PARENT_POLL_MS = 1000;
+
+// Starts the service from a configuration and a detection engine: loads the mapping store,
+// listens on 127.0.0.1, announces its own token on standard output once it can serve, and
+// ends with its parent. Resolves with the listening server.
+export function startService({ config, engine, stdout = process.stdout, log, exit = process.exit }) {
+  if (config.port === null) {
+    log(logText.badPort());
+    exit(2);
+    return null;
+  }
+  const appToken = randomBytes(32).toString('base64url');
+  const vault = config.persist ? new Vault(config.persist.path, config.persist.pass) : null;
+  const registry = new MappingRegistry({ vault, ttlMs: config.ttlMs, log });
+  registry.load();
+
+  const handle = createRequestHandler({
+    config,
+    registry,
+    engine,
+    tokens: { app: appToken, bridge: config.bridgeToken, agent: config.agentToken },
+    log,
+  });
+  const server = createServer({ keepAliveTimeout: 5000 }, handle);
+  server.on('error', (err) => {
+    log(logText.listenFailed(config.port, err.code));
+    exit(1);
+  });
+  server.listen(config.port, '127.0.0.1', () => {
+    log(logText.listening(config.port, config.tier));
+    if (config.requestedTier !== config.tier) log(logText.tierFallback(config.requestedTier));
+    stdout.write(`OSKRA_TOKEN=${appToken}\n`);
+  });
+
+  if (config.parentPid !== null) watchParent(config.parentPid, log, exit);
+  return server;
+}
+
+function watchParent(pid, log, exit) {
+  const timer = setInterval(() => {
+    try {
+      process.kill(pid, 0);
+    } catch (err) {
+      if (err.code === 'EPERM') return; // alive, just not ours to signal
+      log(logText.parentGone(pid));
+      exit(0);
+    }
+  }, PARENT_POLL_MS);
+  timer.unref();
+}

@@ -1,0 +1,74 @@
+import { request as httpRequest } from 'node:http';
+import { createServer } from 'node:net';
+
+// A small stand-in for the detector: e-mail addresses, phone numbers in international form,
+// one credential shape and ISO dates, in the detector's span format.
+const RULES = [
+  ['email', /[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,}/g],
+  ['phone', /\+\d{2}(?: \d{3}){3}/g],
+  ['openai_key', /sk-[A-Za-z0-9]{20,}/g],
+  ['date', /\b\d{4}-\d{2}-\d{2}\b/g],
+];
+
+export function fakeDetect(text) {
+  const spans = [];
+  for (const [type, re] of RULES) {
+    for (const m of text.matchAll(re)) spans.push({ start: m.index, end: m.index + m[0].length, type, source: 'regex' });
+  }
+  spans.sort((a, b) => a.start - b.start);
+  return spans.filter((s, i) => i === 0 || s.start >= spans[i - 1].end);
+}
+
+const digits = (rng, n) => Array.from({ length: n }, () => Math.floor(rng() * 10)).join('');
+
+export function fakeSurrogate(type, value, rng) {
+  if (type === 'email') return `user${digits(rng, 6)}@example.org`;
+  if (type === 'phone') return `+34 ${digits(rng, 3)} ${digits(rng, 3)} ${digits(rng, 3)}`;
+  if (type === 'openai_key') return `sk-${'x'.repeat(24)}`; // must never be used
+  return null;
+}
+
+export const fakeEngine = {
+  detect: fakeDetect,
+  isCredential: (type) => ['openai_key', 'secret', 'password', 'api_key'].includes(type),
+  surrogates: { makeSurrogate: fakeSurrogate, rng: Math.random },
+};
+
+export const SURROGATE_POLICY = { default: 'REDACT', email: 'PSEUDO', phone: 'PSEUDO', openai_key: 'PSEUDO', date: 'KEEP' };
+
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const srv = createServer();
+    srv.on('error', reject);
+    srv.listen(0, '127.0.0.1', () => {
+      const { port } = srv.address();
+      srv.close(() => resolve(port));
+    });
+  });
+}
+
+// One HTTP exchange with full control over the headers (Host included). Resolves with
+// { status, headers, body } where body is the parsed JSON reply.
+export function call(port, { method = 'POST', path = '/mask', token, body, rawBody, headers = {} } = {}) {
+  return new Promise((resolve, reject) => {
+    const payload = rawBody ?? (body === undefined ? undefined : JSON.stringify(body));
+    const h = { Host: `127.0.0.1:${port}`, ...headers };
+    if (token) h.Authorization = `Bearer ${token}`;
+    if (payload !== undefined) h['Content-Type'] = 'application/json';
+    const req = httpRequest({ host: '127.0.0.1', port, method, path, headers: h }, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => {
+        const text = Buffer.concat(chunks).toString('utf8');
+        let parsed = null;
+        try {
+          parsed = JSON.parse(text);
+        } catch {}
+        resolve({ status: res.statusCode, headers: res.headers, body: parsed });
+      });
+    });
+    req.on('error', reject);
+    if (payload !== undefined) req.write(payload);
+    req.end();
+  });
+}

@@ -1,0 +1,166 @@
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { readConfig } from '../src/config.js';
+import { startService } from '../src/service.js';
+import { call, fakeEngine, freePort } from './helpers.js';
+
+const BRIDGE = 'bridge-token-for-tests-000000000';
+const AGENT = 'agent-token-for-tests-0000000000';
+const SECRET_TEXT = 'write to ana.garcia@example.com about sk-abcdefghijklmnopqrstuvwx';
+
+let port;
+let server;
+let appToken;
+const logLines = [];
+
+before(async () => {
+  port = await freePort();
+  const config = readConfig({ OSKRA_PORT: String(port), OSKRA_TOKEN: BRIDGE, OSKRA_AGENT_TOKEN: AGENT, OSKRA_TIER: 'lite' });
+  let announced = '';
+  const ready = new Promise((resolve) => {
+    const stdout = { write: (s) => { announced += s; resolve(); } };
+    server = startService({ config, engine: fakeEngine, stdout, log: (l) => logLines.push(l), exit: () => {} });
+  });
+  await ready;
+  assert.match(announced, /^OSKRA_TOKEN=[A-Za-z0-9_-]{43}\n$/);
+  appToken = announced.slice('OSKRA_TOKEN='.length).trim();
+});
+
+after(() => server.close());
+
+describe('health', () => {
+  test('answers without a token and reports the tier that really runs', async () => {
+    const r = await call(port, { method: 'GET', path: '/health' });
+    assert.equal(r.status, 200);
+    assert.deepEqual(r.body, { tier: 'regex', requestedTier: 'lite' });
+    assert.ok(logLines.some((l) => l.includes('tier lite requested')));
+  });
+});
+
+describe('token rights', () => {
+  const routes = {
+    '/mask': { body: { text: 'a@b.co' }, app: 200, bridge: 200, agent: 200 },
+    '/unmask': { body: { text: 'x', mappingId: 'nope' }, app: 404, bridge: 404, agent: 404 },
+    '/mask-file': { body: {}, app: 501, bridge: 403, agent: 403 },
+    '/burn-file': { body: {}, app: 501, bridge: 403, agent: 403 },
+    '/scan-history': { body: {}, app: 501, bridge: 403, agent: 403 },
+    '/sanitize-history': { body: {}, app: 501, bridge: 403, agent: 403 },
+    '/audit-start': { body: {}, app: 501, bridge: 403, agent: 403 },
+    '/audit-runs': { body: {}, app: 501, bridge: 403, agent: 403 },
+  };
+  for (const [path, expect] of Object.entries(routes)) {
+    test(path, async () => {
+      const tokens = { app: appToken, bridge: BRIDGE, agent: AGENT };
+      for (const [holder, token] of Object.entries(tokens)) {
+        const r = await call(port, { path, token, body: expect.body });
+        assert.equal(r.status, expect[holder], `${holder} on ${path}`);
+      }
+      for (const token of [undefined, 'wrong', `${BRIDGE}x`, BRIDGE.slice(1)]) {
+        const r = await call(port, { path, token, body: expect.body });
+        assert.equal(r.status, 401, `token ${token} on ${path}`);
+        assert.deepEqual(r.body, { error: 'missing or invalid token' });
+      }
+    });
+  }
+
+  test('an empty bridge or agent token in the environment opens nothing', async () => {
+    const r = await call(port, { path: '/mask', headers: { Authorization: 'Bearer ' }, body: { text: 'x' } });
+    assert.equal(r.status, 401);
+  });
+});
+
+describe('bad requests', () => {
+  const cases = [
+    ['malformed JSON', { rawBody: '{"text": "ana.garcia@example.com"' }, 400, 'request body is not valid JSON'],
+    ['empty body', { rawBody: '' }, 400, 'request body is not valid JSON'],
+    ['body not an object', { body: ['text'] }, 400, 'request body must be a JSON object'],
+    ['missing text', { body: { mappingId: null } }, 400, 'missing field: text'],
+    ['text not a string', { body: { text: 42 } }, 400, 'field text must be a string'],
+    ['mappingId not a string', { body: { text: 'x', mappingId: 7 } }, 400, 'field mappingId must be a string'],
+    ['policy not an object', { body: { text: 'x', policy: 'REDACT' } }, 400, 'field policy must be an object'],
+    ['unknown policy action', { body: { text: 'x', policy: { email: 'HIDE' } } }, 400, 'policy actions must be one of REDACT, PSEUDO, KEEP'],
+    ['includeSpans not a boolean', { body: { text: 'x', includeSpans: 'yes' } }, 400, 'field includeSpans must be a boolean'],
+    ['unmask without mapping', { path: '/unmask', body: { text: 'x' } }, 400, 'missing field: mappingId'],
+    ['unmask with unknown mapping', { path: '/unmask', body: { text: 'x', mappingId: 'f00' } }, 404, /^unknown mapping id/],
+    ['unknown route', { path: '/masks', body: {} }, 404, 'no such endpoint'],
+    ['wrong method', { method: 'GET', path: '/mask' }, 405, 'method not allowed (use POST)'],
+    ['wrong method on health', { method: 'POST', path: '/health', body: {} }, 405, 'method not allowed (use GET)'],
+    ['CORS preflight', { method: 'OPTIONS', path: '/mask' }, 405, 'method not allowed (use POST)'],
+  ];
+  for (const [name, req, status, error] of cases) {
+    test(name, async () => {
+      const r = await call(port, { token: appToken, ...req });
+      assert.equal(r.status, status);
+      if (error instanceof RegExp) assert.match(r.body.error, error);
+      else assert.deepEqual(r.body, { error });
+      assert.equal(r.headers['access-control-allow-origin'], undefined);
+    });
+  }
+
+  test('an oversized body is refused with 413, declared or streamed', async () => {
+    const big = 'a'.repeat(32 * 1024 * 1024 + 10);
+    const declared = await call(port, { token: appToken, rawBody: JSON.stringify({ text: big }) });
+    assert.equal(declared.status, 413);
+    assert.deepEqual(declared.body, { error: 'request body too large (limit 32 MB)' });
+    const chunked = await call(port, { token: appToken, rawBody: JSON.stringify({ text: big }), headers: { 'Transfer-Encoding': 'chunked' } });
+    assert.equal(chunked.status, 413);
+  });
+
+  test('no error reply and no log line carries the text, a value or a token', async () => {
+    const replies = [];
+    replies.push(await call(port, { token: appToken, rawBody: `{"text": "${SECRET_TEXT}"` }));
+    replies.push(await call(port, { token: appToken, body: { text: SECRET_TEXT, policy: { email: SECRET_TEXT } } }));
+    replies.push(await call(port, { token: appToken, path: '/unmask', body: { text: SECRET_TEXT, mappingId: SECRET_TEXT } }));
+    replies.push(await call(port, { token: SECRET_TEXT, body: { text: SECRET_TEXT } }));
+    for (const r of replies) assert.ok(r.status >= 400);
+    const seen = JSON.stringify(replies.map((r) => r.body)) + logLines.join('\n');
+    for (const needle of ['ana.garcia', 'sk-abc', BRIDGE, AGENT, appToken]) assert.ok(!seen.includes(needle), needle);
+  });
+});
+
+describe('host header', () => {
+  const cases = [
+    [(p) => `127.0.0.1:${p}`, 200],
+    [(p) => `localhost:${p}`, 200],
+    [(p) => `LocalHost:${p}`, 200],
+    [() => '127.0.0.1', 403],
+    [(p) => `127.0.0.1:${p + 1}`, 403],
+    [(p) => `evil.example:${p}`, 403],
+    [(p) => `127.0.0.1.evil.example:${p}`, 403],
+    [(p) => `[::1]:${p}`, 403],
+  ];
+  for (const [host, status] of cases) {
+    test(`Host ${host('PORT')} → ${status}`, async () => {
+      const r = await call(port, { method: 'GET', path: '/health', headers: { Host: host(port) } });
+      assert.equal(r.status, status);
+      if (status === 403) assert.match(r.body.error, /^host not allowed/);
+    });
+  }
+});
+
+describe('masking over HTTP', () => {
+  test('one mapping across calls, restored exactly, spans into the masked text', async () => {
+    const first = await call(port, { token: BRIDGE, body: { text: 'Mail ana@example.com or +34 612 345 678.', includeSpans: true } });
+    assert.equal(first.status, 200);
+    assert.equal(first.body.text, 'Mail ⟦EMAIL_1⟧ or ⟦PHONE_1⟧.');
+    assert.deepEqual(first.body.counts, { email: 1, phone: 1 });
+    for (const s of first.body.spans) assert.equal(first.body.text.slice(s.start, s.end), s.surface);
+    assert.deepEqual(first.body.spans.map((s) => s.type), ['email', 'phone']);
+
+    const { mappingId } = first.body;
+    const second = await call(port, { token: AGENT, body: { text: 'ana@example.com, bo@example.com', mappingId } });
+    assert.equal(second.body.mappingId, mappingId);
+    assert.equal(second.body.text, '⟦EMAIL_1⟧, ⟦EMAIL_2⟧');
+    assert.equal(second.body.spans, undefined);
+
+    const back = await call(port, { token: appToken, path: '/unmask', body: { text: `${second.body.text} / ${first.body.text}`, mappingId } });
+    assert.deepEqual(back.body, { text: 'ana@example.com, bo@example.com / Mail ana@example.com or +34 612 345 678.' });
+  });
+
+  test('an unknown mapping id on /mask starts a new mapping under a fresh id', async () => {
+    const r = await call(port, { token: appToken, body: { text: 'ana@example.com', mappingId: 'gone-after-restart' } });
+    assert.equal(r.status, 200);
+    assert.notEqual(r.body.mappingId, 'gone-after-restart');
+    assert.equal(r.body.text, '⟦EMAIL_1⟧');
+  });
+});

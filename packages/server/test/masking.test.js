@@ -1,0 +1,154 @@
+import assert from 'node:assert/strict';
+import { describe, test } from 'node:test';
+import { Mapping } from '../src/mappings/mapping.js';
+import { maskText } from '../src/masking/mask.js';
+import { decideActions, parsePolicy } from '../src/masking/policy.js';
+import { SURROGATE_POLICY, fakeEngine } from './helpers.js';
+
+const RULES = { isCredential: fakeEngine.isCredential, personPseudo: true, linkage: false };
+
+function run(mapping, text, policy = null, { engine = fakeEngine, rules = RULES, found } = {}) {
+  return maskText({
+    text,
+    found: found ?? engine.detect(text),
+    mapping,
+    policy: parsePolicy(policy),
+    surrogates: engine.surrogates,
+    rules,
+    includeSpans: true,
+  });
+}
+
+describe('policy', () => {
+  const span = (type) => ({ type });
+  const cases = [
+    // name, policy, types, rules, expected actions
+    ['no policy masks everything as tokens', null, ['email', 'person'], {}, ['REDACT', 'REDACT']],
+    ['listed types win over the default', { default: 'KEEP', email: 'PSEUDO' }, ['email', 'phone'], {}, ['PSEUDO', 'KEEP']],
+    ['credentials never become surrogates', { default: 'PSEUDO' }, ['openai_key', 'password', 'email'], {}, ['REDACT', 'REDACT', 'PSEUDO']],
+    ['a credential may still be kept on purpose', { openai_key: 'KEEP' }, ['openai_key'], {}, ['KEEP']],
+    ['person surrogates only when the service allows them', { person: 'PSEUDO' }, ['person'], { personPseudo: false }, ['REDACT']],
+    ['linkage masks context next to an identifier', { default: 'REDACT', date: 'KEEP', url: 'KEEP' }, ['date', 'email', 'url'], { linkage: true }, ['REDACT', 'REDACT', 'REDACT']],
+    ['linkage leaves context alone without an identifier', { default: 'REDACT', date: 'KEEP' }, ['date', 'date'], { linkage: true }, ['KEEP', 'KEEP']],
+    ['linkage ignores identifiers that are kept', { default: 'KEEP' }, ['date', 'email'], { linkage: true }, ['KEEP', 'KEEP']],
+  ];
+  for (const [name, policy, types, rules, expected] of cases) {
+    test(name, () => {
+      const got = decideActions(parsePolicy(policy), types.map(span), { ...RULES, ...rules });
+      assert.deepEqual(got, expected);
+    });
+  }
+});
+
+describe('tokens', () => {
+  test('same value, same token; different values, next counter; counts per occurrence', () => {
+    const m = new Mapping('m', 0);
+    const a = run(m, 'a@x.org b@x.org a@x.org +34 600 000 001');
+    assert.equal(a.text, '⟦EMAIL_1⟧ ⟦EMAIL_2⟧ ⟦EMAIL_1⟧ ⟦PHONE_1⟧');
+    assert.deepEqual(a.counts, { email: 3, phone: 1 });
+    const b = run(m, 'c@x.org then b@x.org');
+    assert.equal(b.text, '⟦EMAIL_3⟧ then ⟦EMAIL_2⟧');
+    assert.equal(b.changed, true);
+    assert.equal(run(m, 'only b@x.org').changed, false);
+  });
+
+  test('KEEP leaves the value, uncounted; spans index the masked text', () => {
+    const m = new Mapping('m', 0);
+    const r = run(m, 'On 2024-05-01 write ✉ ana@x.org', { date: 'KEEP' });
+    assert.equal(r.text, 'On 2024-05-01 write ✉ ⟦EMAIL_1⟧');
+    assert.deepEqual(r.counts, { email: 1 });
+    for (const s of r.spans) assert.equal(r.text.slice(s.start, s.end), s.surface);
+  });
+
+  test('types become upper-case token names that the pages recognise', () => {
+    const m = new Mapping('m', 0);
+    const r = run(m, '12345678Z', null, { found: [{ start: 0, end: 9, type: 'dni_nif', source: 'regex' }] });
+    assert.equal(r.text, '⟦DNI_NIF_1⟧');
+    assert.match(r.text, /^⟦[A-Z0-9_]+⟧$/);
+  });
+
+  test('spans that overlap or leave the text are skipped, not trusted', () => {
+    const m = new Mapping('m', 0);
+    const found = [
+      { start: 0, end: 3, type: 'a', source: 'regex' },
+      { start: 2, end: 5, type: 'b', source: 'regex' },
+      { start: 6, end: 99, type: 'c', source: 'regex' },
+    ];
+    assert.equal(run(m, 'abc def', null, { found }).text, '⟦A_1⟧ def');
+  });
+});
+
+describe('round trips', () => {
+  const texts = [
+    'Dear ana@x.org, call +34 612 345 678 or mail bo@x.org (key sk-abcdefghijklmnopqrstuv).',
+    'ana@x.org again, and 2024-01-02 stays; +34 612 345 678!',
+    'No identifiers at all, just ⟦BRACKETS⟧ and ümlauts 🎉.',
+  ];
+
+  for (const [name, policy] of [['tokens', null], ['surrogates', SURROGATE_POLICY]]) {
+    test(`several calls on one mapping restore exactly (${name})`, () => {
+      const m = new Mapping('m', 0);
+      const masked = texts.map((t) => run(m, t, policy).text);
+      for (const [i, t] of masked.entries()) assert.equal(m.restore(t), texts[i]);
+      assert.equal(m.restore(masked.join('\n')), texts.join('\n'));
+      for (const t of masked) {
+        assert.ok(!t.includes('ana@x.org') && !t.includes('612 345 678') && !t.includes('sk-abc'));
+      }
+    });
+  }
+
+  test('surrogates are format-valid stand-ins, credentials stay tokens', () => {
+    const m = new Mapping('m', 0);
+    const r = run(m, texts[0], SURROGATE_POLICY);
+    assert.match(r.text, /^Dear user\d{6}@example\.org, call \+34 \d{3} \d{3} \d{3} or mail user\d{6}@example\.org \(key ⟦OPENAI_KEY_1⟧\)\.$/);
+  });
+
+  test('a surrogate pasted back into a new text stays put and still restores', () => {
+    const m = new Mapping('m', 0);
+    const first = run(m, 'ana@x.org', SURROGATE_POLICY).text;
+    const again = run(m, `Reply to ${first} today`, SURROGATE_POLICY);
+    assert.equal(again.text, `Reply to ${first} today`);
+    assert.equal(m.restore(again.text), 'Reply to ana@x.org today');
+  });
+
+  test('surrogates never collide with real values or each other', () => {
+    const m = new Mapping('m', 0);
+    m.addSurrogate('email', 'earlier@x.org', 'given@x.org');
+    // A generator that only offers values already taken must fall back to tokens.
+    const offers = ['a@x.org', 'b@x.org', 'given@x.org', 'earlier@x.org'];
+    let calls = 0;
+    const engine = { ...fakeEngine, surrogates: { makeSurrogate: () => offers[calls++ % offers.length], rng: Math.random } };
+    const r = run(m, 'a@x.org b@x.org', SURROGATE_POLICY, { engine });
+    assert.equal(r.text, '⟦EMAIL_1⟧ ⟦EMAIL_2⟧');
+    assert.equal(m.restore(`${r.text} given@x.org`), 'a@x.org b@x.org earlier@x.org');
+  });
+
+  test('restoring replaces whole surrogates only, the longest first', () => {
+    const m = new Mapping('m', 0);
+    m.addSurrogate('phone', 'REAL-SHORT', '+34 600 111 222');
+    m.addSurrogate('phone', 'REAL-LONG', '+34 600 111 2223');
+    m.addSurrogate('person', 'REAL-NAME', 'Ana');
+    const cases = [
+      ['+34 600 111 2223', 'REAL-LONG'],
+      ['+34 600 111 222.', 'REAL-SHORT.'],
+      ['Ana, Anabel, Banana, (Ana)', 'REAL-NAME, Anabel, Banana, (REAL-NAME)'],
+      ['x+34 600 111 222', 'xREAL-SHORT'],
+    ];
+    for (const [input, expected] of cases) assert.equal(m.restore(input), expected, input);
+  });
+
+  test('unknown tokens are left as they are', () => {
+    const m = new Mapping('m', 0);
+    run(m, 'a@x.org');
+    assert.equal(m.restore('⟦EMAIL_1⟧ ⟦EMAIL_9⟧ ⟦email_1⟧'), 'a@x.org ⟦EMAIL_9⟧ ⟦email_1⟧');
+  });
+
+  test('a mapping survives its stored form', () => {
+    const m = new Mapping('m', 5);
+    const tokens = run(m, texts[0]).text;
+    const surrogates = run(m, 'zed@x.org', SURROGATE_POLICY).text;
+    const copy = Mapping.fromJSON(JSON.parse(JSON.stringify(m)));
+    assert.equal(copy.restore(`${tokens}|${surrogates}`), `${texts[0]}|zed@x.org`);
+    assert.equal(run(copy, 'new@x.org').text, '⟦EMAIL_3⟧');
+  });
+});

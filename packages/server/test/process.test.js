@@ -1,0 +1,132 @@
+// The built service as the application runs it: a child process with its environment.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { call, freePort } from './helpers.js';
+
+const SERVER = join(dirname(fileURLToPath(import.meta.url)), '..', 'dist', 'server.js');
+const dir = mkdtempSync(join(tmpdir(), 'oskra-proc-'));
+const children = new Set();
+
+before(() => assert.ok(existsSync(SERVER), 'build the service first (npm run build)'));
+after(() => {
+  for (const child of children) child.kill('SIGKILL');
+  rmSync(dir, { recursive: true, force: true });
+});
+
+// Starts the service and resolves once it has printed its readiness line.
+async function start(env = {}) {
+  const port = await freePort();
+  const child = spawn(process.execPath, [SERVER], {
+    env: { PATH: process.env.PATH, OSKRA_PORT: String(port), OSKRA_TOKEN: 'bridge-0123456789', ...env },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  children.add(child);
+  const svc = { child, port, stderr: '', token: null };
+  child.stderr.on('data', (d) => (svc.stderr += d));
+  svc.exited = new Promise((resolve) => child.on('exit', (code, signal) => { children.delete(child); resolve({ code, signal }); }));
+  await new Promise((resolve, reject) => {
+    let out = '';
+    child.stdout.on('data', (d) => {
+      out += d;
+      const m = /^OSKRA_TOKEN=(.*)$/m.exec(out);
+      if (m) {
+        svc.token = m[1].trim();
+        resolve();
+      }
+    });
+    child.on('exit', () => reject(new Error(`service exited early: ${svc.stderr}`)));
+  });
+  return svc;
+}
+
+async function stop(svc) {
+  svc.child.kill('SIGTERM');
+  return svc.exited;
+}
+
+const SAMPLE = 'Maria Garcia Lopez, DNI 12345678Z, maria.garcia@example.com, +34 612 345 678';
+
+describe('service process', () => {
+  test('announces its token, serves the self-test sample, stops on SIGTERM', async () => {
+    const svc = await start({ OSKRA_TIER: 'full' });
+    assert.match(svc.token, /^[A-Za-z0-9_-]{43}$/);
+    assert.deepEqual((await call(svc.port, { method: 'GET', path: '/health' })).body, { tier: 'regex', requestedTier: 'full' });
+    const r = await call(svc.port, { token: svc.token, body: { text: SAMPLE } });
+    assert.equal(r.status, 200);
+    for (const type of ['dni_nif', 'email', 'phone']) assert.ok(r.body.counts[type] >= 1, type);
+    for (const raw of ['12345678Z', 'maria.garcia@example.com', '612 345 678']) assert.ok(!r.body.text.includes(raw), raw);
+    assert.deepEqual(await stop(svc), { code: 0, signal: null });
+    assert.ok(!svc.stderr.includes('maria'));
+  });
+
+  test('mappings persist across a restart, encrypted, and are not rewritten on SIGTERM', async () => {
+    const env = { OSKRA_PERSIST_PATH: join(dir, 'mappings.enc'), OSKRA_PERSIST_PASS: 'k'.repeat(44), OSKRA_TTL_MS: '2592000000' };
+    const first = await start(env);
+    const masked = await call(first.port, { token: 'bridge-0123456789', body: { text: SAMPLE } });
+    const before = readFileSync(env.OSKRA_PERSIST_PATH);
+    assert.ok(!before.includes('maria.garcia'));
+    await stop(first);
+    assert.ok(readFileSync(env.OSKRA_PERSIST_PATH).equals(before));
+
+    const second = await start(env);
+    assert.notEqual(second.token, first.token);
+    const back = await call(second.port, { token: second.token, path: '/unmask', body: { text: masked.body.text, mappingId: masked.body.mappingId } });
+    assert.deepEqual(back.body, { text: SAMPLE });
+    await stop(second);
+  });
+
+  test('without persistence a restart forgets', async () => {
+    const first = await start();
+    const masked = await call(first.port, { token: first.token, body: { text: SAMPLE } });
+    await stop(first);
+    const second = await start();
+    const back = await call(second.port, { token: second.token, path: '/unmask', body: { text: masked.body.text, mappingId: masked.body.mappingId } });
+    assert.equal(back.status, 404);
+    await stop(second);
+  });
+
+  test('a damaged store is reported without content and the service starts empty', async () => {
+    const path = join(dir, 'damaged.enc');
+    writeFileSync(path, `OSKM\u0001${'x'.repeat(60)} ${SAMPLE}`);
+    const svc = await start({ OSKRA_PERSIST_PATH: path, OSKRA_PERSIST_PASS: 'p' });
+    assert.match(svc.stderr, /mapping store could not be decrypted/);
+    assert.ok(!svc.stderr.includes('Maria') && !svc.stderr.includes('xxxx'));
+    const r = await call(svc.port, { token: svc.token, body: { text: SAMPLE } });
+    assert.equal(r.status, 200);
+    await stop(svc);
+  });
+
+  test('exits by itself when its parent is gone', async () => {
+    const parent = spawn(process.execPath, ['-e', 'setInterval(() => {}, 1000)'], { stdio: 'ignore' });
+    children.add(parent);
+    const svc = await start({ OSKRA_PARENT_PID: String(parent.pid) });
+    parent.kill('SIGKILL');
+    const t0 = Date.now();
+    const { code } = await svc.exited;
+    assert.equal(code, 0);
+    assert.ok(Date.now() - t0 < 5000);
+    assert.match(svc.stderr, /parent process \d+ is gone/);
+  });
+
+  test('refuses a bad port and a taken port with a clear line', async () => {
+    const bad = spawn(process.execPath, [SERVER], { env: { OSKRA_PORT: '70000' }, stdio: ['ignore', 'ignore', 'pipe'] });
+    let err = '';
+    bad.stderr.on('data', (d) => (err += d));
+    const code = await new Promise((resolve) => bad.on('exit', resolve));
+    assert.equal(code, 2);
+    assert.match(err, /OSKRA_PORT must be a port number/);
+
+    const svc = await start();
+    const clash = spawn(process.execPath, [SERVER], { env: { OSKRA_PORT: String(svc.port) }, stdio: ['ignore', 'ignore', 'pipe'] });
+    let clashErr = '';
+    clash.stderr.on('data', (d) => (clashErr += d));
+    assert.equal(await new Promise((resolve) => clash.on('exit', resolve)), 1);
+    assert.match(clashErr, /cannot listen on 127\.0\.0\.1:\d+ \(EADDRINUSE\)/);
+    await stop(svc);
+  });
+});
