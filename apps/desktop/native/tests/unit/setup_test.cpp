@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include "app/setup.hpp"
+#include "test_support.hpp"
+
+namespace oskra {
+namespace {
+
+struct TrayApp : test::FakeApp {
+    void build_tray() override { calls.push_back("build_tray"); }
+};
+
+TEST(Setup, RecordsDirectoriesLogsTheStartLineAndBuildsTheTray) {
+    test::TempDir root;
+    const std::string data = (root / "da\"ta").string();
+    test::ScopedEnv env("OSKRA_DATA_DIR", data);
+    test::ScopedEnv server("OSKRA_SERVER_JS", "/srv/server.js");
+    TrayApp app;
+    auto sidecar = std::make_shared<Sidecar>("b", "a", 1);
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(setup(sidecar, app));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(sidecar->dir(), data);
+    EXPECT_FALSE(sidecar->lite().empty());
+    const std::string start = "[oskra-desktop] start: data_dir=\"" + root.str() +
+                              "/da\\\"ta\" model_present=false server_js=/srv/server.js\n";
+    EXPECT_TRUE(test::slurp(std::filesystem::path(data) / "oskra-desktop.log").starts_with(start));
+    EXPECT_TRUE(err.starts_with(start));
+    EXPECT_EQ(app.calls, std::vector<std::string>{"build_tray"});
+}
+
+}  // namespace
+}  // namespace oskra
