@@ -137,6 +137,15 @@ async function measure(label, env) {
   await post(svc.port, svc.token, '/unmask', { text: masked.text, mappingId });
   const unmaskMs = Number(process.hrtime.bigint() - t0) / 1e6 - median(large);
 
+  // The same size of plain prose: detection finds nothing, so this is the HTTP path alone.
+  const prose = 'The contract was signed by both parties after a long review of the terms. '.repeat(Math.ceil((1024 * 1024) / 75)).slice(0, 1024 * 1024);
+  const plain = [];
+  for (let i = 0; i < 8; i++) {
+    const t1 = process.hrtime.bigint();
+    await post(svc.port, svc.token, '/mask', { text: prose, mappingId, policy: POLICY });
+    plain.push(Number(process.hrtime.bigint() - t1) / 1e6);
+  }
+
   await sleep(1500);
   const idleAfter = rssMb(svc.child.pid);
   svc.child.kill('SIGTERM');
@@ -146,6 +155,7 @@ async function measure(label, env) {
   console.log(`  2 KB paste /mask:      median ${median(small).toFixed(2)} ms, p90 ${[...small].sort((a, b) => a - b)[Math.floor(small.length * 0.9)].toFixed(2)} ms (300 requests, one mapping)`);
   console.log(`  1 MB document /mask:   median ${l.toFixed(1)} ms = ${(mb / (l / 1000)).toFixed(1)} MB/s (${counted} values replaced per run)`);
   console.log(`  1 MB document /unmask: about ${unmaskMs.toFixed(1)} ms`);
+  console.log(`  1 MB plain prose /mask: median ${median(plain).toFixed(1)} ms = ${(1 / (median(plain) / 1000)).toFixed(1)} MB/s (HTTP path, nothing to replace)`);
   console.log(`  idle RSS: ${idleStart.toFixed(1)} MB at start, ${idleAfter.toFixed(1)} MB after the runs`);
 }
 

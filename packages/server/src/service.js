@@ -6,6 +6,7 @@ import { MappingRegistry } from './mappings/registry.js';
 import { Vault } from './mappings/vault.js';
 
 const PARENT_POLL_MS = 1000;
+const EXPIRY_SWEEP_MS = 60 * 60 * 1000;
 
 // Starts the service from a configuration and a detection engine: loads the mapping store,
 // listens on 127.0.0.1, announces its own token on standard output once it can serve, and
@@ -20,6 +21,7 @@ export function startService({ config, engine, stdout = process.stdout, log, exi
   const vault = config.persist ? new Vault(config.persist.path, config.persist.pass) : null;
   const registry = new MappingRegistry({ vault, ttlMs: config.ttlMs, log });
   registry.load();
+  if (config.ttlMs !== null) setInterval(() => registry.expire(), Math.min(EXPIRY_SWEEP_MS, config.ttlMs)).unref();
 
   const handle = createRequestHandler({
     config,

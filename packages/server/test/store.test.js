@@ -91,6 +91,9 @@ describe('lifetime and memory', () => {
     const reloaded = registry(path, { now, ttlMs: 100 });
     assert.equal(reloaded.get(old.id), null);
     assert.ok(reloaded.get(young.id));
+    clock = 200; // both past their time: the timer's sweep takes them off the disk too
+    reloaded.expire();
+    assert.equal(registry(path, { ttlMs: null }).mappings.size, 0);
   });
 
   test('caps drop the least recently used mappings, never the one in use', () => {

@@ -5,7 +5,8 @@ const BASE_HEADERS = {
 };
 
 export function sendJson(res, status, value, extraHeaders = undefined) {
-  const body = JSON.stringify(value);
-  res.writeHead(status, { ...BASE_HEADERS, ...extraHeaders, 'Content-Length': Buffer.byteLength(body) });
+  // Encoded once: the length header and the socket share the same bytes.
+  const body = Buffer.from(JSON.stringify(value), 'utf8');
+  res.writeHead(status, { ...BASE_HEADERS, ...extraHeaders, 'Content-Length': body.length });
   res.end(body);
 }

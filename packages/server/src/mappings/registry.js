@@ -21,6 +21,7 @@ export class MappingRegistry {
     this.log = log;
     this.mappings = new Map(); // Map order is the recency order: oldest first
     this.savedUse = new Map(); // id -> usedAt as last saved
+    this.unsavedDrops = false; // mappings were forgotten since the last save
   }
 
   load() {
@@ -34,8 +35,8 @@ export class MappingRegistry {
       if (data.v !== STORE_VERSION || !Array.isArray(data.mappings)) throw new Error('format');
       const list = data.mappings.map((m) => Mapping.fromJSON(m)).sort((a, b) => a.usedAt - b.usedAt);
       for (const mapping of list) {
-        if (this.#expired(mapping)) expired++;
-        else this.#insert(mapping);
+        if (!this.#expired(mapping)) this.#insert(mapping);
+        else expired++;
       }
     } catch {
       this.mappings.clear();
@@ -44,6 +45,21 @@ export class MappingRegistry {
       return;
     }
     this.log(logText.storeLoaded(this.mappings.size, expired));
+    if (expired) {
+      this.unsavedDrops = true;
+      this.expire();
+    }
+  }
+
+  // Forgets the mappings past their time and, when there were any, saves the store without
+  // them, so expired values do not linger on disk until the next mask. Runs at load and on a
+  // timer; a failed save is only logged here (the next change retries it).
+  expire() {
+    this.#sweep();
+    if (!this.unsavedDrops) return;
+    try {
+      this.#save();
+    } catch {}
   }
 
   #insert(mapping) {
@@ -119,6 +135,7 @@ export class MappingRegistry {
   #drop(id) {
     this.mappings.delete(id);
     this.savedUse.delete(id);
+    this.unsavedDrops = true;
   }
 
   #save() {
@@ -132,5 +149,6 @@ export class MappingRegistry {
       throw errors.storeWriteFailed(err.code);
     }
     for (const m of this.mappings.values()) this.savedUse.set(m.id, m.usedAt);
+    this.unsavedDrops = false;
   }
 }
