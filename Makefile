@@ -24,3 +24,7 @@ run: build
 
 test: build
 	bash scripts/test.sh
+
+# An installation layout under build/stage; `build` does not need it.
+stage: native server
+	bash scripts/stage.sh

@@ -1,0 +1,133 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync, statSync, symlinkSync, writeFileSync, readdirSync } from 'node:fs';
+import path from 'node:path';
+
+import { baseEnv, startFakeService, startSession, tempDir, text, writePairing } from './helpers.js';
+
+const TOKEN = 'agent-token-for-tests';
+
+test('protocol: initialize, tools/list, ping and the JSON-RPC errors', async (t) => {
+  const home = tempDir(t);
+  const s = startSession(t, { env: baseEnv(home), cwd: home });
+
+  const init = await s.request('initialize', { protocolVersion: '2025-03-26', capabilities: {}, clientInfo: { name: 'test', version: '1' } });
+  assert.equal(init.result.protocolVersion, '2025-03-26');
+  assert.equal(init.result.serverInfo.name, 'oskra');
+  assert.deepEqual(init.result.capabilities, { tools: { listChanged: false } });
+  const unknownVersion = await s.request('initialize', { protocolVersion: '1999-01-01' });
+  assert.equal(unknownVersion.result.protocolVersion, '2025-06-18');
+  s.sendLine(JSON.stringify({ jsonrpc: '2.0', method: 'notifications/initialized' }));
+
+  const list = await s.request('tools/list', {});
+  assert.deepEqual(list.result.tools.map((tool) => tool.name), ['mask_text', 'mask_file', 'restore_text']);
+  for (const tool of list.result.tools) assert.equal(tool.inputSchema.type, 'object');
+
+  assert.deepEqual((await s.request('ping')).result, {});
+  assert.equal((await s.request('resources/list', {})).error.code, -32601);
+  assert.equal((await s.request('tools/call', { name: 'nope', arguments: {} })).error.code, -32602);
+
+  s.sendLine('{not json');
+  s.sendLine(JSON.stringify({ jsonrpc: '2.0', id: 99, method: 'ping' }));
+  await s.waitFor(99);
+  assert.equal(s.stray.length, 1, 'only the parse error arrives unasked; the notification got no answer');
+  assert.equal(s.stray[0].error.code, -32700);
+  assert.equal(s.stray[0].id, null);
+});
+
+test('tools fail with guidance when there is no usable pairing file', async (t) => {
+  const home = tempDir(t);
+  const s = startSession(t, { env: baseEnv(home), cwd: home });
+  let r = await s.call('mask_text', { text: 'hi' });
+  assert.equal(r.isError, true);
+  assert.match(text(r), /Oskra is not paired: .*\.oskra\/mcp\.json does not exist/);
+
+  writePairing(home, { port: 1, token: TOKEN }, 0o644);
+  r = await s.call('mask_text', { text: 'hi' });
+  assert.equal(r.isError, true);
+  assert.match(text(r), /its mode is 644, and it must be owner-only/);
+
+  // A link in place of the file is refused too, even to an owner-only file.
+  const real = writePairing(path.join(home, 'other'), { port: 1, token: TOKEN });
+  const file = path.join(home, '.oskra', 'mcp.json');
+  (await import('node:fs')).rmSync(file);
+  symlinkSync(real, file);
+  r = await s.call('mask_text', { text: 'hi' });
+  assert.match(text(r), /it is a symbolic link/);
+
+  r = await s.call('mask_text', {});
+  assert.equal(r.isError, true);
+  assert.match(text(r), /Missing argument "text"/);
+});
+
+test('masking text and files, with ignored files refused unread', async (t) => {
+  const home = tempDir(t);
+  const svc = await startFakeService(t, TOKEN);
+  writePairing(home, { port: svc.port, token: TOKEN });
+  const project = path.join(home, 'project');
+  mkdirSync(path.join(project, 'certs'), { recursive: true });
+  writeFileSync(path.join(project, 'notes.md'), 'Call Alice tomorrow.');
+  writeFileSync(path.join(project, '.env'), 'SECRET=Alice');
+  writeFileSync(path.join(project, 'certs', 'server.pem'), 'KEY');
+  symlinkSync(path.join(project, '.env'), path.join(project, 'innocent.txt'));
+  const s = startSession(t, { env: baseEnv(home), cwd: project });
+
+  let r = await s.call('mask_text', { text: 'Alice wrote to Alice.' });
+  assert.equal(r.isError, undefined);
+  assert.equal(r.content[0].text, '⟦PERSON_1⟧ wrote to ⟦PERSON_1⟧.');
+  assert.deepEqual(r.structuredContent, { text: '⟦PERSON_1⟧ wrote to ⟦PERSON_1⟧.', mappingId: 'map-1', counts: { person: 2 } });
+  assert.equal(svc.seen.at(-1).auth, `Bearer ${TOKEN}`);
+
+  r = await s.call('mask_file', { path: 'notes.md', outPath: 'notes.masked.md', mappingId: 'map-1' });
+  assert.equal(r.content[0].text, 'Call ⟦PERSON_1⟧ tomorrow.');
+  assert.equal(readFileSync(path.join(project, 'notes.masked.md'), 'utf8'), 'Call ⟦PERSON_1⟧ tomorrow.');
+
+  const before = svc.seen.length;
+  for (const [file, pattern] of [['.env', '.env*'], ['certs/server.pem', '**/*.pem'], ['innocent.txt', '.env*'], [path.join(project, 'certs/server.pem'), '**/*.pem']]) {
+    r = await s.call('mask_file', { path: file });
+    assert.equal(r.isError, true, file);
+    assert.match(text(r), new RegExp(`matches the ignore pattern "${pattern.replace(/[.*]/g, '\\$&')}"`), file);
+  }
+  assert.equal(svc.seen.length, before, 'nothing of an ignored file reached the service');
+
+  r = await s.call('mask_file', { path: 'missing.md' });
+  assert.match(text(r), /No such file/);
+  r = await s.call('mask_file', { path: 'certs' });
+  assert.match(text(r), /Not a regular file/);
+});
+
+test('restoring follows the unmask mode of the pairing file, read at every call', async (t) => {
+  const home = tempDir(t);
+  const data = path.join(home, 'data');
+  const svc = await startFakeService(t, TOKEN);
+  const s = startSession(t, { env: baseEnv(home, { OSKRA_DATA_DIR: data }), cwd: home });
+  const args = { text: 'Dear ⟦PERSON_1⟧', mappingId: 'map-1' };
+
+  writePairing(home, { port: svc.port, token: TOKEN, unmaskMode: 'local' });
+  let r = await s.call('restore_text', args);
+  assert.equal(r.isError, true);
+  assert.match(text(r), /unmask mode "local"/);
+  assert.equal(svc.seen.length, 0, 'a refused restore never asks the service');
+
+  writePairing(home, { port: svc.port, token: TOKEN, unmaskMode: 'full' });
+  r = await s.call('restore_text', args);
+  assert.equal(r.content[0].text, 'Dear Alice');
+
+  writePairing(home, { port: svc.port, token: TOKEN, unmaskMode: 'receipt' });
+  r = await s.call('restore_text', args);
+  assert.equal(r.isError, undefined);
+  assert.doesNotMatch(text(r), /Alice/);
+  const [name] = readdirSync(path.join(data, 'unmask'));
+  const file = path.join(data, 'unmask', name);
+  assert.equal(r.structuredContent.path, file);
+  assert.equal(readFileSync(file, 'utf8'), 'Dear Alice');
+  assert.equal(statSync(file).mode & 0o777, 0o600);
+
+  r = await s.call('restore_text', { text: 'x', mappingId: 'other' });
+  assert.equal(r.isError, true);
+  assert.equal(text(r), 'The Oskra service answered: unknown mapping');
+
+  writePairing(home, { port: svc.port, token: 'stale-token', unmaskMode: 'full' });
+  r = await s.call('restore_text', args);
+  assert.match(text(r), /refused the pairing token/);
+});

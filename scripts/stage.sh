@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Lays out an installation under build/stage (or $STAGE_DIR) as a package would install it:
+#   bin/oskra                          the program
+#   lib/oskra/resources/sidecar/       the masking service, its fetch scripts, its production
+#                                      node_modules and the MCP server command oskra-mcp
+#   lib/oskra/resources/plugin/        the AI-tool plugin
+# The program finds its resource folder as <executable dir>/../lib/oskra/resources, so a staged
+# build runs with the bundled service, MCP server and plugin. Needs the native program and the
+# service bundle built first (make native server).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${BUILD:-build}"
+stage="${STAGE_DIR:-$build/stage}"
+server=packages/server
+
+for need in "$build/native/oskra" "$server/dist/server.js"; do
+  [[ -f "$need" ]] || { echo "stage: $need is missing; run make native server first" >&2; exit 1; }
+done
+
+rm -rf "$stage"
+res="$stage/lib/oskra/resources"
+mkdir -p "$stage/bin" "$res/sidecar/dist"
+
+install -m 0755 "$build/native/oskra" "$stage/bin/oskra"
+
+# The service bundle is an ES module, as is oskra-mcp: the package file beside them says so.
+cp "$server/package.json" "$res/sidecar/"
+cp "$server/dist/server.js" "$res/sidecar/dist/"
+[[ -f "$server/dist/server.js.map" ]] && cp "$server/dist/server.js.map" "$res/sidecar/dist/"
+[[ -d "$server/scripts" ]] && cp -RL "$server/scripts" "$res/sidecar/scripts"
+
+# Only what the service needs at run time: its production dependencies (native add-ons stay
+# outside the bundle). Copied from the build tree and pruned, so no network is needed here.
+if node -e 'process.exit(Object.keys(require(process.argv[1]).dependencies ?? {}).length ? 0 : 1)' "$PWD/$server/package.json"; then
+  cp "$server/package-lock.json" "$res/sidecar/"
+  cp -R "$server/node_modules" "$res/sidecar/node_modules"
+  (cd "$res/sidecar" && npm prune --omit=dev --no-audit --no-fund --loglevel=error)
+fi
+
+install -m 0755 packages/mcp/oskra-mcp "$res/sidecar/oskra-mcp"
+
+# Links are resolved: the program installs the plugin from regular files only.
+cp -RL packages/plugin "$res/plugin"
+
+echo "staged into $stage"

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Stages an installation into a temporary folder and checks that it is one: the program, the
+# service, an executable MCP server that answers, and a plugin that the program counts as its own.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+STAGE_DIR="$tmp/stage" bash scripts/stage.sh >/dev/null
+res="$tmp/stage/lib/oskra/resources"
+passes=0
+fails=0
+check() { if "$@"; then passes=$((passes + 1)); else echo "FAIL: $*"; fails=$((fails + 1)); fi; }
+
+check test -x "$tmp/stage/bin/oskra"
+check test -f "$res/sidecar/dist/server.js"
+check test -x "$res/sidecar/oskra-mcp"
+check test -f "$res/plugin/.claude-plugin/plugin.json"
+check test -f "$res/plugin/SKILL.md"
+name="$(node -e 'console.log(JSON.parse(require("fs").readFileSync(process.argv[1], "utf8")).name)' "$res/plugin/.claude-plugin/plugin.json")"
+check test "$name" = oskra
+
+# The staged MCP server starts from its own folder and answers a ping.
+reply="$(cd "$tmp" && printf '%s\n' '{"jsonrpc":"2.0","id":1,"method":"ping"}' | HOME="$tmp" "$res/sidecar/oskra-mcp")"
+check test "$reply" = '{"jsonrpc":"2.0","id":1,"result":{}}'
+
+# The staged service starts from the staged folder and announces itself.
+announced="$(cd "$tmp" && node -e '
+  const { spawn } = require("node:child_process");
+  const port = String(20000 + Math.floor(Math.random() * 40000));
+  const child = spawn(process.execPath, [process.argv[1]], {
+    env: { PATH: process.env.PATH, OSKRA_PORT: port, OSKRA_TOKEN: "t", OSKRA_AGENT_TOKEN: "a" },
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  let out = "";
+  const done = (line) => { console.log(line); child.kill(); };
+  const timer = setTimeout(() => done("timeout"), 20000);
+  child.stdout.on("data", (c) => { out += c; if (out.includes("\n")) { clearTimeout(timer); done(out.split("=")[0]); } });
+  child.on("exit", () => { clearTimeout(timer); });
+' "$res/sidecar/dist/server.js")"
+check test "$announced" = OSKRA_TOKEN
+
+if ((fails)); then
+  echo "$passes passed, $fails failed"
+  exit 1
+fi
+echo "$passes passed, 0 failed"
