@@ -1,0 +1,14 @@
+#pragma once
+// The script that defines window.oskra in our pages (the contract is docs/page-bridge.md).
+#include <string_view>
+
+namespace oskra {
+
+// Name of the WebKit script message handler the script posts to.
+inline constexpr const char* k_bridge_handler = "oskra";
+// Global function, defined by the script, through which the native side delivers events.
+inline constexpr std::string_view k_deliver_function = "__oskraDeliver";
+
+std::string_view bridge_script();
+
+}  // namespace oskra

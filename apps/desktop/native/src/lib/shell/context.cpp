@@ -1,0 +1,77 @@
+#include "shell/context.hpp"
+
+#include <stdexcept>
+
+#include <fmt/core.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include "shell/blobs.hpp"
+
+namespace oskra {
+
+const Manifest& manifest() {
+    static const Manifest m;
+    return m;
+}
+
+namespace {
+
+// MAJOR.MINOR.PATCH with no leading zeros, optionally followed by -pre and +build parts.
+bool is_semver(std::string_view v) {
+    auto core = v.substr(0, v.find_first_of("-+"));
+    int parts = 0;
+    size_t start = 0;
+    while (start <= core.size()) {
+        size_t dot = core.find('.', start);
+        auto part = core.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        if (part.empty() || part.find_first_not_of("0123456789") != std::string_view::npos) return false;
+        if (part.size() > 1 && part[0] == '0') return false;
+        ++parts;
+        if (dot == std::string_view::npos) break;
+        start = dot + 1;
+    }
+    return parts == 3;
+}
+
+std::shared_ptr<GdkPixbuf> decode_png(std::string_view bytes) {
+    GError* error = nullptr;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", &error);
+    if (loader && gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &error) &&
+        gdk_pixbuf_loader_close(loader, &error)) {
+        GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+        g_object_ref(pixbuf);
+        g_object_unref(loader);
+        return {pixbuf, g_object_unref};
+    }
+    std::string text = error ? error->message : "unknown error";
+    if (error) g_error_free(error);
+    if (loader) {
+        gdk_pixbuf_loader_close(loader, nullptr);
+        g_object_unref(loader);
+    }
+    throw std::runtime_error("window icon: " + text);
+}
+
+}  // namespace
+
+AppContext build_context(const PageTable& pages) {
+    const Manifest& m = manifest();
+    if (!is_semver(m.version)) throw std::runtime_error(fmt::format("invalid version {}", m.version));
+
+    AppContext context;
+    context.manifest = &m;
+    context.pages = &pages;
+    context.content_security_policy = fmt::format("{}; script-src 'self' {} {}", m.content_security_policy,
+                                                  pages.hashes.main_js, pages.hashes.about_js);
+
+    auto key = embedded_blob("updater.pub");
+    if (key.empty()) throw std::runtime_error("updater public key missing");
+    gchar* b64 = g_base64_encode(reinterpret_cast<const guchar*>(key.data()), key.size());
+    context.updater_pubkey = b64;
+    g_free(b64);
+
+    context.window_icon = decode_png(embedded_blob("window-icon.png"));
+    return context;
+}
+
+}  // namespace oskra

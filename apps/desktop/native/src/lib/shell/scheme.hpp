@@ -1,0 +1,14 @@
+#pragma once
+// The oskra://localhost/ scheme: pages served from memory, every response under the policy.
+#include <webkit2/webkit2.h>
+
+#include "shell/context.hpp"
+
+namespace oskra {
+
+inline constexpr const char* k_page_scheme = "oskra";
+
+// The context must outlive the web context.
+void register_page_scheme(WebKitWebContext* web_context, const AppContext& context);
+
+}  // namespace oskra

@@ -1,0 +1,328 @@
+// The shell under a real display: our scheme, the page bridge, the policy, windows.
+// Run through with-display.sh (Xvfb, a session bus, a temporary HOME and data directory).
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <brotli/encode.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include "commands/dispatch.hpp"
+#include "shell/context.hpp"
+#include "shell/shell_app.hpp"
+#include "shell/url_opener.hpp"
+
+namespace oskra {
+namespace {
+
+using json = nlohmann::json;
+
+std::string brotli(const std::string& data) {
+    size_t size = BrotliEncoderMaxCompressedSize(data.size()) + 64;
+    std::string out(size, '\0');
+    BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, data.size(),
+                          reinterpret_cast<const uint8_t*>(data.data()), &size, reinterpret_cast<uint8_t*>(out.data()));
+    out.resize(size);
+    return out;
+}
+
+std::string csp_hash(const std::string& data) {
+    guint8 digest[32];
+    gsize length = sizeof digest;
+    GChecksum* sum = g_checksum_new(G_CHECKSUM_SHA256);
+    g_checksum_update(sum, reinterpret_cast<const guchar*>(data.data()), static_cast<gssize>(data.size()));
+    g_checksum_get_digest(sum, digest, &length);
+    g_checksum_free(sum);
+    gchar* b64 = g_base64_encode(digest, length);
+    std::string out = std::string("'sha256-") + b64 + "'";
+    g_free(b64);
+    return out;
+}
+
+// Small pages of our own, so that the tests do not depend on what the real pages do at boot.
+struct FixturePages {
+    std::vector<std::pair<std::string, std::string>> sources{
+        {"/index.html", "<!doctype html><meta charset=utf-8><title>t</title><script type=module src=./main.js></script>"
+                        "<p id=p>main</p><script>window.inlineRan = true;</script>"},
+        {"/main.js", "window.mainRan = true;"},
+        {"/about.html", "<!doctype html><meta charset=utf-8><script type=module src=./about.js></script><p>about</p>"},
+        {"/about.js", "window.aboutRan = true;"},
+    };
+    std::vector<std::string> packed;
+    std::vector<EmbeddedFile> files;
+    std::string main_hash = csp_hash(sources[1].second), about_hash = csp_hash(sources[3].second);
+    PageTable table;
+
+    FixturePages() {
+        for (auto& [path, text] : sources) packed.push_back(brotli(text));
+        for (size_t i = 0; i < sources.size(); ++i) files.push_back({sources[i].first, packed[i], sources[i].second.size()});
+        table = PageTable{files, {main_hash, about_hash}};
+    }
+};
+
+// Counts connections; a request that the policy blocks never arrives.
+class LoopbackServer {
+public:
+    LoopbackServer() {
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        socklen_t len = sizeof addr;
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        listen(m_fd, 8);
+        m_thread = std::thread([this] {
+            for (;;) {
+                int c = accept(m_fd, nullptr, nullptr);
+                if (c < 0 || m_stop) {
+                    if (c >= 0) close(c);
+                    return;
+                }
+                ++m_hits;
+                const char reply[] = "HTTP/1.1 200 OK\r\nAccess-Control-Allow-Origin: *\r\nContent-Length: 2\r\n\r\nok";
+                (void)!write(c, reply, sizeof reply - 1);
+                close(c);
+            }
+        });
+    }
+    ~LoopbackServer() {
+        m_stop = true;
+        shutdown(m_fd, SHUT_RDWR);
+        close(m_fd);
+        m_thread.join();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
+    int hits() const { return m_hits; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+    std::atomic<int> m_hits{0};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+void spin_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < end)
+        if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
+}
+
+void spin_for(std::chrono::milliseconds span) {
+    auto end = std::chrono::steady_clock::now() + span;
+    spin_until([&] { return std::chrono::steady_clock::now() >= end; }, span + std::chrono::seconds(1));
+}
+
+// Runs the body of an async function in the page and returns what it returns, as JSON.
+json eval(WebKitWebView* view, const std::string& body) {
+    struct State {
+        bool done = false;
+        json value;
+    } state;
+    webkit_web_view_call_async_javascript_function(
+        view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* s = static_cast<State*>(data);
+            GError* error = nullptr;
+            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            if (value) {
+                gchar* text = jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0);
+                s->value = text ? json::parse(text) : json();
+                g_free(text);
+                g_object_unref(value);
+            } else {
+                s->value = {{"evalError", error ? error->message : "?"}};
+                if (error) g_error_free(error);
+            }
+            s->done = true;
+        },
+        &state);
+    spin_until([&] { return state.done; });
+    EXPECT_TRUE(state.done) << body;
+    return state.value;
+}
+
+// A settled call as {ok, value} or {ok: false, error, type}: the rejection must be a plain string.
+json settle(WebKitWebView* view, const std::string& call) {
+    return eval(view, "try { return {ok: true, value: await (" + call +
+                          ")}; } catch (e) { return {ok: false, error: String(e), type: typeof e}; }");
+}
+
+class ShellTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
+        s_pages = new FixturePages;
+        s_context = new AppContext(build_context(s_pages->table));
+    }
+
+    void SetUp() override {
+        sidecar = std::make_shared<Sidecar>("bridge", "agent", 8787);
+        const char* data = std::getenv("OSKRA_DATA_DIR");
+        sidecar->set_dir(data ? data : "/tmp/oskra-shell-test");
+        app = std::make_unique<ShellApp>(*s_context, sidecar);
+        Registry registry;
+        register_all_commands(registry);
+        // One command that answers from a worker thread, to prove the hop back to the page.
+        registry.add({"test_from_worker", Runs::Async, {{"n", ArgType::Integer, Presence::Optional}},
+                      [](CommandContext&, const Args& args) -> Result<json> {
+                          return json{{"n", args.opt_integer("n").value_or(0)}};
+                      }});
+        dispatcher = std::make_unique<Dispatcher>(std::move(registry), sidecar, app.get(), 2);
+        app->set_command_invoker([this](const std::string& name, const json& args, CommandReply reply) {
+            return dispatcher->invoke(name, args, std::move(reply));
+        });
+        bool loaded = false;
+        app->on_main_page_loaded = [&] { loaded = true; };
+        app->open_main_window();
+        spin_until([&] { return loaded; });
+        ASSERT_TRUE(loaded);
+        app->on_main_page_loaded = nullptr;
+    }
+
+    void TearDown() override {
+        dispatcher.reset();
+        app.reset();
+        spin_for(std::chrono::milliseconds(20));
+    }
+
+    WebKitWebView* view() { return app->main_window()->view(); }
+
+    static inline FixturePages* s_pages = nullptr;
+    static inline AppContext* s_context = nullptr;
+    std::shared_ptr<Sidecar> sidecar;
+    std::unique_ptr<ShellApp> app;
+    std::unique_ptr<Dispatcher> dispatcher;
+};
+
+TEST_F(ShellTest, PageBridgeResolvesAndRejectsWithPlainTexts) {
+    auto log = settle(view(), "window.oskra.invoke('log_path')");
+    ASSERT_TRUE(log["ok"].get<bool>()) << log;
+    EXPECT_TRUE(log["value"].get<std::string>().ends_with("/oskra-desktop.log")) << log;
+
+    auto settings = settle(view(), "window.oskra.invoke('get_settings', {})");
+    ASSERT_TRUE(settings["ok"].get<bool>()) << settings;
+    EXPECT_TRUE(settings["value"].is_object());
+
+    auto worker = settle(view(), "window.oskra.invoke('test_from_worker', {n: 7})");
+    EXPECT_EQ(worker["value"], json({{"n", 7}})) << worker;
+
+    struct Refusal {
+        std::string call, text;
+    };
+    const Refusal refusals[] = {
+        {"window.oskra.invoke('Log_path')", "Command Log_path not found"},
+        {"window.oskra.invoke('log_path ')", "Command log_path  not found"},
+        {"window.oskra.invoke('no_such_command', {a: 1})", "Command no_such_command not found"},
+        {"window.oskra.openUrl('file:///etc/passwd')", "URL scheme not allowed"},
+        {"window.oskra.updater.check()", "updater not available in this build"},
+    };
+    for (const auto& r : refusals) {
+        auto got = settle(view(), r.call);
+        EXPECT_FALSE(got["ok"].get<bool>()) << r.call;
+        EXPECT_EQ(got["error"], r.text) << r.call;
+        EXPECT_EQ(got["type"], "string") << r.call;
+    }
+
+    auto bad = settle(view(), "window.oskra.invoke('set_dev_mode', {enabled: 'true'})");
+    EXPECT_EQ(bad["type"], "string");
+    EXPECT_TRUE(bad["error"].get<std::string>().starts_with("invalid args `enabled` for command `set_dev_mode`: "))
+        << bad;
+
+    EXPECT_EQ(settle(view(), "window.oskra.app.version()")["value"], "0.14.0");
+}
+
+TEST_F(ShellTest, EventsReachListenersFromAnyThread) {
+    eval(view(), "window.got = []; await window.oskra.listen('model-progress', (e) => window.got.push(e)); return 1;");
+    std::thread([&] { app->emit("model-progress", "fetching 10%"); }).join();
+    json got;
+    spin_until([&] {
+        got = eval(view(), "return window.got;");
+        return got.is_array() && !got.empty();
+    });
+    EXPECT_EQ(got, json::parse(R"([{"event": "model-progress", "payload": "fetching 10%"}])"));
+}
+
+TEST_F(ShellTest, EveryResponseCarriesThePolicyAndOtherOriginsAreBlocked) {
+    const std::string policy = "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; "
+                               "script-src 'self' " + s_pages->main_hash + " " + s_pages->about_hash;
+    auto served = eval(view(), "const out = []; for (const p of ['/', '/index.html', '/main.js', '/nope.js']) {"
+                               " const r = await fetch(p); out.push([r.status, r.headers.get('content-security-policy')]); }"
+                               " return out;");
+    EXPECT_EQ(served, json({{200, policy}, {200, policy}, {200, policy}, {404, policy}}));
+
+    // The hashed module ran; the inline script did not.
+    EXPECT_EQ(eval(view(), "return [window.mainRan === true, window.inlineRan === true];"), json({true, false}));
+
+    LoopbackServer server;
+    auto outside = settle(view(), "fetch('" + server.url() + "')");
+    EXPECT_FALSE(outside["ok"].get<bool>()) << outside;
+    spin_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(server.hits(), 0);
+}
+
+TEST_F(ShellTest, NavigationAndNewWindowsElsewhereAreRefused) {
+    LoopbackServer server;
+    eval(view(), "location.href = '" + server.url() + "'; return 1;");
+    eval(view(), "window.open('" + server.url() + "'); return 1;");
+    spin_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(server.hits(), 0);
+    EXPECT_EQ(std::string(webkit_web_view_get_uri(view())), "oskra://localhost/index.html");
+    EXPECT_EQ(eval(view(), "return typeof window.oskra.invoke;"), "function");
+}
+
+TEST_F(ShellTest, ClosingTheMainWindowParksIt) {
+    GtkWindow* window = app->main_window()->window();
+    gtk_window_close(window);
+    spin_for(std::chrono::milliseconds(100));
+    ASSERT_NE(app->main_window(), nullptr);
+    EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(window)));
+    // The page lives on with its state.
+    EXPECT_EQ(eval(view(), "return window.mainRan === true;"), true);
+
+    app->on_tray_menu("show");
+    EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(window)));
+    app->on_tray_menu("hide");
+    EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(window)));
+}
+
+TEST_F(ShellTest, AboutWindowOpensOnceAndComesBackAfterClose) {
+    app->on_tray_menu("about");
+    PageView* about = app->about_window();
+    ASSERT_NE(about, nullptr);
+    app->on_tray_menu("about");
+    EXPECT_EQ(app->about_window(), about);
+    spin_until([&] { return eval(about->view(), "return window.aboutRan === true;") == true; });
+    EXPECT_EQ(settle(about->view(), "window.oskra.invoke('log_path')")["ok"], true);
+
+    gtk_window_close(about->window());
+    spin_until([&] { return app->about_window() == nullptr; });
+    EXPECT_EQ(app->about_window(), nullptr);
+    app->on_tray_menu("about");
+    EXPECT_NE(app->about_window(), nullptr);
+}
+
+TEST(UrlOpener, OnlyMailTelAndWebLinksLeaveTheProgram) {
+    const std::pair<const char*, bool> cases[] = {
+        {"mailto:hello@example.com", true}, {"tel:+4930123", true},
+        {"http://example.com/", true},      {"HTTPS://example.com/x", true},
+        {"file:///etc/passwd", false},      {"javascript:alert(1)", false},
+        {"oskra://localhost/index.html", false}, {"http:example.com", false},
+        {"", false},                         {"ftp://example.com/", false},
+    };
+    for (auto [url, allowed] : cases) EXPECT_EQ(url_allowed(url), allowed) << url;
+}
+
+}  // namespace
+}  // namespace oskra

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs a command under a virtual display and a private session bus with an unlocked secret
+# store, in a throw-away HOME and data directory, so no test touches the user's own.
+set -euo pipefail
+if [[ -z "${OSKRA_IN_DISPLAY:-}" ]]; then
+  export OSKRA_IN_DISPLAY=1
+  exec xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bash "$0" "$@"
+fi
+scratch=$(mktemp -d)
+keyring_pid=
+cleanup() {
+  [[ -n "$keyring_pid" ]] && kill "$keyring_pid" 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+export HOME="$scratch/home" OSKRA_DATA_DIR="$scratch/data" XDG_RUNTIME_DIR="$scratch/run"
+unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# Software rendering: the virtual display has no GPU.
+export WEBKIT_DISABLE_DMABUF_RENDERER=1 LIBGL_ALWAYS_SOFTWARE=1
+printf '' | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
+keyring_pid=$!
+for _ in $(seq 50); do
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true' && break
+  sleep 0.1
+done
+"$@"
