@@ -1,42 +1,192 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { detect, SECRET_TYPES } from '../src/detect/index.js';
+import { detect, SECRET_TYPES, COUNTRY_TYPES, UNIVERSAL_TYPES } from '../src/detect/index.js';
 
 function found(text, countries = null) {
   return detect(text, { countries }).map((s) => [s.type, text.slice(s.start, s.end)]);
 }
 
-// One line per identifier: a value in context, then the same value with a broken
-// check digit that must stay untouched.
-const VALID = [
-  ['email', 'write to maria.lopez@correo.es today', 'maria.lopez@correo.es'],
-  ['iban', 'IBAN ES91 2100 0418 4502 0005 1332.', 'ES91 2100 0418 4502 0005 1332'],
-  ['iban', 'pay to GB82WEST12345698765432 now', 'GB82WEST12345698765432'],
-  ['credit_card', 'card 4111 1111 1111 1111 exp 12/27', '4111 1111 1111 1111'],
-  ['credit_card', 'amex 3782-822463-10005', '3782-822463-10005'],
-  ['phone', 'call +34 612 345 678 please', '+34 612 345 678'],
-  ['phone', 'office (212) 555-0198 ext', '(212) 555-0198'],
-  ['phone', 'ring 020 7946 0958 now', '020 7946 0958'],
-  ['phone', 'tel. 06 12 34 56 78', '06 12 34 56 78'],
-  ['phone', 'Tel: +44 (0)20 7946 0958', '+44 (0)20 7946 0958'],
-  ['dni_nif', 'DNI 12345678Z', '12345678Z'],
+// [type, text around the value, the value, the same text with the value's check
+// part broken (or null when the type has no check rule)]
+const TABLE = [
+  ['email', 'write to maria.lopez@correo.es today', 'maria.lopez@correo.es', null],
+  ['iban', 'IBAN ES91 2100 0418 4502 0005 1332.', 'ES91 2100 0418 4502 0005 1332', 'IBAN ES92 2100 0418 4502 0005 1332.'],
+  ['iban', 'pay to GB82WEST12345698765432 now', 'GB82WEST12345698765432', 'pay to GB83WEST12345698765432 now'],
+  ['iban', 'Konto DE89 3704 0044 0532 0130 00', 'DE89 3704 0044 0532 0130 00', 'Konto DE89 3704 0044 0532 0130 01'],
+  ['iban', 'IT60 X054 2811 1010 0000 0123 456 grazie', 'IT60 X054 2811 1010 0000 0123 456', null],
+  ['credit_card', 'card 4111 1111 1111 1111 exp 12/27', '4111 1111 1111 1111', 'card 4111 1111 1111 1112 exp 12/27'],
+  ['credit_card', 'amex 3782-822463-10005', '3782-822463-10005', 'amex 3782-822463-10006'],
+  ['credit_card', 'mc 5555555555554444;', '5555555555554444', 'mc 5555555555554445;'],
+  ['phone', 'call +34 612 345 678 please', '+34 612 345 678', 'call +34 612 345 please'],
+  ['phone', 'office (212) 555-0198 ext', '(212) 555-0198', null],
+  ['phone', 'ring 020 7946 0958 now', '020 7946 0958', null],
+  ['phone', 'tel. 06 12 34 56 78', '06 12 34 56 78', null],
+  ['phone', 'Tel: +44 (0)20 7946 0958', '+44 (0)20 7946 0958', null],
+  ['phone', 'Handy 0171 2345678', '0171 2345678', null],
+  ['phone', 'cep: 0532 123 45 67', '0532 123 45 67', null],
+  ['phone', 'cell 333 123 4567', '333 123 4567', null],
+  ['phone', 'WhatsApp +254 712 345 678', '+254 712 345 678', null],
+  ['phone', 'Mobile: 0803 123 4567', '0803 123 4567', null],
+  ['phone', 'Telefon: +49 30 12345678', '+49 30 12345678', null],
+  ['phone', 'móvil 612345678', '612345678', 'pedido 612345678'],
+  ['dni_nif', 'DNI 12345678Z', '12345678Z', 'DNI 12345678A'],
+  ['dni_nif', 'NIF: 12.345.678-Z', '12.345.678-Z', 'NIF: 12.345.678-B'],
+  ['nie', 'NIE X1234567L', 'X1234567L', 'NIE X1234567A'],
+  ['cif', 'CIF B12345674 S.L.', 'B12345674', 'CIF B12345675 S.L.'],
+  ['ssn_us', 'SSN 536-90-4399', '536-90-4399', 'SSN 000-90-4399'],
+  ['ssn_us', 'social security number 536904399', '536904399', 'reference 536904399'],
+  ['itin_us', 'ITIN 912-70-1234', '912-70-1234', 'ITIN 912-89-1234'],
+  ['ein_us', 'EIN 12-3456789', '12-3456789', 'EIN 07-3456789'],
+  ['nino_uk', 'NI number AB 12 34 56 C', 'AB 12 34 56 C', 'NI number BG 12 34 56 C'],
+  ['nino_uk', 'nino: JG103759A', 'JG103759A', 'nino: JG103759E'],
+  ['nhs_uk', 'NHS 943 476 5919', '943 476 5919', 'NHS 943 476 5918'],
+  ['siren_fr', 'SIREN 732 829 320', '732 829 320', 'SIREN 732 829 321'],
+  ['siret_fr', 'SIRET 732 829 320 00074', '732 829 320 00074', 'SIRET 732 829 320 00075'],
+  ['siret_fr', 'SIRET : 35600000049837 (La Poste)', '35600000049837', 'SIRET : 35600000049838 (La Poste)'],
+  ['nir_fr', 'n° sécu 2 55 08 14 168 025 38', '2 55 08 14 168 025 38', 'n° sécu 2 55 08 14 168 025 39'],
+  ['nir_fr', 'NIR 185062A12345649', '185062A12345649', 'NIR 185062A12345650'],
+  ['steuer_id_de', 'Steuer-ID 86 095 742 719', '86 095 742 719', 'Steuer-ID 86 095 742 718'],
+  ['steuer_id_de', 'Identifikationsnummer: 65929970489', '65929970489', 'Identifikationsnummer: 65929970488'],
+  ['steuernummer_de', 'Steuernummer 181/815/08155', '181/815/08155', null],
+  ['tc_kimlik_tr', 'TC Kimlik No: 10000000146', '10000000146', 'TC Kimlik No: 10000000147'],
+  ['vkn_tr', 'VKN 1234567890', '1234567890', 'VKN 1234567891'],
+  ['codice_fiscale_it', 'C.F. RSSMRA85T10A562S', 'RSSMRA85T10A562S', 'C.F. RSSMRA85T10A562T'],
+  ['codice_fiscale_it', 'omocodice RSSMRA85T10A56NH', 'RSSMRA85T10A56NH', 'omocodice RSSMRA85T10A56NJ'],
+  ['partita_iva_it', 'P.IVA 07643520567', '07643520567', 'P.IVA 07643520568'],
+  ['partita_iva_it', 'VAT IT07643520567', 'IT07643520567', 'VAT IT07643520568'],
+  ['sa_id_za', 'ID 8001015009087', '8001015009087', 'ID 8001015009088'],
+  ['tax_ref_za', 'SARS tax reference 0123456782', '0123456782', 'SARS tax reference 0123456783'],
+  ['vat_za', 'VAT no 4123456784', '4123456784', 'VAT no 4123456785'],
+  ['company_reg_za', 'Reg 2012/123456/07 (Pty) Ltd', '2012/123456/07', 'Reg 2012/123456/05 (Pty) Ltd'],
+  ['nin_ng', 'NIN: 12345678901', '12345678901', 'Ref: 12345678901'],
+  ['bvn_ng', 'BVN 22123456789', '22123456789', 'Acct 22123456789'],
+  ['company_reg_ng', 'registered as RC 123456 in Lagos', 'RC 123456', null],
+  ['kra_pin_ke', 'KRA PIN A123456789B', 'A123456789B', null],
+  ['national_id_ke', 'National ID No. 23456789', '23456789', 'Invoice 23456789'],
 ];
 
-test('valid identifiers are found with their type and exact span', () => {
-  for (const [type, text, value] of VALID) {
+test('every identifier in the table is found with its type and exact span', () => {
+  for (const [type, text, value] of TABLE) {
     assert.deepEqual(found(text), [[type, value]], text);
   }
 });
 
-test('credentials are found', () => {
+test('values failing their check rule, or lacking the keyword they need, stay untouched', () => {
+  for (const [type, , , broken] of TABLE) {
+    if (broken === null) continue;
+    assert.deepEqual(
+      found(broken).filter(([t]) => t === type),
+      [],
+      broken,
+    );
+  }
+});
+
+test('the table covers every identifier type', () => {
+  const covered = new Set(TABLE.map(([t]) => t));
+  for (const t of [...UNIVERSAL_TYPES, ...Object.values(COUNTRY_TYPES).flat()]) assert.ok(covered.has(t), t);
+});
+
+test('lookalikes stay untouched', () => {
+  const lookalikes = [
+    'Released version 2.14.3 on 2024-05-01, build 10.0.19045.3803.',
+    'Order #600123456 shipped; invoice INV-2024-000318; ticket 4412.',
+    'at 2024-05-01T10:31:22.118Z request 9f8e7d6c-5b4a-4c3d-9e8f-7a6b5c4d3e2f',
+    'sha256 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855 commit a3f9c2e1',
+    'Total: 1.234.567,89 EUR, growth 12.5%, 3,141,592 users',
+    'Server 192.168.100.200 and 10.0.0.1:8080 answered in 182 ms',
+    'Fecha 01/05/2024, 15.03.2023 und 12-31-2023',
+    'ISBN 978-3-16-148410-0, part no. 4006381333931',
+    'logo@2x.png and icon@3x.jpg',
+    'Luhn-failing 4111 1111 1111 1112 and IBAN-ish DE00 1234 5678 9012 3456 78',
+  ];
+  for (const text of lookalikes) assert.deepEqual(found(text), [], text);
+});
+
+test('country packs follow the chosen countries; universal types always run', () => {
+  const text = 'DNI 12345678Z, SSN 536-90-4399, mail a.b@example.org, IBAN DE89 3704 0044 0532 0130 00';
+  assert.deepEqual(
+    found(text, ['ES']).map(([t]) => t),
+    ['dni_nif', 'email', 'iban'],
+  );
+  assert.deepEqual(
+    found(text, ['us']).map(([t]) => t),
+    ['ssn_us', 'email', 'iban'],
+  );
+  assert.deepEqual(
+    found(text, []).map(([t]) => t),
+    ['dni_nif', 'ssn_us', 'email', 'iban'],
+  );
+  assert.deepEqual(found('TC Kimlik No: 10000000146', ['DE']), []);
+});
+
+test('spans are sorted, disjoint, and in UTF-16 offsets', () => {
+  const text = '名前: 山田 📧 yamada@example.jp, Tel +81 90 1234 5678; IBAN GB82 WEST 1234 5698 7654 32';
+  const spans = detect(text);
+  for (let i = 1; i < spans.length; i++) assert.ok(spans[i].start >= spans[i - 1].end);
+  assert.deepEqual(
+    spans.map((s) => text.slice(s.start, s.end)),
+    ['yamada@example.jp', '+81 90 1234 5678', 'GB82 WEST 1234 5698 7654 32'],
+  );
+  assert.ok(spans.every((s) => s.source === 'regex'));
+});
+
+test('the built-in self-test sample comes back with its identifiers found', () => {
+  const sample = 'Lucia Garcia Lopez, NIF 12345678Z, lucia.garcia@example.com, +34 612 345 678';
+  assert.deepEqual(
+    found(sample).map(([t]) => t),
+    ['dni_nif', 'email', 'phone'],
+  );
+});
+
+test('credentials: provider keys, assignments, connection strings', () => {
   const cases = [
     ['openai_key', 'OPENAI_API_KEY=sk-proj-abcdefghijklmnopqrstuvwxyz123456', 'sk-proj-abcdefghijklmnopqrstuvwxyz123456'],
+    ['api_key', 'key sk-ant-api03-abcdefghijklmnopqrstuvwxyz0123456789-AAAA', 'sk-ant-api03-abcdefghijklmnopqrstuvwxyz0123456789-AAAA'],
     ['api_key', 'aws AKIAIOSFODNN7EXAMPLE here', 'AKIAIOSFODNN7EXAMPLE'],
+    ['api_key', 'token ghp_abcdefghijklmnopqrstuvwxyz0123456789 used', 'ghp_abcdefghijklmnopqrstuvwxyz0123456789'],
+    ['api_key', 'glpat-abcdefghij0123456789', 'glpat-abcdefghij0123456789'],
+    ['api_key', 'SLACK=xoxb-1234567890-abcdefghijkl', 'xoxb-1234567890-abcdefghijkl'],
+    ['api_key', 'stripe sk_live_4eC39HqLyjWDarjtT1zdp7dc', 'sk_live_4eC39HqLyjWDarjtT1zdp7dc'],
+    ['api_key', 'maps AIzaSyA-abcdefghijklmnopqrstuvwxyz01234', 'AIzaSyA-abcdefghijklmnopqrstuvwxyz01234'],
+    ['api_key', '//registry.npmjs.org/:_authToken=npm_abcdefghijklmnopqrstuvwxyz0123456789', 'npm_abcdefghijklmnopqrstuvwxyz0123456789'],
+    ['api_key', 'api_key: "f3a9c2e1b7d44e0c9a8b"', 'f3a9c2e1b7d44e0c9a8b'],
+    ['secret', 'aws_secret_access_key = wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY', 'wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY'],
+    ['secret', 'Authorization: Bearer eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.dozjgNryP4J3jVmNHl0w5N_XgL0n3I9PlFUP0THsR8U', 'eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.dozjgNryP4J3jVmNHl0w5N_XgL0n3I9PlFUP0THsR8U'],
+    ['secret', 'CLIENT_SECRET="Zx8#kP2!qL9@vN4$"', 'Zx8#kP2!qL9@vN4$'],
     ['password', 'password=Hunter2!', 'Hunter2!'],
+    ['password', 'DB_PASSWORD: "correct horse battery"', 'correct horse battery'],
+    ['password', 'Server=db;User Id=app;Password=S3cure!pw;', 'S3cure!pw'],
     ['password', 'postgres://bob:s3cr3t@db.local/x', 's3cr3t'],
+    ['password', 'contraseña: Madrid2024!', 'Madrid2024!'],
+    ['password', 'Passwort ist Sommer2024', 'Sommer2024'],
   ];
   for (const [type, text, value] of cases) {
     assert.deepEqual(found(text), [[type, value]], text);
     assert.ok(SECRET_TYPES.has(type));
   }
+  const pem = '-----BEGIN RSA PRIVATE KEY-----\nMIIEowIBAAKCAQEA0Z3VS5JJcds3xfn/ygWyF0qZ\n-----END RSA PRIVATE KEY-----';
+  assert.deepEqual(found(`key:\n${pem}\n`), [['secret', pem]]);
+});
+
+test('credential lookalikes stay untouched', () => {
+  const cases = [
+    'password = getpass.getpass()',
+    'password: ********',
+    'token = os.environ["API_TOKEN"]',
+    'PASSWORD=${DB_PASSWORD}',
+    'Enter your password: <password>',
+    'password_length = 16',
+    'The password is required.',
+    'the token is valid',
+    'sk-learn is a library',
+    'compass: north-east',
+  ];
+  for (const text of cases) assert.deepEqual(found(text), [], text);
+});
+
+test('a pathological input finishes quickly', () => {
+  const t0 = Date.now();
+  detect('1 '.repeat(50000) + '@'.repeat(20000) + 'a.'.repeat(20000) + 'password='.repeat(5000) + '9-'.repeat(50000));
+  assert.ok(Date.now() - t0 < 2000);
 });

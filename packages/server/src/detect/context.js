@@ -1,86 +1,144 @@
 // Keywords that name an identifier in the text before it. Types whose values are
 // bare digit strings without a check rule (or with a weak one) are only taken when
-// one of these stands close before the value, in one of the ten markets' languages.
+// one of these stands close before the value, or when the value sits in a column
+// of a delimited table whose header names it.
 
-export const KEYWORDS = {
-  phone:
-    /\b(?:tel[eé]?(?:fono|phone|fon)?|phone|mobile|mob|cell(?:ulare)?|call|fax|whats ?app|sms|t[eé]l[eé]phone|portable|m[oó]vil|celular|telefon(?:nummer|o)?|handy|mobil|cep|gsm|numara|nambari|simu|contact(?:o)?|ph|tlf|tfno|hotline|wa)\b/gi,
-  ssn_us: /\b(?:ssn|social security(?: number| no\.?| #)?|soc\.? ?sec\.?)/gi,
-  itin_us: /\b(?:itin|individual taxpayer)/gi,
-  ein_us: /\b(?:ein|fein|employer id(?:entification)?(?: number| no\.?)?|federal tax id)/gi,
-  nhs_uk: /\bnhs\b/gi,
-  siren_fr: /\b(?:siren|rcs|n° ?siren)\b/gi,
-  siret_fr: /\bsiret\b/gi,
-  steuer_id_de: /\b(?:steuer-?id(?:entifikationsnummer)?|steuerliche identifikationsnummer|identifikationsnummer|idnr|id-nr|tin)\b/gi,
-  steuernummer_de: /\b(?:steuer-?n(?:umme)?r\.?|st\.? ?-?nr\.?|steuernummer)/gi,
-  vkn_tr: /\b(?:vkn|vergi (?:kimlik )?(?:no|numaras[ıi])|vergi no|tax (?:id|number))/gi,
-  partita_iva_it: /\b(?:p\.? ?iva|partita iva|vat(?: number| no\.?| id)?|iva)\b/gi,
-  tax_ref_za: /\b(?:tax ref(?:erence)?(?: number| no\.?)?|income tax(?: number| no\.?)?|sars|taxpayer ref(?:erence)?|itr12?)\b/gi,
-  vat_za: /\b(?:vat(?: number| no\.?| reg(?:istration)?(?: number| no\.?)?)?)\b/gi,
-  nin_ng: /\b(?:nin|national identification number|nimc)\b/gi,
-  bvn_ng: /\b(?:bvn|bank verification(?: number)?)\b/gi,
-  national_id_ke: /\b(?:national id(?:entity)?(?: card)?(?: number| no\.?)?|id (?:no\.?|number|card)|kitambulisho|huduma)\b/gi,
-};
+// Each entry: the keyword pattern and the types it names, in the ten markets'
+// languages.
+const ENTRIES = [
+  [
+    'tel[eé]?(?:fono|phone|fon)?|phone|mobile|mob|cell(?:ulare)?|call|fax|whats ?app|sms|t[eé]l[eé]phone|portable|m[oó]vil|celular|telefon(?:nummer|o)?|handy|mobil|cep|gsm|numara|nambari|simu|contact(?:o)?|ph|tlf|tfno|hotline|wa|rufnummer|cellulare|numéro',
+    ['phone'],
+  ],
+  ['ssn|social security(?: number| no\\.?| #)?|soc\\.? ?sec\\.?', ['ssn_us']],
+  ['itin|individual taxpayer(?: identification)?(?: number)?', ['itin_us']],
+  ['ein|fein|employer id(?:entification)?(?: number| no\\.?)?|federal tax id', ['ein_us']],
+  ['nhs(?: number| no\\.?)?', ['nhs_uk']],
+  ['siren|rcs|n° ?siren', ['siren_fr']],
+  ['siret', ['siret_fr']],
+  ['steuer-?id(?:entifikationsnummer)?|steuerliche identifikationsnummer|identifikationsnummer|idnr|id-nr|tin', ['steuer_id_de']],
+  ['steuer-?n(?:umme)?r\\.?|st\\.? ?-?nr\\.?|steuernummer', ['steuernummer_de']],
+  ['vkn|vergi (?:kimlik )?(?:no|numaras[ıi])|vergi no|vergi numaras[ıi]|tax (?:id|number)', ['vkn_tr']],
+  ['p\\.? ?iva|partita iva|iva|codice iva', ['partita_iva_it']],
+  ['vat(?: number| no\\.?| id| reg(?:istration)?(?: number| no\\.?)?)?', ['vat_za', 'partita_iva_it']],
+  ['tax ref(?:erence)?(?: number| no\\.?)?|income tax(?: number| no\\.?)?|sars|taxpayer ref(?:erence)?|itr12?', ['tax_ref_za']],
+  ['nin|national identification number|nimc', ['nin_ng']],
+  ['bvn|bank verification(?: number)?', ['bvn_ng']],
+  ['national id(?:entity)?(?: card)?(?: number| no\\.?)?|id (?:no\\.?|number|card)|kitambulisho|huduma', ['national_id_ke']],
+];
+
+const KEYWORD_RE = new RegExp('\\b(?:' + ENTRIES.map(([p]) => p).join('|') + ')(?![A-Za-z])', 'gi');
+const ENTRY_RES = ENTRIES.map(([p]) => new RegExp('^(?:' + p + ')$', 'i'));
+
+// Per-type patterns, for testing a single header cell.
+export const KEYWORDS = {};
+const perType = {};
+for (const [p, types] of ENTRIES) for (const t of types) (perType[t] ||= []).push(p);
+for (const [t, ps] of Object.entries(perType)) KEYWORDS[t] = new RegExp('\\b(?:' + ps.join('|') + ')(?![A-Za-z])', 'i');
 
 // How far back a keyword may stand; a blank line ends the window.
-const WINDOW = 64;
+export const WINDOW = 64;
 
-export function contextWindow(text, start) {
-  const from = Math.max(0, start - WINDOW);
-  let w = text.slice(from, start);
-  const para = w.lastIndexOf('\n\n');
-  if (para >= 0) w = w.slice(para + 2);
-  return w;
-}
-
-// The position (end offset in the window) of the nearest keyword for `type`, or -1.
-export function keywordDistance(window, type) {
-  const re = KEYWORDS[type];
-  if (!re) return -1;
-  re.lastIndex = 0;
-  let last = -1;
-  let m;
-  while ((m = re.exec(window)) !== null) last = m.index + m[0].length;
-  return last < 0 ? -1 : window.length - last;
-}
-
-// Column header of a delimited line: a value in a CSV-like row takes the header
-// cell above it as its keyword. `cache` maps line starts to the start of their
-// block, so a long table is walked once rather than once per value.
-export function headerCell(text, start, cache) {
-  const lineStart = text.lastIndexOf('\n', start - 1) + 1;
-  if (lineStart === 0) return '';
-  const before = text.slice(lineStart, start);
-  const dm = /[,;\t|]/.exec(before);
-  if (!dm) return '';
-  const delim = dm[0];
-  const col = before.split(delim).length - 1;
-  const top = blockTop(text, lineStart, delim, cache);
-  if (top === lineStart) return '';
-  let end = text.indexOf('\n', top);
-  if (end < 0) end = text.length;
-  return text.slice(top, end).split(delim)[col] || '';
-}
-
-function blockTop(text, lineStart, delim, cache) {
-  const key = lineStart;
-  const seen = cache.get(key);
-  if (seen !== undefined) return seen;
-  let top = lineStart;
-  const walked = [];
-  while (top > 0) {
-    const cached = cache.get(top);
-    if (cached !== undefined && top !== lineStart) {
-      top = cached;
-      break;
-    }
-    const prevStart = text.lastIndexOf('\n', top - 2) + 1;
-    const prev = text.slice(prevStart, top - 1);
-    if (!prev.includes(delim)) break;
-    walked.push(top);
-    top = prevStart;
+// Keyword hits are found lazily, only in the stretches before the values that
+// need one, and each stretch of text is read once.
+export class Context {
+  constructor(text) {
+    this.text = text;
+    this.hits = []; // { end, types }
+    this.scanned = 0;
+    this.headers = new Map();
+    this.cells = new Map();
   }
-  cache.set(key, top);
-  for (const w of walked) cache.set(w, top);
-  return top;
+
+  scanTo(start) {
+    if (this.scanned >= start) return;
+    const from = Math.max(this.scanned, start - WINDOW - 32);
+    const piece = this.text.slice(from, start);
+    KEYWORD_RE.lastIndex = 0;
+    let m;
+    while ((m = KEYWORD_RE.exec(piece)) !== null) {
+      for (let i = 0; i < ENTRIES.length; i++) {
+        if (ENTRY_RES[i].test(m[0])) {
+          this.hits.push({ end: from + m.index + m[0].length, types: ENTRIES[i][1] });
+          break;
+        }
+      }
+    }
+    this.scanned = start;
+  }
+
+  // Distance from the nearest keyword for `type` to `start`, or -1.
+  keyword(start, type) {
+    this.scanTo(start);
+    let lo = start - WINDOW;
+    const para = this.text.slice(Math.max(0, lo), start).lastIndexOf('\n\n');
+    if (para >= 0) lo = Math.max(0, lo) + para + 1;
+    for (let i = this.hits.length - 1; i >= 0; i--) {
+      const h = this.hits[i];
+      if (h.end <= lo) break;
+      if (h.end > start) continue;
+      if (h.types.includes(type)) return start - h.end;
+    }
+    return -1;
+  }
+
+  named(start, type) {
+    if (this.keyword(start, type) >= 0) return true;
+    const cell = this.headerCell(start);
+    return cell !== '' && KEYWORDS[type].test(cell);
+  }
+
+  // Column header of a delimited line: a value in a CSV-like row takes the
+  // header cell above it as its keyword.
+  headerCell(start) {
+    const text = this.text;
+    const lineStart = text.lastIndexOf('\n', start - 1) + 1;
+    if (lineStart === 0) return '';
+    let delim = '';
+    let col = 0;
+    for (let k = lineStart; k < start; k++) {
+      const c = text[k];
+      if (delim === '') {
+        if (c === ',' || c === ';' || c === '\t' || c === '|') {
+          delim = c;
+          col = 1;
+        }
+      } else if (c === delim) col++;
+    }
+    if (delim === '') return '';
+    const top = this.blockTop(lineStart, delim);
+    if (top === lineStart) return '';
+    let cells = this.cells.get(top);
+    if (!cells) {
+      let end = text.indexOf('\n', top);
+      if (end < 0) end = text.length;
+      cells = text.slice(top, end).split(delim).map((c) => c.replace(/[_\-"]+/g, ' ').trim());
+      this.cells.set(top, cells);
+    }
+    return cells[col] || '';
+  }
+
+  // First line of the block of delimited lines holding `lineStart`. Lines
+  // already walked remember their block, so a long table is walked once.
+  blockTop(lineStart, delim) {
+    const text = this.text;
+    const seen = this.headers.get(lineStart);
+    if (seen !== undefined) return seen;
+    let top = lineStart;
+    const walked = [];
+    while (top > 0) {
+      const cached = this.headers.get(top);
+      if (cached !== undefined && top !== lineStart) {
+        top = cached;
+        break;
+      }
+      const prevStart = text.lastIndexOf('\n', top - 2) + 1;
+      if (!text.slice(prevStart, top - 1).includes(delim)) break;
+      walked.push(top);
+      top = prevStart;
+    }
+    this.headers.set(lineStart, top);
+    for (const w of walked) this.headers.set(w, top);
+    return top;
+  }
 }

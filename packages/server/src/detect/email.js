@@ -3,7 +3,11 @@
 
 import { PRIORITY } from './priority.js';
 
-const LOCAL = /[A-Za-z0-9._%+\-']/;
+function isLocal(c) {
+  return (
+    (c >= 48 && c <= 57) || (c >= 65 && c <= 90) || (c >= 97 && c <= 122) || c === 46 || c === 95 || c === 37 || c === 43 || c === 45 || c === 39
+  );
+}
 const DOMAIN_RE = /^(?:[A-Za-z0-9](?:[A-Za-z0-9\-]{0,61}[A-Za-z0-9])?\.)+[A-Za-z]{2,24}/;
 // "logo@2x.png" and friends: file names, not addresses.
 const FILE_TLD = new Set(['png', 'jpg', 'jpeg', 'gif', 'svg', 'webp', 'js', 'css', 'ts', 'map', 'pdf', 'txt', 'md', 'json']);
@@ -21,13 +25,15 @@ export function scanEmails(text, out) {
 
 function emailAt(text, at) {
   let a = at;
-  while (a > 0 && at - a < 64 && LOCAL.test(text[a - 1])) a--;
+  while (a > 0 && at - a < 64 && isLocal(text.charCodeAt(a - 1))) a--;
+  // A local part longer than the limit is no address.
+  if (a > 0 && isLocal(text.charCodeAt(a - 1))) return null;
   // Leading dots and quotes belong to the sentence, not the address.
   while (a < at && (text[a] === '.' || text[a] === "'")) a++;
   if (a === at) return null;
   const before = text[a - 1];
   // user:pass@host is a credential, handled with the other secrets.
-  if (before === ':' || before === '/' || (a > 0 && /[\w]/.test(before))) return null;
+  if (before === ':' || before === '/') return null;
   const local = text.slice(a, at);
   if (local.endsWith('.') || local.includes('..')) return null;
   const m = DOMAIN_RE.exec(text.slice(at + 1, at + 256));

@@ -9,6 +9,7 @@ import { scanEmails } from './email.js';
 import { scanNumbers } from './numbers.js';
 import { scanLetters } from './letters.js';
 import { scanSecrets, SECRET_TYPES } from './secrets.js';
+import { Context } from './context.js';
 
 export { SECRET_TYPES };
 
@@ -33,15 +34,22 @@ export const COUNTRY_TYPES = {
 const ALL = new Set(COUNTRIES);
 
 // Codes outside the ten are ignored; a list with none of them means all.
+const chosen = new Map();
+
 export function activeCountries(countries) {
   if (!Array.isArray(countries) || countries.length === 0) return ALL;
-  const set = new Set();
+  const key = countries.join(',');
+  let set = chosen.get(key);
+  if (set) return set;
+  set = new Set();
   for (const c of countries) {
     const u = String(c).trim().toUpperCase();
     if (ALL.has(u)) set.add(u === 'UK' ? 'GB' : u);
     else if (u === 'UK') set.add('GB');
   }
-  return set.size ? set : ALL;
+  if (set.size === 0) set = ALL;
+  if (chosen.size < 64) chosen.set(key, set);
+  return set;
 }
 
 const HAS_DIGIT = /\d/;
@@ -51,13 +59,12 @@ export function detect(text, options = {}) {
   if (typeof text !== 'string' || text.length === 0) return [];
   const active = activeCountries(options.countries);
   const found = [];
-  const state = { headers: new Map() };
   const hasDigit = HAS_DIGIT.test(text);
   scanSecrets(text, found);
   if (text.includes('@')) scanEmails(text, found);
   if (hasDigit) {
     if (HAS_UPPER_DIGIT.test(text)) scanLetters(text, active, found);
-    scanNumbers(text, active, found, state);
+    scanNumbers(text, active, found, new Context(text));
   }
   return resolve(found);
 }

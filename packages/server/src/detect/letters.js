@@ -5,16 +5,18 @@
 import * as ck from './checks.js';
 import { PRIORITY } from './priority.js';
 
+// The character before a match is checked by hand: a leading lookbehind would
+// slow the scan of every position.
 const UPPER = new RegExp(
-  '(?<![\\w@./\\-])(?:' +
+  '(?:' +
     [
-      '(?<iban>[A-Z]{2}\\d{2}(?:[ \\-]?[A-Z0-9]{4}){2,7}(?:[ \\-]?[A-Z0-9]{1,3})?)',
-      '(?<cf>[A-Z]{6}[0-9LMNPQRSTUV]{2}[A-Z][0-9LMNPQRSTUV]{2}[A-Z][0-9LMNPQRSTUV]{3}[A-Z])',
-      '(?<nie>[XYZ][ \\-]?\\d{7}[ \\-]?[A-Z])',
-      '(?<kra>[AP]\\d{9}[A-Z])',
-      '(?<cif>[ABCDEFGHJNPQRSUVW][ \\-]?\\d{7}[ \\-]?[0-9A-J])',
-      '(?<nino>[A-Z]{2}[ \\-]?\\d{2}[ \\-]?\\d{2}[ \\-]?\\d{2}[ \\-]?[A-D])',
-      '(?<rc>(?:RC|BN)(?:[ \\-.:]|\\. |: |No\\.? ?|N[°º] ?)?\\d{5,8})',
+      '([A-Z]{2}\\d{2}(?:[ \\-]?[A-Z0-9]{4}){2,7}(?:[ \\-]?[A-Z0-9]{1,3})?)',
+      '([A-Z]{6}[0-9LMNPQRSTUV]{2}[A-Z][0-9LMNPQRSTUV]{2}[A-Z][0-9LMNPQRSTUV]{3}[A-Z])',
+      '([XYZ][ \\-]?\\d{7}[ \\-]?[A-Z])',
+      '([AP]\\d{9}[A-Z])',
+      '([ABCDEFGHJNPQRSUVW][ \\-]?\\d{7}[ \\-]?[0-9A-J])',
+      '([A-Z]{2}[ \\-]?\\d{2}[ \\-]?\\d{2}[ \\-]?\\d{2}[ \\-]?[A-D])',
+      '((?:RC|BN)(?:[ \\-.:]|\\. |: |No\\.? ?|N[°º] ?)?\\d{5,8})',
     ].join('|') +
     ')(?![\\w])',
   'g',
@@ -26,11 +28,11 @@ export function scanLetters(text, active, out) {
   while ((m = UPPER.exec(text)) !== null) {
     const s = m[0];
     const start = m.index;
-    const g = m.groups;
+    if (start > 0 && blocked(text.charCodeAt(start - 1))) continue;
     let type = null;
     let prio = PRIORITY.strong;
     const c = ck.compact(s);
-    if (g.iban) {
+    if (m[1] !== undefined) {
       if (ck.ibanValid(c)) {
         type = 'iban';
         prio = PRIORITY.iban;
@@ -44,17 +46,17 @@ export function scanLetters(text, active, out) {
         }
         continue;
       }
-    } else if (g.cf) {
+    } else if (m[2] !== undefined) {
       if (active.has('IT') && ck.cfValid(c)) type = 'codice_fiscale_it';
-    } else if (g.nie) {
+    } else if (m[3] !== undefined) {
       if (active.has('ES') && ck.nieValid(c)) type = 'nie';
-    } else if (g.kra) {
+    } else if (m[4] !== undefined) {
       if (active.has('KE')) type = 'kra_pin_ke';
-    } else if (g.cif) {
+    } else if (m[5] !== undefined) {
       if (active.has('ES') && ck.cifValid(c)) type = 'cif';
-    } else if (g.nino) {
+    } else if (m[6] !== undefined) {
       if (active.has('GB') && ck.ninoValid(c)) type = 'nino_uk';
-    } else if (g.rc) {
+    } else if (m[7] !== undefined) {
       if (active.has('NG')) type = 'company_reg_ng';
     }
     if (type) out.push({ start, end: start + s.length, type, prio });
@@ -68,4 +70,12 @@ function shorterIban(s) {
     if (ck.ibanValid(ck.compact(t))) return t;
   }
   return null;
+}
+
+// Letters, digits, "_", "@", ".", "/", "-" before a capital mean it is inside a
+// longer token (a path, an address, a product code).
+function blocked(c) {
+  return (
+    (c >= 48 && c <= 57) || (c >= 65 && c <= 90) || (c >= 97 && c <= 122) || c === 95 || c === 64 || c === 46 || c === 47 || c === 45
+  );
 }

@@ -4,13 +4,12 @@
 
 import * as ck from './checks.js';
 import { phoneKind } from './phone.js';
-import { contextWindow, keywordDistance, headerCell, KEYWORDS } from './context.js';
 import { PRIORITY } from './priority.js';
 
 // A run: digit groups (a group may end in one letter, as in 12345678Z or 2A)
 // joined by one separator each. Bounded so that no input makes it backtrack far.
 const RUN =
-  /(?<![\w@#$€£¥%&\\]|\w[\-\/]|\d[.,:])(?:\+ ?|\(\+?)?\d{1,19}[A-Za-z]?(?:(?:[ \u00a0]?[\-.\/][ \u00a0]?|[ \u00a0]|\) ?| ?\()(?:\d{1,19}[A-Za-z]?|[A-Z](?![\w])))*/g;
+  /(?<![\w@#$€£¥%&\\]|\w[\-\/]|\d[.,:])(?:\+ ?|\(\+?)?\d{1,19}(?:[ABab]\d{1,15})?[A-Za-z]?(?:(?:[ \u00a0]?[\-.\/][ \u00a0]?|[ \u00a0]|\) ?| ?\()(?:\d{1,19}[A-Za-z]?|[A-Z](?![\w])))*/g;
 
 // Shapes: anchored on the candidate's text. `ctx`: the value needs a keyword
 // (its type's, or a header cell naming it) before it.
@@ -52,19 +51,33 @@ const MAX_DIGITS = 19;
 // Dates inside a run: a piece holding one is never an identifier.
 const DATE_IN = /(?:^|\D)(?:\d{1,2}[.\/\-]\d{1,2}[.\/\-](?:19|20)\d{2}|(?:19|20)\d{2}[.\/\-]\d{1,2}[.\/\-]\d{1,2})(?:\D|$)/;
 
-export function scanNumbers(text, active, out, state) {
+export function scanNumbers(text, active, out, ctx) {
+  // Findings of the earlier passes (addresses, IBANs, keys) are sorted by start;
+  // runs inside them need no second look.
+  const prior = out.slice().sort((a, b) => a.start - b.start);
+  let p = 0;
   RUN.lastIndex = 0;
   let m;
   while ((m = RUN.exec(text)) !== null) {
     const runStart = m.index;
     const run = m[0];
-    const after = text.charCodeAt(runStart + run.length);
-    // 1.234.567,89 or 3.5% : amounts and decimals
-    if ((after === 44 || after === 46) && isDigit(text.charCodeAt(runStart + run.length + 1))) continue;
+    if (run.length < 7) continue;
+    const runEnd = runStart + run.length;
+    while (p < prior.length && prior[p].end <= runStart) p++;
+    if (p < prior.length && prior[p].start <= runStart && prior[p].end >= runEnd) continue;
+    const after = text.charCodeAt(runEnd);
+    // 3.5, 1.234.567,89 and 12% are amounts, not identifiers.
     if (after === 37) continue;
-    if (run.length < 5) continue;
-    classifyRun(text, runStart, run, active, out, state);
+    if (after === 46 && isDigit(text.charCodeAt(runEnd + 1))) continue;
+    if (after === 44 && isDigit(text.charCodeAt(runEnd + 1)) && (run.includes('.') || lastGroupShort(run))) continue;
+    classifyRun(text, runStart, run, active, out, ctx);
   }
+}
+
+function lastGroupShort(run) {
+  let k = run.length;
+  while (k > 0 && isDigit(run.charCodeAt(k - 1))) k--;
+  return run.length - k <= 3 && k > 0;
 }
 
 function isWord(c) {
@@ -75,16 +88,43 @@ function isDigit(c) {
   return c >= 48 && c <= 57;
 }
 
-function classifyRun(text, runStart, run, active, out, state) {
-  // Group boundaries: offsets where a piece may start or end.
+function isAlnum(c) {
+  return (c >= 48 && c <= 57) || (c >= 65 && c <= 90) || (c >= 97 && c <= 122);
+}
+
+function classifyRun(text, runStart, run, active, out, ctx) {
+  // Group boundaries: offsets where a piece may start or end, and the digits
+  // before each group, so pieces with too few digits are skipped unseen. A group
+  // is a stretch of letters and digits, with a leading "+" or "(" and a closing
+  // ")" kept on it.
   const starts = [];
   const ends = [];
-  const re = /[+(]*\d[\dA-Za-z]*\)?|[A-Z]/g;
-  let g;
-  while ((g = re.exec(run)) !== null) {
-    starts.push(g.index);
-    ends.push(g.index + g[0].length);
+  const before = [0];
+  const L = run.length;
+  let k = 0;
+  let total = 0;
+  while (k < L) {
+    let c = run.charCodeAt(k);
+    if (!isAlnum(c) && c !== 43 && c !== 40) {
+      k++;
+      continue;
+    }
+    const a = k;
+    while (k < L && (run.charCodeAt(k) === 43 || run.charCodeAt(k) === 40)) k++;
+    while (k < L && isAlnum((c = run.charCodeAt(k)))) {
+      if (c <= 57) total++;
+      k++;
+    }
+    if (k < L && run.charCodeAt(k) === 41) k++;
+    if (k === a) {
+      k++;
+      continue;
+    }
+    starts.push(a);
+    ends.push(k);
+    before.push(total);
   }
+  if (total < 7) return;
   const n = starts.length;
   let i = 0;
   while (i < n) {
@@ -92,12 +132,14 @@ function classifyRun(text, runStart, run, active, out, state) {
     let top = i;
     while (top + 1 < n && ends[top + 1] - starts[i] <= 40) top++;
     for (let j = top; j >= i && !found; j--) {
+      const nd = before[j + 1] - before[i];
+      if (nd < 7) break;
+      if (nd > MAX_DIGITS + 2) continue;
       const a = starts[i];
       let b = ends[j];
       if (isWord(text.charCodeAt(runStart + b))) continue;
-      if (run[b - 1] === ')' && !run.slice(a, b).includes('(')) b--;
-      const s = run.slice(a, b);
-      found = classifyPiece(text, runStart + a, runStart + b, s, active, state);
+      if (run.charCodeAt(b - 1) === 41 && run.lastIndexOf('(', b) < a) b--;
+      found = classifyPiece(runStart + a, runStart + b, run.slice(a, b), nd, active, ctx);
     }
     if (found) {
       out.push(found);
@@ -106,57 +148,59 @@ function classifyRun(text, runStart, run, active, out, state) {
   }
 }
 
-function classifyPiece(text, start, end, s, active, state) {
-  let nd = 0;
-  for (let k = 0; k < s.length; k++) if (isDigit(s.charCodeAt(k))) nd++;
-  if (nd < 7 || nd > MAX_DIGITS + 2 || s.length > 40) return null;
+// Rules by digit count, per set of active countries.
+const byCount = new WeakMap();
+
+function rulesFor(active) {
+  let table = byCount.get(active);
+  if (!table) {
+    table = [];
+    for (let nd = 0; nd <= MAX_DIGITS + 2; nd++) {
+      table.push(RULES.filter((r) => nd >= r.min && nd <= r.max && (!r.country || active.has(r.country))));
+    }
+    byCount.set(active, table);
+  }
+  return table;
+}
+
+function classifyPiece(start, end, s, nd, active, ctx) {
   if (DATE_IN.test(s)) return null;
-  const digits = ck.digitsOf(s);
-  const comp = ck.compact(s);
+  let digits = null;
+  let comp = null;
   let best = null;
-  let window = null;
-  for (const r of RULES) {
-    if (r.country && !active.has(r.country)) continue;
-    if (nd < r.min || nd > r.max) continue;
+  const rules = rulesFor(active)[nd];
+  for (let q = 0; q < rules.length; q++) {
+    const r = rules[q];
     if (!r.shape.test(s)) continue;
-    const v = r.type === 'dni_nif' || r.type === 'nir_fr' ? comp : digits;
+    let v;
+    if (r.type === 'dni_nif' || r.type === 'nir_fr') v = comp ?? (comp = ck.compact(s));
+    else v = digits ?? (digits = ck.digitsOf(s));
     if (!r.valid(v, s)) continue;
     let prio = PRIORITY.strong;
     if (r.ctx) {
-      if (window === null) window = contextWindow(text, start);
-      if (keywordDistance(window, r.type) < 0 && !headerNames(text, start, r.type, state)) continue;
+      if (!ctx.named(start, r.type)) continue;
       prio = PRIORITY.context;
     } else if (r.type === 'credit_card') prio = PRIORITY.card;
-    if (!best || prio > best.prio || (prio === best.prio && nearer(text, start, r.type, best.type))) {
+    if (!best || prio > best.prio || (prio === best.prio && nearer(ctx, start, r.type, best.type))) {
       best = { start, end, type: r.type, prio };
     }
   }
-  const pk = phoneKind(s);
-  if (pk) {
-    if (window === null) window = contextWindow(text, start);
-    const named = keywordDistance(window, 'phone') >= 0 || headerNames(text, start, 'phone', state);
-    if (pk === 'strong' || named) {
-      const prio = named ? PRIORITY.namedPhone : PRIORITY.phone;
-      if (!best || prio > best.prio) best = { start, end, type: 'phone', prio };
+  if (nd >= 9 && nd <= 15 && (!best || best.prio < PRIORITY.namedPhone)) {
+    const pk = phoneKind(s);
+    if (pk) {
+      const named = ctx.named(start, 'phone');
+      if (pk === 'strong' || named) {
+        const prio = named ? PRIORITY.namedPhone : PRIORITY.phone;
+        if (!best || prio > best.prio) best = { start, end, type: 'phone', prio };
+      }
     }
   }
   return best;
 }
 
 // Between two context-confirmed types, the one whose keyword stands nearer wins.
-function nearer(text, start, a, b) {
-  const w = contextWindow(text, start);
-  const da = keywordDistance(w, a);
-  const db = keywordDistance(w, b);
+function nearer(ctx, start, a, b) {
+  const da = ctx.keyword(start, a);
+  const db = ctx.keyword(start, b);
   return da >= 0 && (db < 0 || da < db);
-}
-
-function headerNames(text, start, type, state) {
-  const cell = headerCell(text, start, state.headers);
-  if (!cell) return false;
-  const re = KEYWORDS[type];
-  re.lastIndex = 0;
-  const hit = re.test(cell.replace(/[_\-]+/g, ' '));
-  re.lastIndex = 0;
-  return hit;
 }

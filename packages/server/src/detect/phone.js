@@ -27,27 +27,41 @@ function splitCountry(d) {
   return null;
 }
 
-const SEP_RE = /[^0-9A-Za-z+]+/g;
-
-// Groups of the candidate: its digit runs, with the separators between them.
-function groupsOf(s) {
-  return s.split(/[^0-9]+/).filter(Boolean);
-}
-
-function sepsOf(s) {
-  return (s.replace(/^[+(]+/, '').match(SEP_RE) || []).map((x) => x.trim() || ' ');
-}
-
-// Separators must read as a phone's: one kind of dot or dash, or blanks with at
-// most one dash, or one slash after the area code. Dates and versions fail this.
-function sepsPlausible(seps) {
-  const kinds = new Set(seps.map((x) => x.replace(/[()]/g, '').trim() || ' ').filter(Boolean));
-  if (seps.some((x) => x.includes('/'))) {
-    return seps.filter((x) => x.includes('/')).length === 1 && seps[0].includes('/');
+// Reads the candidate once: its digits, the lengths of its digit groups and
+// whether its separators read as a phone's (one kind of dot or dash, or blanks
+// with dashes, or one slash right after the area code). Dates and versions fail.
+function scan(s) {
+  let d = '';
+  let groups = 0;
+  let shortInner = false;
+  let dot = false;
+  let dash = false;
+  let blank = false;
+  let slash = 0;
+  let slashFirst = true;
+  let glen = 0;
+  for (let k = 0; k < s.length; k++) {
+    const c = s.charCodeAt(k);
+    if (c >= 48 && c <= 57) {
+      if (glen === 0) groups++;
+      glen++;
+      d += s[k];
+      continue;
+    }
+    if (glen > 0 && glen < 2 && groups > 1) shortInner = true;
+    glen = 0;
+    if (c === 46) dot = true;
+    else if (c === 45) dash = true;
+    else if (c === 32 || c === 160) blank = true;
+    else if (c === 47) {
+      slash++;
+      if (groups !== 1) slashFirst = false;
+    }
   }
-  if (kinds.has('.') && kinds.size > 1) return false;
-  if (kinds.size > 2) return false;
-  return true;
+  let ok = true;
+  if (slash) ok = slash === 1 && slashFirst && !dot;
+  else if (dot && (dash || blank)) ok = false;
+  return { d, groups, ok, shortInner };
 }
 
 const NANP = /^(?:\+?1[ .\-]?)?(?:\([2-9]\d\d\)[ .\-]?|[2-9]\d\d([ .\-]))[2-9]\d\d([ .\-])\d{4}$/;
@@ -59,24 +73,21 @@ const TRUNK = /^\(?0[1-9]\d{0,4}\)?(?:[ .\-\/]{0,2}\(?\d{1,5}\)?){1,5}$/;
 // Returns 'strong' for a number that reads as a phone on its own, 'weak' for one
 // that needs a keyword, or null.
 export function phoneKind(s) {
-  const groups = groupsOf(s);
-  const d = groups.join('');
-  const seps = sepsOf(s);
-  const grouped = groups.length > 1;
-  if (s[0] === '+' || (s[0] === '(' && s[1] === '+') || /^00[1-9]/.test(d)) {
+  const { d, groups, ok, shortInner } = scan(s);
+  if (!ok) return null;
+  const grouped = groups > 1;
+  if (s[0] === '+' || (s[0] === '(' && s[1] === '+') || (d[0] === '0' && d[1] === '0' && d[2] !== '0')) {
     const intl = s[0] === '+' || s[1] === '+';
     const rest = intl ? d : d.slice(2);
     const sc = splitCountry(rest);
     if (!sc) return null;
     // "+44 (0)20 …": the trunk zero in brackets is not part of the number.
     let nsn = sc.nsn;
-    if (/\(0\)/.test(s) && nsn[0] === '0') nsn = nsn.slice(1);
+    if (nsn[0] === '0' && s.includes('(0)')) nsn = nsn.slice(1);
     if (nsn.length < sc.len[0] || nsn.length > sc.len[1]) return null;
-    if (!sepsPlausible(seps)) return null;
     if (intl) return 'strong';
     return grouped ? 'strong' : 'weak';
   }
-  if (!sepsPlausible(seps)) return null;
   if (NANP.test(s)) {
     if (s.includes('.') && !/^\d{3}\.\d{3}\.\d{4}$/.test(s)) return null;
     return 'strong';
@@ -84,11 +95,7 @@ export function phoneKind(s) {
   if (d[0] === '0') {
     if (d[1] === '0' || d.length < 9 || d.length > 12) return null;
     if (!TRUNK.test(s)) return null;
-    if (grouped) {
-      // A first group of 2-5 digits is the area code; lone single digits are not phone-like.
-      if (groups.some((g, i) => g.length < 2 && i > 0)) return null;
-      return 'strong';
-    }
+    if (grouped) return shortInner ? null : 'strong';
     return d.length === 10 || d.length === 11 ? 'strong' : 'weak';
   }
   if (ES_MOBILE.test(s) || IT_MOBILE.test(s) || TR_MOBILE.test(s)) return 'strong';

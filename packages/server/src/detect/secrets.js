@@ -6,8 +6,10 @@ import { PRIORITY } from './priority.js';
 
 export const SECRET_TYPES = new Set(['openai_key', 'secret', 'password', 'api_key']);
 
+// No lookbehind in front: it would defeat the regex engine's fast scan for the
+// first characters; the character before a match is checked by hand instead.
 const PROVIDER = new RegExp(
-  '(?<![\\w\\-])(?:' +
+  '(?:' +
     [
       // Anthropic-style keys share the "sk-" prefix with OpenAI's; they come first.
       '(?<api>sk-ant-(?:api|admin)\\d{2}-[A-Za-z0-9_\\-]{20,200}' +
@@ -49,7 +51,7 @@ const ASSIGN = new RegExp(
 // Names that hold something about a secret rather than the secret itself.
 const NOT_SECRET_SUFFIX = /hash|digest|salt|policy|length|len|min|max|reset|expir|hint|label|field|prompt|required|rotation|type|name|id|url|uri|path|file|endpoint|count|limit|ttl|timeout|enabled|strength/i;
 
-const URL_CRED = /\b[a-z][a-z0-9+.\-]{1,20}:\/\/(?<user>[^\s:@\/]{1,64}):(?<pass>[^\s@\/]{1,128})@[\w.\-]/gi;
+const URL_CRED = /:\/\/(?<user>[^\s:@\/]{1,64}):(?<pass>[^\s@\/]{1,128})@[\w.\-]/g;
 const BEARER = /\bBearer[ \t]+(?<tok>[A-Za-z0-9_\-.~+\/]{16,2000}=*)/g;
 const GATE_ASSIGN = /pass|pwd|secret|token|key|credential|contrase|clave|mot de passe|mdp|kennwort|ifre|parola|senha|psk/i;
 
@@ -60,6 +62,7 @@ export function scanSecrets(text, out) {
   PROVIDER.lastIndex = 0;
   let m;
   while ((m = PROVIDER.exec(text)) !== null) {
+    if (m.index > 0 && isKeyChar(text.charCodeAt(m.index - 1))) continue;
     const g = m.groups;
     const type = g.api ? 'api_key' : g.openai ? 'openai_key' : 'secret';
     out.push({ start: m.index, end: m.index + m[0].length, type, prio: PRIORITY.secret });
@@ -67,7 +70,8 @@ export function scanSecrets(text, out) {
   if (text.includes('://') && text.includes('@')) {
     URL_CRED.lastIndex = 0;
     while ((m = URL_CRED.exec(text)) !== null) {
-      const start = m.index + m[0].indexOf(':', m[0].indexOf('://') + 3) + 1;
+      if (!/[a-z0-9+.\-]$/i.test(text.slice(Math.max(0, m.index - 1), m.index))) continue;
+      const start = m.index + 3 + m.groups.user.length + 1;
       out.push({ start, end: start + m.groups.pass.length, type: 'password', prio: PRIORITY.secret });
     }
   }
@@ -84,14 +88,20 @@ export function scanSecrets(text, out) {
     ASSIGN.lastIndex = 0;
     while ((m = ASSIGN.exec(text)) !== null) {
       const g = m.groups;
-      const value = g.dq ?? g.sq ?? g.bare;
+      let value = g.dq ?? g.sq ?? g.bare;
+      // "The password is hunter2." : the full stop ends the sentence.
+      if (g.bare !== undefined && /[ \t](?:is|est|ist|es)[ \t]/i.test(m[0])) value = value.replace(/[.,;:)!?]+$/, '');
       if (g.suffix && NOT_SECRET_SUFFIX.test(g.suffix)) continue;
       const type = nameType(g.short ?? g.long);
       if (!acceptValue(type, value, g.bare !== undefined, m[0])) continue;
-      const end = m.index + m[0].length - (g.bare !== undefined ? 0 : 1);
+      const end = m.index + m[0].length - (g.bare !== undefined ? g.bare.length - value.length : 1);
       out.push({ start: end - value.length, end, type, prio: PRIORITY.secret - 2 });
     }
   }
+}
+
+function isKeyChar(c) {
+  return (c >= 48 && c <= 57) || (c >= 65 && c <= 90) || (c >= 97 && c <= 122) || c === 95 || c === 45;
 }
 
 function nameType(name) {
