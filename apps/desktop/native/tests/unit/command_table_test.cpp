@@ -126,6 +126,8 @@ TEST(CommandTable, KnownCommandsHaveTheirShape) {
         {"set_menubar_only", Runs::Sync, {{"enabled", ArgType::Boolean}}},
         {"set_update_check", Runs::Sync, {{"mode", ArgType::Text}}},
         {"log_path", Runs::Sync, {}},
+        {"record_event", Runs::Sync, {{"metrics", ArgType::Any}, {"trace", ArgType::Any, Presence::Optional}}},
+        {"protection_stats", Runs::Sync, {}},
     };
     for (const auto& k : known) {
         SCOPED_TRACE(k.name);

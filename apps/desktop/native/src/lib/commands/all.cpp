@@ -4,10 +4,12 @@ namespace oskra {
 
 void register_settings_commands(Registry& registry);
 void register_log_commands(Registry& registry);
+void register_usage_commands(Registry& registry);
 
 void register_all_commands(Registry& registry) {
     register_settings_commands(registry);
     register_log_commands(registry);
+    register_usage_commands(registry);
 }
 
 }  // namespace oskra
