@@ -148,6 +148,8 @@ async function measure(label, env) {
 
   await sleep(1500);
   const idleAfter = rssMb(svc.child.pid);
+  await sleep(10000);
+  const idleLater = rssMb(svc.child.pid);
   svc.child.kill('SIGTERM');
 
   const l = median(large);
@@ -156,7 +158,7 @@ async function measure(label, env) {
   console.log(`  1 MB document /mask:   median ${l.toFixed(1)} ms = ${(mb / (l / 1000)).toFixed(1)} MB/s (${counted} values replaced per run)`);
   console.log(`  1 MB document /unmask: about ${unmaskMs.toFixed(1)} ms`);
   console.log(`  1 MB plain prose /mask: median ${median(plain).toFixed(1)} ms = ${(1 / (median(plain) / 1000)).toFixed(1)} MB/s (HTTP path, nothing to replace)`);
-  console.log(`  idle RSS: ${idleStart.toFixed(1)} MB at start, ${idleAfter.toFixed(1)} MB after the runs`);
+  console.log(`  idle RSS: ${idleStart.toFixed(1)} MB at start, ${idleAfter.toFixed(1)} MB 1.5 s after the runs, ${idleLater.toFixed(1)} MB 11.5 s after`);
 }
 
 const dir = mkdtempSync(join(tmpdir(), 'oskra-bench-'));

@@ -3,6 +3,7 @@ import { describe, test } from 'node:test';
 import { Mapping } from '../src/mappings/mapping.js';
 import { maskText } from '../src/masking/mask.js';
 import { decideActions, parsePolicy } from '../src/masking/policy.js';
+import { engine as realEngine } from '../src/engine.js';
 import { SURROGATE_POLICY, fakeEngine } from './helpers.js';
 
 const RULES = { isCredential: fakeEngine.isCredential, personPseudo: true, linkage: false };
@@ -151,4 +152,19 @@ describe('round trips', () => {
     assert.equal(copy.restore(`${tokens}|${surrogates}`), `${texts[0]}|zed@x.org`);
     assert.equal(run(copy, 'new@x.org').text, '⟦EMAIL_3⟧');
   });
+});
+
+test('with the real detector and generators: surrogates across calls restore exactly', () => {
+  const policy = { default: 'REDACT', iban: 'PSEUDO', email: 'PSEUDO', phone: 'PSEUDO', dni_nif: 'PSEUDO', nhs_uk: 'PSEUDO', password: 'PSEUDO' };
+  const texts = [
+    'Client DNI 12345678Z, email laura.gomez@correo.es, mobile +34 612 345 678.',
+    'Refund to IBAN ES91 2100 0418 4502 0005 1332; password: Xk9!pq2Lm',
+    'Again laura.gomez@correo.es and 12345678Z, NHS 943 476 5919.',
+  ];
+  const raw = ['12345678Z', 'laura.gomez', '612 345 678', '2100 0418', 'Xk9!pq2Lm', '943 476 5919'];
+  const m = new Mapping('m', 0);
+  const masked = texts.map((t) => run(m, t, policy, { engine: realEngine }).text);
+  for (const t of masked) for (const r of raw) assert.ok(!t.includes(r), r);
+  assert.match(masked[1], /password: ⟦PASSWORD_1⟧$/);
+  assert.equal(m.restore(masked.join('\n')), texts.join('\n'));
 });

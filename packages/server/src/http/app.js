@@ -4,6 +4,9 @@ import { readJsonBody } from './body.js';
 import { hostAllowed } from './host.js';
 import { sendJson } from './reply.js';
 import { routes } from './routes.js';
+import { collectWhenQuiet } from '../memory/idle-gc.js';
+
+const LARGE_BODY = 1024 * 1024;
 
 // The request handler: host check, route, method, token, rights, body, handler, in that order,
 // each failure answered with one fixed JSON error from errors.js.
@@ -28,6 +31,7 @@ export function createRequestHandler({ config, registry, engine, tokens, log = (
         body = await readJsonBody(req, route.bodyLimit);
       }
       sendJson(res, 200, await route.handler(body, context));
+      if (req.socket.bytesRead > LARGE_BODY) collectWhenQuiet();
     } catch (err) {
       const known = err instanceof ServiceError ? err : null;
       if (!known) log(logText.requestFailed(routes.has(path) ? path : '(unknown)', err?.name ?? 'Error'));
