@@ -15,6 +15,7 @@ TEST(Setup, RecordsDirectoriesLogsTheStartLineAndBuildsTheTray) {
     const std::string data = (root / "da\"ta").string();
     test::ScopedEnv env("OSKRA_DATA_DIR", data);
     test::ScopedEnv server("OSKRA_SERVER_JS", "/srv/server.js");
+    test::ScopedEnv home("HOME", root.str());  // the hook removes a stale pairing file there
     TrayApp app;
     auto sidecar = std::make_shared<Sidecar>("b", "a", 1);
     ::testing::internal::CaptureStderr();

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "agent_surface/startup.hpp"
 #include "log/log.hpp"
 #include "paths/paths.hpp"
 #include "service/presence.hpp"
@@ -26,6 +27,7 @@ Result<void> setup(std::shared_ptr<Sidecar> sidecar, AppHandle& app) {
     app.build_tray();
 
     // Agent surface: pair when the setting is on, remove a stale pairing file otherwise.
+    pair_agent_surface(*sidecar);
 
     // Service environment, then the supervisor thread last, so the first service start
     // already gets the composed environment.
