@@ -72,7 +72,43 @@ export async function openPage(browser, base, file, { cfg = {}, storage = {}, co
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e)));
   page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+  page.on("requestfailed", (r) => errors.push(`request failed: ${r.url()}`));
+  page.on("response", (r) => { if (r.status() >= 400) errors.push(`${r.status()} ${r.url()}`); });
   await page.addInitScript(installFakeBridge, { cfg, storage });
   await page.goto(`${base}/${file}`);
   return { page, context, errors };
+}
+
+/** Pastes like a person: the paste event first, then the value changes. */
+export async function paste(page, text) {
+  await page.evaluate((t) => {
+    const ta = document.getElementById("input");
+    ta.focus();
+    ta.dispatchEvent(new Event("paste", { bubbles: true }));
+    ta.value = t;
+    ta.dispatchEvent(new Event("input", { bubbles: true }));
+  }, text);
+}
+
+export const fake = (page, fn, arg) => page.evaluate(fn, arg);
+export const rows = (page, op) => page.evaluate((o) => window.__fake.calls
+  .filter((c) => c.cmd === "record_event" && (!o || c.args.metrics.op === o)), op);
+export const statusText = (page) => page.locator("#status").textContent();
+
+/** A browser and server shared by one test file. */
+export function suite(t) {
+  const env = {};
+  t.before(async () => {
+    env.srv = await startServer();
+    env.browser = await launch();
+  });
+  t.after(async () => {
+    await env.browser?.close();
+    await env.srv?.close();
+  });
+  env.open = async (file, opts) => {
+    const o = await openPage(env.browser, env.srv.url, file, opts);
+    return o;
+  };
+  return env;
 }

@@ -1,0 +1,37 @@
+import { test, describe, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { suite, OUT } from "./harness.js";
+
+const env = suite({ before, after });
+
+describe("About window", () => {
+  test("facts, links, fitting and the demo", async () => {
+    const { page, context, errors } = await env.open("about.html", { cfg: { replies: { status: { ready: true, tier: "full" } } }, viewport: { width: 460, height: 620 } });
+    await page.waitForFunction(() => document.getElementById("aboutEngine").textContent !== "checking…");
+    assert.equal(await page.locator("#aboutVersion").textContent(), "0.14.0");
+    assert.equal(await page.locator("#aboutEngine").textContent(), "full · on this device");
+    await page.click("text=Privacy policy");
+    assert.deepEqual(await page.evaluate(() => window.__fake.opened), ["https://mq.studio/oskra/privacy"]);
+    await page.waitForFunction(() => window.__fake.windowOps.some((o) => o[0] === "setSize"));
+    const [, w, h] = await page.evaluate(() => window.__fake.windowOps.find((o) => o[0] === "setSize"));
+    assert.equal(w, 460);
+    assert.ok(h >= 320 && h <= 900, String(h));
+    await page.waitForFunction(() => !document.getElementById("aboutDemo").textContent.includes("⟦PERSON"), null, { timeout: 3000 });
+    await page.waitForTimeout(700);
+    await page.screenshot({ path: `${OUT}/about.png` });
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test("engine texts when starting or down; reduced motion stays masked; a dark pin carries over", async () => {
+    const starting = await env.open("about.html", { cfg: { replies: { status: { ready: false } } }, reducedMotion: "reduce", storage: { "oskra.theme": "dark" } });
+    await starting.page.waitForFunction(() => document.getElementById("aboutEngine").textContent === "starting…");
+    assert.equal(await starting.page.evaluate(() => document.documentElement.getAttribute("data-theme")), "dark");
+    await starting.page.waitForTimeout(1200);
+    assert.match(await starting.page.locator("#aboutDemo").textContent(), /⟦PERSON_1⟧/);
+    await starting.context.close();
+    const down = await env.open("about.html", { cfg: { fail: { status: "sidecar not ready" } } });
+    await down.page.waitForFunction(() => document.getElementById("aboutEngine").textContent === "not running");
+    await down.context.close();
+  });
+});

@@ -1,0 +1,214 @@
+import { test, describe, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { suite, paste, rows, statusText } from "./harness.js";
+
+const env = suite({ before, after });
+const ONBOARDED = { "oskra.onboarded": "1", "oskra.coach": "done" };
+const SAMPLE = "Write to Ana Ruiz at ana.ruiz@example.com or call 612 345 678.\nIBAN ES91 2100 0418 4502 0005 1332.";
+
+async function openText(opts = {}) {
+  const o = await env.open("index.html", { ...opts, storage: { ...ONBOARDED, ...(opts.storage ?? {}) } });
+  await o.page.waitForSelector("#app:not([hidden])");
+  return o;
+}
+
+const settled = (page) => page.waitForSelector("#result:not([hidden])");
+
+describe("Text panel", () => {
+  test("a paste masks on the spot and settles the field", async () => {
+    const { page, errors, context } = await openText();
+    await paste(page, SAMPLE);
+    await settled(page);
+    const shown = await page.locator("#result").textContent();
+    assert.equal(shown, "Write to ⟦PERSON_1⟧ at ⟦EMAIL_1⟧ or call ⟦PHONE_1⟧.\nIBAN ⟦IBAN_1⟧.");
+    assert.equal(await page.locator("#runBtn").isHidden(), true);
+    assert.match(await page.locator("#copyBtn").getAttribute("class"), /btn-primary/);
+    assert.equal(await page.locator("#fieldLabel").textContent(), "anonymized");
+    assert.equal(await page.locator("#counts").textContent(), "iban:1  email:1  phone:1  person:1");
+    assert.equal(await statusText(page), "Anonymized. Mapping kept in memory for this session.");
+    const call = await page.evaluate(() => window.__fake.calls.find((c) => c.cmd === "mask").args);
+    assert.equal(call.mappingId, null);
+    assert.equal(Object.keys(call.policy).length, 12);
+    const [row] = await rows(page, "maskText");
+    const m = row.args.metrics;
+    assert.deepEqual([m.ok, m.inLen, m.tier, m.pseudoMode, m.persist], [true, "<200", "regex", false, false]);
+    assert.deepEqual(m.counts, { iban: 1, email: 1, phone: 1, person: 1 });
+    assert.equal(row.args.trace, null);
+    assert.ok(m.eventId && m.session && typeof m.ms === "number");
+    await page.waitForFunction(() => !document.getElementById("result").classList.contains("playing"), null, { timeout: 3000 });
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test("Copy right after a paste waits for the mask and copies only the masked text", async () => {
+    const { page, context } = await openText({ cfg: { delay: { mask: 400 } } });
+    await paste(page, SAMPLE);
+    await page.click("#copyBtn");
+    await page.waitForFunction(() => window.__fake.clipboard.length > 0);
+    const clip = await page.evaluate(() => window.__fake.clipboard);
+    assert.deepEqual(clip, ["Write to ⟦PERSON_1⟧ at ⟦EMAIL_1⟧ or call ⟦PHONE_1⟧.\nIBAN ⟦IBAN_1⟧."]);
+    assert.equal(await statusText(page), "Copied to clipboard.");
+    await context.close();
+  });
+
+  test("Copy never copies an unmasked draft", async () => {
+    const { page, context } = await openText({ cfg: { fail: { mask: "sidecar not ready" } } });
+    await page.click("#copyBtn");
+    assert.equal(await statusText(page), "Couldn't anonymize — nothing copied.");
+    await page.fill("#input", SAMPLE);
+    await page.click("#copyBtn");
+    await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("Couldn't"));
+    assert.equal(await statusText(page), "Couldn't anonymize — nothing copied.");
+    // Now the service works: Edit on the settled text, unchanged, copies nothing either.
+    await page.evaluate(() => { delete window.__fake.fail.mask; });
+    await page.click("#runBtn");
+    await settled(page);
+    await page.click("#editBtn");
+    await page.click("#copyBtn");
+    assert.equal(await statusText(page), "Couldn't anonymize — nothing copied.");
+    assert.deepEqual(await page.evaluate(() => window.__fake.clipboard), []);
+    await page.click("#runBtn");
+    await settled(page);
+    await page.evaluate(() => { window.__fake.clipboardFails = true; });
+    await page.click("#copyBtn");
+    await page.waitForFunction(() => document.getElementById("status").textContent === "Couldn't copy to clipboard.");
+    await context.close();
+  });
+
+  test("typing does not mask; leaving the field does", async () => {
+    const { page, context } = await openText();
+    await page.click("#input");
+    await page.keyboard.type("mail ana.ruiz@example.com");
+    await page.waitForTimeout(150);
+    assert.equal(await page.evaluate(() => window.__fake.calls.filter((c) => c.cmd === "mask").length), 0);
+    await page.click(".mode-hint");
+    await settled(page);
+    assert.equal(await page.locator("#result").textContent(), "mail ⟦EMAIL_1⟧");
+    await context.close();
+  });
+
+  test("restore in place after switching to De-anonymize, then clicking opens the draft at the caret", async () => {
+    const { page, context } = await openText();
+    await paste(page, SAMPLE);
+    await settled(page);
+    await page.click("#modeUnmask");
+    assert.equal(await page.locator("#runBtn").isVisible(), true);
+    assert.equal(await page.locator("#runLabel").textContent(), "De-anonymize");
+    assert.equal(await page.locator("#modeHint").textContent(), "Putting the original identifiers back, using this session's mapping.");
+    assert.match(await page.locator("#panel-text").getAttribute("class"), /is-unmask/);
+    await page.click("#runBtn");
+    await page.waitForFunction(() => document.getElementById("status").textContent === "Restored to the original.");
+    assert.equal(await page.locator("#result").textContent(), SAMPLE);
+    assert.equal(await page.locator("#fieldLabel").textContent(), "restored");
+    const [row] = await rows(page, "unmaskText");
+    assert.equal(row.args.metrics.ok, true);
+    // A click on the "R" of "Ruiz" puts the caret right before it.
+    const box = await page.evaluate(() => {
+      const pane = document.getElementById("result");
+      const node = pane.firstChild;
+      const r = document.createRange();
+      const at = node.textContent.indexOf("Ruiz");
+      r.setStart(node, at); r.setEnd(node, at + 1);
+      const b = r.getBoundingClientRect();
+      return { x: b.left + 1, y: b.top + b.height / 2, at };
+    });
+    await page.mouse.click(box.x, box.y);
+    await page.waitForSelector("#input:not([hidden])");
+    assert.equal(await page.evaluate(() => document.getElementById("input").selectionStart), box.at);
+    await context.close();
+  });
+
+  test("De-anonymize without a mapping refuses with its message and never runs on blur", async () => {
+    const { page, context } = await openText();
+    await page.click("#modeUnmask");
+    assert.equal(await page.locator("#modeHint").textContent(), "Nothing to restore yet. Anonymize something first so a mapping exists.");
+    await page.fill("#input", "⟦PERSON_1⟧ called");
+    await page.click(".mode-hint");
+    await page.waitForTimeout(100);
+    assert.equal(await page.evaluate(() => window.__fake.calls.filter((c) => c.cmd === "unmask").length), 0);
+    await page.click("#runBtn");
+    assert.equal(await statusText(page), "No mapping yet. Anonymize something first this session.");
+    await page.fill("#input", "   ");
+    await page.click("#runBtn");
+    assert.equal(await statusText(page), "Nothing to process. Paste some text first.");
+    await context.close();
+  });
+
+  test("a failed run shows the error as text and returns to the draft", async () => {
+    const hostile = `<img src=x id=pwn onerror="window.__pwned=1"><b>bold</b>`;
+    const { page, context } = await openText({ cfg: { fail: { mask: hostile } } });
+    await paste(page, SAMPLE);
+    await page.waitForFunction(() => document.getElementById("status").classList.contains("error"));
+    assert.equal(await statusText(page), `Error: ${hostile}`);
+    assert.equal(await page.locator("#status img, #status b").count(), 0);
+    assert.equal(await page.evaluate(() => window.__pwned), undefined);
+    assert.equal(await page.locator("#input").inputValue(), SAMPLE);
+    assert.equal(await page.locator("#result").isHidden(), true);
+    const [row] = await rows(page, "maskText");
+    assert.deepEqual([row.args.metrics.ok, row.args.metrics.error], [false, hostile]);
+    await context.close();
+  });
+
+  test("persistence, surrogates and Forget", async () => {
+    const { page, context } = await openText({
+      cfg: { replies: { get_settings: { persistMappings: true, devMode: true } } },
+      storage: { "oskra.pseudoMode": "1" },
+    });
+    await page.waitForFunction(() => document.getElementById("ledgerFate").textContent === "Will be stored encrypted on this device.");
+    await paste(page, SAMPLE);
+    await settled(page);
+    assert.equal(await page.evaluate(() => localStorage.getItem("oskra.mappingId")), "map-1");
+    const call = await page.evaluate(() => window.__fake.calls.find((c) => c.cmd === "mask").args);
+    assert.equal(Object.keys(call.policy).length, 43);
+    const [row] = await rows(page, "maskText");
+    assert.equal(row.args.trace.input, SAMPLE);
+    assert.equal(row.args.trace.eventId, row.args.metrics.eventId);
+    assert.equal(row.args.metrics.persist, true);
+    assert.equal(row.args.metrics.pseudoMode, true);
+    assert.equal(await page.locator("#ledgerFate").textContent(), "Encrypted on this device until you forget it.");
+    await page.click("#forgetBtn");
+    await page.waitForFunction(() => document.getElementById("status").textContent === "All mappings forgotten. New anonymizations start fresh.");
+    assert.equal(await page.evaluate(() => localStorage.getItem("oskra.mappingId")), null);
+    assert.equal(await page.locator("#ledgerList li").count(), 0);
+    assert.match(await page.locator("#ledgerEmptyText").textContent(), /^Surrogates are on/);
+    assert.equal(await page.locator("#result").isVisible(), true, "Forget leaves the field alone");
+    await context.close();
+  });
+
+  test("a persisted mapping id comes back at boot only with persistence on", async () => {
+    for (const persist of [true, false]) {
+      const { page, context } = await openText({
+        cfg: { replies: { get_settings: { persistMappings: persist } } },
+        storage: { "oskra.mappingId": "kept-7" },
+      });
+      await page.waitForFunction(() => window.__fake.calls.some((c) => c.cmd === "record_event"));
+      await page.click("#modeUnmask");
+      const hint = await page.locator("#modeHint").textContent();
+      assert.equal(hint.startsWith("Putting"), persist);
+      
+      await context.close();
+    }
+  });
+
+  test("sweep: bars on the first 40 tokens only, class removed after the capped time; none under reduced motion", async () => {
+    const many = Array.from({ length: 41 }, (_, i) => `u${i}@example.com`).join(" ");
+    const { page, context } = await openText();
+    const t0 = await page.evaluate(() => performance.now());
+    await paste(page, many);
+    await settled(page);
+    assert.equal(await page.locator("#result .tok").count(), 41);
+    assert.equal(await page.locator("#result .swipe").count(), 40);
+    assert.equal(await page.locator("#result .tok").nth(40).locator(".swipe").count(), 0);
+    await page.waitForFunction(() => !document.getElementById("result").classList.contains("playing"), null, { timeout: 4000 });
+    const took = await page.evaluate((s) => performance.now() - s, t0);
+    assert.ok(took >= 2380 && took < 3200, `sweep ended after ${took} ms`);
+    await context.close();
+
+    const rm = await openText({ reducedMotion: "reduce" });
+    await paste(rm.page, SAMPLE);
+    await settled(rm.page);
+    assert.equal(await rm.page.locator("#result .swipe").count(), 0);
+    assert.equal(await rm.page.locator("#result").textContent(), "Write to ⟦PERSON_1⟧ at ⟦EMAIL_1⟧ or call ⟦PHONE_1⟧.\nIBAN ⟦IBAN_1⟧.");
+    await rm.context.close();
+  });
+});
