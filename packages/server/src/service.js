@@ -45,12 +45,20 @@ export function startService({ config, engine, stdout = process.stdout, log, exi
   return server;
 }
 
+// When the parent started us directly, its death also shows as a new parent process id, which
+// stays right even if the old id is reused by an unrelated process later.
 function watchParent(pid, log, exit) {
+  const direct = process.ppid === pid;
   const timer = setInterval(() => {
-    try {
-      process.kill(pid, 0);
-    } catch (err) {
-      if (err.code === 'EPERM') return; // alive, just not ours to signal
+    let gone = direct && process.ppid !== pid;
+    if (!gone) {
+      try {
+        process.kill(pid, 0);
+      } catch (err) {
+        gone = err.code !== 'EPERM'; // EPERM: alive, just not ours to signal
+      }
+    }
+    if (gone) {
       log(logText.parentGone(pid));
       exit(0);
     }

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { after, describe, test } from 'node:test';
 import { MappingRegistry } from '../src/mappings/registry.js';
 import { Vault } from '../src/mappings/vault.js';
@@ -68,11 +68,17 @@ describe('encrypted store', () => {
     });
   }
 
-  test('a store that cannot be written fails the request with the error code only', () => {
+  test('a missing folder is made owner-only; a store that cannot be written fails with the error code only', () => {
+    const made = join(dir, 'new-folder', 'mappings.enc');
+    addOne(registry(made), 'ana@example.com');
+    assert.equal(statSync(dirname(made)).mode & 0o777, 0o700);
+
+    const blocker = join(dir, 'a-file');
+    writeFileSync(blocker, '');
     const logs = [];
-    const reg = registry(join(dir, 'no-such-dir', 'mappings.enc'), { logs });
-    assert.throws(() => addOne(reg, 'ana@example.com'), { status: 500, message: 'could not save the mapping store (ENOENT)' });
-    assert.deepEqual(logs, ['mapping store write failed (ENOENT)']);
+    const reg = registry(join(blocker, 'mappings.enc'), { logs });
+    assert.throws(() => addOne(reg, 'ana@example.com'), { status: 500, message: 'could not save the mapping store (ENOTDIR)' });
+    assert.deepEqual(logs, ['mapping store could not be read (ENOTDIR); starting with no mappings', 'mapping store write failed (ENOTDIR)']);
   });
 });
 

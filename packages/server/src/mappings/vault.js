@@ -1,5 +1,6 @@
 import { createCipheriv, createDecipheriv, randomBytes, scryptSync } from 'node:crypto';
-import { closeSync, fsyncSync, openSync, readFileSync, renameSync, unlinkSync, writeSync } from 'node:fs';
+import { closeSync, fsyncSync, mkdirSync, openSync, readFileSync, renameSync, unlinkSync, writeSync } from 'node:fs';
+import { dirname } from 'node:path';
 
 // The encrypted mapping store: one file, rewritten whole, never readable by anyone but its owner.
 //
@@ -73,7 +74,14 @@ export class Vault {
       try {
         unlinkSync(tmp);
       } catch {}
-      fd = openSync(tmp, 'wx', 0o600);
+      try {
+        fd = openSync(tmp, 'wx', 0o600);
+      } catch (err) {
+        if (err.code !== 'ENOENT') throw err;
+        // The data folder was removed under us (or never made): recreate it owner-only.
+        mkdirSync(dirname(this.path), { recursive: true, mode: 0o700 });
+        fd = openSync(tmp, 'wx', 0o600);
+      }
       for (const chunk of [this.header, nonce, cipher.getAuthTag(), body]) writeAll(fd, chunk);
       fsyncSync(fd);
       closeSync(fd);
