@@ -43,6 +43,7 @@ export const logText = {
   storeLoaded: (mappings, expired) => `mapping store loaded: ${mappings} mappings (${expired} expired)`,
   storeWriteFailed: (code) => `mapping store write failed (${code || 'unknown error'})`,
   evicted: (count) => `memory cap reached: dropped ${count} least recently used mappings`,
+  serverError: (code) => `server error (${code || 'unknown error'})`,
   parentGone: (pid) => `parent process ${pid} is gone; exiting`,
   requestFailed: (route, name) => `request to ${route} failed (${name})`,
 };

@@ -10,7 +10,7 @@ const EXPIRY_SWEEP_MS = 60 * 60 * 1000;
 
 // Starts the service from a configuration and a detection engine: loads the mapping store,
 // listens on 127.0.0.1, announces its own token on standard output once it can serve, and
-// ends with its parent. Resolves with the listening server.
+// ends with its parent. Returns the server (listening shortly after).
 export function startService({ config, engine, stdout = process.stdout, log, exit = process.exit }) {
   if (config.port === null) {
     log(logText.badPort());
@@ -21,7 +21,9 @@ export function startService({ config, engine, stdout = process.stdout, log, exi
   const vault = config.persist ? new Vault(config.persist.path, config.persist.pass) : null;
   const registry = new MappingRegistry({ vault, ttlMs: config.ttlMs, log });
   registry.load();
-  if (config.ttlMs !== null) setInterval(() => registry.expire(), Math.min(EXPIRY_SWEEP_MS, config.ttlMs)).unref();
+  if (config.ttlMs !== null) {
+    setInterval(() => registry.expire(), Math.min(EXPIRY_SWEEP_MS, Math.max(config.ttlMs, 1000))).unref();
+  }
 
   const handle = createRequestHandler({
     config,
@@ -31,11 +33,14 @@ export function startService({ config, engine, stdout = process.stdout, log, exi
     log,
   });
   const server = createServer({ keepAliveTimeout: 5000 }, handle);
-  server.on('error', (err) => {
+  const listenFailed = (err) => {
     log(logText.listenFailed(config.port, err.code));
     exit(1);
-  });
+  };
+  server.once('error', listenFailed);
   server.listen(config.port, '127.0.0.1', () => {
+    server.off('error', listenFailed);
+    server.on('error', (err) => log(logText.serverError(err.code)));
     log(logText.listening(config.port, config.tier));
     if (config.requestedTier !== config.tier) log(logText.tierFallback(config.requestedTier));
     stdout.write(`OSKRA_TOKEN=${appToken}\n`);

@@ -1,10 +1,10 @@
 import { ServiceError, errors, logText } from '../errors.js';
+import { collectWhenQuiet } from '../memory/idle-gc.js';
 import { RIGHTS, createAuthenticator } from './auth.js';
 import { readJsonBody } from './body.js';
 import { hostAllowed } from './host.js';
 import { sendJson } from './reply.js';
 import { routes } from './routes.js';
-import { collectWhenQuiet } from '../memory/idle-gc.js';
 
 const LARGE_BODY = 1024 * 1024;
 
@@ -26,10 +26,7 @@ export function createRequestHandler({ config, registry, engine, tokens, log = (
         if (!holder) throw errors.unauthorized();
         if (!RIGHTS[holder].has(route.right)) throw errors.forbidden();
       }
-      let body = null;
-      if (route.bodyLimit) {
-        body = await readJsonBody(req, route.bodyLimit);
-      }
+      const body = route.bodyLimit ? await readJsonBody(req, route.bodyLimit) : null;
       sendJson(res, 200, await route.handler(body, context));
       if (req.socket.bytesRead > LARGE_BODY) collectWhenQuiet();
     } catch (err) {
