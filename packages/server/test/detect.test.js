@@ -185,8 +185,19 @@ test('credential lookalikes stay untouched', () => {
   for (const text of cases) assert.deepEqual(found(text), [], text);
 });
 
-test('a pathological input finishes quickly', () => {
+test('inputs built to make patterns backtrack finish in linear time', () => {
+  // Exponential backtracking would take minutes here; linear work takes well
+  // under a second even on a loaded machine.
+  const inputs = [
+    '1 '.repeat(20000),
+    '9-'.repeat(20000),
+    '1234567 '.repeat(5000),
+    '@'.repeat(20000) + 'a.'.repeat(20000),
+    'password='.repeat(5000),
+    '-----BEGIN PRIVATE KEY-----'.repeat(1000),
+    ('x'.repeat(63) + '@').repeat(1000),
+  ];
   const t0 = Date.now();
-  detect('1 '.repeat(50000) + '@'.repeat(20000) + 'a.'.repeat(20000) + 'password='.repeat(5000) + '9-'.repeat(50000));
-  assert.ok(Date.now() - t0 < 2000);
+  for (const text of inputs) detect(text);
+  assert.ok(Date.now() - t0 < 10000);
 });

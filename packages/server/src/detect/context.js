@@ -38,6 +38,7 @@ for (const [t, ps] of Object.entries(perType)) KEYWORDS[t] = new RegExp('\\b(?:'
 
 // How far back a keyword may stand; a blank line ends the window.
 export const WINDOW = 64;
+const LONGEST_ROW = 4096;
 
 // Keyword hits are found lazily, only in the stretches before the values that
 // need one, and each stretch of text is read once.
@@ -82,32 +83,51 @@ export class Context {
     return -1;
   }
 
-  named(start, type) {
-    if (this.keyword(start, type) >= 0) return true;
+  // How far before `start` the value is named as `type`, or -1. In a row of a
+  // delimited table the header cell of its column names it (distance 0), or a
+  // keyword inside its own cell; keywords of other rows and columns do not count.
+  distance(start, type) {
     const cell = this.headerCell(start);
-    return cell !== '' && KEYWORDS[type].test(cell);
+    if (cell !== null) {
+      if (KEYWORDS[type]?.test(cell)) return 0;
+      const from = this.cellStart;
+      const d = this.keyword(start, type);
+      return d >= 0 && start - d >= from ? d : -1;
+    }
+    return this.keyword(start, type);
   }
 
   // Column header of a delimited line: a value in a CSV-like row takes the
   // header cell above it as its keyword.
+  // Returns null when the value is not in a table row (no header above it).
   headerCell(start) {
     const text = this.text;
-    const lineStart = text.lastIndexOf('\n', start - 1) + 1;
-    if (lineStart === 0) return '';
+    // Only rows of reasonable length count; the bound also keeps a text without
+    // line breaks from being searched backwards again for every value.
+    const from = Math.max(0, start - LONGEST_ROW);
+    const nl = text.slice(from, start).lastIndexOf('\n');
+    if (nl < 0) return null;
+    const lineStart = from + nl + 1;
     let delim = '';
     let col = 0;
+    let cellStart = lineStart;
     for (let k = lineStart; k < start; k++) {
       const c = text[k];
       if (delim === '') {
         if (c === ',' || c === ';' || c === '\t' || c === '|') {
           delim = c;
           col = 1;
+          cellStart = k + 1;
         }
-      } else if (c === delim) col++;
+      } else if (c === delim) {
+        col++;
+        cellStart = k + 1;
+      }
     }
-    if (delim === '') return '';
+    if (delim === '') return null;
     const top = this.blockTop(lineStart, delim);
-    if (top === lineStart) return '';
+    if (top === lineStart) return null;
+    this.cellStart = cellStart;
     let cells = this.cells.get(top);
     if (!cells) {
       let end = text.indexOf('\n', top);
@@ -117,6 +137,7 @@ export class Context {
     }
     return cells[col] || '';
   }
+
 
   // First line of the block of delimited lines holding `lineStart`. Lines
   // already walked remember their block, so a long table is walked once.

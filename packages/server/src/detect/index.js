@@ -7,7 +7,7 @@
 
 import { scanEmails } from './email.js';
 import { scanNumbers } from './numbers.js';
-import { scanLetters } from './letters.js';
+import { scanLetters, scanLowerFiscalCodes } from './letters.js';
 import { scanSecrets, SECRET_TYPES } from './secrets.js';
 import { Context } from './context.js';
 
@@ -64,6 +64,7 @@ export function detect(text, options = {}) {
   if (text.includes('@')) scanEmails(text, found);
   if (hasDigit) {
     if (HAS_UPPER_DIGIT.test(text)) scanLetters(text, active, found);
+    if (active.has('IT')) scanLowerFiscalCodes(text, found);
     scanNumbers(text, active, found, new Context(text));
   }
   return resolve(found);

@@ -22,6 +22,24 @@ const UPPER = new RegExp(
   'g',
 );
 
+// Fiscal codes typed in lower case, found from their digits: a scan that starts
+// at a digit is far cheaper than one that starts at every letter.
+const CF_LOWER = /\d\d[a-ehlmprst]\d\d[a-z]\d\d\d[a-z]/g;
+
+export function scanLowerFiscalCodes(text, out) {
+  CF_LOWER.lastIndex = 0;
+  let m;
+  while ((m = CF_LOWER.exec(text)) !== null) {
+    const start = m.index - 6;
+    const end = m.index + m[0].length;
+    if (start < 0 || !/^[a-z]{6}$/.test(text.slice(start, m.index))) continue;
+    if ((start > 0 && blocked(text.charCodeAt(start - 1))) || blocked(text.charCodeAt(end))) continue;
+    if (ck.cfValid(text.slice(start, end).toUpperCase())) {
+      out.push({ start, end, type: 'codice_fiscale_it', prio: PRIORITY.strong });
+    }
+  }
+}
+
 export function scanLetters(text, active, out) {
   UPPER.lastIndex = 0;
   let m;

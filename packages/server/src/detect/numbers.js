@@ -9,7 +9,7 @@ import { PRIORITY } from './priority.js';
 // A run: digit groups (a group may end in one letter, as in 12345678Z or 2A)
 // joined by one separator each. Bounded so that no input makes it backtrack far.
 const RUN =
-  /(?<![\w@#$€£¥%&\\]|\w[\-\/]|\d[.,:])(?:\+ ?|\(\+?)?\d{1,19}(?:[ABab]\d{1,15})?[A-Za-z]?(?:(?:[ \u00a0]?[\-.\/][ \u00a0]?|[ \u00a0]|\) ?| ?\()(?:\d{1,19}[A-Za-z]?|[A-Z](?![\w])))*/g;
+  /(?<![\w@#$€£¥%&\\]|\w[\-\/]|\d[.:])(?:\+ ?|\(\+?)?\d{1,19}(?:[ABab]\d{1,15})?[A-Za-z]?(?:(?:[ \u00a0]?[\-.\/][ \u00a0]?|[ \u00a0]|\) ?| ?\()(?:\d{1,19}[A-Za-z]?|[A-Z](?![\w])))*/g;
 
 // Shapes: anchored on the candidate's text. `ctx`: the value needs a keyword
 // (its type's, or a header cell naming it) before it.
@@ -23,8 +23,7 @@ const RULES = [
   { type: 'itin_us', country: 'US', min: 9, max: 9, shape: /^9\d{8}$/, valid: ck.itinValid, ctx: true },
   { type: 'ein_us', country: 'US', min: 9, max: 9, shape: /^\d{2}-\d{7}$/, valid: ck.einValid },
   { type: 'ein_us', country: 'US', min: 9, max: 9, shape: /^\d{9}$/, valid: ck.einValid, ctx: true },
-  { type: 'nhs_uk', country: 'GB', min: 10, max: 10, shape: /^\d{3} \d{3} \d{4}$/, valid: ck.nhsValid },
-  { type: 'nhs_uk', country: 'GB', min: 10, max: 10, shape: /^\d{3}-\d{3}-\d{4}$|^\d{10}$/, valid: ck.nhsValid, ctx: true },
+  { type: 'nhs_uk', country: 'GB', min: 10, max: 10, shape: /^\d{3}([ \-])\d{3}\1\d{4}$|^\d{10}$/, valid: ck.nhsValid, ctx: true },
   { type: 'siren_fr', country: 'FR', min: 9, max: 9, shape: /^\d{3} ?\d{3} ?\d{3}$/, valid: ck.sirenValid, ctx: true },
   { type: 'siret_fr', country: 'FR', min: 14, max: 14, shape: /^\d{3} \d{3} \d{3} \d{5}$/, valid: ck.siretValid },
   { type: 'siret_fr', country: 'FR', min: 14, max: 14, shape: /^\d{14}$/, valid: ck.siretValid, ctx: true },
@@ -47,6 +46,8 @@ const RULES = [
 ];
 
 const MAX_DIGITS = 19;
+// The most groups any written form has: a French NIR, 1 84 12 76 451 089 46.
+const MAX_GROUPS = 7;
 
 // Dates inside a run: a piece holding one is never an identifier.
 const DATE_IN = /(?:^|\D)(?:\d{1,2}[.\/\-]\d{1,2}[.\/\-](?:19|20)\d{2}|(?:19|20)\d{2}[.\/\-]\d{1,2}[.\/\-]\d{1,2})(?:\D|$)/;
@@ -100,17 +101,30 @@ function classifyRun(text, runStart, run, active, out, ctx) {
   const starts = [];
   const ends = [];
   const before = [0];
+  // soft[i]: the separator before group i holds a blank, so a piece may start
+  // there. Groups joined by a bare dash, dot or slash belong together: an ISBN
+  // or a reference number is not cut open to find a phone inside it.
+  const soft = [];
+  // ones[k]: groups of a single digit among the first k; no identifier has one
+  // inside it, so a table of small numbers is not searched piece by piece.
+  const ones = [0];
   const L = run.length;
   let k = 0;
   let total = 0;
+  let blank = false;
   while (k < L) {
     let c = run.charCodeAt(k);
+    if (c === 32 || c === 160) blank = true;
     if (!isAlnum(c) && c !== 43 && c !== 40) {
       k++;
       continue;
     }
     const a = k;
-    while (k < L && (run.charCodeAt(k) === 43 || run.charCodeAt(k) === 40)) k++;
+    while (k < L && ((c = run.charCodeAt(k)) === 43 || c === 40)) {
+      if (c === 40) blank = true;
+      k++;
+    }
+    const digitsBefore = total;
     while (k < L && isAlnum((c = run.charCodeAt(k)))) {
       if (c <= 57) total++;
       k++;
@@ -120,6 +134,9 @@ function classifyRun(text, runStart, run, active, out, ctx) {
       k++;
       continue;
     }
+    soft.push(starts.length === 0 || blank);
+    blank = false;
+    ones.push(ones[ones.length - 1] + (k - a === 1 && total - digitsBefore === 1 ? 1 : 0));
     starts.push(a);
     ends.push(k);
     before.push(total);
@@ -128,12 +145,18 @@ function classifyRun(text, runStart, run, active, out, ctx) {
   const n = starts.length;
   let i = 0;
   while (i < n) {
+    if (!soft[i]) {
+      i++;
+      continue;
+    }
     let found = null;
     let top = i;
-    while (top + 1 < n && ends[top + 1] - starts[i] <= 40) top++;
+    while (top + 1 < n && top - i < MAX_GROUPS - 1 && ends[top + 1] - starts[i] <= 40) top++;
     for (let j = top; j >= i && !found; j--) {
       const nd = before[j + 1] - before[i];
       if (nd < 7) break;
+      if (j + 1 < n && !soft[j + 1]) continue;
+      if (j - i > 1 && ones[j] - ones[i + 1] > 0) continue;
       if (nd > MAX_DIGITS + 2) continue;
       const a = starts[i];
       let b = ends[j];
@@ -168,6 +191,7 @@ function classifyPiece(start, end, s, nd, active, ctx) {
   let digits = null;
   let comp = null;
   let best = null;
+  let bestDist = -1;
   const rules = rulesFor(active)[nd];
   for (let q = 0; q < rules.length; q++) {
     const r = rules[q];
@@ -177,30 +201,31 @@ function classifyPiece(start, end, s, nd, active, ctx) {
     else v = digits ?? (digits = ck.digitsOf(s));
     if (!r.valid(v, s)) continue;
     let prio = PRIORITY.strong;
+    let dist = -1;
     if (r.ctx) {
-      if (!ctx.named(start, r.type)) continue;
+      dist = ctx.distance(start, r.type);
+      if (dist < 0) continue;
       prio = PRIORITY.context;
     } else if (r.type === 'credit_card') prio = PRIORITY.card;
-    if (!best || prio > best.prio || (prio === best.prio && nearer(ctx, start, r.type, best.type))) {
+    // Between two context-confirmed types, the nearer keyword wins.
+    if (!best || prio > best.prio || (prio === best.prio && dist >= 0 && dist < bestDist)) {
       best = { start, end, type: r.type, prio };
+      bestDist = dist;
     }
   }
-  if (nd >= 9 && nd <= 15 && (!best || best.prio < PRIORITY.namedPhone)) {
+  if (nd >= 9 && nd <= 15 && (!best || best.prio <= PRIORITY.context)) {
     const pk = phoneKind(s);
     if (pk) {
-      const named = ctx.named(start, 'phone');
+      const dist = ctx.distance(start, 'phone');
+      const named = dist >= 0;
       if (pk === 'strong' || named) {
         const prio = named ? PRIORITY.namedPhone : PRIORITY.phone;
-        if (!best || prio > best.prio) best = { start, end, type: 'phone', prio };
+        // Against a context-confirmed type the nearer keyword decides:
+        // "NIN: 123…, phone: 0803…".
+        const wins = !best || (best.prio === PRIORITY.context ? named && dist < bestDist : prio > best.prio);
+        if (wins) best = { start, end, type: 'phone', prio };
       }
     }
   }
   return best;
-}
-
-// Between two context-confirmed types, the one whose keyword stands nearer wins.
-function nearer(ctx, start, a, b) {
-  const da = ctx.keyword(start, a);
-  const db = ctx.keyword(start, b);
-  return da >= 0 && (db < 0 || da < db);
 }

@@ -29,7 +29,7 @@ const PROVIDER = new RegExp(
         '|hooks\\.slack\\.com/services/T[A-Z0-9]{8,12}/B[A-Z0-9]{8,12}/[A-Za-z0-9]{20,32})',
       '(?<openai>sk-(?:proj-|svcacct-|admin-|None-)?[A-Za-z0-9_\\-]{20,250})',
       '(?<jwt>eyJ[A-Za-z0-9_\\-]{8,2000}\\.eyJ[A-Za-z0-9_\\-]{8,4000}\\.[A-Za-z0-9_\\-]{8,1000})',
-      '(?<pem>-----BEGIN (?:[A-Z0-9]+ ){0,3}PRIVATE KEY(?: BLOCK)?-----[\\s\\S]{16,16000}?-----END (?:[A-Z0-9]+ ){0,3}PRIVATE KEY(?: BLOCK)?-----)',
+      '(?<pem>-----BEGIN (?:[A-Z0-9]+ ){0,3}PRIVATE KEY(?: BLOCK)?-----[\\s\\S]{16,6000}?-----END (?:[A-Z0-9]+ ){0,3}PRIVATE KEY(?: BLOCK)?-----)',
     ].join('|') +
     ')(?![\\w])',
   'g',
@@ -51,12 +51,12 @@ const ASSIGN = new RegExp(
 // Names that hold something about a secret rather than the secret itself.
 const NOT_SECRET_SUFFIX = /hash|digest|salt|policy|length|len|min|max|reset|expir|hint|label|field|prompt|required|rotation|type|name|id|url|uri|path|file|endpoint|count|limit|ttl|timeout|enabled|strength/i;
 
-const URL_CRED = /:\/\/(?<user>[^\s:@\/]{1,64}):(?<pass>[^\s@\/]{1,128})@[\w.\-]/g;
+const URL_CRED = /:\/\/(?<user>[^\s:@\/]{0,64}):(?<pass>[^\s@\/]{1,128})@[\w.\-]/g;
 const BEARER = /\bBearer[ \t]+(?<tok>[A-Za-z0-9_\-.~+\/]{16,2000}=*)/g;
 const GATE_ASSIGN = /pass|pwd|secret|token|key|credential|contrase|clave|mot de passe|mdp|kennwort|ifre|parola|senha|psk/i;
 
 const PLACEHOLDER = /^(?:\*+|x+|\.+|-+|_+|null|none|nil|undefined|true|false|yes|no|required|optional|empty|string|str|int|text|password|secret|token|changeme|example|your[_\-\s]?\w*|<[^>]*>|\{[^}]*\}|\$\{?\w*\}?|%\w*%?|\[[^\]]*\]|\?+|redacted|hidden|not set|n\/a)$/i;
-const CODE_REF = /^[A-Za-z_$][\w$]*(?:\.[\w$]+)+$|[()[\]{}]|^\$|^%|^@|^&|^process\.env|^os\./;
+const CODE_REF = /^[A-Za-z_$][\w$]*(?:\.[\w$]+)+$|[()[\]{}]|^\$|^%|^process\.env|^os\./;
 
 export function scanSecrets(text, out) {
   PROVIDER.lastIndex = 0;

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Installs the comparison library into this folder only (never needed by the
+# service or its tests), then prints the quality figures.
+set -euo pipefail
+cd "$(dirname "$0")"
+npm ci --no-audit --no-fund --loglevel=error
+node run.mjs "$@"
