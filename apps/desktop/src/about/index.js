@@ -74,10 +74,22 @@ async function fit(bridge) {
   new ResizeObserver(size).observe(about);
 }
 
+// The container and the mark box are the window's drag region: a primary
+// press on their own background moves the window.
+function wireDrag(bridge) {
+  const about = document.querySelector(".about");
+  const mark = document.querySelector(".about-mark");
+  about.addEventListener("mousedown", (e) => {
+    if (e.button !== 0 || (e.target !== about && e.target !== mark)) return;
+    bridge.window.startDragging().catch(() => {});
+  });
+}
+
 applyTheme();
 const bridge = window.oskra;
 if (bridge) {
   paintFacts(bridge);
+  wireDrag(bridge);
   wireLinks(bridge);
   fit(bridge);
 }

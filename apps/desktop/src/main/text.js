@@ -124,7 +124,7 @@ async function doRun() {
       S.lastAutoSource = out;
       setLedger(alignMapping(text, out));
       el.counts.textContent = formatCounts(res?.counts);
-      performance.mark("oskra:masked-painted");
+      requestAnimationFrame(() => setTimeout(() => performance.mark("oskra:masked-painted"), 0));
       coachAdvance("mask");
       paintMapState();
       paintHint();
