@@ -5,8 +5,13 @@
 #include "agent_surface/startup.hpp"
 #include "log/log.hpp"
 #include "paths/paths.hpp"
+#include "service/environment.hpp"
 #include "service/presence.hpp"
+#include "service/supervisor.hpp"
+#include "settings/settings.hpp"
+#include "store/secret_store.hpp"
 #include "text/debug_quote.hpp"
+#include "text/utf8.hpp"
 
 namespace oskra {
 
@@ -20,7 +25,17 @@ Result<void> setup(std::shared_ptr<Sidecar> sidecar, AppHandle& app) {
     log_line(paths.data, fmt::format("[oskra-desktop] start: data_dir={} model_present={} server_js={}",
                                      debug_quote(paths.data), model_present(paths.data), paths.server_js));
 
-    // Mapping persistence: decided here, before the service environment is composed below.
+    // Mapping persistence: decided here, before the service environment is composed below. Only an
+    // explicit false turns it off; a missing or odd value keeps the user's mappings.
+    const nlohmann::json settings = load_settings(paths.data);
+    const auto persist_setting = settings.find("persistMappings");
+    const bool persist = persist_setting == settings.end() || !persist_setting->is_boolean() ||
+                         persist_setting->get<bool>();
+    if (persist) {
+        Result<std::string> key = get_or_create_key();
+        if (key) sidecar->set_persist(PersistPair{utf8_lossy(paths.data + "/mappings.enc"), std::move(*key)});
+        else log_line(paths.data, fmt::format("[oskra-desktop] persistence disabled — keychain error: {}", key.error()));
+    }
 
     // The setting menubarOnly deliberately changes nothing at start-up.
 
@@ -31,6 +46,8 @@ Result<void> setup(std::shared_ptr<Sidecar> sidecar, AppHandle& app) {
 
     // Service environment, then the supervisor thread last, so the first service start
     // already gets the composed environment.
+    recompose_env(*sidecar);
+    supervisor_thread(sidecar, ServiceCommand{paths.node, paths.server_js, paths.data});
 
     return {};
 }

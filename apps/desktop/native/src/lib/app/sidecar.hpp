@@ -1,6 +1,8 @@
 #pragma once
 // The one shared service state of the process. Each mutable field has its own mutex, held only
 // to copy, replace or clear it, so no operation ever holds two and there is no lock order.
+// The one exception is `service`: its lock may be held while service_token's is taken (never the
+// other way round), which is how a readiness line stays tied to the process that printed it.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -8,6 +10,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "service/service_handle.hpp"
 
 namespace oskra {
 
@@ -47,6 +51,8 @@ public:
     std::atomic<std::uint32_t> pid{0};
     const std::uint16_t port;
     std::atomic<bool> stopping{false};
+    // The running service process; every signal to it goes through here (see ServiceHandle).
+    ServiceHandle service;
 
 private:
     mutable std::mutex m_service_token_mu;

@@ -1,0 +1,51 @@
+#pragma once
+// The running service process as the rest of the program may touch it: signals and the
+// readiness token go through here, tied to one process generation, so that a signal never reaches
+// a reused process id and a readiness line of an exited process never marks its successor ready.
+//
+// Only the supervisor attaches and detaches. It detaches after the child has exited but before
+// reaping it, so while a child is attached its process id cannot be reused by anyone else.
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace oskra {
+
+class ServiceHandle {
+public:
+    ServiceHandle() = default;
+    ServiceHandle(const ServiceHandle&) = delete;
+    ServiceHandle& operator=(const ServiceHandle&) = delete;
+    ~ServiceHandle();
+
+    // Takes ownership of pidfd (may be -1 where the kernel has none). Returns the new generation.
+    std::uint64_t attach(int pid, int pidfd);
+    // Ends the generation; returns the files that must be deleted before the next start.
+    std::vector<std::string> detach(std::uint64_t generation);
+
+    // Sends the signal to the attached child; false when none is attached or the send failed.
+    bool signal(int sig);
+    // As signal(); when a child is attached, `path` is also deleted again after it has exited,
+    // so a store that the child writes while it shuts down does not come back.
+    bool signal_and_wipe_after_exit(int sig, const std::string& path);
+    bool attached() const;
+
+    // Runs `action` only while `generation` is the attached one, under this handle's lock. The
+    // readiness reader sets the service token this way; this lock is therefore taken before the
+    // token's lock, never after it.
+    bool while_current(std::uint64_t generation, const std::function<void()>& action);
+
+private:
+    bool signal_locked(int sig);
+
+    mutable std::mutex m_mu;
+    std::uint64_t m_generation = 0;
+    bool m_attached = false;
+    int m_pid = 0;
+    int m_pidfd = -1;
+    std::vector<std::string> m_wipe_after_exit;
+};
+
+}  // namespace oskra

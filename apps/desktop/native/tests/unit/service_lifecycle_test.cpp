@@ -1,0 +1,157 @@
+// Commands that end, reset or reconfigure the running service, against the stand-in script.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include "commands/registry.hpp"
+#include "service/supervisor.hpp"
+#include "test_support.hpp"
+
+namespace oskra {
+void register_service_commands(Registry& registry);
+void register_lifecycle_commands(Registry& registry);
+
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using test::slurp;
+using test::TempDir;
+using test::write_file;
+
+const std::string kFakeService = std::string(OSKRA_TEST_DIR) + "/fixtures/fake-service.sh";
+
+template <class Pred>
+bool eventually(Pred pred, std::chrono::milliseconds limit = 5000ms) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (pred()) return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return pred();
+}
+
+struct RelaunchRecorder : test::FakeApp {
+    std::function<void()> on_relaunch;
+    void relaunch() override { on_relaunch(); }
+};
+
+class Lifecycle : public ::testing::Test {
+protected:
+    void start(const std::string& modes) {
+        sidecar = std::make_shared<Sidecar>("b", "a", 40000 + (::getpid() % 20000));
+        sidecar->set_dir(dir.str());
+        sidecar->set_lite(dir.str() + "/no-lite");
+        // Through the application's own environment: the commands recompose the service's list.
+        fake_out.emplace("FAKE_OUT", dir.str());
+        fake_modes.emplace("FAKE_MODES", modes);
+        store_file.emplace("STORE_FILE", store());
+        register_service_commands(registry);
+        register_lifecycle_commands(registry);
+        ctx.sidecar = sidecar;
+        ctx.app = &app;
+        loop = std::thread(supervise, sidecar, ServiceCommand{"sh", kFakeService, dir.str()});
+        ASSERT_TRUE(eventually([&] { return sidecar->service_token().has_value(); }));
+    }
+    void TearDown() override {
+        if (!sidecar) return;
+        sidecar->stopping.store(true);
+        sidecar->service.signal(SIGKILL);
+        loop.join();
+    }
+    Result<json> run(const std::string& name, json args = json::object()) {
+        return registry.find(name)->handler(ctx, Args(std::move(args)));
+    }
+    std::string store() const { return dir.str() + "/mappings.enc"; }
+    std::size_t starts() const {
+        const std::string s = slurp(dir / "starts");
+        return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n'));
+    }
+    bool exists(const std::string& name) const { return std::filesystem::exists(dir / name); }
+
+    TempDir dir;
+    std::shared_ptr<Sidecar> sidecar;
+    std::optional<test::ScopedEnv> fake_out, fake_modes, store_file;
+    Registry registry;
+    CommandContext ctx;
+    RelaunchRecorder app;
+    std::thread loop;
+};
+
+TEST_F(Lifecycle, ForgetMappingsKeepsTheStoreGoneWhenTheOldServiceFlushesOnExit) {
+    start("write-on-term,ready");
+    write_file(store(), "old mappings");
+    EXPECT_EQ(run("forget_mappings"), json(nullptr));
+    ASSERT_TRUE(eventually([&] { return sidecar->service_token() == "tok-2"; }));
+    EXPECT_FALSE(exists("mappings.enc")) << "the old process wrote it while exiting; it was wiped again";
+    EXPECT_NE(slurp(dir / "oskra-desktop.log").find("[oskra-desktop] mappings forgotten (disk wiped + sidecar bounced)\n"),
+              std::string::npos);
+}
+
+TEST_F(Lifecycle, PersistOffDropsTheRowsAndTheStore) {
+    start("write-on-term,ready");
+    sidecar->set_persist(PersistPair{store(), "k"});
+    write_file(store(), "old mappings");
+    EXPECT_EQ(run("set_persist", {{"enabled", false}}), json(nullptr));
+    EXPECT_EQ(sidecar->persist(), std::nullopt);
+    for (const auto& [name, value] : sidecar->env()) EXPECT_FALSE(name.starts_with("OSKRA_PERSIST")) << name;
+    ASSERT_TRUE(eventually([&] { return starts() == 2; }));
+    EXPECT_FALSE(exists("mappings.enc"));
+    EXPECT_EQ(json::parse(slurp(dir / "oskra-settings.json"))["persistMappings"], false);
+    EXPECT_NE(slurp(dir / "oskra-desktop.log").find("[oskra-desktop] persistence set to false\n"), std::string::npos);
+}
+
+TEST_F(Lifecycle, SettingCommandsRestartWithTheNewEnvironment) {
+    start("ready");
+    EXPECT_EQ(run("set_intensity", {{"level", "High"}}), fail("invalid intensity: High"));
+    EXPECT_FALSE(exists("oskra-settings.json"));
+    EXPECT_EQ(run("set_countries", {{"countries", {"es", "gb"}}}), json(nullptr));
+    ASSERT_TRUE(eventually([&] { return starts() == 2 && sidecar->service_token().has_value(); }));
+    EXPECT_NE(slurp(dir / "env.2").find("OSKRA_COUNTRIES=es,gb\n"), std::string::npos);
+    EXPECT_NE(slurp(dir / "oskra-desktop.log").find("[oskra-desktop] countries set to [\"es\", \"gb\"]\n"),
+              std::string::npos);
+    EXPECT_EQ(run("set_intensity", {{"level", "standard"}}), json(nullptr));
+    ASSERT_TRUE(eventually([&] { return starts() == 3; }));
+    EXPECT_NE(slurp(dir / "env.3").find("OSKRA_TIER=regex\n"), std::string::npos);
+}
+
+TEST_F(Lifecycle, FactoryResetNeedsDeveloperModeThenStopsForGood) {
+    test::ScopedEnv no_bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    start("ignore-term");
+    write_file(dir / "oskra-settings.json", R"({"devMode":"true"})");
+    write_file(dir / "models/x", "");
+    EXPECT_EQ(run("factory_reset", {{"includeModels", true}}), fail("factory reset requires developer mode"));
+    EXPECT_TRUE(exists("oskra-settings.json"));
+    EXPECT_FALSE(sidecar->stopping.load());
+
+    write_file(dir / "oskra-settings.json", R"({"devMode":true})");
+    for (const char* f : {"mappings.enc", "usage.jsonl", "dev-trace.jsonl", "audit.db", "tesseract/worker.min.js",
+                          "unmask/keep"})
+        write_file(dir / f, "x");
+    const int pid = static_cast<int>(sidecar->pid.load());
+    EXPECT_EQ(run("factory_reset", {{"includeModels", false}}), json(nullptr));
+    EXPECT_FALSE(sidecar->service.attached()) << "SIGKILL followed the ignored SIGTERM";
+    EXPECT_TRUE(eventually([&] { return ::kill(pid, 0) != 0; }));
+    for (const char* f : {"oskra-settings.json", "mappings.enc", "usage.jsonl", "dev-trace.jsonl", "audit.db",
+                          "oskra-desktop.log"})
+        EXPECT_FALSE(exists(f)) << f;
+    EXPECT_TRUE(exists("models/x"));
+    EXPECT_TRUE(exists("tesseract/worker.min.js"));
+    EXPECT_TRUE(exists("unmask/keep"));
+    std::this_thread::sleep_for(1200ms);
+    EXPECT_EQ(starts(), 1u) << "no restart after a factory reset";
+    EXPECT_EQ(run("factory_reset", {{"includeModels", true}}), fail("factory reset requires developer mode"));
+}
+
+TEST_F(Lifecycle, RelaunchStopsTheServiceBeforeTheNewProcessStarts) {
+    start("ready");
+    bool service_gone_at_relaunch = false;
+    app.on_relaunch = [&] { service_gone_at_relaunch = !sidecar->service.attached() && sidecar->pid.load() == 0; };
+    run("relaunch_after_update");
+    EXPECT_TRUE(service_gone_at_relaunch);
+}
+
+}  // namespace
+}  // namespace oskra

@@ -1,0 +1,210 @@
+// Supervision against a stand-in service script: readiness, restarts, the stop sequence, and the
+// guarantees that signals and readiness lines stay with the process they belong to.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <sys/wait.h>
+
+#include "commands/registry.hpp"
+#include "service/child_process.hpp"
+#include "service/restart.hpp"
+#include "service/shutdown.hpp"
+#include "service/supervisor.hpp"
+#include "test_support.hpp"
+
+namespace oskra {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using test::slurp;
+using test::TempDir;
+
+const std::string kFakeService = std::string(OSKRA_TEST_DIR) + "/fixtures/fake-service.sh";
+
+template <class Pred>
+bool eventually(Pred pred, std::chrono::milliseconds limit = 5000ms) {
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+        if (pred()) return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return pred();
+}
+
+bool process_exists(int pid) { return ::kill(pid, 0) == 0; }
+
+// One supervised fake service in its own data directory; the test port is never bound by the
+// fake, so tests cannot collide on it.
+class Supervised {
+public:
+    explicit Supervised(const std::string& modes, EnvList extra = {}) {
+        sidecar = std::make_shared<Sidecar>("bridge-tok", "agent-tok", 40000 + (::getpid() % 20000));
+        sidecar->set_dir(dir.str());
+        extra.emplace_back("FAKE_OUT", dir.str());
+        extra.emplace_back("FAKE_MODES", modes);
+        extra.emplace_back("OSKRA_TIER", "lite");
+        sidecar->set_env(extra);
+        loop = std::thread(supervise, sidecar, ServiceCommand{"sh", kFakeService, dir.str()});
+    }
+    ~Supervised() {
+        sidecar->stopping.store(true);
+        sidecar->service.signal(SIGKILL);
+        if (loop.joinable()) loop.join();
+    }
+    std::vector<std::pair<int, long long>> starts() const {
+        std::vector<std::pair<int, long long>> out;
+        std::istringstream in(slurp(dir / "starts"));
+        int pid;
+        long long ns;
+        while (in >> pid >> ns) out.emplace_back(pid, ns);
+        return out;
+    }
+    std::string log() const { return slurp(dir / "oskra-desktop.log"); }
+
+    TempDir dir;
+    std::shared_ptr<Sidecar> sidecar;
+    std::thread loop;
+};
+
+TEST(ServiceSupervisor, ReadinessLineMakesReadyAndExitRestartsAfterOneSecond) {
+    Supervised s("ready,never");
+    ASSERT_TRUE(eventually([&] { return s.sidecar->service_token() == "tok-1"; }));
+    const int first = static_cast<int>(s.sidecar->pid.load());
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(s.starts().at(0).first, first);
+
+    restart_service(*s.sidecar);
+    ASSERT_TRUE(eventually([&] { return s.sidecar->pid.load() == 0; }, 1000ms));
+    EXPECT_EQ(s.sidecar->service_token(), std::nullopt) << "the token goes with the process";
+    ASSERT_TRUE(eventually([&] { return s.starts().size() == 2; }));
+    const auto starts = s.starts();
+    const double gap = (starts[1].second - starts[0].second) / 1e9;
+    EXPECT_GT(gap, 1.0);
+    EXPECT_LT(gap, 2.5);
+    EXPECT_TRUE(eventually([&] { return s.sidecar->pid.load() == static_cast<std::uint32_t>(starts[1].first); }));
+    EXPECT_EQ(s.sidecar->service_token(), std::nullopt) << "the second start never announced itself";
+
+    const std::string log = s.log();
+    EXPECT_NE(log.find("[oskra-desktop] spawning sidecar (tier=lite, port="), std::string::npos);
+    EXPECT_NE(log.find("[oskra-desktop] sidecar ready on 127.0.0.1:"), std::string::npos);
+    EXPECT_NE(log.find("[oskra-desktop] sidecar exited; restarting in 1s"), std::string::npos);
+    EXPECT_EQ(log.find("some banner"), std::string::npos) << "other stdout lines are dropped";
+}
+
+TEST(ServiceSupervisor, ChildGetsAnExplicitEnvironment) {
+    test::ScopedEnv own("OSKRA_HOST_TEST_OWN", "kept");
+    Supervised s("ready", {{"OSKRA_COUNTRIES", "es,gb"}});
+    ASSERT_TRUE(eventually([&] { return s.sidecar->service_token().has_value(); }));
+    const std::string env = slurp(s.dir / "env.1");
+    for (const std::string& row : std::vector<std::string>{"OSKRA_HOST_TEST_OWN=kept", "OSKRA_TOKEN=bridge-tok", "OSKRA_AGENT_TOKEN=agent-tok",
+                                   "NODE_ENV=production", "OSKRA_PERSON_PSEUDO=1", "OSKRA_COUNTRIES=es,gb",
+                                   "OSKRA_TIER=lite", "OSKRA_PARENT_PID=" + std::to_string(::getpid())})
+        EXPECT_NE(env.find(row + "\n"), std::string::npos) << row;
+    EXPECT_EQ(std::getenv("OSKRA_TOKEN"), nullptr) << "the application's own environment is untouched";
+}
+
+TEST(ServiceSupervisor, CrashingServiceIsRestartedEverySecondWithTheCurrentEnvironment) {
+    Supervised s("crash");
+    ASSERT_TRUE(eventually([&] { return s.starts().size() >= 2; }));
+    s.sidecar->set_env({{"FAKE_OUT", s.dir.str()}, {"FAKE_MODES", "crash"}, {"OSKRA_TIER", "full"}});
+    ASSERT_TRUE(eventually([&] { return s.starts().size() >= 4; }, 8000ms));
+    const auto starts = s.starts();
+    for (std::size_t i = 1; i < starts.size(); ++i) {
+        const double gap = (starts[i].second - starts[i - 1].second) / 1e9;
+        EXPECT_GT(gap, 1.15) << "0.2 s of life plus the 1 s pause";
+        EXPECT_LT(gap, 2.5);
+    }
+    EXPECT_NE(slurp(s.dir / "env.4").find("OSKRA_TIER=full\n"), std::string::npos);
+}
+
+TEST(ServiceSupervisor, StaleReadinessLineNeverMarksTheNextProcessReady) {
+    Supervised s("flood-exit,never");
+    ASSERT_TRUE(eventually([&] { return s.starts().size() == 2; }));
+    // The first process's readiness line is read only after its exit; it must not count for the
+    // second process, which never announces itself.
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_EQ(s.sidecar->service_token(), std::nullopt);
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+TEST(ServiceSupervisor, StandardErrorReachesTheLogAsText) {
+    Supervised s("noisy");
+    ASSERT_TRUE(eventually([&] { return s.log().find("last line") != std::string::npos; }));
+    const std::string log = s.log();
+    EXPECT_NE(log.find("first line\n"), std::string::npos);
+    EXPECT_NE(log.find("bad \xEF\xBF\xBD byte\n"), std::string::npos);
+    EXPECT_EQ(log.find("odd"), std::string::npos);
+    EXPECT_EQ(s.sidecar->service_token(), "tok-1") << "a non-text stdout line does not stop the reader";
+}
+
+TEST(ServiceSupervisor, MissingNodeIsRetriedEveryTwoSeconds) {
+    TempDir dir;
+    auto sidecar = std::make_shared<Sidecar>("b", "a", 1);
+    sidecar->set_dir(dir.str());
+    std::thread loop(supervise, sidecar, ServiceCommand{"/nonexistent/node", "server.js", dir.str()});
+    std::this_thread::sleep_for(2500ms);
+    sidecar->stopping.store(true);
+    loop.join();
+    const std::string log = slurp(dir / "oskra-desktop.log");
+    const std::string failure =
+        "[oskra-desktop] spawn failed (/nonexistent/node): No such file or directory (os error 2)\n";
+    std::size_t failures = 0;
+    for (std::size_t at = log.find(failure); at != std::string::npos; at = log.find(failure, at + 1)) ++failures;
+    EXPECT_EQ(failures, 2u);
+    EXPECT_EQ(sidecar->pid.load(), 0u);
+}
+
+TEST(ServiceShutdown, TermThenKillAfterPointEightSeconds) {
+    Supervised s("ignore-term");
+    ASSERT_TRUE(eventually([&] { return s.sidecar->service_token().has_value(); }));
+    const int pid = static_cast<int>(s.sidecar->pid.load());
+    const auto begin = Clock::now();
+    std::thread stop([&] { shutdown(*s.sidecar); });
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(process_exists(pid)) << "SIGTERM is ignored; only SIGKILL ends it";
+    stop.join();
+    EXPECT_GE(Clock::now() - begin, 800ms);
+    s.loop.join();  // stopping is set: the loop ends without a restart
+    EXPECT_FALSE(process_exists(pid));
+    EXPECT_EQ(s.starts().size(), 1u);
+    EXPECT_EQ(s.log().find("restarting"), std::string::npos);
+}
+
+TEST(ServiceShutdown, WithoutServiceOnlyWaits) {
+    Sidecar sidecar("b", "a", 1);
+    const auto begin = Clock::now();
+    shutdown(sidecar);
+    EXPECT_GE(Clock::now() - begin, 800ms);
+    EXPECT_TRUE(sidecar.stopping.load());
+}
+
+TEST(ServiceHandleTest, SignalsReachOnlyTheAttachedUnreapedChild) {
+    const char* const env[] = {nullptr};
+    auto child = spawn_child("sleep", {"600"}, compose_environ(env, {{"PATH", "/usr/bin:/bin"}}));
+    ASSERT_TRUE(child) << child.error();
+    ::close(child->stdout_fd);
+    ::close(child->stderr_fd);
+    ServiceHandle handle;
+    const auto generation = handle.attach(child->pid, child->pidfd);
+    EXPECT_TRUE(handle.signal(SIGTERM));
+    int status = 0;
+    ASSERT_EQ(::waitpid(child->pid, &status, 0), child->pid);  // reaped: the id is free for reuse now
+    EXPECT_FALSE(handle.signal(SIGTERM)) << "the pidfd names the old process, never a new one";
+    EXPECT_TRUE(handle.detach(generation).empty());
+    EXPECT_FALSE(handle.signal(SIGTERM));
+
+    bool ran = false;
+    EXPECT_FALSE(handle.while_current(generation, [&] { ran = true; }));
+    const auto next = handle.attach(0, -1);
+    EXPECT_FALSE(handle.while_current(generation, [&] { ran = true; }));
+    EXPECT_TRUE(handle.while_current(next, [&] { ran = true; }));
+    EXPECT_TRUE(ran);
+}
+
+}  // namespace
+}  // namespace oskra
