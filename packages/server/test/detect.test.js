@@ -14,6 +14,7 @@ const TABLE = [
   ['iban', 'pay to GB82WEST12345698765432 now', 'GB82WEST12345698765432', 'pay to GB83WEST12345698765432 now'],
   ['iban', 'Konto DE89 3704 0044 0532 0130 00', 'DE89 3704 0044 0532 0130 00', 'Konto DE89 3704 0044 0532 0130 01'],
   ['iban', 'IT60 X054 2811 1010 0000 0123 456 grazie', 'IT60 X054 2811 1010 0000 0123 456', null],
+  ['iban', 'cuenta es91 2100 0418 4502 0005 1332', 'es91 2100 0418 4502 0005 1332', 'cuenta es91 2100 0418 4502 0005 1333'],
   ['credit_card', 'card 4111 1111 1111 1111 exp 12/27', '4111 1111 1111 1111', 'card 4111 1111 1111 1112 exp 12/27'],
   ['credit_card', 'amex 3782-822463-10005', '3782-822463-10005', 'amex 3782-822463-10006'],
   ['credit_card', 'mc 5555555555554444;', '5555555555554444', 'mc 5555555555554445;'],
@@ -29,6 +30,10 @@ const TABLE = [
   ['phone', 'Mobile: 0803 123 4567', '0803 123 4567', null],
   ['phone', 'Telefon: +49 30 12345678', '+49 30 12345678', null],
   ['phone', 'móvil 612345678', '612345678', 'pedido 612345678'],
+  ['phone', 'fijo 91 123 45 67', '91 123 45 67', null],
+  ['phone', 'Paris +33 (0)1 23 45 67 89', '+33 (0)1 23 45 67 89', null],
+  ['phone', 'Berlin 030 / 123 456 78', '030 / 123 456 78', null],
+  ['phone', 'Tel 0 (532) 123 45 67', '0 (532) 123 45 67', null],
   ['dni_nif', 'DNI 12345678Z', '12345678Z', 'DNI 12345678A'],
   ['dni_nif', 'NIF: 12.345.678-Z', '12.345.678-Z', 'NIF: 12.345.678-B'],
   ['nie', 'NIE X1234567L', 'X1234567L', 'NIE X1234567A'],
@@ -52,6 +57,7 @@ const TABLE = [
   ['vkn_tr', 'VKN 1234567890', '1234567890', 'VKN 1234567891'],
   ['codice_fiscale_it', 'C.F. RSSMRA85T10A562S', 'RSSMRA85T10A562S', 'C.F. RSSMRA85T10A562T'],
   ['codice_fiscale_it', 'omocodice RSSMRA85T10A56NH', 'RSSMRA85T10A56NH', 'omocodice RSSMRA85T10A56NJ'],
+  ['codice_fiscale_it', 'cf: rssmra85t10a562s', 'rssmra85t10a562s', 'cf: rssmra85t10a562t'],
   ['partita_iva_it', 'P.IVA 07643520567', '07643520567', 'P.IVA 07643520568'],
   ['partita_iva_it', 'VAT IT07643520567', 'IT07643520567', 'VAT IT07643520568'],
   ['sa_id_za', 'ID 8001015009087', '8001015009087', 'ID 8001015009088'],
@@ -120,6 +126,25 @@ test('country packs follow the chosen countries; universal types always run', ()
   assert.deepEqual(found('TC Kimlik No: 10000000146', ['DE']), []);
 });
 
+test('keywords: the nearest one decides, and a table header names its column', () => {
+  assert.deepEqual(found('NIN: 12345678901, phone 08031234567'), [
+    ['nin_ng', '12345678901'],
+    ['phone', '08031234567'],
+  ]);
+  assert.deepEqual(found('SARS tax ref 0123456782. Cell 0614818631.'), [
+    ['tax_ref_za', '0123456782'],
+    ['phone', '0614818631'],
+  ]);
+  const csv = 'customer,nin,bvn,phone\nAda Eze,12345678901,22123456789,08031234567\nBo Obi,23456789012,22234567890,08121234567\n';
+  assert.deepEqual(
+    found(csv).map(([t]) => t),
+    ['nin_ng', 'bvn_ng', 'phone', 'nin_ng', 'bvn_ng', 'phone'],
+  );
+  // A keyword in the header line does not reach into other columns.
+  assert.deepEqual(found('id,nin,amount\n7,12345678901,45\n8,23456789012,50\n').length, 2);
+  assert.deepEqual(found('note,total\nNIN is elsewhere,12345678901\n'), []);
+});
+
 test('spans are sorted, disjoint, and in UTF-16 offsets', () => {
   const text = '名前: 山田 📧 yamada@example.jp, Tel +81 90 1234 5678; IBAN GB82 WEST 1234 5698 7654 32';
   const spans = detect(text);
@@ -160,6 +185,10 @@ test('credentials: provider keys, assignments, connection strings', () => {
     ['password', 'postgres://bob:s3cr3t@db.local/x', 's3cr3t'],
     ['password', 'contraseña: Madrid2024!', 'Madrid2024!'],
     ['password', 'Passwort ist Sommer2024', 'Sommer2024'],
+    ['password', '$ mysql -h db -u admin -pS3cretPw shop', 'S3cretPw'],
+    ['password', 'docker login -u bot --password Xy7_pq9Lm registry.local', 'Xy7_pq9Lm'],
+    ['password', 'curl -u deploy:Tr0ub4dor https://ci.local/', 'Tr0ub4dor'],
+    ['password', 'redis://:Cache-Pa55@cache:6379/0', 'Cache-Pa55'],
   ];
   for (const [type, text, value] of cases) {
     assert.deepEqual(found(text), [[type, value]], text);

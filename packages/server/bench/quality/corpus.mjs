@@ -5,7 +5,7 @@
 // Placeholders: {type} or {type:CC} (a labelled value), {~kind} (a lookalike),
 // {name:lang} (a person's name, unlabelled: names are the model tiers' work).
 
-import { GEN, LOOKALIKE, makeRng, pick, person } from './values.mjs';
+import { ALT, GEN, LOOKALIKE, makeRng, pick, person } from './values.mjs';
 
 const T = {
   es: [
@@ -94,7 +94,62 @@ const T = {
     'name|id_number|kra_pin|phone\n{name:ke}|{national_id_ke}|{kra_pin_ke}|{phone:KE}\n{name:ke}|{national_id_ke}|{kra_pin_ke}|{phone:KE}\n',
     'sku,qty,price,updated\n{~count},{~count},{~amount},{~date}\n{~isbn},{~count},{~amount},{~timestamp}\n',
   ],
+  // Written as people write: labels in many forms, values glued to punctuation,
+  // numbers without any label, credentials in commands.
+  chat: [
+    'ok so my number is {phone:ES}, whatsapp too. dni {dni_nif} if they ask',
+    'hey — new card ending soon, full number {credit_card} (exp 09/27), can you update billing? thx',
+    'Pls send the refund to {iban:de} (Sparkasse). Cheers, {name:de}',
+    'reach me on {phone:GB} or {phone:GB} after 6pm',
+    'Mi codice fiscale è {codice_fiscale_it}, il mio cell {phone:IT}.',
+    'Numéro de téléphone: {phone:FR} — n° SIRET {siret_fr}',
+    'Kimlik numaram {tc_kimlik_tr}, telefon: {phone:TR}',
+    'Meine Nummer: {phone:DE}. IBAN {iban:de}, BIC COBADEFFXXX.',
+    'ID: {sa_id_za} / cell: {phone:ZA} / email {email:en}',
+    'Naomba msaada, ID yangu ni {national_id_ke}, namba ya simu {phone:KE}',
+    'kindly use my BVN:{bvn_ng} and NIN:{nin_ng}, phone number {phone:NG}',
+    'SSN:{ssn_us}; DOB {~date}; phone {phone:US}',
+    'Tax ID (EIN): {ein_us} — please put it on the invoice',
+    'Bitte an {email:de} schicken, Steuernummer {steuernummer_de} nicht vergessen.',
+    'my nino is {nino_uk} and nhs {nhs_uk}',
+    'CIF de la empresa: {cif}. Persona de contacto con NIE {nie}.',
+  ],
+  shell: [
+    '$ mysql -h db.prod -u admin -p{password:url} shop < dump.sql\n$ git push origin release/{~version}',
+    '$ export GITHUB_TOKEN={api_key}\n$ gh release create v{~version}',
+    '$ curl -u deploy:{password:url} https://ci.example.com/job/build/{~count}/',
+    '$ docker login -u bot --password {password:url} registry.example.com',
+    'PGPASSWORD={password:url} psql -h {~ip} -U report -c "select count(*) from orders"',
+    'heroku config:set STRIPE_SECRET_KEY={api_key} SESSION_SECRET={secret}',
+    'kubectl create secret generic api --from-literal=token={secret}',
+    'git remote add origin https://oauth2:{api_key}@gitlab.example.com/team/app.git',
+  ],
+  // Written after the detector was finished and first scored as they were, to
+  // give an out-of-sample figure; kept so that later changes are measured too.
+  heldout: [
+    'Para cualquier duda llame al {phone:ES} o escriba a {email:es}. Titular: {name:es}, documento {dni_nif}, IBAN {iban:es}.',
+    'Dear Sir/Madam, re: account holder {name:en}, SSN {ssn_us}, EIN {ein_us}, tel {phone:US}. Regards.',
+    'Hi there, my National Insurance No. is {nino_uk}; NHS number {nhs_uk}. Ring me on {phone:GB}.',
+    "L'entreprise (SIREN {siren_fr}) a été immatriculée le {~date}. Contact : {email:fr}, {phone:FR}.",
+    'Ihre Steuer-Identifikationsnummer: {steuer_id_de}. Zahlung an {iban:de}. Rückruf unter {phone:DE}.',
+    'Firma VKN: {vkn_tr}, yetkili T.C. {tc_kimlik_tr}, GSM {phone:TR}, e-posta {email:tr}',
+    'Cliente {name:it}, CF {codice_fiscale_it}, P. IVA {partita_iva_it}, recapito {phone:IT}',
+    'Applicant {name:za} (ID {sa_id_za}), income tax no. {tax_ref_za}, company {company_reg_za}, VAT {vat_za}',
+    'Customer {name:ng}: NIN {nin_ng}; BVN {bvn_ng}; mobile {phone:NG}; firm {company_reg_ng}',
+    'Mteja {name:ke}, KRA PIN {kra_pin_ke}, ID No. {national_id_ke}, simu {phone:KE}',
+    'creds for staging: user=admin password={password} token={secret}\nkey: {openai_key}',
+    'leaked in a gist: {api_key} and {api_key}',
+    'Teléfono fijo {phone_alt:ES}, NIE {nie_alt}, DNI {dni_nif_alt}; cuenta {iban_alt}',
+    'Call {phone_alt:US} (toll free). SSN {ssn_us_alt}. Newsletter: {email_alt:en}',
+    'UK office {phone_alt:GB}; Paris {phone_alt:FR}; Berlin {phone_alt:DE}; Istanbul {phone_alt:TR}; Milano {phone_alt:IT}',
+    'Johannesburg {phone_alt:ZA}, Lagos {phone_alt:NG}, Nairobi {phone_alt:KE}. Pay to {iban_alt}.',
+    'Ref. {~order} — {~count} units — batch {~date} — build {~build} — {~percent} done — hash {~sha}',
+    'Timestamps: {~timestamp}, {~epoch}; versions {~version} / {~version}; ip {~ip}',
+  ],
   lookalikes: [
+    'Part no. P{~count}X, lot 2024/{~count}/01, sort code 12-34-56, invoice {~order}.',
+    'Tracking 1Z{~count}AA{~count}, tweet id {~epoch}{~count}, ARN arn:aws:iam::{~count}:role/app',
+    'Meeting on {~date} from {~time} to {~time}; dial-in code {~count} #.',
     'Release notes {~version} ({~date}): fixed crash in build {~build}; commit {~commit}; checksum {~sha}.',
     'Order {~order} shipped on {~date} at {~time}. Tracking {~uuid}. Total {~amount} EUR (incl. {~percent} VAT).',
     'Server {~ip} answered in {~count} ms at {~timestamp}; uptime {~percent}; epoch {~epoch}.',
@@ -103,7 +158,7 @@ const T = {
   ],
 };
 
-const LANG_OF = { es: 'es', en_us: 'en', en_gb: 'en', fr: 'fr', de: 'de', tr: 'tr', it: 'it', za: 'za', ng: 'ng', ke: 'ke', config: 'en', log: 'en', csv: 'en', lookalikes: 'en' };
+const LANG_OF = { es: 'es', en_us: 'en', en_gb: 'en', fr: 'fr', de: 'de', tr: 'tr', it: 'it', za: 'za', ng: 'ng', ke: 'ke', config: 'en', log: 'en', csv: 'en', lookalikes: 'en', chat: 'en', shell: 'en', heldout: 'en' };
 const PEM = 'pem';
 
 function fill(template, rng, group) {
@@ -129,6 +184,9 @@ function fill(template, rng, group) {
       if (kind === PEM) {
         v = GEN.pem(rng);
         type = 'secret';
+      } else if (kind.endsWith('_alt')) {
+        type = kind.slice(0, -4);
+        v = ALT[type](rng, LANG_OF[group], arg);
       } else if (kind === 'phone') v = GEN.phone(rng, LANG_OF[group], arg);
       else v = GEN[kind](rng, arg || LANG_OF[group]);
       spans.push({ start: text.length, end: text.length + v.length, type });

@@ -311,6 +311,43 @@ export const GEN = {
   },
 };
 
+// Less common written forms, used by the held-out templates only.
+export const ALT = {
+  phone(rng, lang, country) {
+    const c = country || 'US';
+    return {
+      ES: () => `9${int(rng, 1, 8)} ${digits(rng, 3)} ${digits(rng, 2)} ${digits(rng, 2)}`,
+      US: () => `1 (${int(rng, 201, 989)}) ${int(rng, 200, 999)}-${digits(rng, 4)}`,
+      GB: () => `+44 (0) 7${digits(rng, 3)} ${digits(rng, 6)}`,
+      FR: () => `+33 (0)${int(rng, 1, 7)} ${digits(rng, 2)} ${digits(rng, 2)} ${digits(rng, 2)} ${digits(rng, 2)}`,
+      DE: () => `030 / ${digits(rng, 3)} ${digits(rng, 3)} ${digits(rng, 2)}`,
+      TR: () => `0212 ${digits(rng, 3)} ${digits(rng, 2)} ${digits(rng, 2)}`,
+      IT: () => `02-${digits(rng, 8)}`,
+      ZA: () => `011 ${digits(rng, 3)} ${digits(rng, 4)}`,
+      NG: () => `+234 (0) 80${int(rng, 2, 9)} ${digits(rng, 3)} ${digits(rng, 4)}`,
+      KE: () => `07${digits(rng, 2)}-${digits(rng, 3)}-${digits(rng, 3)}`,
+    }[c]();
+  },
+  iban(rng) {
+    const c = ibanCompact(rng, pick(rng, ['DE', 'ES', 'FR', 'NL']));
+    return pick(rng, [by4(c).toLowerCase(), by4(c, '-'), c.toLowerCase()]);
+  },
+  ssn_us(rng) {
+    return GEN.ssn_us(rng).replace(/-/g, ' ');
+  },
+  email(rng, lang) {
+    const v = GEN.email(rng, lang);
+    return v.replace('@', `+${pick(rng, ['news', 'shop', 'work'])}@`);
+  },
+  nie(rng) {
+    const v = GEN.nie(rng).replace(/-/g, '');
+    return `${v[0]} ${v.slice(1, 8)} ${v[8]}`;
+  },
+  dni_nif(rng) {
+    return GEN.dni_nif(rng).replace(/[A-Z]$/, (x) => x.toLowerCase());
+  },
+};
+
 // Things that look like identifiers and are not.
 export const LOOKALIKE = {
   date: (rng) => pick(rng, [`${int(rng, 2019, 2025)}-${pad(int(rng, 1, 12), 2)}-${pad(int(rng, 1, 28), 2)}`, `${pad(int(rng, 1, 28), 2)}/${pad(int(rng, 1, 12), 2)}/${int(rng, 2019, 2025)}`, `${pad(int(rng, 1, 28), 2)}.${pad(int(rng, 1, 12), 2)}.${int(rng, 2019, 2025)}`]),

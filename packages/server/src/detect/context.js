@@ -24,7 +24,7 @@ const ENTRIES = [
   ['tax ref(?:erence)?(?: number| no\\.?)?|income tax(?: number| no\\.?)?|sars|taxpayer ref(?:erence)?|itr12?', ['tax_ref_za']],
   ['nin|national identification number|nimc', ['nin_ng']],
   ['bvn|bank verification(?: number)?', ['bvn_ng']],
-  ['national id(?:entity)?(?: card)?(?: number| no\\.?)?|id (?:no\\.?|number|card)|kitambulisho|huduma', ['national_id_ke']],
+  ['national id(?:entity)?(?: card)?(?: number| no\\.?)?|id (?:no\\.?|number|card)|my id(?: is)?|id yangu(?: ni)?|kitambulisho|huduma', ['national_id_ke']],
 ];
 
 const KEYWORD_RE = new RegExp('\\b(?:' + ENTRIES.map(([p]) => p).join('|') + ')(?![A-Za-z])', 'gi');

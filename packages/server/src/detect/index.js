@@ -7,7 +7,7 @@
 
 import { scanEmails } from './email.js';
 import { scanNumbers } from './numbers.js';
-import { scanLetters, scanLowerFiscalCodes } from './letters.js';
+import { scanLetters, scanLowerFiscalCodes, scanLowerIbans } from './letters.js';
 import { scanSecrets, SECRET_TYPES } from './secrets.js';
 import { Context } from './context.js';
 
@@ -65,6 +65,7 @@ export function detect(text, options = {}) {
   if (hasDigit) {
     if (HAS_UPPER_DIGIT.test(text)) scanLetters(text, active, found);
     if (active.has('IT')) scanLowerFiscalCodes(text, found);
+    scanLowerIbans(text, found);
     scanNumbers(text, active, found, new Context(text));
   }
   return resolve(found);

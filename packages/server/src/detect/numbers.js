@@ -9,7 +9,7 @@ import { PRIORITY } from './priority.js';
 // A run: digit groups (a group may end in one letter, as in 12345678Z or 2A)
 // joined by one separator each. Bounded so that no input makes it backtrack far.
 const RUN =
-  /(?<![\w@#$€£¥%&\\]|\w[\-\/]|\d[.:])(?:\+ ?|\(\+?)?\d{1,19}(?:[ABab]\d{1,15})?[A-Za-z]?(?:(?:[ \u00a0]?[\-.\/][ \u00a0]?|[ \u00a0]|\) ?| ?\()(?:\d{1,19}[A-Za-z]?|[A-Z](?![\w])))*/g;
+  /(?<![\w@#$€£¥%&\\]|\w[\-\/]|\d[.:])(?:\+ ?|\(\+?)?\d{1,19}(?:[ABab]\d{1,15})?[A-Za-z]?(?:(?:[ \u00a0]?[\-.\/][ \u00a0]?|[ \u00a0]|\) ?| ?\()(?:\d{1,19}[A-Za-z]?|[A-Za-z](?![\w])))*/g;
 
 // Shapes: anchored on the candidate's text. `ctx`: the value needs a keyword
 // (its type's, or a header cell naming it) before it.
@@ -136,7 +136,11 @@ function classifyRun(text, runStart, run, active, out, ctx) {
     }
     soft.push(starts.length === 0 || blank);
     blank = false;
-    ones.push(ones[ones.length - 1] + (k - a === 1 && total - digitsBefore === 1 ? 1 : 0));
+    // A lone digit right after a country code or a bracketed trunk zero is
+    // fine: +33 1 64 79 70 25, +33 (0)1 23 45 67 89.
+    const prevFirst = starts.length > 0 ? run.charCodeAt(starts[starts.length - 1]) : 0;
+    const afterCode = prevFirst === 43 || prevFirst === 40;
+    ones.push(ones[ones.length - 1] + (k - a === 1 && total - digitsBefore === 1 && !afterCode ? 1 : 0));
     starts.push(a);
     ends.push(k);
     before.push(total);
@@ -222,7 +226,12 @@ function classifyPiece(start, end, s, nd, active, ctx) {
         const prio = named ? PRIORITY.namedPhone : PRIORITY.phone;
         // Against a context-confirmed type the nearer keyword decides:
         // "NIN: 123…, phone: 0803…".
-        const wins = !best || (best.prio === PRIORITY.context ? named && dist < bestDist : prio > best.prio);
+        let wins = !best || (best.prio === PRIORITY.context ? named && dist < bestDist : prio > best.prio);
+        if (wins && best && named) {
+          // "Call us (…). SSN 032 69 5593": the other type's own keyword is nearer.
+          const own = ctx.distance(start, best.type);
+          if (own >= 0 && own < dist) wins = false;
+        }
         if (wins) best = { start, end, type: 'phone', prio };
       }
     }

@@ -66,9 +66,11 @@ function scan(s) {
 
 const NANP = /^(?:\+?1[ .\-]?)?(?:\([2-9]\d\d\)[ .\-]?|[2-9]\d\d([ .\-]))[2-9]\d\d([ .\-])\d{4}$/;
 const ES_MOBILE = /^[6789]\d{2}(?:([ .\-])\d{3}\1\d{3}|([ .\-])\d{2}\2\d{2}\2\d{2})$/;
+// Spanish fixed lines: 91 123 45 67.
+const ES_FIXED = /^[89]\d([ .\-])\d{3}\1\d{2}\1\d{2}$/;
 const IT_MOBILE = /^3\d{2}[ .\-]\d{3,4}[ .\-]?\d{3,4}$/;
 const TR_MOBILE = /^5\d{2} \d{3} \d{2} \d{2}$/;
-const TRUNK = /^(?:0 ?\(\d{2,4}\)|\(?0[1-9]\d{0,4}\)?)(?:[ .\-\/]{0,2}\(?\d{1,5}\)?){1,5}$/;
+const TRUNK = /^(?:0 ?\(\d{2,4}\)|\(?0[1-9]\d{0,4}\)?)(?:[ .\-\/]{0,3}\(?\d{1,5}\)?){1,5}$/;
 
 // Returns 'strong' for a number that reads as a phone on its own, 'weak' for one
 // that needs a keyword, or null.
@@ -98,7 +100,7 @@ export function phoneKind(s) {
     if (grouped) return shortInner ? null : 'strong';
     return d.length === 10 || d.length === 11 ? 'strong' : 'weak';
   }
-  if (ES_MOBILE.test(s) || IT_MOBILE.test(s) || TR_MOBILE.test(s)) return 'strong';
+  if (ES_MOBILE.test(s) || ES_FIXED.test(s) || IT_MOBILE.test(s) || TR_MOBILE.test(s)) return 'strong';
   if (!grouped && /^(?:[67]\d{8}|3\d{9}|5\d{9}|[2-9]\d{9})$/.test(d)) return 'weak';
   return null;
 }

@@ -52,6 +52,9 @@ const ASSIGN = new RegExp(
 const NOT_SECRET_SUFFIX = /hash|digest|salt|policy|length|len|min|max|reset|expir|hint|label|field|prompt|required|rotation|type|name|id|url|uri|path|file|endpoint|count|limit|ttl|timeout|enabled|strength/i;
 
 const URL_CRED = /:\/\/(?<user>[^\s:@\/]{0,64}):(?<pass>[^\s@\/]{1,128})@[\w.\-]/g;
+// Passwords on command lines: --password VALUE, mysql's -pVALUE, curl -u user:VALUE.
+const CLI_PASS =
+  /(?:--(?:password|passwd|pass)[ \t]+|\bmysql(?:dump|admin)?\b[^\n]{0,200}?[ \t]-p|(?:[ \t]-u|--user)[ \t]+[^\s:]{1,64}:|\bsshpass[ \t]+-p[ \t]*)(?<q>["']?)(?<pw>[^\s"']{1,128})\k<q>/g;
 const BEARER = /\bBearer[ \t]+(?<tok>[A-Za-z0-9_\-.~+\/]{16,2000}=*)/g;
 const GATE_ASSIGN = /pass|pwd|secret|token|key|credential|contrase|clave|mot de passe|mdp|kennwort|ifre|parola|senha|psk/i;
 
@@ -73,6 +76,15 @@ export function scanSecrets(text, out) {
       if (!/[a-z0-9+.\-]$/i.test(text.slice(Math.max(0, m.index - 1), m.index))) continue;
       const start = m.index + 3 + m.groups.user.length + 1;
       out.push({ start, end: start + m.groups.pass.length, type: 'password', prio: PRIORITY.secret });
+    }
+  }
+  if (text.includes(' -')) {
+    CLI_PASS.lastIndex = 0;
+    while ((m = CLI_PASS.exec(text)) !== null) {
+      const pw = m.groups.pw;
+      if (PLACEHOLDER.test(pw) || pw.startsWith('$')) continue;
+      const end = m.index + m[0].length - m.groups.q.length;
+      out.push({ start: end - pw.length, end, type: 'password', prio: PRIORITY.secret - 2 });
     }
   }
   if (text.includes('Bearer')) {
