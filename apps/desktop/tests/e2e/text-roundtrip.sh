@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# End to end in the real application: under a virtual display and a private
+# session bus, paste a text holding an email, a phone number and an IBAN into
+# the Text panel, check that only tokens reach the clipboard, restore it, and
+# check that the original comes back exactly. Keeps screenshots and prints
+# the timings it saw.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../../../.." && pwd)
+bin=${OSKRA_BIN:-$root/build/native/oskra}
+if [[ -z "${OSKRA_IN_DISPLAY:-}" ]]; then
+  exec bash "$root/apps/desktop/native/tests/shell/with-display.sh" bash "$0" "$@"
+fi
+
+out=$root/build/test-output
+mkdir -p "$out"
+data=$OSKRA_DATA_DIR
+log=$data/oskra-desktop.log
+usage=$data/usage.jsonl
+text='Contact Ana at ana.garcia@example.com or 612 345 678. IBAN ES91 2100 0418 4502 0005 1332, thanks.'
+
+fail() { echo "e2e: $*" >&2; [[ -f "$log" ]] && tail -n 20 "$log" >&2; exit 1; }
+now_ms() { date +%s%3N; }
+wait_for() { # seconds, command...
+  local limit=$1; shift
+  for _ in $(seq $((limit * 10))); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+row_with() { [[ -f "$usage" ]] && grep -q "$1" "$usage"; }
+ok_row() { [[ -f "$usage" ]] && grep "\"op\":\"$1\"" "$usage" | grep -q '"ok":true'; }
+shot() { command -v import >/dev/null && import -window root "$out/$1" 2>/dev/null || true; }
+
+declare -A at
+while IFS='=' read -r k v; do at[$k]=$v; done < <(node "$root/apps/desktop/tests/e2e/positions.mjs" 1180x780 "$text")
+
+"$bin" >"$data/../app.out" 2>&1 &
+app=$!
+cleanup() { kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; }
+trap cleanup EXIT
+
+wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Oskra$' | head -n 1) || fail "no main window"
+shown=$(now_ms)
+wait_for 60 row_with '"op":"appOpen"' || fail "the page did not boot"
+booted=$(now_ms)
+wait_for 90 grep -q 'sidecar ready on' "$log" || fail "the masking service did not become ready"
+
+click() { xdotool mousemove --window "$wid" ${1/,/ } click 1; sleep 0.4; }
+click "${at[getStarted]}"
+click "${at[lite]}"
+click "${at[enter]}"
+wait_for 10 row_with '"op":"onboardComplete"' || fail "onboarding did not finish"
+
+printf '%s' "$text" | xclip -selection clipboard
+click "${at[field]}"
+pasted=$(now_ms)
+xdotool key --window "$wid" ctrl+v
+wait_for 30 ok_row maskText || fail "the paste was not masked"
+masked=$(now_ms)
+sleep 1
+shot e2e-masked.png
+
+click "${at[copySettled]}"
+wait_for 10 bash -c 'xclip -o -selection clipboard 2>/dev/null | grep -q "⟦EMAIL_"' || fail "no masked text on the clipboard"
+clip=$(xclip -o -selection clipboard)
+for raw in ana.garcia@example.com '612 345 678' 'ES91 2100'; do
+  [[ $clip != *"$raw"* ]] || fail "the clipboard holds a raw value: $raw"
+done
+for tok in '⟦EMAIL_' '⟦PHONE' '⟦IBAN_'; do
+  [[ $clip == *"$tok"* ]] || fail "no $tok token in: $clip"
+done
+echo "e2e: masked: $clip"
+
+click "${at[unmaskTab]}"
+click "${at[run]}"
+wait_for 30 ok_row unmaskText || fail "the restore did not succeed"
+sleep 0.5
+shot e2e-restored.png
+click "${at[copyRestored]}"
+wait_for 10 bash -c "[[ \"\$(xclip -o -selection clipboard 2>/dev/null)\" == '$text' ]]" \
+  || fail "the restored text differs: $(xclip -o -selection clipboard)"
+echo "e2e: restored text matches the original"
+
+ms=$(grep '"maskText"' "$usage" | grep -o '"ms":[0-9]*' | head -n 1 | cut -d: -f2)
+echo "e2e: window shown -> page booted with settings: $((booted - shown)) ms"
+echo "e2e: paste keystroke -> masked row written: $((masked - pasted)) ms (mask round trip in the page: ${ms} ms)"
+echo "1 passed, 0 failed"
