@@ -138,6 +138,14 @@ describe('round trips', () => {
     for (const [input, expected] of cases) assert.equal(m.restore(input), expected, input);
   });
 
+  test('tokens already standing in the text are never handed out again', () => {
+    const m = new Mapping('m', 0);
+    const text = 'Old reply: ⟦EMAIL_1⟧ wrote to ⟦EMAIL_2⟧; new: a@x.org';
+    const r = run(m, text);
+    assert.equal(r.text, 'Old reply: ⟦EMAIL_1⟧ wrote to ⟦EMAIL_2⟧; new: ⟦EMAIL_3⟧');
+    assert.equal(m.restore(r.text), text);
+  });
+
   test('unknown tokens are left as they are', () => {
     const m = new Mapping('m', 0);
     run(m, 'a@x.org');

@@ -49,12 +49,15 @@ export class Mapping {
     );
   }
 
-  addToken(type, value) {
+  // `reserved`: token-shaped strings already standing in the text being masked (say, tokens of
+  // another mapping pasted along); a new token never takes one of them, or restoring would
+  // turn that stranger into this value.
+  addToken(type, value, reserved = null) {
     const name = tokenType(type);
     let n = this.counters.get(name) ?? 0;
     let token;
     do token = `${TOKEN_OPEN}${name}_${++n}${TOKEN_CLOSE}`;
-    while (this.byReplacement.has(token));
+    while (this.byReplacement.has(token) || reserved?.has(token));
     this.counters.set(name, n);
     return this.#add({ type, value, replacement: token, kind: TOKEN });
   }

@@ -11,6 +11,7 @@ export function maskText({ text, found, mapping, policy, surrogates, rules, incl
   const actions = decideActions(policy, spans, rules);
   const values = spans.map((s) => text.slice(s.start, s.end));
   let textValues = null; // built on the first surrogate only
+  const reserved = text.includes('\u27E6') ? new Set(text.match(/\u27E6[A-Z0-9_]+\u27E7/g)) : null;
 
   const parts = [];
   const counts = {};
@@ -32,7 +33,7 @@ export function maskText({ text, found, mapping, policy, surrogates, rules, incl
           textValues ??= new Set(values);
           surrogate = pickSurrogate(span.type, value, mapping, textValues, surrogates);
         }
-        entry = surrogate === null ? mapping.addToken(span.type, value) : mapping.addSurrogate(span.type, value, surrogate);
+        entry = surrogate === null ? mapping.addToken(span.type, value, reserved) : mapping.addSurrogate(span.type, value, surrogate);
         changed = true;
       }
       surface = entry.replacement;
