@@ -37,7 +37,6 @@ public:
     void open_main_window();
     void open_about();
     void on_tray_menu(std::string_view id);
-    Result<void> build_tray();
 
     PageView* main_window() const { return m_main.get(); }
     PageView* about_window() const { return m_about.get(); }
@@ -51,6 +50,8 @@ public:
     void quit() override;
     [[noreturn]] void relaunch() override;
     void set_menubar_only(bool enabled) override;
+    // A menu that cannot be made ends start-up; a missing indicator library only loses the tray.
+    void build_tray() override;
     std::optional<std::filesystem::path> resource_dir() const override;
     std::optional<std::filesystem::path> app_data_dir() const override;
 

@@ -1,7 +1,6 @@
 #include "shell/tray.hpp"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -81,7 +80,8 @@ Result<std::string> write_icon(std::string_view png) {
         return fail(text);
     }
     const char* runtime = g_get_user_runtime_dir();
-    std::string dir = fmt::format("{}/oskra-tray-{}", runtime, getpid());
+    // One folder per user, rewritten at every start, so nothing piles up in the runtime folder.
+    std::string dir = fmt::format("{}/studio.mq.oskra-tray", runtime);
     g_mkdir_with_parents(dir.c_str(), 0700);
     std::string path = dir + "/oskra-tray.png";
     if (!g_file_set_contents(path.c_str(), png.data(), static_cast<gssize>(png.size()), &error)) {
