@@ -107,12 +107,14 @@ async function measure(label, env) {
   await sleep(500);
   const idleStart = rssMb(svc.child.pid);
 
-  const paste = document(2048, 3).slice(0, 2048);
+  // A different paste each time, so every request brings new values and, with persistence,
+  // rewrites the store before it answers.
+  const pastes = Array.from({ length: 300 }, (_, i) => document(2048, i + 3).slice(0, 2048));
   let mappingId = null;
   const small = [];
   for (let i = 0; i < 300; i++) {
     const t0 = process.hrtime.bigint();
-    const r = await post(svc.port, svc.token, '/mask', { text: paste, mappingId, policy: POLICY });
+    const r = await post(svc.port, svc.token, '/mask', { text: pastes[i], mappingId, policy: POLICY });
     small.push(Number(process.hrtime.bigint() - t0) / 1e6);
     mappingId = r.mappingId;
   }
@@ -154,7 +156,7 @@ async function measure(label, env) {
 
   const l = median(large);
   console.log(`\n${label}`);
-  console.log(`  2 KB paste /mask:      median ${median(small).toFixed(2)} ms, p90 ${[...small].sort((a, b) => a - b)[Math.floor(small.length * 0.9)].toFixed(2)} ms (300 requests, one mapping)`);
+  console.log(`  2 KB paste /mask:      median ${median(small).toFixed(2)} ms, p90 ${[...small].sort((a, b) => a - b)[Math.floor(small.length * 0.9)].toFixed(2)} ms (300 different pastes, one mapping)`);
   console.log(`  1 MB document /mask:   median ${l.toFixed(1)} ms = ${(mb / (l / 1000)).toFixed(1)} MB/s (${counted} values replaced per run)`);
   console.log(`  1 MB document /unmask: about ${unmaskMs.toFixed(1)} ms`);
   console.log(`  1 MB plain prose /mask: median ${median(plain).toFixed(1)} ms = ${(1 / (median(plain) / 1000)).toFixed(1)} MB/s (HTTP path, nothing to replace)`);

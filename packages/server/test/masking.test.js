@@ -156,9 +156,11 @@ describe('round trips', () => {
     const m = new Mapping('m', 5);
     const tokens = run(m, texts[0]).text;
     const surrogates = run(m, 'zed@x.org', SURROGATE_POLICY).text;
-    const copy = Mapping.fromJSON(JSON.parse(JSON.stringify(m)));
-    assert.equal(copy.restore(`${tokens}|${surrogates}`), `${texts[0]}|zed@x.org`);
-    assert.equal(run(copy, 'new@x.org').text, '⟦EMAIL_3⟧');
+    m.serialize(); // the stored part is kept and only later entries are added to it
+    run(m, 'later@x.org');
+    const copy = Mapping.fromJSON(JSON.parse(m.serialize()));
+    assert.equal(copy.restore(`${tokens}|${surrogates}|⟦EMAIL_3⟧`), `${texts[0]}|zed@x.org|later@x.org`);
+    assert.equal(run(copy, 'new@x.org').text, '⟦EMAIL_4⟧');
   });
 });
 

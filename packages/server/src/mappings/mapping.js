@@ -23,6 +23,9 @@ export class Mapping {
     this.values = new Set(); // real values, whatever their type
     this.counters = new Map(); // TOKEN TYPE -> last counter used
     this.surrogateIndex = null; // built lazily for restoring, dropped when surrogates change
+    this.order = []; // entries in the order they were added
+    this.savedChunks = []; // JSON of order[0 .. savedUpTo), in pieces, without brackets
+    this.savedUpTo = 0;
   }
 
   get size() {
@@ -72,6 +75,7 @@ export class Mapping {
     if (!values) this.byType.set(entry.type, (values = new Map()));
     if (!values.has(entry.value)) this.count++;
     values.set(entry.value, entry);
+    this.order.push(entry);
     this.byReplacement.set(entry.replacement, entry);
     this.values.add(entry.value);
     return entry;
@@ -141,12 +145,18 @@ export class Mapping {
     return this.surrogateIndex;
   }
 
-  toJSON() {
-    const entries = [];
-    for (const values of this.byType.values()) {
-      for (const e of values.values()) entries.push([e.type, e.value, e.replacement, e.kind]);
+  // The stored form as JSON text. Entries never change once added, so the JSON of those already
+  // stored is kept and only the new ones are written: saving after a mask costs little more than
+  // copying the store, however large it has grown.
+  serialize() {
+    if (this.savedUpTo < this.order.length) {
+      const fresh = this.order.slice(this.savedUpTo).map((e) => [e.type, e.value, e.replacement, e.kind]);
+      this.savedChunks.push(JSON.stringify(fresh).slice(1, -1));
+      this.savedUpTo = this.order.length;
+      if (this.savedChunks.length > 64) this.savedChunks = [this.savedChunks.join(',')];
     }
-    return { id: this.id, createdAt: this.createdAt, usedAt: this.usedAt, counters: Object.fromEntries(this.counters), entries };
+    const head = JSON.stringify({ id: this.id, createdAt: this.createdAt, usedAt: this.usedAt, counters: Object.fromEntries(this.counters) });
+    return `${head.slice(0, -1)},"entries":[${this.savedChunks.join(',')}]}`;
   }
 
   static fromJSON(data) {

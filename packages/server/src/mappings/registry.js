@@ -141,9 +141,9 @@ export class MappingRegistry {
   #save() {
     if (!this.vault) return;
     const mappings = [];
-    for (const m of this.mappings.values()) mappings.push(m.toJSON());
+    for (const m of this.mappings.values()) mappings.push(m.serialize());
     try {
-      this.vault.save({ v: STORE_VERSION, mappings });
+      this.vault.save(`{"v":${STORE_VERSION},"mappings":[${mappings.join(',')}]}`);
     } catch (err) {
       this.log(logText.storeWriteFailed(err.code));
       throw errors.storeWriteFailed(err.code);

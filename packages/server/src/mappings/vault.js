@@ -1,5 +1,5 @@
 import { createCipheriv, createDecipheriv, randomBytes, scryptSync } from 'node:crypto';
-import { closeSync, fsyncSync, mkdirSync, openSync, readFileSync, renameSync, unlinkSync, writeSync } from 'node:fs';
+import { close, closeSync, fdatasync, mkdirSync, open, openSync, readFileSync, renameSync, unlinkSync, writeSync } from 'node:fs';
 import { dirname } from 'node:path';
 
 // The encrypted mapping store: one file, rewritten whole, never readable by anyone but its owner.
@@ -21,6 +21,8 @@ export class Vault {
   constructor(path, pass) {
     this.path = path;
     this.pass = pass;
+    this.flushing = false;
+    this.flushAgain = false;
     this.#useSalt(randomBytes(SALT_LEN));
   }
 
@@ -28,6 +30,20 @@ export class Vault {
     this.salt = salt;
     this.key = scryptSync(this.pass, salt, 32, SCRYPT);
     this.header = Buffer.concat([MAGIC, Buffer.from([VERSION]), salt]);
+  }
+
+  // One flush at a time; saves that land meanwhile are covered by one more flush after it.
+  #flushLater() {
+    if (this.flushing) {
+      this.flushAgain = true;
+      return;
+    }
+    this.flushing = true;
+    this.flushAgain = false;
+    flushFile(this.path, () => {
+      this.flushing = false;
+      if (this.flushAgain) this.#flushLater();
+    });
   }
 
   // Returns { data } with the stored object, { data: null } when there is no store yet, or
@@ -61,13 +77,15 @@ export class Vault {
     }
   }
 
-  // Writes the whole store to a temporary owner-only file, flushes it and renames it over the
-  // old one, so a crash leaves either the old store or the new one, never half of either.
-  save(data) {
+  // Writes the whole store (JSON text) to a temporary owner-only file and renames it over the
+  // old one, so a crash leaves either the old store or the new one, never half of either. The
+  // rename is what a restarted service needs; the flush to the disk, which only a power cut
+  // needs, follows in the background so that it does not hold up the reply.
+  save(json) {
     const nonce = randomBytes(NONCE_LEN);
     const cipher = createCipheriv('aes-256-gcm', this.key, nonce);
     cipher.setAAD(this.header);
-    const body = Buffer.concat([cipher.update(JSON.stringify(data), 'utf8'), cipher.final()]);
+    const body = Buffer.concat([cipher.update(json, 'utf8'), cipher.final()]);
     const tmp = `${this.path}.tmp-${process.pid}`;
     let fd = null;
     try {
@@ -83,10 +101,10 @@ export class Vault {
         fd = openSync(tmp, 'wx', 0o600);
       }
       for (const chunk of [this.header, nonce, cipher.getAuthTag(), body]) writeAll(fd, chunk);
-      fsyncSync(fd);
       closeSync(fd);
       fd = null;
       renameSync(tmp, this.path);
+      this.#flushLater();
     } catch (err) {
       if (fd !== null) {
         try {
@@ -99,6 +117,13 @@ export class Vault {
       throw err;
     }
   }
+}
+
+function flushFile(path, done) {
+  open(path, 'r', (err, fd) => {
+    if (err) return done();
+    fdatasync(fd, () => close(fd, () => done()));
+  });
 }
 
 function writeAll(fd, buf) {
