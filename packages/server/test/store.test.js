@@ -79,6 +79,12 @@ describe('encrypted store', () => {
     const reg = registry(join(blocker, 'mappings.enc'), { logs });
     assert.throws(() => addOne(reg, 'ana@example.com'), { status: 500, message: 'could not save the mapping store (ENOTDIR)' });
     assert.deepEqual(logs, ['mapping store could not be read (ENOTDIR); starting with no mappings', 'mapping store write failed (ENOTDIR)']);
+
+    // Once the disk is usable again, the next request saves what only memory held.
+    rmSync(blocker);
+    const [held] = reg.mappings.values();
+    reg.commit(held, { changed: false });
+    assert.equal(registry(join(blocker, 'mappings.enc')).get(held.id).restore('⟦EMAIL_1⟧'), 'ana@example.com');
   });
 });
 

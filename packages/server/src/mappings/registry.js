@@ -22,6 +22,7 @@ export class MappingRegistry {
     this.mappings = new Map(); // Map order is the recency order: oldest first
     this.savedUse = new Map(); // id -> usedAt as last saved
     this.unsavedDrops = false; // mappings were forgotten since the last save
+    this.saveFailed = false;
   }
 
   load() {
@@ -101,7 +102,7 @@ export class MappingRegistry {
     this.mappings.delete(mapping.id);
     this.mappings.set(mapping.id, mapping);
     const dropped = this.#sweep() + this.#evict(mapping);
-    let dirty = changed || dropped > 0;
+    let dirty = changed || dropped > 0 || this.saveFailed;
     if (!dirty && this.vault) dirty = mapping.usedAt - (this.savedUse.get(mapping.id) ?? 0) >= USE_SAVE_GRANULARITY_MS;
     if (dirty) this.#save();
   }
@@ -145,10 +146,12 @@ export class MappingRegistry {
     try {
       this.vault.save(`{"v":${STORE_VERSION},"mappings":[${mappings.join(',')}]}`);
     } catch (err) {
+      this.saveFailed = true; // what is only in memory now goes out with the next request
       this.log(logText.storeWriteFailed(err.code));
       throw errors.storeWriteFailed(err.code);
     }
     for (const m of this.mappings.values()) this.savedUse.set(m.id, m.usedAt);
     this.unsavedDrops = false;
+    this.saveFailed = false;
   }
 }
