@@ -29,6 +29,18 @@ const ENTRIES = [
 
 const KEYWORD_RE = new RegExp('\\b(?:' + ENTRIES.map(([p]) => p).join('|') + ')(?![A-Za-z])', 'gi');
 const ENTRY_RES = ENTRIES.map(([p]) => new RegExp('^(?:' + p + ')$', 'i'));
+const seenWords = new Map();
+
+function typesOf(word) {
+  const key = word.toLowerCase();
+  let types = seenWords.get(key);
+  if (types === undefined) {
+    types = [];
+    for (let i = 0; i < ENTRIES.length; i++) if (ENTRY_RES[i].test(key)) types.push(...ENTRIES[i][1]);
+    if (seenWords.size < 4096) seenWords.set(key, types);
+  }
+  return types;
+}
 
 // Per-type patterns, for testing a single header cell.
 export const KEYWORDS = {};
@@ -49,6 +61,9 @@ export class Context {
     this.scanned = 0;
     this.headers = new Map();
     this.cells = new Map();
+    this.cellFor = -1;
+    this.cell = null;
+    this.cellStart = 0;
   }
 
   scanTo(start) {
@@ -58,12 +73,7 @@ export class Context {
     KEYWORD_RE.lastIndex = 0;
     let m;
     while ((m = KEYWORD_RE.exec(piece)) !== null) {
-      for (let i = 0; i < ENTRIES.length; i++) {
-        if (ENTRY_RES[i].test(m[0])) {
-          this.hits.push({ end: from + m.index + m[0].length, types: ENTRIES[i][1] });
-          break;
-        }
-      }
+      this.hits.push({ end: from + m.index + m[0].length, types: typesOf(m[0]) });
     }
     this.scanned = start;
   }
@@ -87,7 +97,12 @@ export class Context {
   // delimited table the header cell of its column names it (distance 0), or a
   // keyword inside its own cell; keywords of other rows and columns do not count.
   distance(start, type) {
-    const cell = this.headerCell(start);
+    // Several types are asked about the same value; its row is read once.
+    if (start !== this.cellFor) {
+      this.cellFor = start;
+      this.cell = this.headerCell(start);
+    }
+    const cell = this.cell;
     if (cell !== null) {
       if (KEYWORDS[type]?.test(cell)) return 0;
       const from = this.cellStart;
@@ -105,26 +120,28 @@ export class Context {
     // Only rows of reasonable length count; the bound also keeps a text without
     // line breaks from being searched backwards again for every value.
     const from = Math.max(0, start - LONGEST_ROW);
-    const nl = text.slice(from, start).lastIndexOf('\n');
-    if (nl < 0) return null;
-    const lineStart = from + nl + 1;
+    let lineStart = start;
+    while (lineStart > from && text.charCodeAt(lineStart - 1) !== 10) lineStart--;
+    if (lineStart === from && (from === 0 || text.charCodeAt(from - 1) !== 10)) return null;
     let delim = '';
     let col = 0;
     let cellStart = lineStart;
+    let dc = 0;
     for (let k = lineStart; k < start; k++) {
-      const c = text[k];
-      if (delim === '') {
-        if (c === ',' || c === ';' || c === '\t' || c === '|') {
-          delim = c;
+      const c = text.charCodeAt(k);
+      if (dc === 0) {
+        if (c === 44 || c === 59 || c === 9 || c === 124) {
+          dc = c;
           col = 1;
           cellStart = k + 1;
         }
-      } else if (c === delim) {
+      } else if (c === dc) {
         col++;
         cellStart = k + 1;
       }
     }
-    if (delim === '') return null;
+    if (dc === 0) return null;
+    delim = String.fromCharCode(dc);
     const top = this.blockTop(lineStart, delim);
     if (top === lineStart) return null;
     this.cellStart = cellStart;

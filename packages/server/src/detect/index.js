@@ -74,29 +74,30 @@ export function detect(text, options = {}) {
 // Overlaps are settled within each cluster of overlapping findings: the higher
 // priority wins, then the longer span, then the earlier one.
 function resolve(found) {
-  if (found.length === 0) return [];
   found.sort((a, b) => a.start - b.start || b.end - a.end);
   const result = [];
-  let cluster = [];
-  let clusterEnd = -1;
-  const flush = () => {
-    if (cluster.length === 1) result.push(cluster[0]);
-    else if (cluster.length > 1) {
-      const ranked = cluster.slice().sort((a, b) => b.prio - a.prio || b.end - b.start - (a.end - a.start) || a.start - b.start);
+  const n = found.length;
+  let i = 0;
+  while (i < n) {
+    let j = i + 1;
+    let end = found[i].end;
+    while (j < n && found[j].start < end) {
+      if (found[j].end > end) end = found[j].end;
+      j++;
+    }
+    if (j === i + 1) result.push(span(found[i]));
+    else {
+      const ranked = found.slice(i, j).sort((a, b) => b.prio - a.prio || b.end - b.start - (a.end - a.start) || a.start - b.start);
       const kept = [];
       for (const f of ranked) if (!kept.some((k) => f.start < k.end && k.start < f.end)) kept.push(f);
       kept.sort((a, b) => a.start - b.start);
-      result.push(...kept);
+      for (const f of kept) result.push(span(f));
     }
-    cluster = [];
-  };
-  for (const f of found) {
-    if (f.start >= clusterEnd) {
-      flush();
-      clusterEnd = f.end;
-    } else if (f.end > clusterEnd) clusterEnd = f.end;
-    cluster.push(f);
+    i = j;
   }
-  flush();
-  return result.map((f) => ({ start: f.start, end: f.end, type: f.type, source: 'regex' }));
+  return result;
+}
+
+function span(f) {
+  return { start: f.start, end: f.end, type: f.type, source: 'regex' };
 }

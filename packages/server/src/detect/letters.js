@@ -40,21 +40,16 @@ export function scanLowerFiscalCodes(text, out) {
   }
 }
 
-// IBANs typed in lower case, found from their check digits; the two letters
-// before them must name an IBAN country.
-const IBAN_LOWER = /\d\d(?:[ \-]?[a-z0-9]{4}){2,7}(?:[ \-]?[a-z0-9]{1,3})?(?![a-z0-9])/g;
+// IBANs typed in lower case.
+const IBAN_LOWER = /[a-z][a-z]\d\d(?:[ \-]?[a-z0-9]{4}){2,7}(?:[ \-]?[a-z0-9]{1,3})?(?![a-z0-9])/g;
 
 export function scanLowerIbans(text, out) {
   IBAN_LOWER.lastIndex = 0;
   let m;
   while ((m = IBAN_LOWER.exec(text)) !== null) {
-    const start = m.index - 2;
-    if (start < 0) continue;
-    const c0 = text.charCodeAt(start);
-    const c1 = text.charCodeAt(start + 1);
-    if (c0 < 97 || c0 > 122 || c1 < 97 || c1 > 122) continue;
+    const start = m.index;
     if (start > 0 && blocked(text.charCodeAt(start - 1))) continue;
-    const v = text.slice(start, m.index + m[0].length);
+    const v = m[0];
     if (!/[a-z]/.test(v.slice(2)) && !/^[a-z]{2}\d\d[ \-]/.test(v) && v.length < 16) continue;
     const c = ck.compact(v);
     if (ck.ibanValid(c)) out.push({ start, end: start + v.length, type: 'iban', prio: PRIORITY.iban });

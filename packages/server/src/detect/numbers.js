@@ -93,25 +93,49 @@ function isAlnum(c) {
   return (c >= 48 && c <= 57) || (c >= 65 && c <= 90) || (c >= 97 && c <= 122);
 }
 
+// Group tables of the run being read, reused from run to run (one run at a
+// time; detection is synchronous), grown when a run has more groups.
+let cap = 64;
+let G_START = new Int32Array(cap);
+let G_END = new Int32Array(cap);
+let G_BEFORE = new Int32Array(cap + 1);
+let G_ONES = new Int32Array(cap + 1);
+let G_SOFT = new Uint8Array(cap);
+
+function grow() {
+  cap *= 2;
+  const copy = (a, n) => {
+    const b = new a.constructor(n);
+    b.set(a);
+    return b;
+  };
+  G_START = copy(G_START, cap);
+  G_END = copy(G_END, cap);
+  G_BEFORE = copy(G_BEFORE, cap + 1);
+  G_ONES = copy(G_ONES, cap + 1);
+  G_SOFT = copy(G_SOFT, cap);
+}
+
 function classifyRun(text, runStart, run, active, out, ctx) {
-  // Group boundaries: offsets where a piece may start or end, and the digits
-  // before each group, so pieces with too few digits are skipped unseen. A group
-  // is a stretch of letters and digits, with a leading "+" or "(" and a closing
-  // ")" kept on it.
-  const starts = [];
-  const ends = [];
-  const before = [0];
-  // soft[i]: the separator before group i holds a blank, so a piece may start
-  // there. Groups joined by a bare dash, dot or slash belong together: an ISBN
-  // or a reference number is not cut open to find a phone inside it.
-  const soft = [];
-  // ones[k]: groups of a single digit among the first k; no identifier has one
-  // inside it, so a table of small numbers is not searched piece by piece.
-  const ones = [0];
+  // Groups: stretches of letters and digits, with a leading "+" or "(" and a
+  // closing ")" kept on them. For each: where it starts and ends, the digits
+  // before it (pieces with too few digits are skipped unseen), whether the
+  // separator before it holds a blank (soft), and the count of lone-digit groups
+  // so far.
+  //
+  // A piece starts and ends only at soft separators: groups joined by a bare
+  // dash, dot or slash belong together, so an ISBN or a reference number is not
+  // cut open to find a phone inside it. No identifier has a lone digit inside
+  // it, so a table of small numbers is not searched piece by piece; a lone digit
+  // right after a country code or a bracketed trunk zero is fine
+  // (+33 1 64 79 70 25, +33 (0)1 23 45 67 89).
   const L = run.length;
+  let n = 0;
   let k = 0;
   let total = 0;
   let blank = false;
+  G_BEFORE[0] = 0;
+  G_ONES[0] = 0;
   while (k < L) {
     let c = run.charCodeAt(k);
     if (c === 32 || c === 160) blank = true;
@@ -134,43 +158,42 @@ function classifyRun(text, runStart, run, active, out, ctx) {
       k++;
       continue;
     }
-    soft.push(starts.length === 0 || blank);
+    if (n === cap) grow();
+    const prevFirst = n > 0 ? run.charCodeAt(G_START[n - 1]) : 0;
+    const lone = k - a === 1 && total - digitsBefore === 1 && prevFirst !== 43 && prevFirst !== 40;
+    G_SOFT[n] = n === 0 || blank ? 1 : 0;
+    G_START[n] = a;
+    G_END[n] = k;
+    G_BEFORE[n + 1] = total;
+    G_ONES[n + 1] = G_ONES[n] + (lone ? 1 : 0);
+    n++;
     blank = false;
-    // A lone digit right after a country code or a bracketed trunk zero is
-    // fine: +33 1 64 79 70 25, +33 (0)1 23 45 67 89.
-    const prevFirst = starts.length > 0 ? run.charCodeAt(starts[starts.length - 1]) : 0;
-    const afterCode = prevFirst === 43 || prevFirst === 40;
-    ones.push(ones[ones.length - 1] + (k - a === 1 && total - digitsBefore === 1 && !afterCode ? 1 : 0));
-    starts.push(a);
-    ends.push(k);
-    before.push(total);
   }
   if (total < 7) return;
-  const n = starts.length;
   let i = 0;
   while (i < n) {
-    if (!soft[i]) {
+    if (!G_SOFT[i]) {
       i++;
       continue;
     }
     let found = null;
     let top = i;
-    while (top + 1 < n && top - i < MAX_GROUPS - 1 && ends[top + 1] - starts[i] <= 40) top++;
+    while (top + 1 < n && top - i < MAX_GROUPS - 1 && G_END[top + 1] - G_START[i] <= 40) top++;
     for (let j = top; j >= i && !found; j--) {
-      const nd = before[j + 1] - before[i];
+      const nd = G_BEFORE[j + 1] - G_BEFORE[i];
       if (nd < 7) break;
-      if (j + 1 < n && !soft[j + 1]) continue;
-      if (j - i > 1 && ones[j] - ones[i + 1] > 0) continue;
+      if (j + 1 < n && !G_SOFT[j + 1]) continue;
+      if (j - i > 1 && G_ONES[j] - G_ONES[i + 1] > 0) continue;
       if (nd > MAX_DIGITS + 2) continue;
-      const a = starts[i];
-      let b = ends[j];
+      const a = G_START[i];
+      let b = G_END[j];
       if (isWord(text.charCodeAt(runStart + b))) continue;
       if (run.charCodeAt(b - 1) === 41 && run.lastIndexOf('(', b) < a) b--;
       found = classifyPiece(runStart + a, runStart + b, run.slice(a, b), nd, active, ctx);
     }
     if (found) {
       out.push(found);
-      while (i < n && starts[i] + runStart < found.end) i++;
+      while (i < n && G_START[i] + runStart < found.end) i++;
     } else i++;
   }
 }
@@ -218,7 +241,7 @@ function classifyPiece(start, end, s, nd, active, ctx) {
     }
   }
   if (nd >= 9 && nd <= 15 && (!best || best.prio <= PRIORITY.context)) {
-    const pk = phoneKind(s);
+    const pk = phoneKind(s, digits ?? (digits = ck.digitsOf(s)));
     if (pk) {
       const dist = ctx.distance(start, 'phone');
       const named = dist >= 0;

@@ -31,7 +31,6 @@ function splitCountry(d) {
 // whether its separators read as a phone's (one kind of dot or dash, or blanks
 // with dashes, or one slash right after the area code). Dates and versions fail.
 function scan(s) {
-  let d = '';
   let groups = 0;
   let shortInner = false;
   let dot = false;
@@ -45,7 +44,6 @@ function scan(s) {
     if (c >= 48 && c <= 57) {
       if (glen === 0) groups++;
       glen++;
-      d += s[k];
       continue;
     }
     if (glen > 0 && glen < 2 && groups > 1) shortInner = true;
@@ -61,7 +59,7 @@ function scan(s) {
   let ok = true;
   if (slash) ok = slash === 1 && slashFirst && !dot;
   else if (dot && (dash || blank)) ok = false;
-  return { d, groups, ok, shortInner };
+  return { groups, ok, shortInner };
 }
 
 const NANP = /^(?:\+?1[ .\-]?)?(?:\([2-9]\d\d\)[ .\-]?|[2-9]\d\d([ .\-]))[2-9]\d\d([ .\-])\d{4}$/;
@@ -74,8 +72,9 @@ const TRUNK = /^(?:0 ?\(\d{2,4}\)|\(?0[1-9]\d{0,4}\)?)(?:[ .\-\/]{0,3}\(?\d{1,5}
 
 // Returns 'strong' for a number that reads as a phone on its own, 'weak' for one
 // that needs a keyword, or null.
-export function phoneKind(s) {
-  const { d, groups, ok, shortInner } = scan(s);
+// `d`: the candidate's digits, when the caller has them already.
+export function phoneKind(s, d = s.replace(/\D/g, '')) {
+  const { groups, ok, shortInner } = scan(s);
   if (!ok) return null;
   const grouped = groups > 1;
   if (s[0] === '+' || (s[0] === '(' && s[1] === '+') || (d[0] === '0' && d[1] === '0' && d[2] !== '0')) {

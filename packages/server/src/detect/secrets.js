@@ -140,12 +140,24 @@ function acceptValue(type, value, bare, whole) {
 // Mixed character classes and enough distinct symbols: keys, not words.
 export function looksRandom(v) {
   if (v.length < 8) return false;
-  let classes = 0;
-  if (/[a-z]/.test(v)) classes++;
-  if (/[A-Z]/.test(v)) classes++;
-  if (/\d/.test(v)) classes++;
-  if (/[^A-Za-z0-9]/.test(v)) classes++;
-  if (classes < 2) return false;
-  const seen = new Set(v);
-  return seen.size >= Math.min(10, Math.ceil(v.length / 3));
+  let lower = 0;
+  let upper = 0;
+  let digit = 0;
+  let other = 0;
+  const seen = new Uint8Array(128);
+  let distinct = 0;
+  for (let i = 0; i < v.length; i++) {
+    const c = v.charCodeAt(i);
+    if (c >= 97 && c <= 122) lower = 1;
+    else if (c >= 65 && c <= 90) upper = 1;
+    else if (c >= 48 && c <= 57) digit = 1;
+    else other = 1;
+    const slot = c & 127;
+    if (!seen[slot]) {
+      seen[slot] = 1;
+      distinct++;
+    }
+  }
+  if (lower + upper + digit + other < 2) return false;
+  return distinct >= Math.min(10, Math.ceil(v.length / 3));
 }
