@@ -21,8 +21,12 @@ TEST(Setup, RecordsDirectoriesLogsTheStartLineAndBuildsTheTray) {
     test::ScopedEnv env("OSKRA_DATA_DIR", data);
     test::ScopedEnv server("OSKRA_SERVER_JS", "/srv/server.js");
     test::ScopedEnv home("HOME", root.str());  // the hook removes a stale pairing file there
+    // Keep the hook away from any real keyring and from starting a service.
+    test::ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/oskra-test-bus");
+    test::write_file(std::filesystem::path(data) / "oskra-settings.json", R"({"persistMappings":false})");
     TrayApp app;
     auto sidecar = std::make_shared<Sidecar>("b", "a", 1);
+    sidecar->stopping = true;
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(setup(sidecar, app));
     const std::string err = ::testing::internal::GetCapturedStderr();
@@ -39,10 +43,13 @@ TEST(Setup, RecordsDirectoriesLogsTheStartLineAndBuildsTheTray) {
 TEST(Setup, ATrayMenuErrorEndsStartUp) {
     test::TempDir root;
     test::ScopedEnv env("OSKRA_DATA_DIR", root.str());
+    test::ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/oskra-test-bus");
     TrayApp app;
     app.tray_error = "menu failed";
+    auto sidecar = std::make_shared<Sidecar>("b", "a", 1);
+    sidecar->stopping = true;
     ::testing::internal::CaptureStderr();
-    auto r = setup(std::make_shared<Sidecar>("b", "a", 1), app);
+    auto r = setup(sidecar, app);
     ::testing::internal::GetCapturedStderr();
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "menu failed");
