@@ -99,6 +99,7 @@ async function start(env) {
 }
 
 const rssMb = (pid) => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) / 1024;
+console.log(`load average ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')} on ${(await import('node:os')).cpus().length} CPUs`);
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -134,10 +135,13 @@ async function measure(label, env) {
       if (back.text !== doc) throw new Error('round trip of the 1 MB document failed');
     }
   }
-  const t0 = process.hrtime.bigint();
   const masked = await post(svc.port, svc.token, '/mask', { text: doc, mappingId, policy: POLICY });
-  await post(svc.port, svc.token, '/unmask', { text: masked.text, mappingId });
-  const unmaskMs = Number(process.hrtime.bigint() - t0) / 1e6 - median(large);
+  const restores = [];
+  for (let i = 0; i < 5; i++) {
+    const t0 = process.hrtime.bigint();
+    await post(svc.port, svc.token, '/unmask', { text: masked.text, mappingId });
+    restores.push(Number(process.hrtime.bigint() - t0) / 1e6);
+  }
 
   // The same size of plain prose: detection finds nothing, so this is the HTTP path alone.
   const prose = 'The contract was signed by both parties after a long review of the terms. '.repeat(Math.ceil((1024 * 1024) / 75)).slice(0, 1024 * 1024);
@@ -157,9 +161,10 @@ async function measure(label, env) {
   const l = median(large);
   console.log(`\n${label}`);
   console.log(`  2 KB paste /mask:      median ${median(small).toFixed(2)} ms, p90 ${[...small].sort((a, b) => a - b)[Math.floor(small.length * 0.9)].toFixed(2)} ms (300 different pastes, one mapping)`);
-  console.log(`  1 MB document /mask:   median ${l.toFixed(1)} ms = ${(mb / (l / 1000)).toFixed(1)} MB/s (${counted} values replaced per run)`);
-  console.log(`  1 MB document /unmask: about ${unmaskMs.toFixed(1)} ms`);
-  console.log(`  1 MB plain prose /mask: median ${median(plain).toFixed(1)} ms = ${(1 / (median(plain) / 1000)).toFixed(1)} MB/s (HTTP path, nothing to replace)`);
+  const best = Math.min(...large);
+  console.log(`  1 MB document /mask:   median ${l.toFixed(1)} ms = ${(mb / (l / 1000)).toFixed(1)} MB/s, best ${best.toFixed(1)} ms = ${(mb / (best / 1000)).toFixed(1)} MB/s (${counted} values replaced per run)`);
+  console.log(`  1 MB document /unmask: median ${median(restores).toFixed(1)} ms, best ${Math.min(...restores).toFixed(1)} ms`);
+  console.log(`  1 MB plain prose /mask: median ${median(plain).toFixed(1)} ms = ${(1 / (median(plain) / 1000)).toFixed(1)} MB/s, best ${Math.min(...plain).toFixed(1)} ms (HTTP path, nothing to replace)`);
   console.log(`  idle RSS: ${idleStart.toFixed(1)} MB at start, ${idleAfter.toFixed(1)} MB 1.5 s after the runs, ${idleLater.toFixed(1)} MB 11.5 s after`);
 }
 
