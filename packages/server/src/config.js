@@ -21,6 +21,7 @@ export function readConfig(env = process.env) {
     bridgeToken: nonEmpty(env.OSKRA_TOKEN),
     agentToken: nonEmpty(env.OSKRA_AGENT_TOKEN),
     persist: persistPath && persistPass ? { path: persistPath, pass: persistPass } : null,
+    persistIncomplete: Boolean(persistPath) !== Boolean(persistPass),
     ttlMs: parseTtl(env.OSKRA_TTL_MS),
     parentPid: parsePid(env.OSKRA_PARENT_PID),
   };

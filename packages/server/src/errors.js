@@ -38,6 +38,7 @@ export const logText = {
   tierFallback: (requested) => `tier ${requested} requested but this build carries no model runtime; detecting with the regex tier`,
   listenFailed: (port, code) => `cannot listen on 127.0.0.1:${port} (${code || 'unknown error'})`,
   badPort: () => 'OSKRA_PORT must be a port number between 1 and 65535',
+  persistIncomplete: () => 'mapping store needs both OSKRA_PERSIST_PATH and OSKRA_PERSIST_PASS; keeping mappings in memory only',
   storeUnreadable: () => 'mapping store could not be decrypted (wrong key or damaged file); starting with no mappings',
   storeReadFailed: (code) => `mapping store could not be read (${code || 'unknown error'}); starting with no mappings`,
   storeLoaded: (mappings, expired) => `mapping store loaded: ${mappings} mappings (${expired} expired)`,

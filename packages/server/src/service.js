@@ -18,6 +18,7 @@ export function startService({ config, engine, stdout = process.stdout, log, exi
     return null;
   }
   const appToken = randomBytes(32).toString('base64url');
+  if (config.persistIncomplete) log(logText.persistIncomplete());
   const vault = config.persist ? new Vault(config.persist.path, config.persist.pass) : null;
   const registry = new MappingRegistry({ vault, ttlMs: config.ttlMs, log });
   registry.load();
