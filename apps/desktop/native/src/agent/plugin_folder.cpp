@@ -129,6 +129,8 @@ int remove_entry_at(int parent, const char* name) {
     return errno;
 }
 
+}  // namespace
+
 int remove_tree(const std::filesystem::path& path) {
     auto parent = path.parent_path();
     if (parent.empty()) parent = ".";
@@ -137,8 +139,6 @@ int remove_tree(const std::filesystem::path& path) {
     FdGuard guard{pfd};
     return remove_entry_at(pfd, path.filename().c_str());
 }
-
-}  // namespace
 
 bool is_ours(const std::filesystem::path& folder) {
     auto text = read_regular_file(join(join(folder, ".claude-plugin"), "plugin.json"));

@@ -17,6 +17,11 @@ bool is_ours(const std::filesystem::path& folder);
 // error's text ("... (os error N)") or the copy's own message.
 [[nodiscard]] Result<void> copy_tree(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Removes the entry at `path` with everything below it without following links: a link is
+// removed, not what it points to. Entries that vanish meanwhile are passed over. Returns an errno
+// value, 0 on success.
+int remove_tree(const std::filesystem::path& path);
+
 // Removes the plugin folder when it is ours; an absent folder is success; a foreign one is refused.
 // Never follows a link out of the folder.
 [[nodiscard]] Result<void> remove_plugin();

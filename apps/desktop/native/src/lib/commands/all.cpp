@@ -7,6 +7,7 @@ void register_log_commands(Registry& registry);
 void register_usage_commands(Registry& registry);
 void register_service_commands(Registry& registry);
 void register_lifecycle_commands(Registry& registry);
+void register_agent_commands(Registry& registry);
 
 void register_all_commands(Registry& registry) {
     register_settings_commands(registry);
@@ -14,6 +15,7 @@ void register_all_commands(Registry& registry) {
     register_usage_commands(registry);
     register_service_commands(registry);
     register_lifecycle_commands(registry);
+    register_agent_commands(registry);
 }
 
 }  // namespace oskra

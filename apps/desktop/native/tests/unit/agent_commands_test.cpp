@@ -1,0 +1,279 @@
+// The agent surface's commands through the real command table, with a temporary home, data
+// folder and resource folder.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "agent_surface/startup.hpp"
+#include "agent_test_support.hpp"
+#include "commands/registry.hpp"
+#include "settings/settings.hpp"
+#include "test_support.hpp"
+
+namespace oskra {
+namespace {
+
+namespace fs = std::filesystem;
+using agent_test::mode_bits;
+using agent_test::ScopedHome;
+
+class AgentCommands : public ::testing::Test {
+protected:
+    AgentCommands() : sidecar(std::make_shared<Sidecar>("bridge-tok", "agent-tok", 8787)) {
+        register_all_commands(table);
+        sidecar->set_dir(data.str());
+        app.resources = resources.path();
+    }
+
+    Result<json> call(const std::string& name, const json& args = json::object()) {
+        const Command* c = table.find(name);
+        if (!c) return fail("no such command");
+        auto taken = take_args(*c, args);
+        if (!taken) return fail(taken.error());
+        CommandContext ctx{sidecar, &app};
+        return c->handler(ctx, *taken);
+    }
+
+    json settings() const { return load_settings(data.str()); }
+    std::string log() const { return test::slurp(data / "oskra-desktop.log"); }
+    fs::path pairing() const { return home / ".oskra/mcp.json"; }
+    fs::path plugin() const { return home / ".claude/skills/oskra"; }
+
+    void stage_plugin() {
+        test::write_file(resources / "plugin/.claude-plugin/plugin.json", R"({"name":"oskra"})");
+        test::write_file(resources / "plugin/skills/oskra/SKILL.md", "use oskra-mcp");
+    }
+
+    ScopedHome home;
+    test::TempDir data;
+    test::TempDir resources;
+    test::FakeApp app;
+    Registry table;
+    std::shared_ptr<Sidecar> sidecar;
+};
+
+TEST_F(AgentCommands, PairingCardCarriesTheBridgeTokenAndTheLoopbackUrl) {
+    for (std::uint16_t port : {std::uint16_t{8787}, std::uint16_t{8799}, std::uint16_t{1}}) {
+        auto s = std::make_shared<Sidecar>("bridge-tok", "agent-tok", port);
+        sidecar = s;
+        auto r = call("get_pairing", {{"token", "ignored"}});
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->dump(), fmt::format(R"({{"token":"bridge-tok","url":"http://127.0.0.1:{}"}})", port));
+    }
+}
+
+TEST_F(AgentCommands, StatusOfAFreshUser) {
+    auto r = call("agent_status");
+    ASSERT_TRUE(r);
+    const json expected = {
+        {"configPath", pairing().string()},
+        {"enabled", false},
+        {"ignore", {".env*", "**/*.pem", "**/*.key", "**/id_rsa*"}},
+        {"mcpCommand", "/usr/lib/oskra/resources/sidecar/oskra-mcp"},
+        {"paired", false},
+        {"pluginAvailable", false},
+        {"pluginInstalled", false},
+        {"pluginPath", plugin().string()},
+        {"port", 8787},
+        {"promptGuard", "off"},
+        {"unmaskMode", "local"},
+    };
+    EXPECT_EQ(r->dump(), expected.dump());
+}
+
+TEST_F(AgentCommands, StatusReadsEntriesAsTheyAre) {
+    test::write_file(resources / "sidecar/oskra-mcp", "");
+    stage_plugin();
+    update_setting(data.str(), "agentSurface", "true");
+    test::write_file(pairing(), "");
+    test::write_file(plugin() / ".claude-plugin/plugin.json", R"({"name":"someone-else"})");
+    auto r = call("agent_status");
+    ASSERT_TRUE(r);
+    EXPECT_EQ((*r)["enabled"], false);  // only the JSON value true counts
+    EXPECT_EQ((*r)["paired"], true);
+    EXPECT_EQ((*r)["mcpCommand"], (resources / "sidecar/oskra-mcp").string());
+    EXPECT_EQ((*r)["pluginAvailable"], true);
+    EXPECT_EQ((*r)["pluginInstalled"], true);
+
+    // Without a shell to resolve the resource folder: the fixed command, no plugin to offer.
+    app.resources.reset();
+    fs::remove(pairing());
+    fs::create_symlink(home / "gone", pairing());
+    r = call("agent_status");
+    EXPECT_EQ((*r)["mcpCommand"], "/usr/lib/oskra/resources/sidecar/oskra-mcp");
+    EXPECT_EQ((*r)["pluginAvailable"], false);
+    EXPECT_EQ((*r)["paired"], false);
+}
+
+TEST_F(AgentCommands, SwitchingOnWritesThePairingFileAndLogs) {
+    update_setting(data.str(), "agentUnmaskMode", "receipt");
+    auto r = call("set_agent_enabled", {{"enabled", true}});
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ((*r)["enabled"], true);
+    EXPECT_EQ((*r)["paired"], true);
+    EXPECT_EQ(settings()["agentSurface"], true);
+    EXPECT_EQ(mode_bits(pairing()), 0600u);
+    EXPECT_EQ(json::parse(test::slurp(pairing()))["token"], "agent-tok");
+    EXPECT_EQ(json::parse(test::slurp(pairing()))["unmaskMode"], "receipt");
+    EXPECT_NE(log().find("[oskra-desktop] agent surface set to true\n"), std::string::npos);
+
+    // Receipt mode gives the service its unmask folder.
+    bool has_root = false;
+    for (const auto& [k, v] : sidecar->env()) has_root |= k == "OSKRA_UNMASK_ROOT" && v == (data / "unmask").string();
+    EXPECT_TRUE(has_root);
+    EXPECT_TRUE(fs::is_directory(data / "unmask"));
+}
+
+TEST_F(AgentCommands, SwitchingOnWithAnUnwritablePairingFileKeepsTheWish) {
+    test::write_file(home / ".oskra", "in the way");
+    auto r = call("set_agent_enabled", {{"enabled", true}});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "cannot create " + (home / ".oskra").string() + ": File exists (os error 17)");
+    EXPECT_EQ(settings()["agentSurface"], true);
+    EXPECT_EQ(log().find("agent surface set to"), std::string::npos);
+    r = call("agent_status");
+    EXPECT_EQ((*r)["enabled"], true);
+    EXPECT_EQ((*r)["paired"], false);
+}
+
+TEST_F(AgentCommands, SwitchingOffRemovesPairingAndOnlyOurPlugin) {
+    stage_plugin();
+    ASSERT_TRUE(call("set_agent_enabled", {{"enabled", true}}));
+    ASSERT_TRUE(call("set_agent_plugin", {{"install", true}}));
+    auto r = call("set_agent_enabled", {{"enabled", false}});
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ((*r)["paired"], false);
+    EXPECT_EQ((*r)["pluginInstalled"], false);
+    EXPECT_FALSE(fs::exists(plugin()));
+    EXPECT_TRUE(fs::is_directory(home / ".oskra"));
+    EXPECT_NE(log().find("[oskra-desktop] agent surface set to false\n"), std::string::npos);
+
+    test::write_file(plugin() / "mine.txt", "foreign");
+    r = call("set_agent_enabled", {{"enabled", false}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(test::slurp(plugin() / "mine.txt"), "foreign");
+    EXPECT_NE(log().find("[oskra-desktop] plugin removal skipped: " + plugin().string() +
+                         " was not written by Oskra; not removing it\n"),
+              std::string::npos);
+}
+
+TEST_F(AgentCommands, OptionsAreValidatedBeforeAnythingIsWritten) {
+    const std::pair<json, std::string> refused[] = {
+        {{{"key", "promptGuard"}, {"value", "Warn"}}, "invalid prompt guard: Warn"},
+        {{{"key", "promptGuard"}, {"value", nullptr}}, "invalid prompt guard: "},
+        {{{"key", "unmaskMode"}, {"value", 5}}, "invalid unmask mode: "},
+        {{{"key", "unmaskMode"}, {"value", true}}, "invalid unmask mode: "},
+        {{{"key", "unmaskMode"}, {"value", "receipt "}}, "invalid unmask mode: receipt "},
+        {{{"key", "ignore"}, {"value", "**/*.pem"}}, "ignore must be an array of glob patterns"},
+        {{{"key", "UnmaskMode"}, {"value", "full"}}, "unknown agent option: UnmaskMode"},
+        {{{"key", ""}, {"value", "full"}}, "unknown agent option: "},
+    };
+    update_setting(data.str(), "agentSurface", true);
+    const auto before = settings();
+    for (const auto& [args, error] : refused) {
+        auto r = call("set_agent_option", args);
+        ASSERT_FALSE(r) << args.dump();
+        EXPECT_EQ(r.error(), error);
+    }
+    EXPECT_EQ(settings(), before);
+    EXPECT_FALSE(fs::exists(pairing()));
+}
+
+TEST_F(AgentCommands, OptionsReachThePairingFileOnlyWhileTheSurfaceIsOn) {
+    auto r = call("set_agent_option", {{"key", "ignore"}, {"value", {"secrets/**", 7}}});
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(settings()["agentIgnore"], json({"secrets/**", 7}));  // stored unchanged
+    EXPECT_EQ((*r)["ignore"], json({"secrets/**"}));
+    EXPECT_FALSE(fs::exists(pairing()));
+
+    ASSERT_TRUE(call("set_agent_enabled", {{"enabled", true}}));
+    r = call("set_agent_option", {{"key", "promptGuard"}, {"value", "block"}});
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ((*r)["promptGuard"], "block");
+    const auto file = json::parse(test::slurp(pairing()));
+    EXPECT_EQ(file["promptGuard"], "block");
+    EXPECT_EQ(file["scope"]["ignore"], json({"secrets/**"}));
+
+    r = call("set_agent_option", {{"key", "ignore"}, {"value", json::array()}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ((*r)["ignore"], json({".env*", "**/*.pem", "**/*.key", "**/id_rsa*"}));
+
+    // A pairing file that cannot be written fails the command, yet the option stays stored.
+    fs::remove(pairing());
+    fs::create_directory(pairing());
+    r = call("set_agent_option", {{"key", "unmaskMode"}, {"value", "full"}});
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.error().starts_with("cannot write " + pairing().string() + ": ")) << r.error();
+    EXPECT_EQ(settings()["agentUnmaskMode"], "full");
+}
+
+TEST_F(AgentCommands, PluginInstallNeedsABundledPlugin) {
+    const std::string none = "This build has no bundled plugin (dev builds do not stage one).";
+    EXPECT_EQ(call("set_agent_plugin", {{"install", true}}).error(), none);
+    test::write_file(resources / "plugin/readme.md", "no manifest");
+    EXPECT_EQ(call("set_agent_plugin", {{"install", true}}).error(), none);
+    app.resources.reset();
+    EXPECT_EQ(call("set_agent_plugin", {{"install", true}}).error(), none);
+    EXPECT_FALSE(fs::exists(home / ".claude"));
+}
+
+TEST_F(AgentCommands, PluginInstallCopiesAfreshAndRemovalLogs) {
+    stage_plugin();
+    auto r = call("set_agent_plugin", {{"install", true}});
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ((*r)["pluginInstalled"], true);
+    EXPECT_EQ((*r)["pluginPath"], plugin().string());
+    EXPECT_EQ(test::slurp(plugin() / "skills/oskra/SKILL.md"), "use oskra-mcp");
+    EXPECT_NE(log().find("[oskra-desktop] plugin installed at " + plugin().string() + "\n"), std::string::npos);
+
+    test::write_file(plugin() / "added.txt", "x");
+    ASSERT_TRUE(call("set_agent_plugin", {{"install", true}}));
+    EXPECT_FALSE(fs::exists(plugin() / "added.txt"));
+
+    r = call("set_agent_plugin", {{"install", false}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ((*r)["pluginInstalled"], false);
+    EXPECT_FALSE(fs::exists(plugin()));
+    r = call("set_agent_plugin", {{"install", false}});
+    ASSERT_TRUE(r);
+    EXPECT_NE(log().find("[oskra-desktop] plugin removed\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(pairing()));  // the plugin commands leave the pairing alone
+}
+
+TEST_F(AgentCommands, PluginInstallNeverTouchesAForeignFolder) {
+    stage_plugin();
+    const std::string refusal = plugin().string() + " already exists and was not written by Oskra; not touching it";
+    test::write_file(plugin() / "theirs.md", "theirs");
+    EXPECT_EQ(call("set_agent_plugin", {{"install", true}}).error(), refusal);
+    EXPECT_EQ(call("set_agent_plugin", {{"install", false}}).error(),
+              plugin().string() + " was not written by Oskra; not removing it");
+    EXPECT_EQ(test::slurp(plugin() / "theirs.md"), "theirs");
+
+    fs::remove_all(plugin());
+    test::write_file(plugin(), "plain file");
+    EXPECT_EQ(call("set_agent_plugin", {{"install", true}}).error(), refusal);
+    EXPECT_EQ(test::slurp(plugin()), "plain file");
+}
+
+TEST_F(AgentCommands, StartPairsWhileTheSurfaceIsOnAndRemovesAStaleFileOtherwise) {
+    test::write_file(pairing(), "stale");
+    update_setting(data.str(), "agentSurface", "true");  // not the JSON value true
+    pair_agent_surface(*sidecar);
+    EXPECT_FALSE(fs::exists(pairing()));
+    EXPECT_EQ(log(), "");
+
+    update_setting(data.str(), "agentSurface", true);
+    pair_agent_surface(*sidecar);
+    EXPECT_EQ(mode_bits(pairing()), 0600u);
+    EXPECT_EQ(log(), "[oskra-desktop] agent surface paired at " + pairing().string() + "\n");
+
+    fs::remove(pairing());
+    fs::remove(home / ".oskra");
+    test::write_file(home / ".oskra", "in the way");
+    pair_agent_surface(*sidecar);
+    EXPECT_NE(log().find("[oskra-desktop] agent surface pairing FAILED: cannot create " + (home / ".oskra").string() +
+                         ": File exists (os error 17)\n"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace oskra
