@@ -129,11 +129,15 @@ describe('round trips', () => {
     m.addSurrogate('phone', 'REAL-SHORT', '+34 600 111 222');
     m.addSurrogate('phone', 'REAL-LONG', '+34 600 111 2223');
     m.addSurrogate('person', 'REAL-NAME', 'Ana');
+    m.addSurrogate('nhs_uk', 'REAL-NUM', '943 476 5919');
     const cases = [
       ['+34 600 111 2223', 'REAL-LONG'],
       ['+34 600 111 222.', 'REAL-SHORT.'],
       ['Ana, Anabel, Banana, (Ana)', 'REAL-NAME, Anabel, Banana, (REAL-NAME)'],
       ['x+34 600 111 222', 'xREAL-SHORT'],
+      // A number glued to letters, or Latin glued to CJK, still stands on its own.
+      ['NHS943 476 5919é; 1943 476 5919; 943 476 59190', 'NHSREAL-NUMé; 1943 476 5919; 943 476 59190'],
+      ['Ana東京', 'REAL-NAME東京'],
     ];
     for (const [input, expected] of cases) assert.equal(m.restore(input), expected, input);
   });
@@ -177,4 +181,31 @@ test('with the real detector and generators: surrogates across calls restore exa
   for (const t of masked) for (const r of raw) assert.ok(!t.includes(r), r);
   assert.match(masked[1], /password: ⟦PASSWORD_1⟧$/);
   assert.equal(m.restore(masked.join('\n')), texts.join('\n'));
+});
+
+test('random mixes of identifiers, tokens and text always restore exactly', () => {
+  const pieces = [
+    'DNI 12345678Z', 'NIE X1234567L', 'ana@example.com', 'ANA@EXAMPLE.COM', '+34 612 345 678', '612345678',
+    'ES91 2100 0418 4502 0005 1332', '4111 1111 1111 1111', 'NINO AB 12 34 56 C', 'NHS 943 476 5919',
+    'SSN 123-45-6789', 'password: hunter2!', 'sk-proj-abcdefghijklmnopqrstuvwxyz012345', 'Steuer-ID 65929970489',
+    'RSSMRA85T10A562S', 'P.IVA 01234567897', '8001015009087', '(212) 555-0198', '東京', 'é', '—', '\n', ' ', ',',
+    '.', 'x', '7', '⟦OTHER_1⟧', '"', '\\', 'Zürich',
+  ];
+  const pseudo = { default: 'REDACT', ...Object.fromEntries(['iban', 'email', 'phone', 'dni_nif', 'nie', 'nino_uk', 'nhs_uk', 'ssn_us', 'steuer_id_de', 'codice_fiscale_it', 'partita_iva_it', 'sa_id_za', 'credit_card', 'password'].map((t) => [t, 'PSEUDO'])) };
+  let seed = 1;
+  const rnd = () => (seed = (seed * 16807) % 2147483647) / 2147483647;
+  for (let round = 0; round < 60; round++) {
+    const m = new Mapping('m', 0);
+    const texts = [];
+    const masked = [];
+    for (let call = 0; call < 4; call++) {
+      let t = '';
+      for (let i = 1 + Math.floor(rnd() * 20); i > 0; i--) t += pieces[Math.floor(rnd() * pieces.length)] + (rnd() < 0.5 ? ' ' : '');
+      const r = run(m, t, round % 2 ? pseudo : null, { engine: realEngine });
+      for (const s of r.spans) assert.equal(r.text.slice(s.start, s.end), s.surface);
+      texts.push(t);
+      masked.push(r.text);
+    }
+    texts.forEach((t, i) => assert.equal(m.restore(masked[i]), t));
+  }
 });

@@ -82,7 +82,8 @@ export class Mapping {
   }
 
   // Puts the real values back: every known token, and every surrogate that stands on its own
-  // (not glued to a letter or digit), the longest one first where several start at one place.
+  // (not continued by more of the same kind of character: digits, Latin letters, other
+  // letters), the longest one first where several start at one place.
   restore(text) {
     const index = this.#surrogates();
     if (index.starts.size === 0) {
@@ -100,15 +101,15 @@ export class Mapping {
         const m = TOKEN_AT.exec(text);
         if (m) hit = this.byReplacement.get(m[0]) ?? null;
       } else if (first[c] === 1) {
-        // A replacement cannot begin in the middle of a word.
-        if (i > 0 && isWordChar(c) && isWordChar(text.charCodeAt(i - 1))) continue;
+        // A replacement cannot begin in the middle of a word or number.
+        if (i > 0 && glued(text.charCodeAt(i - 1), c)) continue;
         const lengths = starts.get(c * 0x10000 + text.charCodeAt(i + 1));
         if (!lengths) continue;
         for (const len of lengths) {
           if (i + len > n) continue;
           const entry = this.byReplacement.get(text.substr(i, len));
           if (!entry || entry.kind !== SURROGATE) continue;
-          if (isWordChar(text.charCodeAt(i + len - 1)) && i + len < n && isWordChar(text.charCodeAt(i + len))) continue;
+          if (i + len < n && glued(text.charCodeAt(i + len - 1), text.charCodeAt(i + len))) continue;
           hit = entry;
           break;
         }
@@ -168,11 +169,19 @@ export class Mapping {
   }
 }
 
+// Kinds of characters for word edges: 0 none, 1 ASCII digit, 2 ASCII letter, 3 any other letter
+// or digit. Two neighbours of the same kind belong to one word; a digit next to a letter, or a
+// Latin letter next to a CJK one, is an edge, as the detector also reads it.
 const WORD = /[\p{L}\p{N}]/u;
-const ASCII_WORD = new Uint8Array(128).map((_, c) => (/[A-Za-z0-9]/.test(String.fromCharCode(c)) ? 1 : 0));
+const ASCII_KIND = new Uint8Array(128).map((_, c) => (c >= 48 && c <= 57 ? 1 : /[A-Za-z]/.test(String.fromCharCode(c)) ? 2 : 0));
 
-function isWordChar(code) {
-  if (code < 0x80) return ASCII_WORD[code] === 1;
-  if (Number.isNaN(code)) return false;
-  return WORD.test(String.fromCharCode(code));
+function kind(code) {
+  if (code < 0x80) return ASCII_KIND[code];
+  if (Number.isNaN(code)) return 0;
+  return WORD.test(String.fromCharCode(code)) ? 3 : 0;
+}
+
+function glued(before, after) {
+  const k = kind(before);
+  return k !== 0 && k === kind(after);
 }
