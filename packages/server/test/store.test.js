@@ -31,8 +31,10 @@ describe('encrypted store', () => {
     assert.equal(statSync(path).mode & 0o777, 0o600);
     assert.ok(!readFileSync(path).includes('ana@example.com'));
     assert.deepEqual(readdirSync(dir).filter((f) => f.includes('.tmp-')), []);
+    writeFileSync(`${path}.tmp-99999`, 'left by a killed save');
     const again = registry(path);
     assert.equal(again.get(m.id).restore('⟦EMAIL_1⟧'), 'ana@example.com');
+    assert.deepEqual(readdirSync(dir).filter((f) => f.includes('.tmp-')), []);
   });
 
   test('every save uses a new nonce', () => {

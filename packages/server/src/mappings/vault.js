@@ -1,6 +1,6 @@
 import { createCipheriv, createDecipheriv, randomBytes, scryptSync } from 'node:crypto';
-import { close, closeSync, fdatasync, mkdirSync, open, openSync, readFileSync, renameSync, unlinkSync, writeSync } from 'node:fs';
-import { dirname } from 'node:path';
+import { close, closeSync, fdatasync, mkdirSync, open, openSync, readFileSync, readdirSync, renameSync, unlinkSync, writeSync } from 'node:fs';
+import { basename, dirname, join } from 'node:path';
 
 // The encrypted mapping store: one file, rewritten whole, never readable by anyone but its owner.
 //
@@ -49,6 +49,7 @@ export class Vault {
   // Returns { data } with the stored object, { data: null } when there is no store yet, or
   // { data: null, problem: 'unreadable' | code } when one exists but cannot be used.
   load() {
+    this.#removeLeftovers();
     let file;
     try {
       file = readFileSync(this.path);
@@ -74,6 +75,24 @@ export class Vault {
       return { data };
     } catch {
       return { data: null, problem: 'unreadable' };
+    }
+  }
+
+  // A process killed in the middle of a save leaves its temporary file behind; it holds nothing
+  // the store does not, so it goes.
+  #removeLeftovers() {
+    const prefix = `${basename(this.path)}.tmp-`;
+    let names = [];
+    try {
+      names = readdirSync(dirname(this.path));
+    } catch {
+      return;
+    }
+    for (const name of names) {
+      if (!name.startsWith(prefix) || !/^\d+$/.test(name.slice(prefix.length))) continue;
+      try {
+        unlinkSync(join(dirname(this.path), name));
+      } catch {}
     }
   }
 
