@@ -91,15 +91,5 @@ TEST(Paths, DataDirectoryFallbacks) {
     }
 }
 
-TEST(Paths, XdgApplicationDataDirectory) {
-    {
-        ScopedEnv xdg("XDG_DATA_HOME", "/xdg");
-        EXPECT_EQ(xdg_app_data_dir(), std::filesystem::path("/xdg/studio.mq.oskra"));
-    }
-    ScopedEnv xdg("XDG_DATA_HOME", "relative");
-    ScopedEnv home("HOME", "/home/u");
-    EXPECT_EQ(xdg_app_data_dir(), std::filesystem::path("/home/u/.local/share/studio.mq.oskra"));
-}
-
 }  // namespace
 }  // namespace oskra

@@ -36,15 +36,6 @@ std::string data_dir(const AppHandle& app) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> xdg_app_data_dir() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    // The base-directory rules ignore a relative XDG_DATA_HOME.
-    if (xdg && *xdg == '/') return fs::path(xdg) / "studio.mq.oskra";
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) return std::nullopt;
-    return fs::path(home) / ".local" / "share" / "studio.mq.oskra";
-}
-
 Paths resolve_paths(const AppHandle& app) {
     Paths p;
     p.data = data_dir(app);
@@ -63,7 +54,7 @@ Paths resolve_paths(const AppHandle& app) {
 
     // Build tree: the service and the lite model are found relative to this source tree.
     const std::string native_dir = OSKRA_NATIVE_DIR;
-    const std::string service_dir = native_dir + "/../../../packages/server";
+    const std::string service_dir = utf8_lossy(native_dir + "/../../../packages/server");
     p.node = node_env ? *node_env : "node";
     p.server_js = env_text("OSKRA_SERVER_JS").value_or(service_dir + "/dist/server.js");
     p.fetch_full_script = service_dir + "/scripts/fetch-full-model.mjs";

@@ -1,6 +1,4 @@
 #pragma once
-#include <filesystem>
-#include <optional>
 #include <string>
 
 #include "app/app_handle.hpp"
@@ -19,9 +17,5 @@ struct Paths {
 
 // Reads the environment and asks the shell afresh on every call; never fails.
 Paths resolve_paths(const AppHandle& app);
-
-// The per-user application-data directory by the XDG base-directory rules ($XDG_DATA_HOME, else
-// ~/.local/share) joined with the application identifier; nullopt without a home folder.
-std::optional<std::filesystem::path> xdg_app_data_dir();
 
 }  // namespace oskra
