@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Stages an installation into a temporary folder and checks that it is one: the program, the
-# service, an executable MCP server that answers, and a plugin that the program counts as its own.
+# service, an executable MCP server that answers, and a plugin that the program counts as its own;
+# then runs the staged program with the agent surface on and masks through its MCP server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tmp="$(mktemp -d)"
@@ -38,6 +39,9 @@ announced="$(cd "$tmp" && node -e '
   child.on("exit", () => { clearTimeout(timer); });
 ' "$res/sidecar/dist/server.js")"
 check test "$announced" = OSKRA_TOKEN
+
+# The staged program pairs the agent surface and its MCP server reaches the service it runs.
+check bash apps/desktop/native/tests/shell/with-display.sh bash "$PWD/scripts/staged-agent-check.sh" "$tmp/stage"
 
 if ((fails)); then
   echo "$passes passed, $fails failed"
