@@ -168,6 +168,13 @@ describe('round trips', () => {
   });
 });
 
+test('credential types are known by the detector's list and by their names', () => {
+  const credential = ['openai_key', 'secret', 'password', 'api_key', 'private_key', 'access_token', 'aws_secret'];
+  const identifier = ['email', 'kra_pin_ke', 'iban', 'person', 'keyword'];
+  for (const t of credential) assert.equal(realEngine.isCredential(t), true, t);
+  for (const t of identifier) assert.equal(realEngine.isCredential(t), false, t);
+});
+
 test('with the real detector and generators: surrogates across calls restore exactly', () => {
   const policy = { default: 'REDACT', iban: 'PSEUDO', email: 'PSEUDO', phone: 'PSEUDO', dni_nif: 'PSEUDO', nhs_uk: 'PSEUDO', password: 'PSEUDO' };
   const texts = [
