@@ -168,7 +168,7 @@ describe('round trips', () => {
   });
 });
 
-test('credential types are known by the detector's list and by their names', () => {
+test('credential types are known by the detector list and by their names', () => {
   const credential = ['openai_key', 'secret', 'password', 'api_key', 'private_key', 'access_token', 'aws_secret'];
   const identifier = ['email', 'kra_pin_ke', 'iban', 'person', 'keyword'];
   for (const t of credential) assert.equal(realEngine.isCredential(t), true, t);
