@@ -1,0 +1,147 @@
+// The service host against the real masking service: the command table and dispatcher exactly
+// as the program wires them, the supervisor running `node dist/server.js`, no display.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "commands/dispatch.hpp"
+#include "service/environment.hpp"
+#include "service/shutdown.hpp"
+#include "service/supervisor.hpp"
+#include "unit/test_support.hpp"
+
+namespace oskra {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+const std::string kServerJs = std::string(OSKRA_REPO_ROOT) + "/packages/server/dist/server.js";
+
+std::uint16_t free_port() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+class RealService : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(kServerJs)) GTEST_SKIP() << "build the service first: " << kServerJs;
+        sidecar = std::make_shared<Sidecar>("bridge-e2e-token-0123456789abcdef", "agent-e2e-token-0123456789abcdef",
+                                            free_port());
+        sidecar->set_dir(data.str());
+        sidecar->set_lite(data.str() + "/no-lite-model");
+        sidecar->set_persist(PersistPair{data.str() + "/mappings.enc", "e2e-mapping-store-key-0123456789abcdef=="});
+        recompose_env(*sidecar);
+        loop = std::thread(supervise, sidecar, ServiceCommand{"node", kServerJs, data.str()});
+        Registry registry;
+        register_all_commands(registry);
+        dispatcher = std::make_unique<Dispatcher>(std::move(registry), sidecar, &app, 4);
+    }
+    void TearDown() override {
+        if (!loop.joinable()) return;
+        const int pid = static_cast<int>(sidecar->pid.load());
+        shutdown(*sidecar);
+        loop.join();
+        if (pid > 0) {
+            EXPECT_NE(::kill(pid, 0), 0) << "the service outlived the stop sequence";
+        }
+        dispatcher.reset();
+    }
+
+    Result<json> call(const std::string& name, json args = json::object()) {
+        auto promise = std::make_shared<std::promise<Result<json>>>();
+        auto answer = promise->get_future();
+        EXPECT_TRUE(dispatcher->invoke(name, std::move(args), [promise](Result<json> r) { promise->set_value(std::move(r)); }));
+        return answer.get();
+    }
+    // Polls status as the main window does, until the service is (or is no longer) ready.
+    bool wait_ready(std::uint32_t not_pid = 0, std::chrono::milliseconds limit = 20s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            // The process first, then its readiness: a status begun before an exit may still say ready.
+            const std::uint32_t pid = sidecar->pid.load();
+            if (pid != 0 && pid != not_pid) {
+                Result<json> status = call("status");
+                if (status && (*status)["ready"] == true && sidecar->pid.load() == pid) return true;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
+    test::TempDir data;
+    test::FakeApp app;
+    std::shared_ptr<Sidecar> sidecar;
+    std::unique_ptr<Dispatcher> dispatcher;
+    std::thread loop;
+};
+
+TEST_F(RealService, MaskUnmaskAcrossRestartsForgetAndStop) {
+    ASSERT_TRUE(wait_ready());
+    Result<json> status = call("status");
+    EXPECT_EQ((*status)["tier"], "regex");
+
+    const std::string original = "Write to ana.perez@example.com, NIF 12345678Z.";
+    Result<json> masked = call("mask", {{"text", original}, {"policy", {{"default", "REDACT"}}}});
+    ASSERT_TRUE(masked) << masked.error();
+    const std::string masked_text = (*masked)["text"];
+    const std::string mapping = (*masked)["mappingId"];
+    EXPECT_EQ(masked_text.find("ana.perez@example.com"), std::string::npos);
+    EXPECT_NE(masked_text.find("\xE2\x9F\xA6"), std::string::npos);
+    EXPECT_EQ(call("unmask", {{"text", masked_text}, {"mappingId", mapping}}), json(original));
+
+    Result<json> self_test = call("self_test");
+    ASSERT_TRUE(self_test) << self_test.error();
+    EXPECT_EQ((*self_test)["ok"], true);
+
+    // A new setting reaches a new process; the persisted mapping survives the restart.
+    const std::uint32_t first = sidecar->pid.load();
+    EXPECT_EQ(call("set_countries", {{"countries", {"es"}}}), json(nullptr));
+    ASSERT_TRUE(wait_ready(first));
+    EXPECT_EQ(call("unmask", {{"text", masked_text}, {"mappingId", mapping}}), json(original));
+
+    // Forgetting drops the mapping on disk and in the service.
+    const std::uint32_t second = sidecar->pid.load();
+    EXPECT_EQ(call("forget_mappings"), json(nullptr));
+    ASSERT_TRUE(wait_ready(second));
+    Result<json> after = call("unmask", {{"text", masked_text}, {"mappingId", mapping}});
+    EXPECT_NE(after, Result<json>(json(original)));
+
+    const std::string log = test::slurp(data / "oskra-desktop.log");
+    EXPECT_NE(log.find("[oskra-desktop] spawning sidecar (tier=regex, port=" + std::to_string(sidecar->port) + ")"),
+              std::string::npos);
+    EXPECT_EQ(log.find("ana.perez"), std::string::npos) << "no text in the log";
+    EXPECT_EQ(log.find("12345678Z"), std::string::npos);
+}
+
+TEST_F(RealService, NotReadyWhileTheServiceIsDown) {
+    ASSERT_TRUE(wait_ready());
+    const std::uint32_t first = sidecar->pid.load();
+    ::kill(static_cast<int>(first), SIGKILL);  // a crash, not a request
+    const auto end = std::chrono::steady_clock::now() + 2s;
+    while (sidecar->pid.load() == first && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(call("mask", {{"text", "x"}}), Result<json>(fail("sidecar not ready")));
+    EXPECT_EQ((*call("status"))["ready"], false);
+    ASSERT_TRUE(wait_ready(first));
+    EXPECT_TRUE(call("mask", {{"text", "x"}}));
+}
+
+}  // namespace
+}  // namespace oskra

@@ -1,0 +1,19 @@
+# End-to-end tests of the service host against the real masking service (node dist/server.js,
+# built by scripts/build-server.sh), and of the real program under a display.
+add_executable(oskra_e2e_tests ${CMAKE_CURRENT_LIST_DIR}/host_e2e_test.cpp)
+target_include_directories(oskra_e2e_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
+target_link_libraries(oskra_e2e_tests PRIVATE oskra_core GTest::gtest GTest::gtest_main)
+target_compile_definitions(oskra_e2e_tests PRIVATE OSKRA_REPO_ROOT="${OSKRA_REPO_ROOT}")
+add_test(NAME e2e.host COMMAND oskra_e2e_tests)
+set_tests_properties(e2e.host PROPERTIES TIMEOUT 180)
+
+# Not a test: scripts/bench-host.sh runs it and prints its figures.
+add_executable(oskra_host_bench ${CMAKE_CURRENT_LIST_DIR}/host_bench.cpp)
+target_link_libraries(oskra_host_bench PRIVATE oskra_core)
+
+if(TARGET oskra)
+  add_test(NAME e2e.program_service
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../shell/with-display.sh
+                   bash ${CMAKE_CURRENT_LIST_DIR}/program-service.sh $<TARGET_FILE:oskra>)
+  set_tests_properties(e2e.program_service PROPERTIES TIMEOUT 240)
+endif()

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Service host figures, against the real masking service:
+#  - without a display: host start to `status` ready, a SIGTERM'd service to ready again, and a
+#    2 KB `mask` through the command dispatcher versus the same request sent straight to the service;
+#  - the real program under a virtual display: program start to service ready, SIGTERM to ready.
+# Needs a build (make build, or the native build plus scripts/build-server.sh). RUNS=7 by default.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD:-build}/native
+runs=${RUNS:-7}
+server_js=packages/server/dist/server.js
+[[ -f $server_js ]] || bash scripts/build-server.sh
+cmake --build "$build" -j 4 --target oskra_host_bench >/dev/null
+
+echo "== service host, no display"
+"$build/tests/oskra_host_bench" "$server_js" "$runs" 2>/dev/null
+
+if [[ -x $build/oskra ]]; then
+  echo "== the real program under a virtual display"
+  bash apps/desktop/native/tests/shell/with-display.sh \
+    bash apps/desktop/native/tests/e2e/program-service.sh "$PWD/$build/oskra" bench "$runs" 2>/dev/null
+fi
