@@ -7,7 +7,12 @@ namespace oskra {
 namespace {
 
 struct TrayApp : test::FakeApp {
-    void build_tray() override { calls.push_back("build_tray"); }
+    Result<void> build_tray() override {
+        calls.push_back("build_tray");
+        if (tray_error) return fail(*tray_error);
+        return {};
+    }
+    std::optional<std::string> tray_error;
 };
 
 TEST(Setup, RecordsDirectoriesLogsTheStartLineAndBuildsTheTray) {
@@ -33,6 +38,21 @@ TEST(Setup, RecordsDirectoriesLogsTheStartLineAndBuildsTheTray) {
     EXPECT_TRUE(test::slurp(std::filesystem::path(data) / "oskra-desktop.log").starts_with(start));
     EXPECT_TRUE(err.starts_with(start));
     EXPECT_EQ(app.calls, std::vector<std::string>{"build_tray"});
+}
+
+TEST(Setup, ATrayMenuErrorEndsStartUp) {
+    test::TempDir root;
+    test::ScopedEnv env("OSKRA_DATA_DIR", root.str());
+    test::ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/oskra-test-bus");
+    TrayApp app;
+    app.tray_error = "menu failed";
+    auto sidecar = std::make_shared<Sidecar>("b", "a", 1);
+    sidecar->stopping = true;
+    ::testing::internal::CaptureStderr();
+    auto r = setup(sidecar, app);
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "menu failed");
 }
 
 }  // namespace

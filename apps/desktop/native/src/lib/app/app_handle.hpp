@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/result.hpp"
+
 namespace oskra {
 
 class AppHandle {
@@ -29,8 +31,8 @@ public:
     // The per-user application-data directory ($XDG_DATA_HOME or ~/.local/share, plus the identifier).
     virtual std::optional<std::filesystem::path> app_data_dir() const { return std::nullopt; }
     // Builds the tray icon and its menu. Called once by the set-up hook, on the main thread; a menu
-    // that cannot be created ends start-up there, in the shell.
-    virtual void build_tray() {}
+    // that cannot be created is an error that ends start-up.
+    virtual Result<void> build_tray() { return {}; }
 };
 
 }  // namespace oskra

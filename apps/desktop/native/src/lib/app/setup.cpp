@@ -39,7 +39,7 @@ Result<void> setup(std::shared_ptr<Sidecar> sidecar, AppHandle& app) {
 
     // The setting menubarOnly deliberately changes nothing at start-up.
 
-    app.build_tray();
+    OSKRA_TRY(app.build_tray());
 
     // Agent surface: pair when the setting is on, remove a stale pairing file otherwise.
     pair_agent_surface(*sidecar);
