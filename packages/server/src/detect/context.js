@@ -51,6 +51,11 @@ for (const [t, ps] of Object.entries(perType)) KEYWORDS[t] = new RegExp('\\b(?:'
 // How far back a keyword may stand; a blank line ends the window.
 export const WINDOW = 64;
 const LONGEST_ROW = 4096;
+const AHEAD = 512;
+
+function isBlank(c) {
+  return c === 32 || c === 10 || c === 9 || c === 13;
+}
 
 // Keyword hits are found lazily, only in the stretches before the values that
 // need one, and each stretch of text is read once.
@@ -64,18 +69,24 @@ export class Context {
     this.cellFor = -1;
     this.cell = null;
     this.cellStart = 0;
+    this.line = { pos: -1, start: -1, dc: 0, col: 0, cellStart: 0 };
   }
 
   scanTo(start) {
     if (this.scanned >= start) return;
+    const text = this.text;
     const from = Math.max(this.scanned, start - WINDOW - 32);
-    const piece = this.text.slice(from, start);
+    // Read a little past the value too, for the values that follow; the stretch
+    // ends at a blank so that no keyword is cut in two.
+    let to = Math.min(text.length, start + AHEAD);
+    while (to > start && to < text.length && !isBlank(text.charCodeAt(to))) to--;
+    const piece = text.slice(from, to);
     KEYWORD_RE.lastIndex = 0;
     let m;
     while ((m = KEYWORD_RE.exec(piece)) !== null) {
       this.hits.push({ end: from + m.index + m[0].length, types: typesOf(m[0]) });
     }
-    this.scanned = start;
+    this.scanned = to;
   }
 
   // Distance from the nearest keyword for `type` to `start`, or -1.
@@ -117,34 +128,45 @@ export class Context {
   // Returns null when the value is not in a table row (no header above it).
   headerCell(start) {
     const text = this.text;
-    // Only rows of reasonable length count; the bound also keeps a text without
-    // line breaks from being searched backwards again for every value.
-    const from = Math.max(0, start - LONGEST_ROW);
-    let lineStart = start;
-    while (lineStart > from && text.charCodeAt(lineStart - 1) !== 10) lineStart--;
-    if (lineStart === from && (from === 0 || text.charCodeAt(from - 1) !== 10)) return null;
-    let delim = '';
-    let col = 0;
-    let cellStart = lineStart;
-    let dc = 0;
-    for (let k = lineStart; k < start; k++) {
+    const line = this.line;
+    // Values come in text order: the line is read on from where the last value
+    // left it. Otherwise (or after a long gap) it is found again, backwards, and
+    // only rows of reasonable length count.
+    if (line.pos < 0 || start < line.pos || start - line.pos > LONGEST_ROW) {
+      const from = Math.max(0, start - LONGEST_ROW);
+      let ls = start;
+      while (ls > from && text.charCodeAt(ls - 1) !== 10) ls--;
+      line.start = ls === from && from > 0 && text.charCodeAt(from - 1) !== 10 ? -1 : ls;
+      line.pos = ls;
+      line.dc = 0;
+      line.col = 0;
+      line.cellStart = ls;
+    }
+    for (let k = line.pos; k < start; k++) {
       const c = text.charCodeAt(k);
-      if (dc === 0) {
+      if (c === 10) {
+        line.start = k + 1;
+        line.dc = 0;
+        line.col = 0;
+        line.cellStart = k + 1;
+      } else if (line.dc === 0) {
         if (c === 44 || c === 59 || c === 9 || c === 124) {
-          dc = c;
-          col = 1;
-          cellStart = k + 1;
+          line.dc = c;
+          line.col = 1;
+          line.cellStart = k + 1;
         }
-      } else if (c === dc) {
-        col++;
-        cellStart = k + 1;
+      } else if (c === line.dc) {
+        line.col++;
+        line.cellStart = k + 1;
       }
     }
-    if (dc === 0) return null;
-    delim = String.fromCharCode(dc);
+    line.pos = start;
+    const lineStart = line.start;
+    if (lineStart <= 0 || line.dc === 0 || start - lineStart > LONGEST_ROW) return null;
+    const delim = String.fromCharCode(line.dc);
     const top = this.blockTop(lineStart, delim);
     if (top === lineStart) return null;
-    this.cellStart = cellStart;
+    this.cellStart = line.cellStart;
     let cells = this.cells.get(top);
     if (!cells) {
       let end = text.indexOf('\n', top);
@@ -152,9 +174,8 @@ export class Context {
       cells = text.slice(top, end).split(delim).map((c) => c.replace(/[_\-"]+/g, ' ').trim());
       this.cells.set(top, cells);
     }
-    return cells[col] || '';
+    return cells[line.col] || '';
   }
-
 
   // First line of the block of delimited lines holding `lineStart`. Lines
   // already walked remember their block, so a long table is walked once.

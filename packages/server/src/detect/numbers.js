@@ -242,7 +242,10 @@ function classifyPiece(start, end, s, nd, active, ctx) {
   }
   if (nd >= 9 && nd <= 15 && (!best || best.prio <= PRIORITY.context)) {
     const pk = phoneKind(s, digits ?? (digits = ck.digitsOf(s)));
-    if (pk) {
+    // A phone that reads as one on its own, with nothing to compete with, needs
+    // no keyword: the common case skips the look back.
+    if (pk === 'strong' && !best) best = { start, end, type: 'phone', prio: PRIORITY.phone };
+    else if (pk) {
       const dist = ctx.distance(start, 'phone');
       const named = dist >= 0;
       if (pk === 'strong' || named) {

@@ -37,9 +37,10 @@ const PROVIDER = new RegExp(
 
 // name = value, name: value, "name": "value", --name=value, NAME="value". Only the
 // value is reported. Short names must start a word ("compass: north" is no
-// password); the long ones may close a compound (dbpassword, clientsecret).
+// password; checked by hand, a leading lookbehind would slow the whole scan);
+// the long ones may close a compound (dbpassword, clientsecret).
 const NAME =
-  '(?:(?<![A-Za-z])(?<short>pass|pwd|pw|psk|mdp|clave|senha|parola|[şs]ifre|auth)' +
+  '(?:(?<short>pass|pwd|pw|psk|mdp|clave|senha|parola|[şs]ifre|auth)' +
   '|(?<long>pass(?:word|wd|phrase|wort|code)|secret|token|api[_\\-]?key|apikey|access[_\\-]?key|private[_\\-]?key|credentials?|contrase(?:ñ|n)a|mot[ _]de[ _]passe|kennwort))' +
   '(?<suffix>(?:[_\\-.][A-Za-z0-9]{1,30}){0,3})';
 const ASSIGN = new RegExp(
@@ -100,6 +101,10 @@ export function scanSecrets(text, out) {
     ASSIGN.lastIndex = 0;
     while ((m = ASSIGN.exec(text)) !== null) {
       const g = m.groups;
+      if (g.short !== undefined && m.index > 0 && isLetter(text.charCodeAt(m.index - 1))) {
+        ASSIGN.lastIndex = m.index + 1;
+        continue;
+      }
       let value = g.dq ?? g.sq ?? g.bare;
       // "The password is hunter2." : the full stop ends the sentence.
       if (g.bare !== undefined && /[ \t](?:is|est|ist|es)[ \t]/i.test(m[0])) value = value.replace(/[.,;:)!?]+$/, '');
@@ -110,6 +115,10 @@ export function scanSecrets(text, out) {
       out.push({ start: end - value.length, end, type, prio: PRIORITY.secret - 2 });
     }
   }
+}
+
+function isLetter(c) {
+  return (c >= 65 && c <= 90) || (c >= 97 && c <= 122);
 }
 
 function isKeyChar(c) {
