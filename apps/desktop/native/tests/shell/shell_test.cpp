@@ -272,6 +272,30 @@ TEST_F(ShellTest, EveryResponseCarriesThePolicyAndOtherOriginsAreBlocked) {
     EXPECT_EQ(server.hits(), 0);
 }
 
+TEST_F(ShellTest, PagesGetTheFacilitiesTheyRelyOn) {
+    // A secure context with a lasting origin: random UUIDs and local storage work.
+    auto got = eval(view(), "localStorage.setItem('oskra.theme', 'dark');"
+                            " return [isSecureContext, crypto.randomUUID().length, localStorage.getItem('oskra.theme')];");
+    EXPECT_EQ(got, json({true, 36, "dark"}));
+}
+
+TEST_F(ShellTest, MainWindowSizeFollowsThePageWithinItsMinimum) {
+    GtkWindow* window = app->main_window()->window();
+    auto size = [&] {
+        int w = 0, h = 0;
+        gtk_window_get_size(window, &w, &h);
+        return json({w, h});
+    };
+    EXPECT_EQ(size(), json({1180, 780}));
+    EXPECT_EQ(settle(view(), "window.oskra.window.setSize(1000, 700)")["ok"], true);
+    spin_until([&] { return size() == json({1000, 700}); }, std::chrono::seconds(3));
+    EXPECT_EQ(size(), json({1000, 700}));
+    settle(view(), "window.oskra.window.setSize(500, 300)");
+    spin_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(size(), json({940, 600}));
+    EXPECT_EQ(settle(view(), "window.oskra.window.setSize(-1, 'x')")["ok"], false);
+}
+
 TEST_F(ShellTest, NavigationAndNewWindowsElsewhereAreRefused) {
     LoopbackServer server;
     eval(view(), "location.href = '" + server.url() + "'; return 1;");
