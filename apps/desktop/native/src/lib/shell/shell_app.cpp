@@ -100,13 +100,18 @@ void ShellApp::on_tray_menu(std::string_view id) {
     }
 }
 
-Result<void> ShellApp::build_tray() {
+void ShellApp::build_tray() {
     std::string dir = m_sidecar->dir();
-    return oskra::build_tray({
+    auto built = oskra::build_tray({
         .on_menu = [this](std::string_view id) { on_tray_menu(id); },
         .log = [dir](const std::string& line) { log_line(dir, line); },
         .png = embedded_blob("tray.png"),
     });
+    if (!built) {
+        std::fprintf(stderr, "error while running Oskra Desktop: %s\n", built.error().c_str());
+        std::fflush(stderr);
+        _exit(101);
+    }
 }
 
 void ShellApp::emit(std::string_view event, const json& payload) {

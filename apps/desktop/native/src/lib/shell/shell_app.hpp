@@ -51,7 +51,7 @@ public:
     [[noreturn]] void relaunch() override;
     void set_menubar_only(bool enabled) override;
     // A menu that cannot be made ends start-up; a missing indicator library only loses the tray.
-    Result<void> build_tray() override;
+    void build_tray() override;
     std::optional<std::filesystem::path> resource_dir() const override;
     std::optional<std::filesystem::path> app_data_dir() const override;
 
