@@ -1,6 +1,11 @@
 // The agent surface's commands through the real command table, with a temporary home, data
 // folder and resource folder.
+#include <csignal>
+
 #include <fmt/format.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "agent_surface/startup.hpp"
@@ -252,6 +257,82 @@ TEST_F(AgentCommands, PluginInstallNeverTouchesAForeignFolder) {
     test::write_file(plugin(), "plain file");
     EXPECT_EQ(call("set_agent_plugin", {{"install", true}}).error(), refusal);
     EXPECT_EQ(test::slurp(plugin()), "plain file");
+}
+
+// A stand-in for the running service: a child attached to the shared state as the supervisor
+// attaches it, so that the commands' restart reaches it the way it reaches the real one.
+class StandInService {
+public:
+    explicit StandInService(Sidecar& sidecar) : m_sidecar(sidecar) {
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::pause();
+            ::_exit(0);
+        }
+        m_generation = sidecar.service.attach(m_pid, static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0)));
+    }
+    ~StandInService() {
+        if (!m_reaped) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        m_sidecar.service.detach(m_generation);
+    }
+    // The signal that ended it, or 0 when it is still running after `patience_ms`. The signal is
+    // sent before the command returns, so a short wait is enough to tell that none came.
+    int ended_by(int patience_ms = 3000) {
+        for (int i = 0; i < patience_ms / 5; ++i) {
+            int status = 0;
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_reaped = true;
+                return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+            }
+            ::usleep(5000);
+        }
+        return 0;
+    }
+
+private:
+    Sidecar& m_sidecar;
+    pid_t m_pid = -1;
+    std::uint64_t m_generation = 0;
+    bool m_reaped = false;
+};
+
+TEST_F(AgentCommands, ChangesThatReachTheServiceRestartIt) {
+    {
+        StandInService service(*sidecar);
+        ASSERT_TRUE(call("set_agent_option", {{"key", "promptGuard"}, {"value", "warn"}}));
+        EXPECT_EQ(service.ended_by(200), 0) << "with the surface off an option does not restart the service";
+    }
+    {
+        StandInService service(*sidecar);
+        ASSERT_TRUE(call("set_agent_enabled", {{"enabled", true}}));
+        EXPECT_EQ(service.ended_by(), SIGTERM);
+    }
+    {
+        StandInService service(*sidecar);
+        ASSERT_TRUE(call("set_agent_option", {{"key", "unmaskMode"}, {"value", "receipt"}}));
+        EXPECT_EQ(service.ended_by(), SIGTERM);
+    }
+    {
+        StandInService service(*sidecar);
+        ASSERT_TRUE(call("set_agent_plugin", {{"install", false}}));
+        ASSERT_TRUE(call("agent_status"));
+        EXPECT_EQ(service.ended_by(200), 0) << "the plugin and status commands leave the service alone";
+    }
+    {
+        StandInService service(*sidecar);
+        fs::remove(pairing());
+        fs::create_directory(pairing());
+        EXPECT_FALSE(call("set_agent_option", {{"key", "unmaskMode"}, {"value", "full"}}));
+        EXPECT_EQ(service.ended_by(200), 0) << "a pairing file that cannot be written leaves the old service running";
+    }
+    {
+        StandInService service(*sidecar);
+        ASSERT_TRUE(call("set_agent_enabled", {{"enabled", false}}));
+        EXPECT_EQ(service.ended_by(), SIGTERM);
+    }
 }
 
 TEST_F(AgentCommands, StartPairsWhileTheSurfaceIsOnAndRemovesAStaleFileOtherwise) {
