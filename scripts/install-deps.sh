@@ -13,6 +13,7 @@ packages=(
   libayatana-appindicator3-dev
   xvfb xauth dbus dbus-x11 gnome-keyring
   chromium
+  xdotool xclip
   minisign
 )
 

@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
-# The pages' tests: pure logic under node, then page flows in headless Chromium
-# against the built pages with a scripted fake bridge.
+# The pages' tests: pure logic under node, page flows in headless Chromium
+# against the built pages with a scripted fake bridge, then one round trip in
+# the real application when it has been built.
 set -euo pipefail
-cd "$(dirname "$0")/../apps/desktop"
+cd "$(dirname "$0")/.."
+root=$PWD
+cd apps/desktop
 if [[ ! -d node_modules/esbuild || package-lock.json -nt node_modules/.package-lock.json ]]; then
   npm ci --no-audit --no-fund --loglevel=error
 fi
 [[ -f dist/main.js ]] || npm run build
-mkdir -p ../../build/test-output
+mkdir -p "$root/build/test-output"
 node --test --test-concurrency=1 tests/unit/ tests/pages/
+
+bin=$root/${BUILD:-build}/native/oskra
+if [[ -x "$bin" && -f "$root/packages/server/dist/server.js" ]]; then
+  OSKRA_BIN=$bin bash tests/e2e/text-roundtrip.sh
+else
+  echo "end-to-end round trip skipped: build the application first (make build)"
+fi

@@ -22,11 +22,15 @@ export function tokenElement(token, withBar = true) {
 
 const endTimers = new WeakMap();
 
-export function playSweep(host, stagger) {
+/**
+ * Plays the sweep over the tokens in host. `fresh` says every token element
+ * was just created, so their animations start anew without forcing a layout.
+ */
+export function playSweep(host, stagger, fresh = false) {
   const toks = host.querySelectorAll(".tok");
   toks.forEach((t, i) => t.style.setProperty("--d", `${Math.min(i, SWEEP_CAP) * stagger}ms`));
   host.classList.remove("playing");
-  void host.offsetWidth; // restart the animation on a re-render
+  if (!fresh) void host.offsetWidth; // restart the animation on elements that stay
   host.classList.add("playing");
   clearTimeout(endTimers.get(host));
   endTimers.set(host, setTimeout(() => host.classList.remove("playing"),

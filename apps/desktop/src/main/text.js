@@ -84,7 +84,7 @@ export function renderResult(text, animate) {
     else frag.append(tokenElement(part.value, bars && n++ < SWEEP_CAP));
   }
   pane.append(frag);
-  if (bars && n > 0) playSweep(pane, 42);
+  if (bars && n > 0) playSweep(pane, 42, true);
 }
 
 /** One run of the current mode over the field's text; resolves when it ends. */

@@ -18,7 +18,8 @@ log=$data/oskra-desktop.log
 usage=$data/usage.jsonl
 text='Contact Ana at ana.garcia@example.com or 612 345 678. IBAN ES91 2100 0418 4502 0005 1332, thanks.'
 
-fail() { echo "e2e: $*" >&2; [[ -f "$log" ]] && tail -n 20 "$log" >&2; exit 1; }
+shot() { command -v import >/dev/null && import -window root "$out/$1" 2>/dev/null || true; }
+fail() { shot e2e-failure.png; echo "e2e: $*" >&2; [[ -f "$log" ]] && tail -n 20 "$log" >&2; exit 1; }
 now_ms() { date +%s%3N; }
 wait_for() { # seconds, command...
   local limit=$1; shift
@@ -27,12 +28,11 @@ wait_for() { # seconds, command...
 }
 row_with() { [[ -f "$usage" ]] && grep -q "$1" "$usage"; }
 ok_row() { [[ -f "$usage" ]] && grep "\"op\":\"$1\"" "$usage" | grep -q '"ok":true'; }
-shot() { command -v import >/dev/null && import -window root "$out/$1" 2>/dev/null || true; }
 
 declare -A at
 while IFS='=' read -r k v; do at[$k]=$v; done < <(node "$root/apps/desktop/tests/e2e/positions.mjs" 1180x780 "$text")
 
-"$bin" >"$data/../app.out" 2>&1 &
+"$bin" >"$HOME/app.out" 2>&1 &
 app=$!
 cleanup() { kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; }
 trap cleanup EXIT

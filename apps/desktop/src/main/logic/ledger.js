@@ -16,8 +16,11 @@ function counter(token) {
   return m ? Number(m[1]) : 0;
 }
 
+// One collator for every comparison: building one per call is slow.
+const collator = new Intl.Collator();
+
 export function compareTokens(a, b) {
-  const byType = typeKey(a).localeCompare(typeKey(b));
+  const byType = collator.compare(typeKey(a), typeKey(b));
   return byType !== 0 ? byType : counter(a) - counter(b);
 }
 
