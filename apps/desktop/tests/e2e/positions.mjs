@@ -17,11 +17,11 @@ try {
     return [Math.round(b.x + b.width / 2), Math.round(b.y + b.height / 2)];
   };
   await page.waitForSelector("#onboarding:not([hidden])");
-  at.getStarted = await centre('[data-go="1"]');
+
   await page.click('[data-go="1"]');
-  at.lite = await centre("#engineLite");
+
   await page.click("#engineLite");
-  at.enter = await centre("#enterApp");
+
   await page.click("#enterApp");
   at.field = await centre("#input");
   await paste(page, sample);

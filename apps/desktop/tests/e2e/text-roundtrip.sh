@@ -44,15 +44,19 @@ booted=$(now_ms)
 wait_for 90 grep -q 'sidecar ready on' "$log" || fail "the masking service did not become ready"
 
 click() { xdotool mousemove --window "$wid" ${1/,/ } click 1; sleep 0.4; }
-click "${at[getStarted]}"
-click "${at[lite]}"
-click "${at[enter]}"
+keys() { xdotool key --delay 150 "$@"; sleep 0.4; }
+# Onboarding by keyboard: each step's first control is the next one in tab
+# order whether focus starts from the page or from the control just hidden.
+click 8,8
+keys Tab Return
+keys Tab Return
+keys Tab Tab Return
 wait_for 10 row_with '"op":"onboardComplete"' || fail "onboarding did not finish"
 
 printf '%s' "$text" | xclip -selection clipboard
 click "${at[field]}"
 pasted=$(now_ms)
-xdotool key --window "$wid" ctrl+v
+xdotool key ctrl+v
 wait_for 30 ok_row maskText || fail "the paste was not masked"
 masked=$(now_ms)
 sleep 1
