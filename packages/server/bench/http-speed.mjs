@@ -98,6 +98,12 @@ async function start(env) {
   return { child, port, token };
 }
 
+// CPU time the service itself spent, in ms: on a busy machine this shows its cost better than
+// wall-clock time, which includes waiting for a core.
+const cpuMs = (pid) => {
+  const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+  return ((Number(fields[11]) + Number(fields[12])) * 1000) / 100;
+};
 const rssMb = (pid) => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) / 1024;
 console.log(`load average ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')} on ${(await import('node:os')).cpus().length} CPUs`);
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -124,6 +130,7 @@ async function measure(label, env) {
   const mb = Buffer.byteLength(doc) / (1024 * 1024);
   const large = [];
   let counted = 0;
+  let cpu0 = 0;
   for (let i = 0; i < 8; i++) {
     const t0 = process.hrtime.bigint();
     const r = await post(svc.port, svc.token, '/mask', { text: doc, mappingId, policy: POLICY });
@@ -133,8 +140,12 @@ async function measure(label, env) {
     if (i === 0) {
       const back = await post(svc.port, svc.token, '/unmask', { text: r.text, mappingId });
       if (back.text !== doc) throw new Error('round trip of the 1 MB document failed');
+      cpu0 = cpuMs(svc.child.pid);
     }
   }
+  // The first run adds every value to the mapping (surrogates are drawn then); the CPU figure
+  // covers the seven after it.
+  const cpuLarge = (cpuMs(svc.child.pid) - cpu0) / 7;
   const masked = await post(svc.port, svc.token, '/mask', { text: doc, mappingId, policy: POLICY });
   const restores = [];
   for (let i = 0; i < 5; i++) {
@@ -146,12 +157,14 @@ async function measure(label, env) {
   // The same size of plain prose: detection finds nothing, so this is the HTTP path alone.
   const prose = 'The contract was signed by both parties after a long review of the terms. '.repeat(Math.ceil((1024 * 1024) / 75)).slice(0, 1024 * 1024);
   const plain = [];
+  const cpu1 = cpuMs(svc.child.pid);
   for (let i = 0; i < 8; i++) {
     const t1 = process.hrtime.bigint();
     await post(svc.port, svc.token, '/mask', { text: prose, mappingId, policy: POLICY });
     plain.push(Number(process.hrtime.bigint() - t1) / 1e6);
   }
 
+  const cpuPlain = (cpuMs(svc.child.pid) - cpu1) / 8;
   await sleep(1500);
   const idleAfter = rssMb(svc.child.pid);
   await sleep(10000);
@@ -163,8 +176,9 @@ async function measure(label, env) {
   console.log(`  2 KB paste /mask:      median ${median(small).toFixed(2)} ms, p90 ${[...small].sort((a, b) => a - b)[Math.floor(small.length * 0.9)].toFixed(2)} ms (300 different pastes, one mapping)`);
   const best = Math.min(...large);
   console.log(`  1 MB document /mask:   median ${l.toFixed(1)} ms = ${(mb / (l / 1000)).toFixed(1)} MB/s, best ${best.toFixed(1)} ms = ${(mb / (best / 1000)).toFixed(1)} MB/s (${counted} values replaced per run)`);
+  console.log(`  1 MB document /mask:   service CPU ${cpuLarge.toFixed(0)} ms per request = ${(mb / (cpuLarge / 1000)).toFixed(1)} MB/s of CPU`);
   console.log(`  1 MB document /unmask: median ${median(restores).toFixed(1)} ms, best ${Math.min(...restores).toFixed(1)} ms`);
-  console.log(`  1 MB plain prose /mask: median ${median(plain).toFixed(1)} ms = ${(1 / (median(plain) / 1000)).toFixed(1)} MB/s, best ${Math.min(...plain).toFixed(1)} ms (HTTP path, nothing to replace)`);
+  console.log(`  1 MB plain prose /mask: median ${median(plain).toFixed(1)} ms = ${(1 / (median(plain) / 1000)).toFixed(1)} MB/s, best ${Math.min(...plain).toFixed(1)} ms (HTTP path, nothing to replace), service CPU ${cpuPlain.toFixed(0)} ms per request`);
   console.log(`  idle RSS: ${idleStart.toFixed(1)} MB at start, ${idleAfter.toFixed(1)} MB 1.5 s after the runs, ${idleLater.toFixed(1)} MB 11.5 s after`);
 }
 
