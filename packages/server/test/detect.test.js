@@ -54,7 +54,7 @@ const TABLE = [
   ['steuer_id_de', 'Identifikationsnummer: 65929970489', '65929970489', 'Identifikationsnummer: 65929970488'],
   ['steuernummer_de', 'Steuernummer 181/815/08155', '181/815/08155', null],
   ['tc_kimlik_tr', 'TC Kimlik No: 10000000146', '10000000146', 'TC Kimlik No: 10000000147'],
-  ['vkn_tr', 'VKN 1234567890', '1234567890', 'VKN 1234567891'],
+  ['vkn_tr', 'VKN 4571238900', '4571238900', 'VKN 4571238901'],
   ['codice_fiscale_it', 'C.F. RSSMRA85T10A562S', 'RSSMRA85T10A562S', 'C.F. RSSMRA85T10A562T'],
   ['codice_fiscale_it', 'omocodice RSSMRA85T10A56NH', 'RSSMRA85T10A56NH', 'omocodice RSSMRA85T10A56NJ'],
   ['codice_fiscale_it', 'cf: rssmra85t10a562s', 'rssmra85t10a562s', 'cf: rssmra85t10a562t'],
@@ -105,6 +105,11 @@ test('lookalikes stay untouched', () => {
     'ISBN 978-3-16-148410-0, part no. 4006381333931',
     'logo@2x.png and icon@3x.jpg',
     'Luhn-failing 4111 1111 1111 1112 and IBAN-ish DE00 1234 5678 9012 3456 78',
+    '51 Franklin Street, Fifth Floor, Boston, MA 02110-1301 USA',
+    '/FontBBox {-173 -307 1003 949} readonly def 132 642 DL 140 642 136 642 DL',
+    'strips: 648 1288 1928 2568 3208 3848 4488 5128 5768 6408 7048',
+    'Instr Fetch Cost: 1.658.683.750   895.069.820',
+    "Buffer.from('0123456789', 'hex'); 300/1200/2400 baud; 128/512/2048",
   ];
   for (const text of lookalikes) assert.deepEqual(found(text), [], text);
 });
@@ -210,6 +215,14 @@ test('credential lookalikes stay untouched', () => {
     'the token is valid',
     'sk-learn is a library',
     'compass: north-east',
+    'PASS: i386 property 11\nPASS: SFrame cfi_def_cfa',
+    '  * update-passwd.8: Document that backups are kept.\n  * src/sltoken.c: _pSLparse_error: Use the line',
+    '    secret-portal: Properly check the caller',
+    'pwd: /home/user/benchmark/',
+    'groupadd.c: Add option --password description to the manual',
+    'Since update-passwd is single-threaded, this is safe.',
+    'git-credential-osxkeychain: git-credential-osxkeychain.o',
+    'passphrase: &#x3C;string>',
   ];
   for (const text of cases) assert.deepEqual(found(text), [], text);
 });

@@ -43,7 +43,7 @@ const CASES = [
   ['steuer_id_de', 'Steuer-ID 86 095 742 719', '86 095 742 719'],
   ['steuernummer_de', 'Steuernummer 181/815/08155', '181/815/08155'],
   ['tc_kimlik_tr', 'TC 10000000146', '10000000146'],
-  ['vkn_tr', 'VKN 1234567890', '1234567890'],
+  ['vkn_tr', 'VKN 4571238900', '4571238900'],
   ['codice_fiscale_it', 'CF RSSMRA85T10A562S', 'RSSMRA85T10A562S'],
   ['codice_fiscale_it', 'CF RSSMRA85T10A56NH', 'RSSMRA85T10A56NH'],
   ['partita_iva_it', 'P.IVA 07643520567', '07643520567'],

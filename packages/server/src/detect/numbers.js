@@ -7,9 +7,11 @@ import { phoneKind } from './phone.js';
 import { PRIORITY } from './priority.js';
 
 // A run: digit groups (a group may end in one letter, as in 12345678Z or 2A)
-// joined by one separator each. Bounded so that no input makes it backtrack far.
+// joined by one separator each. Not after a letter or digit, a minus sign, a
+// slash in a path, or a decimal point. Bounded so that no input makes it
+// backtrack far.
 const RUN =
-  /(?<![\w@#$€£¥%&\\]|\w[\-\/]|\d[.:])(?:\+ ?|\(\+?)?\d{1,19}(?:[ABab]\d{1,15})?[A-Za-z]?(?:(?:[ \u00a0]?[\-.\/][ \u00a0]?|[ \u00a0]|\) ?| ?\()(?:\d{1,19}[A-Za-z]?|[A-Za-z](?![\w])))*/g;
+  /(?<![\w@#$€£¥%&\\\-]|\w\/|\d[.:])(?:\+ ?|\(\+?)?\d{1,19}(?:[ABab]\d{1,15})?[A-Za-z]?(?:(?:[ \u00a0]?[\-.\/][ \u00a0]?|[ \u00a0]|\) ?| ?\()(?:\d{1,19}[A-Za-z]?|[A-Z](?![\w]))|-[a-z](?![\w]))*/g;
 
 // Shapes: anchored on the candidate's text. `ctx`: the value needs a keyword
 // (its type's, or a header cell naming it) before it.
@@ -28,10 +30,12 @@ const RULES = [
   { type: 'siret_fr', country: 'FR', min: 14, max: 14, shape: /^\d{3} \d{3} \d{3} \d{5}$/, valid: ck.siretValid },
   { type: 'siret_fr', country: 'FR', min: 14, max: 14, shape: /^\d{14}$/, valid: ck.siretValid, ctx: true },
   { type: 'nir_fr', country: 'FR', min: 13, max: 15, shape: /^[12378] ?\d{2} ?\d{2} ?(?:\d{2}|2[ABab]) ?\d{3} ?\d{3} ?\d{2}$/, valid: ck.nirValid },
-  { type: 'steuer_id_de', country: 'DE', min: 11, max: 11, shape: /^[1-9]\d ?\d{3} ?\d{3} ?\d{3}$/, valid: ck.steuerIdValid, grouped: true },
+  { type: 'steuer_id_de', country: 'DE', min: 11, max: 11, shape: /^[1-9]\d ?\d{3} ?\d{3} ?\d{3}$/, valid: ck.steuerIdValid },
   { type: 'steuer_id_de', country: 'DE', min: 11, max: 11, shape: /^[1-9]\d{10}$/, valid: ck.steuerIdValid, ctx: true },
-  { type: 'steuernummer_de', country: 'DE', min: 10, max: 11, shape: /^\d{2,3}\/\d{3,4}\/\d{4,5}$/, valid: (d) => d.length >= 10 && d.length <= 11 },
-  { type: 'steuernummer_de', country: 'DE', min: 10, max: 13, shape: /^\d{10,13}$|^\d{2,3} \d{3,4} \d{4,5}$/, valid: () => true, ctx: true },
+  // The Länder's own forms: 2/3/5 and 3/3/5 stand alone; North Rhine-Westphalia's
+  // 3/4/4 reads like any list of numbers (300/1200/2400) and needs its name.
+  { type: 'steuernummer_de', country: 'DE', min: 10, max: 11, shape: /^\d{2,3}\/\d{3}\/\d{5}$/, valid: () => true },
+  { type: 'steuernummer_de', country: 'DE', min: 10, max: 13, shape: /^\d{3}\/\d{4}\/\d{4}$|^\d{10,13}$|^\d{2,3} \d{3,4} \d{4,5}$/, valid: () => true, ctx: true },
   { type: 'tc_kimlik_tr', country: 'TR', min: 11, max: 11, shape: /^[1-9]\d{10}$|^[1-9]\d{2} \d{3} \d{3} \d{2}$/, valid: ck.tcValid },
   { type: 'vkn_tr', country: 'TR', min: 10, max: 10, shape: /^\d{10}$|^\d{3} \d{3} \d{4}$/, valid: ck.vknValid, ctx: true },
   { type: 'partita_iva_it', country: 'IT', min: 11, max: 11, shape: /^\d{11}$/, valid: ck.pivaValid, ctx: true },
@@ -48,6 +52,9 @@ const RULES = [
 const MAX_DIGITS = 19;
 // The most groups any written form has: a French NIR, 1 84 12 76 451 089 46.
 const MAX_GROUPS = 7;
+
+// 0123456789, 1234567890, 9876543210, 1111111111: sample digits, not a value.
+const PLACEHOLDER_DIGITS = /^(?:0?123456789|1234567890|9876543210|(\d)\1{6,})\D?$/;
 
 // Dates inside a run: a piece holding one is never an identifier.
 const DATE_IN = /(?:^|\D)(?:\d{1,2}[.\/\-]\d{1,2}[.\/\-](?:19|20)\d{2}|(?:19|20)\d{2}[.\/\-]\d{1,2}[.\/\-]\d{1,2})(?:\D|$)/;
@@ -189,7 +196,7 @@ function classifyRun(text, runStart, run, active, out, ctx) {
       let b = G_END[j];
       if (isWord(text.charCodeAt(runStart + b))) continue;
       if (run.charCodeAt(b - 1) === 41 && run.lastIndexOf('(', b) < a) b--;
-      found = classifyPiece(runStart + a, runStart + b, run.slice(a, b), nd, active, ctx);
+      found = classifyPiece(runStart + a, runStart + b, run.slice(a, b), nd, active, ctx, n - (j - i + 1));
     }
     if (found) {
       out.push(found);
@@ -213,8 +220,12 @@ function rulesFor(active) {
   return table;
 }
 
-function classifyPiece(start, end, s, nd, active, ctx) {
+// `others`: groups of the run outside the piece. A card number does not sit in
+// the middle of a long list of numbers (a table row of measurements), nor does
+// a national phone number.
+function classifyPiece(start, end, s, nd, active, ctx, others) {
   if (DATE_IN.test(s)) return null;
+  if (PLACEHOLDER_DIGITS.test(s)) return null;
   let digits = null;
   let comp = null;
   let best = null;
@@ -222,6 +233,7 @@ function classifyPiece(start, end, s, nd, active, ctx) {
   const rules = rulesFor(active)[nd];
   for (let q = 0; q < rules.length; q++) {
     const r = rules[q];
+    if (r.type === 'credit_card' && others >= 3) continue;
     if (!r.shape.test(s)) continue;
     let v;
     if (r.type === 'dni_nif' || r.type === 'nir_fr') v = comp ?? (comp = ck.compact(s));
@@ -241,7 +253,11 @@ function classifyPiece(start, end, s, nd, active, ctx) {
     }
   }
   if (nd >= 9 && nd <= 15 && (!best || best.prio <= PRIORITY.context)) {
-    const pk = phoneKind(s, digits ?? (digits = ck.digitsOf(s)));
+    // Without a country code, a phone among more numbers of the same run is a
+    // row of figures (PostScript, hex dumps, tables); a trunk zero allows one
+    // neighbour.
+    const lone = others === 0 || s[0] === '+' || (others === 1 && s[0] === '0');
+    const pk = lone ? phoneKind(s, digits ?? (digits = ck.digitsOf(s))) : null;
     // A phone that reads as one on its own, with nothing to compete with, needs
     // no keyword: the common case skips the look back.
     if (pk === 'strong' && !best) best = { start, end, type: 'phone', prio: PRIORITY.phone };

@@ -62,11 +62,13 @@ function scan(s) {
   return { groups, ok, shortInner };
 }
 
+const ZIP4 = /^\d{5}-\d{4}$/;
 const NANP = /^(?:\+?1[ .\-]?)?(?:\([2-9]\d\d\)[ .\-]?|[2-9]\d\d([ .\-]))[2-9]\d\d([ .\-])\d{4}$/;
-const ES_MOBILE = /^[6789]\d{2}(?:([ .\-])\d{3}\1\d{3}|([ .\-])\d{2}\2\d{2}\2\d{2})$/;
+// Dots are left out: 895.069.820 is an amount far more often than a phone.
+const ES_MOBILE = /^[6789]\d{2}(?:([ \-])\d{3}\1\d{3}|([ \-])\d{2}\2\d{2}\2\d{2})$/;
 // Spanish fixed lines: 91 123 45 67.
 const ES_FIXED = /^[89]\d([ .\-])\d{3}\1\d{2}\1\d{2}$/;
-const IT_MOBILE = /^3\d{2}[ .\-]\d{3,4}[ .\-]?\d{3,4}$/;
+const IT_MOBILE = /^3\d{2}([ .\-])\d{3}\1\d{4}$|^3\d{2}[ .\-]\d{6,7}$/;
 const TR_MOBILE = /^5\d{2} \d{3} \d{2} \d{2}$/;
 const TRUNK = /^(?:0 ?\(\d{2,4}\)|\(?0[1-9]\d{0,4}\)?)(?:[ .\-\/]{0,3}\(?\d{1,5}\)?){1,5}$/;
 
@@ -89,6 +91,8 @@ export function phoneKind(s, d = s.replace(/\D/g, '')) {
     if (intl) return 'strong';
     return grouped ? 'strong' : 'weak';
   }
+  // A US ZIP+4 code, 02110-1301, is an address, not a number to call.
+  if (ZIP4.test(s)) return null;
   if (NANP.test(s)) {
     if (s.includes('.') && !/^\d{3}\.\d{3}\.\d{4}$/.test(s)) return null;
     return 'strong';

@@ -45,7 +45,7 @@ const NAME =
   '(?<suffix>(?:[_\\-.][A-Za-z0-9]{1,30}){0,3})';
 const ASSIGN = new RegExp(
   NAME +
-    '["\']?[ \\t]{0,3}(?::=|=>|=|:|[ \\t](?:is|est|ist|es)[ \\t])[ \\t]{0,3}' +
+    '["\']?[ \\t]{0,3}(?<op>:=|=>|=|:|[ \\t](?:is|est|ist|es)[ \\t])[ \\t]{0,3}' +
     '(?:"(?<dq>[^"\\n]{1,200})"|\'(?<sq>[^\'\\n]{1,200})\'|(?<bare>[^\\s"\'`,;<>]{1,200}))',
   'gi',
 );
@@ -55,12 +55,14 @@ const NOT_SECRET_SUFFIX = /hash|digest|salt|policy|length|len|min|max|reset|expi
 const URL_CRED = /:\/\/(?<user>[^\s:@\/]{0,64}):(?<pass>[^\s@\/]{1,128})@[\w.\-]/g;
 // Passwords on command lines: --password VALUE, mysql's -pVALUE, curl -u user:VALUE.
 const CLI_PASS =
-  /(?:--(?:password|passwd|pass)[ \t]+|\bmysql(?:dump|admin)?\b[^\n]{0,200}?[ \t]-p|(?:[ \t]-u|--user)[ \t]+[^\s:]{1,64}:|\bsshpass[ \t]+-p[ \t]*)(?<q>["']?)(?<pw>[^\s"']{1,128})\k<q>/g;
+  /(?:--(?:password|passwd|pass)[ \t]+|\bmysql(?:dump|admin)?\b[^\n]{0,200}?[ \t]-p|(?:[ \t]-u|--user)[ \t]+[^\s:]{1,64}:|\bsshpass[ \t]+-p[ \t]*)(?<q>["']?)(?<pw>[^\s"']{4,128})\k<q>/g;
 const BEARER = /\bBearer[ \t]+(?<tok>[A-Za-z0-9_\-.~+\/]{16,2000}=*)/g;
 const GATE_ASSIGN = /pass|pwd|secret|token|key|credential|contrase|clave|mot de passe|mdp|kennwort|ifre|parola|senha|psk/i;
 
 const PLACEHOLDER = /^(?:\*+|x+|\.+|-+|_+|null|none|nil|undefined|true|false|yes|no|required|optional|empty|string|str|int|text|password|secret|token|changeme|example|your[_\-\s]?\w*|<[^>]*>|\{[^}]*\}|\$\{?\w*\}?|%\w*%?|\[[^\]]*\]|\?+|redacted|hidden|not set|n\/a)$/i;
-const CODE_REF = /^[A-Za-z_$][\w$]*(?:\.[\w$]+)+$|[()[\]{}]|^\$|^%|^process\.env|^os\./;
+// Code, paths and markup, not values: self.password, os.environ[…], ${VAR},
+// ::member, /home/user/dir, &lt;.
+const CODE_REF = /^[A-Za-z_$][\w$]*(?:\.[\w$]+)+$|[()[\]{}]|^\$|^%|^:|^process\.env|^os\.|^[~.]?\/[\w.\-\/]*$|^&(?:#x?[0-9a-f]+|[a-z]+);?/i;
 
 export function scanSecrets(text, out) {
   PROVIDER.lastIndex = 0;
@@ -84,6 +86,8 @@ export function scanSecrets(text, out) {
     while ((m = CLI_PASS.exec(text)) !== null) {
       const pw = m.groups.pw;
       if (PLACEHOLDER.test(pw) || pw.startsWith('$')) continue;
+      // "--password description": documentation of the option, not a value.
+      if (/^--/.test(m[0]) && !passwordLike(pw)) continue;
       const end = m.index + m[0].length - m.groups.q.length;
       out.push({ start: end - pw.length, end, type: 'password', prio: PRIORITY.secret - 2 });
     }
@@ -107,10 +111,15 @@ export function scanSecrets(text, out) {
       }
       let value = g.dq ?? g.sq ?? g.bare;
       // "The password is hunter2." : the full stop ends the sentence.
-      if (g.bare !== undefined && /[ \t](?:is|est|ist|es)[ \t]/i.test(m[0])) value = value.replace(/[.,;:)!?]+$/, '');
+      if (g.bare !== undefined && g.op !== '=' && g.op !== ':=') value = value.replace(/[.,;:)]+$/, '');
       if (g.suffix && NOT_SECRET_SUFFIX.test(g.suffix)) continue;
+      if (g.op === ':') {
+        // "sltoken.c: …", "x509-auth.scm: …": a file name opening a changelog
+        // line; "PASS: …": a test runner's verdict.
+        if (/\.[A-Za-z0-9]{1,8}$/.test(g.suffix) || g.short === 'PASS') continue;
+      }
       const type = nameType(g.short ?? g.long);
-      if (!acceptValue(type, value, g.bare !== undefined, m[0])) continue;
+      if (!acceptValue(type, value, g.bare !== undefined, m[0], g.op)) continue;
       const end = m.index + m[0].length - (g.bare !== undefined ? g.bare.length - value.length : 1);
       out.push({ start: end - value.length, end, type, prio: PRIORITY.secret - 2 });
     }
@@ -132,18 +141,26 @@ function nameType(name) {
   return 'secret';
 }
 
-function acceptValue(type, value, bare, whole) {
+function acceptValue(type, value, bare, whole, op) {
   const v = value.trim();
   if (v.length < 4 || PLACEHOLDER.test(v)) return false;
   if (bare && CODE_REF.test(v)) return false;
-  // "password is" in prose takes only a value that looks like one.
+  // "password is …" in prose, and "password: …" without quotes (a heading, a
+  // log line), take only a value that looks like one: a plain word is prose.
   const prose = /[ \t](?:is|est|ist|es)[ \t]/i.test(whole);
   if (type === 'password') {
-    if (prose && !/[\d\W_]/.test(v)) return false;
+    if ((prose || (bare && op === ':')) && !passwordLike(v)) return false;
     return true;
   }
   if (prose) return looksRandom(v) && v.length >= 12;
   return v.length >= 8 && looksRandom(v);
+}
+
+// A value standing in prose must look like a password: a digit, a letter in
+// upper case after the first, or a symbol that words do not carry. "correct.",
+// "single-threaded" and "Regenerated" are words.
+function passwordLike(v) {
+  return /\d/.test(v) || /.[A-Z]/.test(v) || /[!@#$%^*+=?~|\\]/.test(v);
 }
 
 // Mixed character classes and enough distinct symbols: keys, not words.
@@ -167,6 +184,8 @@ export function looksRandom(v) {
       distinct++;
     }
   }
-  if (lower + upper + digit + other < 2) return false;
+  // Keys mix letters with digits, or both cases with symbols or length; a
+  // word, a capitalised word or a file name does not.
+  if (!((digit && (lower || upper)) || (upper && lower && (other || v.length >= 16)))) return false;
   return distinct >= Math.min(10, Math.ceil(v.length / 3));
 }
