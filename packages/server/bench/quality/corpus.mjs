@@ -147,6 +147,10 @@ const T = {
     'Timestamps: {~timestamp}, {~epoch}; versions {~version} / {~version}; ip {~ip}',
   ],
   lookalikes: [
+    // Kinds met in a scan of ordinary text files (licences, changelogs, test logs).
+    'Write to the Free Software Foundation, 51 Franklin Street, Boston, MA {~zip4} USA.',
+    '  * {~file}: Regenerated.\n  * {~file}: Likewise.\nPASS: {~file}\nPASS: i386 property {~count}',
+    'Cycles: {~figures}\nInstr Fetch Cost: {~thousands}   {~thousands}',
     'Part no. P{~count}X, lot 2024/{~count}/01, sort code 12-34-56, invoice {~order}.',
     'Tracking 1Z{~count}AA{~count}, tweet id {~epoch}{~count}, ARN arn:aws:iam::{~count}:role/app',
     'Meeting on {~date} from {~time} to {~time}; dial-in code {~count} #.',

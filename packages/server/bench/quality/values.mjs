@@ -380,5 +380,9 @@ export const LOOKALIKE = {
     return n + pick(rng, [...'TRWAGMYFPDXBNJZSQVHLCKE'].filter((x) => x !== good));
   },
   port: (rng) => `localhost:${int(rng, 1024, 65535)}`,
+  zip4: (rng) => `${pad(int(rng, 1000, 99950), 5)}-${pad(int(rng, 1, 9999), 4)}`,
+  figures: (rng) => Array.from({ length: int(rng, 6, 12) }, () => int(rng, 100, 9999)).join(' '),
+  thousands: (rng) => `${int(rng, 1, 999)}.${digits(rng, 3)}.${digits(rng, 3)}`,
+  file: (rng) => `${pick(rng, ['src/', 'debian/patches/', 'tests/'])}${pick(rng, ['auth', 'token', 'passwd', 'secret', 'credential'])}${pick(rng, ['-helper', '_util', '-cache', ''])}.${pick(rng, ['c', 'h', 'py', 'patch', 'scm', 'md'])}`,
   count: (rng) => `${int(rng, 1000, 99999999)}`,
 };

@@ -62,7 +62,8 @@ const GATE_ASSIGN = /pass|pwd|secret|token|key|credential|contrase|clave|mot de 
 const PLACEHOLDER = /^(?:\*+|x+|\.+|-+|_+|null|none|nil|undefined|true|false|yes|no|required|optional|empty|string|str|int|text|password|secret|token|changeme|example|your[_\-\s]?\w*|<[^>]*>|\{[^}]*\}|\$\{?\w*\}?|%\w*%?|\[[^\]]*\]|\?+|redacted|hidden|not set|n\/a)$/i;
 // Code, paths and markup, not values: self.password, os.environ[…], ${VAR},
 // ::member, /home/user/dir, &lt;.
-const CODE_REF = /^[A-Za-z_$][\w$]*(?:\.[\w$]+)+$|[()[\]{}]|^\$|^%|^:|^process\.env|^os\.|^[~.]?\/[\w.\-\/]*$|^&(?:#x?[0-9a-f]+|[a-z]+);?/i;
+const CODE_REF = /^[A-Za-z_$][\w$]*(?:\.[\w$]+)+$|[()[\]{}]|^\$|^%|^:|^process\.env|^os\.|^&(?:#x?[0-9a-f]+|[a-z]+);?/i;
+const PATH = /^[~.]?\/[\w.\-\/]*$/;
 
 export function scanSecrets(text, out) {
   PROVIDER.lastIndex = 0;
@@ -144,7 +145,7 @@ function nameType(name) {
 function acceptValue(type, value, bare, whole, op) {
   const v = value.trim();
   if (v.length < 4 || PLACEHOLDER.test(v)) return false;
-  if (bare && CODE_REF.test(v)) return false;
+  if ((bare && CODE_REF.test(v)) || PATH.test(v)) return false;
   // "password is …" in prose, and "password: …" without quotes (a heading, a
   // log line), take only a value that looks like one: a plain word is prose.
   const prose = /[ \t](?:is|est|ist|es)[ \t]/i.test(whole);
@@ -157,10 +158,11 @@ function acceptValue(type, value, bare, whole, op) {
 }
 
 // A value standing in prose must look like a password: a digit, a letter in
-// upper case after the first, or a symbol that words do not carry. "correct.",
-// "single-threaded" and "Regenerated" are words.
+// upper case after the first among lower-case ones, or a symbol that words do
+// not carry. "correct.", "single-threaded", "Regenerated", "ADDED" are words.
 function passwordLike(v) {
-  return /\d/.test(v) || /.[A-Z]/.test(v) || /[!@#$%^*+=?~|\\]/.test(v);
+  if (/^[A-Z][A-Z0-9_]*_[A-Z0-9_]*$/.test(v)) return false; // a constant's name
+  return /\d/.test(v) || (/[a-z]/.test(v) && /.[A-Z]/.test(v)) || /[!@#$%^*+=?~|\\]/.test(v);
 }
 
 // Mixed character classes and enough distinct symbols: keys, not words.
