@@ -157,6 +157,16 @@ describe('masking over HTTP', () => {
     assert.deepEqual(back.body, { text: 'ana@example.com, bo@example.com / Mail ana@example.com or +34 612 345 678.' });
   });
 
+  test('text beyond ASCII survives the trip, raw or escaped', async () => {
+    const text = 'Zürich ✉ 東京 🎉 ana@example.com \ud800 "quoted"';
+    for (const rawBody of [JSON.stringify({ text }), JSON.stringify({ text }).replace(/[^\x00-\x7f]/g, (c) => `\\u${c.charCodeAt(0).toString(16).padStart(4, '0')}`)]) {
+      const masked = await call(port, { token: appToken, rawBody });
+      assert.equal(masked.body.text, 'Zürich ✉ 東京 🎉 ⟦EMAIL_1⟧ \ud800 "quoted"');
+      const back = await call(port, { token: appToken, path: '/unmask', body: { text: masked.body.text, mappingId: masked.body.mappingId } });
+      assert.equal(back.body.text, text);
+    }
+  });
+
   test('an unknown mapping id on /mask starts a new mapping under a fresh id', async () => {
     const r = await call(port, { token: appToken, body: { text: 'ana@example.com', mappingId: 'gone-after-restart' } });
     assert.equal(r.status, 200);

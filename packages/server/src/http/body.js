@@ -1,3 +1,4 @@
+import { isAscii } from 'node:buffer';
 import { errors } from '../errors.js';
 
 // Reads the whole request body as one JSON object, refusing it as soon as it passes `limit`
@@ -32,7 +33,7 @@ export function readJsonBody(req, limit) {
       done = true;
       let body;
       try {
-        body = JSON.parse(Buffer.concat(chunks, size).toString('utf8'));
+        body = JSON.parse(decode(Buffer.concat(chunks, size)));
       } catch {
         reject(errors.bodyNotJson());
         return;
@@ -41,4 +42,10 @@ export function readJsonBody(req, limit) {
       else resolve(body);
     });
   });
+}
+
+// Most bodies are plain ASCII (JSON escapes the rest when the sender chooses to); those are read
+// as Latin-1, which is the same text and many times faster to decode than UTF-8.
+function decode(buf) {
+  return isAscii(buf) ? buf.toString('latin1') : buf.toString('utf8');
 }
