@@ -28,7 +28,9 @@ function build(size, proseEvery) {
     for (let k = 0; k < proseEvery && s.length < size; k++) s += PROSE[p++ % PROSE.length] + (k % 3 === 2 ? '\n\n' : ' ');
     s += docs[i++ % docs.length] + '\n\n';
   }
-  return s.slice(0, size);
+  // The service receives its text from JSON: a flat string, not the rope that
+  // concatenation leaves.
+  return JSON.parse(JSON.stringify(s.slice(0, size)));
 }
 
 // The best of several rounds is reported: on a shared machine the slower
