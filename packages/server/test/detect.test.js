@@ -57,7 +57,7 @@ const TABLE = [
   ['vkn_tr', 'VKN 4571238900', '4571238900', 'VKN 4571238901'],
   ['codice_fiscale_it', 'C.F. RSSMRA85T10A562S', 'RSSMRA85T10A562S', 'C.F. RSSMRA85T10A562T'],
   ['codice_fiscale_it', 'omocodice RSSMRA85T10A56NH', 'RSSMRA85T10A56NH', 'omocodice RSSMRA85T10A56NJ'],
-  ['codice_fiscale_it', 'cf: rssmra85t10a562s', 'rssmra85t10a562s', 'cf: rssmra85t10a562t'],
+  ['codice_fiscale_it', 'cf: rssmra85t10a562s.', 'rssmra85t10a562s', 'cf: rssmra85t10a562t.'],
   ['partita_iva_it', 'P.IVA 07643520567', '07643520567', 'P.IVA 07643520568'],
   ['partita_iva_it', 'VAT IT07643520567', 'IT07643520567', 'VAT IT07643520568'],
   ['sa_id_za', 'ID 8001015009087', '8001015009087', 'ID 8001015009088'],
@@ -194,6 +194,7 @@ test('credentials: provider keys, assignments, connection strings', () => {
     ['password', 'docker login -u bot --password Xy7_pq9Lm registry.local', 'Xy7_pq9Lm'],
     ['password', 'curl -u deploy:Tr0ub4dor https://ci.local/', 'Tr0ub4dor'],
     ['password', 'redis://:Cache-Pa55@cache:6379/0', 'Cache-Pa55'],
+    ['password', 'DB_PASSWORD=%@fL5P#N8sxc', '%@fL5P#N8sxc'],
   ];
   for (const [type, text, value] of cases) {
     assert.deepEqual(found(text), [[type, value]], text);
@@ -209,6 +210,8 @@ test('credential lookalikes stay untouched', () => {
     'password: ********',
     'token = os.environ["API_TOKEN"]',
     'PASSWORD=${DB_PASSWORD}',
+    'PASSWORD=$DB_PASSWORD',
+    'set PASSWORD=%DB_PASSWORD%',
     'Enter your password: <password>',
     'password_length = 16',
     'The password is required.',

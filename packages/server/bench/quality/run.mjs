@@ -4,12 +4,14 @@
 //
 // Usage: bash run.sh            (installs the library here, then runs)
 //        node run.mjs --show    (also lists our misses and false findings)
+//        node run.mjs --seed N  (another corpus from the same templates)
 
 import { buildCorpus } from './corpus.mjs';
 import { detect } from '../../src/detect/index.js';
 
 const show = process.argv.includes('--show');
-const docs = buildCorpus();
+const seedArg = process.argv.indexOf('--seed');
+const docs = seedArg > 0 ? buildCorpus(Number(process.argv[seedArg + 1])) : buildCorpus();
 
 const TYPES = [
   'email', 'iban', 'credit_card', 'phone',

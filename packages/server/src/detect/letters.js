@@ -33,7 +33,7 @@ export function scanLowerFiscalCodes(text, out) {
     const start = m.index - 6;
     const end = m.index + m[0].length;
     if (start < 0 || !/^[a-z]{6}$/.test(text.slice(start, m.index))) continue;
-    if ((start > 0 && blocked(text.charCodeAt(start - 1))) || blocked(text.charCodeAt(end))) continue;
+    if ((start > 0 && blocked(text.charCodeAt(start - 1))) || isAlnum(text.charCodeAt(end))) continue;
     if (ck.cfValid(text.slice(start, end).toUpperCase())) {
       out.push({ start, end, type: 'codice_fiscale_it', prio: PRIORITY.strong });
     }
@@ -108,6 +108,10 @@ function shorterIban(s) {
     if (ck.ibanValid(ck.compact(t))) return t;
   }
   return null;
+}
+
+function isAlnum(c) {
+  return (c >= 48 && c <= 57) || (c >= 65 && c <= 90) || (c >= 97 && c <= 122);
 }
 
 // Letters, digits, "_", "@", ".", "/", "-" before a capital mean it is inside a

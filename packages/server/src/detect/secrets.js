@@ -62,7 +62,7 @@ const GATE_ASSIGN = /pass|pwd|secret|token|key|credential|contrase|clave|mot de 
 const PLACEHOLDER = /^(?:\*+|x+|\.+|-+|_+|null|none|nil|undefined|true|false|yes|no|required|optional|empty|string|str|int|text|password|secret|token|changeme|example|your[_\-\s]?\w*|<[^>]*>|\{[^}]*\}|\$\{?\w*\}?|%\w*%?|\[[^\]]*\]|\?+|redacted|hidden|not set|n\/a)$/i;
 // Code, paths and markup, not values: self.password, os.environ[…], ${VAR},
 // ::member, /home/user/dir, &lt;.
-const CODE_REF = /^[A-Za-z_$][\w$]*(?:\.[\w$]+)+$|[()[\]{}]|^\$|^%|^:|^process\.env|^os\.|^&(?:#x?[0-9a-f]+|[a-z]+);?/i;
+const CODE_REF = /^[A-Za-z_$][\w$]*(?:\.[\w$]+)+$|[()[\]{}]|^\$\{?[A-Za-z_]\w*\}?$|^%\w+%$|^:|^process\.env|^os\.|^&(?:#x?[0-9a-f]+|[a-z]+);?/i;
 const PATH = /^[~.]?\/[\w.\-\/]*$/;
 
 export function scanSecrets(text, out) {
