@@ -100,18 +100,13 @@ void ShellApp::on_tray_menu(std::string_view id) {
     }
 }
 
-void ShellApp::build_tray() {
+Result<void> ShellApp::build_tray() {
     std::string dir = m_sidecar->dir();
-    auto built = oskra::build_tray({
+    return oskra::build_tray({
         .on_menu = [this](std::string_view id) { on_tray_menu(id); },
         .log = [dir](const std::string& line) { log_line(dir, line); },
         .png = embedded_blob("tray.png"),
     });
-    if (!built) {
-        std::fprintf(stderr, "error while running Oskra Desktop: %s\n", built.error().c_str());
-        std::fflush(stderr);
-        _exit(101);
-    }
 }
 
 void ShellApp::emit(std::string_view event, const json& payload) {

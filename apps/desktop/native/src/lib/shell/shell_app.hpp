@@ -50,8 +50,8 @@ public:
     void quit() override;
     [[noreturn]] void relaunch() override;
     void set_menubar_only(bool enabled) override;
-    // A menu that cannot be made ends start-up; a missing indicator library only loses the tray.
-    void build_tray() override;
+    // Fails only when the menu cannot be made; a missing indicator library only loses the tray.
+    Result<void> build_tray() override;
     std::optional<std::filesystem::path> resource_dir() const override;
     std::optional<std::filesystem::path> app_data_dir() const override;
 
