@@ -10,6 +10,7 @@ function found(text, countries = null) {
 // part broken (or null when the type has no check rule)]
 const TABLE = [
   ['email', 'write to maria.lopez@correo.es today', 'maria.lopez@correo.es', null],
+  ['email', 'schreiben Sie an jürgen.müller@münchen-firma.de.', 'jürgen.müller@münchen-firma.de', null],
   ['iban', 'IBAN ES91 2100 0418 4502 0005 1332.', 'ES91 2100 0418 4502 0005 1332', 'IBAN ES92 2100 0418 4502 0005 1332.'],
   ['iban', 'pay to GB82WEST12345698765432 now', 'GB82WEST12345698765432', 'pay to GB83WEST12345698765432 now'],
   ['iban', 'Konto DE89 3704 0044 0532 0130 00', 'DE89 3704 0044 0532 0130 00', 'Konto DE89 3704 0044 0532 0130 01'],
@@ -151,12 +152,12 @@ test('keywords: the nearest one decides, and a table header names its column', (
 });
 
 test('spans are sorted, disjoint, and in UTF-16 offsets', () => {
-  const text = '名前: 山田 📧 yamada@example.jp, Tel +81 90 1234 5678; IBAN GB82 WEST 1234 5698 7654 32';
+  const text = '名前: 山田 📧 yamada@example.jp, 連絡先はtaro@example.jp, Tel +81 90 1234 5678; IBAN GB82 WEST 1234 5698 7654 32';
   const spans = detect(text);
   for (let i = 1; i < spans.length; i++) assert.ok(spans[i].start >= spans[i - 1].end);
   assert.deepEqual(
     spans.map((s) => text.slice(s.start, s.end)),
-    ['yamada@example.jp', '+81 90 1234 5678', 'GB82 WEST 1234 5698 7654 32'],
+    ['yamada@example.jp', 'taro@example.jp', '+81 90 1234 5678', 'GB82 WEST 1234 5698 7654 32'],
   );
   assert.ok(spans.every((s) => s.source === 'regex'));
 });
@@ -181,6 +182,8 @@ test('credentials: provider keys, assignments, connection strings', () => {
     ['api_key', 'maps AIzaSyA-abcdefghijklmnopqrstuvwxyz01234', 'AIzaSyA-abcdefghijklmnopqrstuvwxyz01234'],
     ['api_key', '//registry.npmjs.org/:_authToken=npm_abcdefghijklmnopqrstuvwxyz0123456789', 'npm_abcdefghijklmnopqrstuvwxyz0123456789'],
     ['api_key', 'api_key: "f3a9c2e1b7d44e0c9a8b"', 'f3a9c2e1b7d44e0c9a8b'],
+    ['api_key', 'BOT_TOKEN=123456789:AAHdqTcvCH1vGWJxfSeofSAs0K5PALDsawQ', '123456789:AAHdqTcvCH1vGWJxfSeofSAs0K5PALDsawQ'],
+    ['secret', 'endpoint secret whsec_MfKQ9r8GKYqrTwjUPD8ILPZIo2LaLaSw', 'whsec_MfKQ9r8GKYqrTwjUPD8ILPZIo2LaLaSw'],
     ['secret', 'aws_secret_access_key = wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY', 'wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY'],
     ['secret', 'Authorization: Bearer eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.dozjgNryP4J3jVmNHl0w5N_XgL0n3I9PlFUP0THsR8U', 'eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.dozjgNryP4J3jVmNHl0w5N_XgL0n3I9PlFUP0THsR8U'],
     ['secret', 'CLIENT_SECRET="Zx8#kP2!qL9@vN4$"', 'Zx8#kP2!qL9@vN4$'],

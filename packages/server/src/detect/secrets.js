@@ -26,8 +26,14 @@ const PROVIDER = new RegExp(
         '|pypi-AgE[A-Za-z0-9_\\-]{50,250}' +
         '|dop_v1_[a-f0-9]{64}' +
         '|shp(?:at|ss|ca|pa)_[a-fA-F0-9]{32}' +
-        '|hooks\\.slack\\.com/services/T[A-Z0-9]{8,12}/B[A-Z0-9]{8,12}/[A-Za-z0-9]{20,32})',
+        '|hooks\\.slack\\.com/services/T[A-Z0-9]{8,12}/B[A-Z0-9]{8,12}/[A-Za-z0-9]{20,32}' +
+        // Telegram bot tokens, Twilio API keys, Mailgun keys.
+        '|\\d{8,10}:AA[A-Za-z0-9_\\-]{33}' +
+        '|SK[0-9a-f]{32}' +
+        '|key-[0-9a-f]{32})',
       '(?<openai>sk-(?:proj-|svcacct-|admin-|None-)?[A-Za-z0-9_\\-]{20,250})',
+      // Signing secrets: Stripe webhooks, age keys.
+      '(?<sig>whsec_[A-Za-z0-9]{24,64}|AGE-SECRET-KEY-1[0-9A-Z]{58})',
       '(?<jwt>eyJ[A-Za-z0-9_\\-]{8,2000}\\.eyJ[A-Za-z0-9_\\-]{8,4000}\\.[A-Za-z0-9_\\-]{8,1000})',
       '(?<pem>-----BEGIN (?:[A-Z0-9]+ ){0,3}PRIVATE KEY(?: BLOCK)?-----[\\s\\S]{16,6000}?-----END (?:[A-Z0-9]+ ){0,3}PRIVATE KEY(?: BLOCK)?-----)',
     ].join('|') +
