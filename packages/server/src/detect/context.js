@@ -92,9 +92,14 @@ export class Context {
   // Distance from the nearest keyword for `type` to `start`, or -1.
   keyword(start, type) {
     this.scanTo(start);
-    let lo = start - WINDOW;
-    const para = this.text.slice(Math.max(0, lo), start).lastIndexOf('\n\n');
-    if (para >= 0) lo = Math.max(0, lo) + para + 1;
+    const text = this.text;
+    let lo = Math.max(0, start - WINDOW);
+    for (let k = start - 1; k > lo; k--) {
+      if (text.charCodeAt(k) === 10 && text.charCodeAt(k - 1) === 10) {
+        lo = k;
+        break;
+      }
+    }
     for (let i = this.hits.length - 1; i >= 0; i--) {
       const h = this.hits[i];
       if (h.end <= lo) break;
