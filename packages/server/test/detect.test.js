@@ -149,6 +149,12 @@ test('keywords: the nearest one decides, and a table header names its column', (
   // A keyword in the header line does not reach into other columns.
   assert.deepEqual(found('id,nin,amount\n7,12345678901,45\n8,23456789012,50\n').length, 2);
   assert.deepEqual(found('note,total\nNIN is elsewhere,12345678901\n'), []);
+  // A keyword of several words is read whole, wherever the text before it was
+  // read up to for an earlier value.
+  for (let pad = 60; pad < 90; pad++) {
+    const text = `NIN: 12345678901 ${'y '.repeat(pad)}Bank Verification Number: 22134305322`;
+    assert.deepEqual(found(text).map(([t]) => t), ['nin_ng', 'bvn_ng'], text);
+  }
 });
 
 test('spans are sorted, disjoint, and in UTF-16 offsets', () => {

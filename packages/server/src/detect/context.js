@@ -51,11 +51,8 @@ for (const [t, ps] of Object.entries(perType)) KEYWORDS[t] = new RegExp('\\b(?:'
 // How far back a keyword may stand; a blank line ends the window.
 export const WINDOW = 64;
 const LONGEST_ROW = 4096;
-const AHEAD = 512;
+const AHEAD = 160;
 
-function isBlank(c) {
-  return c === 32 || c === 10 || c === 9 || c === 13;
-}
 
 // Keyword hits are found lazily, only in the stretches before the values that
 // need one, and each stretch of text is read once.
@@ -77,9 +74,10 @@ export class Context {
     const text = this.text;
     const from = Math.max(this.scanned, start - WINDOW - 32);
     // Read a little past the value too, for the values that follow; the stretch
-    // ends at a blank so that no keyword is cut in two.
+    // ends at a line break (keywords of several words never span one), or else
+    // at the value itself, which starts with a digit no keyword ends in.
     let to = Math.min(text.length, start + AHEAD);
-    while (to > start && to < text.length && !isBlank(text.charCodeAt(to))) to--;
+    while (to > start && to < text.length && text.charCodeAt(to) !== 10) to--;
     const piece = text.slice(from, to);
     KEYWORD_RE.lastIndex = 0;
     let m;

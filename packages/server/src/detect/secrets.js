@@ -6,40 +6,43 @@ import { PRIORITY } from './priority.js';
 
 export const SECRET_TYPES = new Set(['openai_key', 'secret', 'password', 'api_key']);
 
-// No lookbehind in front: it would defeat the regex engine's fast scan for the
-// first characters; the character before a match is checked by hand instead.
+// Provider formats, grouped by their first character so that the regex engine
+// can skip ahead; no captures and no lookbehind in front (either would make it
+// try every position slowly). The character before a match is checked by hand
+// and the kind is read from the prefix.
 const PROVIDER = new RegExp(
   '(?:' +
     [
       // Anthropic-style keys share the "sk-" prefix with OpenAI's; they come first.
-      '(?<api>sk-ant-(?:api|admin)\\d{2}-[A-Za-z0-9_\\-]{20,200}' +
-        '|(?:AKIA|ASIA|AGPA|AIDA|AROA|ANPA|ANVA|AIPA)[0-9A-Z]{16}' +
-        '|gh[pousr]_[A-Za-z0-9]{36,251}' +
-        '|github_pat_[A-Za-z0-9_]{60,255}' +
-        '|glpat-[A-Za-z0-9_\\-]{20,50}' +
-        '|xox[abposr]-[A-Za-z0-9\\-]{10,250}' +
-        '|(?:sk|rk)_(?:live|test)_[A-Za-z0-9]{16,247}' +
-        '|AIza[0-9A-Za-z_\\-]{35}' +
-        '|npm_[A-Za-z0-9]{36}' +
-        '|hf_[A-Za-z0-9]{34}' +
-        '|SG\\.[A-Za-z0-9_\\-]{22}\\.[A-Za-z0-9_\\-]{43}' +
-        '|pypi-AgE[A-Za-z0-9_\\-]{50,250}' +
-        '|dop_v1_[a-f0-9]{64}' +
-        '|shp(?:at|ss|ca|pa)_[a-fA-F0-9]{32}' +
-        '|hooks\\.slack\\.com/services/T[A-Z0-9]{8,12}/B[A-Z0-9]{8,12}/[A-Za-z0-9]{20,32}' +
-        // Telegram bot tokens, Twilio API keys, Mailgun keys.
-        '|\\d{8,10}:AA[A-Za-z0-9_\\-]{33}' +
-        '|SK[0-9a-f]{32}' +
-        '|key-[0-9a-f]{32})',
-      '(?<openai>sk-(?:proj-|svcacct-|admin-|None-)?[A-Za-z0-9_\\-]{20,250})',
-      // Signing secrets: Stripe webhooks, age keys.
-      '(?<sig>whsec_[A-Za-z0-9]{24,64}|AGE-SECRET-KEY-1[0-9A-Z]{58})',
-      '(?<jwt>eyJ[A-Za-z0-9_\\-]{8,2000}\\.eyJ[A-Za-z0-9_\\-]{8,4000}\\.[A-Za-z0-9_\\-]{8,1000})',
-      '(?<pem>-----BEGIN (?:[A-Z0-9]+ ){0,3}PRIVATE KEY(?: BLOCK)?-----[\\s\\S]{16,6000}?-----END (?:[A-Z0-9]+ ){0,3}PRIVATE KEY(?: BLOCK)?-----)',
+      's(?:k-ant-(?:api|admin)\\d{2}-[A-Za-z0-9_\\-]{20,200}|k-(?:proj-|svcacct-|admin-|None-)?[A-Za-z0-9_\\-]{20,250}' +
+        '|k_(?:live|test)_[A-Za-z0-9]{16,247}|hp(?:at|ss|ca|pa)_[a-fA-F0-9]{32})',
+      'S(?:G\\.[A-Za-z0-9_\\-]{22}\\.[A-Za-z0-9_\\-]{43}|K[0-9a-f]{32})',
+      'A(?:(?:KIA|SIA|GPA|IDA|ROA|NPA|NVA|IPA)[0-9A-Z]{16}|Iza[0-9A-Za-z_\\-]{35}|GE-SECRET-KEY-1[0-9A-Z]{58})',
+      'g(?:h[pousr]_[A-Za-z0-9]{36,251}|ithub_pat_[A-Za-z0-9_]{60,255}|lpat-[A-Za-z0-9_\\-]{20,50})',
+      'xox[abposr]-[A-Za-z0-9\\-]{10,250}',
+      'rk_(?:live|test)_[A-Za-z0-9]{16,247}',
+      'npm_[A-Za-z0-9]{36}',
+      'h(?:f_[A-Za-z0-9]{34}|ooks\\.slack\\.com/services/T[A-Z0-9]{8,12}/B[A-Z0-9]{8,12}/[A-Za-z0-9]{20,32})',
+      'pypi-AgE[A-Za-z0-9_\\-]{50,250}',
+      'dop_v1_[a-f0-9]{64}',
+      'whsec_[A-Za-z0-9]{24,64}',
+      'key-[0-9a-f]{32}',
+      'eyJ[A-Za-z0-9_\\-]{8,2000}\\.eyJ[A-Za-z0-9_\\-]{8,4000}\\.[A-Za-z0-9_\\-]{8,1000}',
+      '-----BEGIN (?:[A-Z0-9]+ ){0,3}PRIVATE KEY(?: BLOCK)?-----[\\s\\S]{16,6000}?-----END (?:[A-Z0-9]+ ){0,3}PRIVATE KEY(?: BLOCK)?-----',
+      // Telegram bot tokens.
+      '\\d{8,10}:AA[A-Za-z0-9_\\-]{33}',
     ].join('|') +
     ')(?![\\w])',
   'g',
 );
+
+// Signing secrets, tokens and key blocks are `secret`; OpenAI-style keys
+// `openai_key`; every other provider format is an `api_key`.
+function providerType(v) {
+  if (v.startsWith('sk-')) return v.startsWith('sk-ant-') ? 'api_key' : 'openai_key';
+  if (v.startsWith('eyJ') || v.startsWith('-----') || v.startsWith('whsec_') || v.startsWith('AGE-SECRET')) return 'secret';
+  return 'api_key';
+}
 
 // name = value, name: value, "name": "value", --name=value, NAME="value". Only the
 // value is reported. Short names must start a word ("compass: north" is no
@@ -76,9 +79,7 @@ export function scanSecrets(text, out) {
   let m;
   while ((m = PROVIDER.exec(text)) !== null) {
     if (m.index > 0 && isKeyChar(text.charCodeAt(m.index - 1))) continue;
-    const g = m.groups;
-    const type = g.api ? 'api_key' : g.openai ? 'openai_key' : 'secret';
-    out.push({ start: m.index, end: m.index + m[0].length, type, prio: PRIORITY.secret });
+    out.push({ start: m.index, end: m.index + m[0].length, type: providerType(m[0]), prio: PRIORITY.secret });
   }
   if (text.includes('://') && text.includes('@')) {
     URL_CRED.lastIndex = 0;
