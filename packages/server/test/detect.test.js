@@ -151,7 +151,7 @@ test('keywords: the nearest one decides, and a table header names its column', (
   assert.deepEqual(found('note,total\nNIN is elsewhere,12345678901\n'), []);
   // A keyword of several words is read whole, wherever the text before it was
   // read up to for an earlier value.
-  for (let pad = 60; pad < 90; pad++) {
+  for (let pad = 40; pad < 300; pad++) {
     const text = `NIN: 12345678901 ${'y '.repeat(pad)}Bank Verification Number: 22134305322`;
     assert.deepEqual(found(text).map(([t]) => t), ['nin_ng', 'bvn_ng'], text);
   }
