@@ -149,8 +149,42 @@ TEST_F(Lifecycle, RelaunchStopsTheServiceBeforeTheNewProcessStarts) {
     start("ready");
     bool service_gone_at_relaunch = false;
     app.on_relaunch = [&] { service_gone_at_relaunch = !sidecar->service.attached() && sidecar->pid.load() == 0; };
+    const auto begin = std::chrono::steady_clock::now();
     run("relaunch_after_update");
     EXPECT_TRUE(service_gone_at_relaunch);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 700ms) << "a service that obeys SIGTERM is not waited out";
+}
+
+TEST_F(Lifecycle, RelaunchKillsAServiceThatIgnoresTerm) {
+    start("ignore-term");
+    bool service_gone_at_relaunch = false;
+    app.on_relaunch = [&] { service_gone_at_relaunch = !sidecar->service.attached() && sidecar->pid.load() == 0; };
+    run("relaunch_after_update");
+    EXPECT_TRUE(service_gone_at_relaunch);
+}
+
+}  // namespace
+}  // namespace oskra
+
+namespace oskra {
+namespace {
+
+TEST(PersistCommand, KeychainFailureKeepsEverythingButTheSetting) {
+    test::ScopedEnv no_bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    TempDir dir;
+    auto sidecar = std::make_shared<Sidecar>("b", "a", 1);
+    sidecar->set_dir(dir.str());
+    sidecar->set_env({{"OSKRA_TIER", "regex"}});
+    Registry registry;
+    register_service_commands(registry);
+    CommandContext ctx{sidecar, nullptr};
+    Result<json> result = registry.find("set_persist")->handler(ctx, Args(json{{"enabled", true}}));
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().starts_with("keychain unavailable: ")) << result.error();
+    EXPECT_EQ(json::parse(slurp(dir / "oskra-settings.json"))["persistMappings"], true);
+    EXPECT_EQ(sidecar->persist(), std::nullopt);
+    EXPECT_EQ(sidecar->env(), (EnvList{{"OSKRA_TIER", "regex"}})) << "not recomposed";
+    EXPECT_EQ(slurp(dir / "oskra-desktop.log").find("persistence set"), std::string::npos);
 }
 
 }  // namespace

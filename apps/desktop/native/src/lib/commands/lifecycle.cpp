@@ -53,7 +53,7 @@ Result<json> factory_reset(CommandContext& ctx, const Args& args) {
 Result<json> relaunch_after_update(CommandContext& ctx, const Args&) {
     // The old service must be gone before the new process starts: it probes the same port for its
     // own service, and two services must never write the stores at once.
-    shutdown_and_wait(*ctx.sidecar);
+    stop_service_now(*ctx.sidecar);
     if (ctx.app) ctx.app->relaunch();
     return json(nullptr);
 }

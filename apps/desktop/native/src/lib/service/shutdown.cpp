@@ -17,11 +17,28 @@ void shutdown(Sidecar& sidecar) {
     sidecar.service.signal(SIGKILL);
 }
 
+namespace {
+
+bool service_gone(const Sidecar& sidecar) { return !sidecar.service.attached() && sidecar.pid.load() == 0; }
+
+// The bound only guards against a supervisor that is no longer there to see the exit.
+void wait_until_gone(const Sidecar& sidecar, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!service_gone(sidecar) && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(5ms);
+}
+
+}  // namespace
+
 void shutdown_and_wait(Sidecar& sidecar) {
     shutdown(sidecar);
-    // After SIGKILL the exit is immediate; the bound only guards against a supervisor that is gone.
-    for (int i = 0; i < 200 && (sidecar.service.attached() || sidecar.pid.load() != 0); ++i)
-        std::this_thread::sleep_for(10ms);
+    wait_until_gone(sidecar, 2s);
+}
+
+void stop_service_now(Sidecar& sidecar) {
+    sidecar.stopping.exchange(true);
+    sidecar.service.signal(SIGTERM);
+    wait_until_gone(sidecar, 800ms);
+    if (sidecar.service.signal(SIGKILL)) wait_until_gone(sidecar, 2s);
 }
 
 }  // namespace oskra
