@@ -135,11 +135,13 @@ TEST(ServiceSupervisor, StaleReadinessLineNeverMarksTheNextProcessReady) {
 TEST(ServiceSupervisor, StandardErrorReachesTheLogAsText) {
     Supervised s("noisy");
     ASSERT_TRUE(eventually([&] { return s.log().find("last line") != std::string::npos; }));
+    // The two pipes are read by two threads: the readiness line may come through a little later.
+    EXPECT_TRUE(eventually([&] { return s.sidecar->service_token() == "tok-1"; }))
+        << "a non-text stdout line does not stop the reader";
     const std::string log = s.log();
     EXPECT_NE(log.find("first line\n"), std::string::npos);
     EXPECT_NE(log.find("bad \xEF\xBF\xBD byte\n"), std::string::npos);
     EXPECT_EQ(log.find("odd"), std::string::npos);
-    EXPECT_EQ(s.sidecar->service_token(), "tok-1") << "a non-text stdout line does not stop the reader";
 }
 
 TEST(ServiceSupervisor, MissingNodeIsRetriedEveryTwoSeconds) {
