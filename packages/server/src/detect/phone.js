@@ -1,7 +1,8 @@
 // Telephone numbers: international form (+CC or 00CC) checked against the
 // country's national number length, and the national forms of the ten markets
 // (trunk 0 numbers, the North American plan, Spanish and Italian mobiles without
-// a trunk prefix). A bare run of digits is a phone only with a keyword before it.
+// a trunk prefix). A bare run of digits without a trunk zero is a phone only
+// with a keyword before it.
 
 // Country calling codes: national significant number lengths [min, max].
 const CC = {
@@ -27,9 +28,10 @@ function splitCountry(d) {
   return null;
 }
 
-// Reads the candidate once: its digits, the lengths of its digit groups and
-// whether its separators read as a phone's (one kind of dot or dash, or blanks
-// with dashes, or one slash right after the area code). Dates and versions fail.
+// Reads the candidate once: how many digit groups it has, whether a lone digit
+// stands inside it, and whether its separators read as a phone's (one kind of
+// dot or dash, or blanks with dashes, or one slash right after the area code).
+// Dates and versions fail.
 function scan(s) {
   let groups = 0;
   let shortInner = false;
