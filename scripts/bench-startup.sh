@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 measure() {
   local runs=$1 bin=$2 i pid start loaded out
-  local -a ms=() rss=() tree=()
+  local -a ms=() rss=() anon=() tree=()
   out=$(mktemp)
   for ((i = 0; i < runs; i++)); do
     start=$(date +%s%3N)
@@ -23,6 +23,7 @@ measure() {
     ms+=($((loaded - start)))
     sleep 3  # let the page settle into idle
     rss+=($(awk '/^VmRSS/ {print $2}' "/proc/$pid/status"))
+    anon+=($(awk '/^RssAnon/ {print $2}' "/proc/$pid/status"))
     # The web content processes and the service are children; their total is reported beside it.
     tree+=($(ps -o rss= --ppid "$pid" | awk -v own="${rss[-1]}" '{s += $1} END {print s + own}'))
     kill -USR1 "$pid"
@@ -33,6 +34,7 @@ measure() {
   echo "runs: $runs"
   echo "exec to main page loaded, median: $(median "${ms[@]}") ms   (all: ${ms[*]})"
   echo "idle VmRSS of the native process, median: $(( $(median "${rss[@]}") / 1024 )) MiB   (all kB: ${rss[*]})"
+  echo "  of which anonymous (the process's own, not mapped libraries): $(( $(median "${anon[@]}") / 1024 )) MiB"
   echo "idle RSS with its child processes, median: $(( $(median "${tree[@]}") / 1024 )) MiB"
 }
 

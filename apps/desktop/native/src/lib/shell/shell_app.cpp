@@ -12,6 +12,7 @@
 #include <fmt/core.h>
 #include <gtk/gtk.h>
 
+#include "commands/dispatch.hpp"
 #include "log/log.hpp"
 #include "shell/blobs.hpp"
 #include "shell/dialogs.hpp"
@@ -24,8 +25,6 @@ extern char** environ;
 namespace oskra {
 
 using json = nlohmann::json;
-
-std::string unknown_command_refusal(const std::string& name) { return fmt::format("Command {} not found", name); }
 
 namespace {
 
@@ -196,7 +195,7 @@ void ShellApp::handle_call(PageView& view, const std::string& kind, const std::s
                            BridgeReply reply) {
     if (kind == "shell") return handle_shell_call(view, name, args, std::move(reply));
     if (kind != "command") return reply.reject(fmt::format("unknown call kind {}", kind));
-    if (!m_invoker) return reply.reject(unknown_command_refusal(name));
+    if (!m_invoker) return reply.reject(unknown_command_text(name));
 
     // The dispatcher may answer from a worker; the page's promise is settled on the main thread.
     auto shared = std::make_shared<BridgeReply>(reply);
@@ -214,7 +213,7 @@ void ShellApp::handle_call(PageView& view, const std::string& kind, const std::s
             },
             new Answer{shared, std::move(result)}, +[](gpointer data) { delete static_cast<Answer*>(data); });
     };
-    if (!m_invoker(name, args, std::move(answer))) reply.reject(unknown_command_refusal(name));
+    if (!m_invoker(name, args, std::move(answer))) reply.reject(unknown_command_text(name));
 }
 
 void ShellApp::handle_shell_call(PageView& view, const std::string& name, const json& args, BridgeReply reply) {

@@ -23,8 +23,6 @@ using CommandInvoker = std::function<bool(const std::string& name, const nlohman
 
 inline constexpr const char* k_updater_missing = "updater not available in this build";
 
-std::string unknown_command_refusal(const std::string& name);
-
 class ShellApp final : public AppHandle, public BridgeRouter {
 public:
     ShellApp(const AppContext& context, std::shared_ptr<Sidecar> sidecar);
