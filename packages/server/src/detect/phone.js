@@ -107,5 +107,11 @@ export function phoneKind(s, d = s.replace(/\D/g, '')) {
   }
   if (ES_MOBILE.test(s) || ES_FIXED.test(s) || IT_MOBILE.test(s) || TR_MOBILE.test(s)) return 'strong';
   if (!grouped && /^(?:[67]\d{8}|3\d{9}|5\d{9}|[2-9]\d{9})$/.test(d)) return 'weak';
+  // An international number written without its "+": 234-803-123-4567. Taken
+  // only with a keyword.
+  if (grouped && d[0] !== '0') {
+    const sc = splitCountry(d);
+    if (sc && sc.nsn.length >= sc.len[0] && sc.nsn.length <= sc.len[1]) return 'weak';
+  }
   return null;
 }
