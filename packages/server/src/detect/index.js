@@ -58,23 +58,59 @@ const HAS_UPPER_DIGIT = /[A-Z][ \-]?\d/;
 export function detect(text, options = {}) {
   if (typeof text !== 'string' || text.length === 0) return [];
   const active = activeCountries(options.countries);
-  const found = [];
-  const hasDigit = HAS_DIGIT.test(text);
-  scanSecrets(text, found);
-  if (text.includes('@')) scanEmails(text, found);
-  if (hasDigit) {
-    if (HAS_UPPER_DIGIT.test(text)) scanLetters(text, active, found);
-    if (active.has('IT')) scanLowerFiscalCodes(text, found);
-    scanLowerIbans(text, found);
-    scanNumbers(text, active, found, new Context(text));
+  // Each pass keeps its own list, in text order; they are merged rather than
+  // sorted, which matters when a text holds tens of thousands of values.
+  const lists = [];
+  const pass = (scan) => {
+    const list = [];
+    scan(list);
+    if (list.length) lists.push(inOrder(list));
+  };
+  pass((l) => scanSecrets(text, l));
+  if (text.includes('@')) pass((l) => scanEmails(text, l));
+  if (HAS_DIGIT.test(text)) {
+    if (HAS_UPPER_DIGIT.test(text)) pass((l) => scanLetters(text, active, l));
+    if (active.has('IT')) pass((l) => scanLowerFiscalCodes(text, l));
+    pass((l) => scanLowerIbans(text, l));
+    const prior = merge(lists);
+    lists.length = 0;
+    lists.push(prior);
+    pass((l) => scanNumbers(text, active, l, new Context(text), prior));
   }
-  return resolve(found);
+  return resolve(merge(lists));
+}
+
+function inOrder(list) {
+  for (let i = 1; i < list.length; i++) {
+    if (list[i].start < list[i - 1].start) return list.sort((a, b) => a.start - b.start);
+  }
+  return list;
+}
+
+function merge(lists) {
+  if (lists.length === 0) return [];
+  if (lists.length === 1) return lists[0];
+  const out = [];
+  const at = new Array(lists.length).fill(0);
+  for (;;) {
+    let best = -1;
+    let bestStart = Infinity;
+    for (let i = 0; i < lists.length; i++) {
+      const j = at[i];
+      if (j < lists[i].length && lists[i][j].start < bestStart) {
+        bestStart = lists[i][j].start;
+        best = i;
+      }
+    }
+    if (best < 0) return out;
+    out.push(lists[best][at[best]++]);
+  }
 }
 
 // Overlaps are settled within each cluster of overlapping findings: the higher
-// priority wins, then the longer span, then the earlier one.
+// priority wins, then the longer span, then the earlier one. `found` is in
+// text order.
 function resolve(found) {
-  found.sort((a, b) => a.start - b.start || b.end - a.end);
   const result = [];
   const n = found.length;
   let i = 0;

@@ -59,10 +59,9 @@ const PLACEHOLDER_DIGITS = /^(?:0?123456789|1234567890|9876543210|(\d)\1{6,})\D?
 // Dates inside a run: a piece holding one is never an identifier.
 const DATE_IN = /(?:^|\D)(?:\d{1,2}[.\/\-]\d{1,2}[.\/\-](?:19|20)\d{2}|(?:19|20)\d{2}[.\/\-]\d{1,2}[.\/\-]\d{1,2})(?:\D|$)/;
 
-export function scanNumbers(text, active, out, ctx) {
-  // Findings of the earlier passes (addresses, IBANs, keys) are sorted by start;
-  // runs inside them need no second look.
-  const prior = out.slice().sort((a, b) => a.start - b.start);
+// `prior`: the findings of the earlier passes (addresses, IBANs, keys) in text
+// order; runs inside them need no second look.
+export function scanNumbers(text, active, out, ctx, prior = []) {
   let p = 0;
   RUN.lastIndex = 0;
   let m;
