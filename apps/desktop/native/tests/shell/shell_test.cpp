@@ -337,6 +337,53 @@ TEST_F(ShellTest, AboutWindowOpensOnceAndComesBackAfterClose) {
     EXPECT_NE(app->about_window(), nullptr);
 }
 
+// The first top-level window of the given type that is on screen.
+GtkWindow* find_dialog(GType type) {
+    GtkWindow* found = nullptr;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* w = all; w; w = w->next)
+        if (G_TYPE_CHECK_INSTANCE_TYPE(w->data, type) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+            found = GTK_WINDOW(w->data);
+    g_list_free(all);
+    return found;
+}
+
+TEST_F(ShellTest, DialogsAnswerWithTheUsersChoice) {
+    struct Case {
+        std::string call;
+        GtkResponseType response;
+        json answer;
+    };
+    const Case cases[] = {
+        {"window.oskra.dialog.ask('Delete it?', {title: 'Sure', okLabel: 'Delete', cancelLabel: 'Keep'})",
+         GTK_RESPONSE_ACCEPT, true},
+        {"window.oskra.dialog.confirm('Go on?')", GTK_RESPONSE_REJECT, false},
+        {"window.oskra.dialog.message('<b>Done</b>', {kind: 'error'})", GTK_RESPONSE_ACCEPT, "undefined"},
+    };
+    for (const auto& c : cases) {
+        eval(view(), "window.answer = 'pending'; " + c.call +
+                         ".then((v) => { window.answer = v === undefined ? 'undefined' : v; }); return 1;");
+        GtkWindow* dialog = nullptr;
+        spin_until([&] { return (dialog = find_dialog(GTK_TYPE_MESSAGE_DIALOG)) != nullptr; });
+        ASSERT_NE(dialog, nullptr) << c.call;
+        EXPECT_TRUE(gtk_window_get_modal(dialog));
+        gtk_dialog_response(GTK_DIALOG(dialog), c.response);
+        json answer;
+        spin_until([&] { return (answer = eval(view(), "return window.answer;")) != "pending"; });
+        EXPECT_EQ(answer, c.answer) << c.call;
+    }
+
+    eval(view(), "window.answer = 'pending'; window.oskra.dialog.open({directory: true})"
+                 ".then((v) => { window.answer = v; }); return 1;");
+    GtkWindow* chooser = nullptr;
+    spin_until([&] { return (chooser = find_dialog(GTK_TYPE_FILE_CHOOSER_DIALOG)) != nullptr; });
+    ASSERT_NE(chooser, nullptr);
+    gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+    json answer;
+    spin_until([&] { return (answer = eval(view(), "return window.answer;")) != "pending"; });
+    EXPECT_EQ(answer, nullptr);
+}
+
 TEST(UrlOpener, OnlyMailTelAndWebLinksLeaveTheProgram) {
     const std::pair<const char*, bool> cases[] = {
         {"mailto:hello@example.com", true}, {"tel:+4930123", true},
