@@ -106,6 +106,7 @@ export function phoneKind(s, d = s.replace(/\D/g, '')) {
     return d.length === 10 || d.length === 11 ? 'strong' : 'weak';
   }
   if (ES_MOBILE.test(s) || ES_FIXED.test(s) || IT_MOBILE.test(s) || TR_MOBILE.test(s)) return 'strong';
+  if (ES_MOBILE.test(s.replace(/\./g, ' '))) return 'weak';
   if (!grouped && /^(?:[67]\d{8}|3\d{9}|5\d{9}|[2-9]\d{9})$/.test(d)) return 'weak';
   // An international number written without its "+": 234-803-123-4567. Taken
   // only with a keyword.
