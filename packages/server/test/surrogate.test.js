@@ -116,6 +116,13 @@ test('person names and addresses: plausible, same number of parts, never the ori
     if (n === n.toUpperCase()) assert.equal(fake, fake.toUpperCase());
   }
   assert.match(makeSurrogate('person', 'Dr. Hans Müller', rng), /^Dr\. /);
+  // No word of the real name survives, whatever the draw.
+  for (let i = 0; i < 200; i++) {
+    const fake = makeSurrogate('person', 'Chinedu Okafor', rng);
+    assert.ok(!/Chinedu|Okafor/.test(fake), fake);
+    const words = makeSurrogate('person', 'María José García López', rng).split(' ');
+    assert.equal(new Set(words).size, words.length);
+  }
   const addr = makeSurrogate('address', 'Calle Mayor 5, 28013 Madrid', rng);
   assert.match(addr, /^(Calle|Avenida|Plaza|Paseo) .+, \d{5} \p{L}+$/u);
   assert.notEqual(makeSurrogate('address', '10 Downing Street', rng), '10 Downing Street');

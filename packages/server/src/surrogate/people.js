@@ -50,14 +50,24 @@ function caseLike(model, word) {
   return word;
 }
 
+const TITLE = /^(?:dr|mr|mrs|ms|miss|sr|sra|srta|d|dña|don|doña|mme|mlle|m|herr|frau|sig|sig\.ra|bay|bayan|prof|mx)\.?$/i;
+
 export function fakePerson(value, rng) {
   const loc = NAMES[guessLocale(value)];
   const parts = value.trim().split(/\s+/);
+  const first = parts.findIndex((p) => !TITLE.test(p));
+  const named = parts.filter((p) => !TITLE.test(p)).length;
+  const used = new Set(parts.map((p) => p.toLowerCase()));
   const words = parts.map((p, i) => {
-    // Initials stay initials; "Dr." and the like are kept.
+    // Titles are kept; initials stay initials.
+    if (TITLE.test(p)) return p;
     if (/^[A-ZÀ-Ý]\.?$/.test(p)) return pick(rng, 'ABCDEFGHJKLMNPRSTVW'.split('')) + (p.endsWith('.') ? '.' : '');
-    if (/^(?:dr|mr|mrs|ms|sr|sra|mme|m|herr|frau|sig|sig\.ra|bay|bayan|prof)\.?$/i.test(p)) return p;
-    return caseLike(p, i === 0 && parts.length > 1 ? pick(rng, loc.first) : pick(rng, loc.last));
+    const list = i === first && named > 1 ? loc.first : loc.last;
+    // No part of the real name survives, and no fake part repeats.
+    let w = pick(rng, list);
+    for (let k = 0; k < 16 && used.has(w.toLowerCase()); k++) w = pick(rng, list);
+    used.add(w.toLowerCase());
+    return caseLike(p, w);
   });
   const lead = value.match(/^\s*/)[0];
   const trail = value.match(/\s*$/)[0];
