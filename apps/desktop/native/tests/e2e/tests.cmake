@@ -17,3 +17,9 @@ if(TARGET oskra)
                    bash ${CMAKE_CURRENT_LIST_DIR}/program-service.sh $<TARGET_FILE:oskra>)
   set_tests_properties(e2e.program_service PROPERTIES TIMEOUT 240)
 endif()
+
+# Not a test either: the page-bridge round trip, run under a display by scripts/bench-host.sh.
+if(TARGET oskra_shell)
+  add_executable(oskra_bridge_bench ${CMAKE_CURRENT_LIST_DIR}/bridge_bench.cpp)
+  target_link_libraries(oskra_bridge_bench PRIVATE oskra_shell)
+endif()
