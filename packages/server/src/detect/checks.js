@@ -226,19 +226,23 @@ export function steuerIdCheck(body10) {
 export function steuerIdDigitsOk(body10) {
   // Exactly one digit occurs two or three times in the first ten, the others at
   // most once; a digit used three times never stands three in a row.
-  const count = new Array(10).fill(0);
-  for (let i = 0; i < 10; i++) count[body10.charCodeAt(i) - code0]++;
-  let multi = -1;
-  for (let v = 0; v < 10; v++) {
-    if (count[v] > 1) {
-      if (multi >= 0 || count[v] > 3) return false;
-      multi = v;
-    }
+  let seen = 0;
+  let twice = 0;
+  let thrice = 0;
+  for (let i = 0; i < 10; i++) {
+    const bit = 1 << (body10.charCodeAt(i) - code0);
+    if (thrice & bit) return false;
+    if (twice & bit) thrice |= bit;
+    else if (seen & bit) twice |= bit;
+    else seen |= bit;
   }
-  if (multi < 0) return false;
-  if (count[multi] === 3) {
-    const ch = String(multi);
-    if (body10.includes(ch + ch + ch)) return false;
+  // One repeated digit: `twice` has a single bit set.
+  if (twice === 0 || (twice & (twice - 1)) !== 0) return false;
+  if (thrice) {
+    for (let i = 2; i < 10; i++) {
+      const c = body10.charCodeAt(i);
+      if (c === body10.charCodeAt(i - 1) && c === body10.charCodeAt(i - 2)) return false;
+    }
   }
   return true;
 }
@@ -252,9 +256,13 @@ export function steuerIdValid(d) {
 // ---- Turkey ----------------------------------------------------------------
 
 export function tcChecks(body9) {
-  const v = [...body9].map(Number);
-  const odd = v[0] + v[2] + v[4] + v[6] + v[8];
-  const even = v[1] + v[3] + v[5] + v[7];
+  let odd = 0;
+  let even = 0;
+  for (let i = 0; i < 9; i++) {
+    const v = body9.charCodeAt(i) - code0;
+    if (i % 2 === 0) odd += v;
+    else even += v;
+  }
   const d10 = (((odd * 7 - even) % 10) + 10) % 10;
   const d11 = (odd + even + d10) % 10;
   return String(d10) + String(d11);

@@ -66,7 +66,7 @@ export class Context {
     this.cellFor = -1;
     this.cell = null;
     this.cellStart = 0;
-    this.line = { pos: -1, start: -1, dc: 0, col: 0, cellStart: 0 };
+    this.line = { pos: -1, start: -1, dc: 0, col: 0, cellStart: 0, next: -1 };
   }
 
   scanTo(start) {
@@ -77,7 +77,10 @@ export class Context {
     // ends at a line break (keywords of several words never span one), or else
     // at the value itself, which starts with a digit no keyword ends in.
     let to = Math.min(text.length, start + AHEAD);
-    while (to > start && to < text.length && text.charCodeAt(to) !== 10) to--;
+    if (to < text.length) {
+      const nl = text.slice(start, to).lastIndexOf('\n');
+      to = nl < 0 ? start : start + nl;
+    }
     const piece = text.slice(from, to);
     KEYWORD_RE.lastIndex = 0;
     let m;
@@ -144,25 +147,51 @@ export class Context {
       line.dc = 0;
       line.col = 0;
       line.cellStart = ls;
+      line.next = -1;
     }
-    for (let k = line.pos; k < start; k++) {
-      const c = text.charCodeAt(k);
-      if (c === 10) {
-        line.start = k + 1;
-        line.dc = 0;
-        line.col = 0;
-        line.cellStart = k + 1;
-      } else if (line.dc === 0) {
-        if (c === 44 || c === 59 || c === 9 || c === 124) {
-          line.dc = c;
-          line.col = 1;
-          line.cellStart = k + 1;
+    let ls = line.start;
+    let dc = line.dc;
+    let col = line.col;
+    let cs = line.cellStart;
+    let k = line.pos;
+    // Jump from line break to line break natively; only the last line's part
+    // before the value is read character by character. The next break after
+    // the value is remembered, so a text with few breaks is searched once.
+    if (line.next <= start) {
+      for (;;) {
+        const nl = text.indexOf('\n', k);
+        if (nl < 0) {
+          line.next = Infinity;
+          break;
         }
-      } else if (c === line.dc) {
-        line.col++;
-        line.cellStart = k + 1;
+        if (nl >= start) {
+          line.next = nl;
+          break;
+        }
+        k = nl + 1;
+        ls = k;
+        dc = 0;
+        col = 0;
+        cs = k;
       }
     }
+    for (; k < start; k++) {
+      const c = text.charCodeAt(k);
+      if (dc === 0) {
+        if (c === 44 || c === 59 || c === 9 || c === 124) {
+          dc = c;
+          col = 1;
+          cs = k + 1;
+        }
+      } else if (c === dc) {
+        col++;
+        cs = k + 1;
+      }
+    }
+    line.start = ls;
+    line.dc = dc;
+    line.col = col;
+    line.cellStart = cs;
     line.pos = start;
     const lineStart = line.start;
     if (lineStart <= 0 || line.dc === 0 || start - lineStart > LONGEST_ROW) return null;

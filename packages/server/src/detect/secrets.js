@@ -29,12 +29,28 @@ const PROVIDER = new RegExp(
       'key-[0-9a-f]{32}',
       'eyJ[A-Za-z0-9_\\-]{8,2000}\\.eyJ[A-Za-z0-9_\\-]{8,4000}\\.[A-Za-z0-9_\\-]{8,1000}',
       '-----BEGIN (?:[A-Z0-9]+ ){0,3}PRIVATE KEY(?: BLOCK)?-----[\\s\\S]{16,6000}?-----END (?:[A-Z0-9]+ ){0,3}PRIVATE KEY(?: BLOCK)?-----',
-      // Telegram bot tokens.
-      '\\d{8,10}:AA[A-Za-z0-9_\\-]{33}',
     ].join('|') +
     ')(?![\\w])',
   'g',
 );
+
+// Telegram bot tokens start with digits, which a scan cannot skip cheaply;
+// they are found from their ":AA" instead.
+const TELEGRAM = /(?<![\w])\d{8,10}:AA[A-Za-z0-9_\-]{33}(?![\w])/y;
+
+function scanTelegram(text, out) {
+  let at = text.indexOf(':AA');
+  while (at >= 0) {
+    for (let len = 8; len <= 10; len++) {
+      TELEGRAM.lastIndex = at - len;
+      if (at - len >= 0 && TELEGRAM.test(text)) {
+        out.push({ start: at - len, end: TELEGRAM.lastIndex, type: 'api_key', prio: PRIORITY.secret });
+        break;
+      }
+    }
+    at = text.indexOf(':AA', at + 3);
+  }
+}
 
 // Signing secrets, tokens and key blocks are `secret`; OpenAI-style keys
 // `openai_key`; every other provider format is an `api_key`.
@@ -81,6 +97,7 @@ export function scanSecrets(text, out) {
     if (m.index > 0 && isKeyChar(text.charCodeAt(m.index - 1))) continue;
     out.push({ start: m.index, end: m.index + m[0].length, type: providerType(m[0]), prio: PRIORITY.secret });
   }
+  scanTelegram(text, out);
   if (text.includes('://') && text.includes('@')) {
     URL_CRED.lastIndex = 0;
     while ((m = URL_CRED.exec(text)) !== null) {
