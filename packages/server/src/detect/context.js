@@ -21,7 +21,7 @@ const ENTRIES = [
   ['vkn|vergi (?:kimlik )?(?:no|numaras[ıi])|vergi no|vergi numaras[ıi]|tax (?:id|number)', ['vkn_tr']],
   ['p\\.? ?iva|partita iva|iva|codice iva', ['partita_iva_it']],
   ['vat(?: number| no\\.?| id| reg(?:istration)?(?: number| no\\.?)?)?', ['vat_za', 'partita_iva_it']],
-  ['tax ref(?:erence)?(?: number| no\\.?)?|income tax(?: number| no\\.?)?|sars|taxpayer ref(?:erence)?|itr12?', ['tax_ref_za']],
+  ['tax ref(?:erence)?(?: number| no\\.?)?|income tax(?: number| no\\.?)?|tax (?:number|no\\.?)|sars|taxpayer ref(?:erence)?|itr12?', ['tax_ref_za']],
   ['nin|national identification number|nimc', ['nin_ng']],
   ['bvn|bank verification(?: number)?', ['bvn_ng']],
   ['national id(?:entity)?(?: card)?(?: number| no\\.?)?|id (?:no\\.?|number|card)|my id(?: is)?|id yangu(?: ni)?|kitambulisho|huduma', ['national_id_ke']],

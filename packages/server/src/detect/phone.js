@@ -72,7 +72,7 @@ const ES_MOBILE = /^[6789]\d{2}(?:([ \-])\d{3}\1\d{3}|([ \-])\d{2}\2\d{2}\2\d{2}
 const ES_FIXED = /^[89]\d([ .\-])\d{3}\1\d{2}\1\d{2}$/;
 const IT_MOBILE = /^3\d{2}([ .\-])\d{3}\1\d{4}$|^3\d{2}[ .\-]\d{6,7}$/;
 const TR_MOBILE = /^5\d{2} \d{3} \d{2} \d{2}$/;
-const TRUNK = /^(?:0 ?\(\d{2,4}\)|\(?0[1-9]\d{0,4}\)?)(?:[ .\-\/]{0,3}\(?\d{1,5}\)?){1,5}$/;
+const TRUNK = /^(?:0 ?\(\d{2,4}\)|\(?0 ?[1-9]\d{0,4}\)?)(?:[ .\-\/]{0,3}\(?\d{1,5}\)?){1,5}$/;
 
 // Returns 'strong' for a number that reads as a phone on its own, 'weak' for one
 // that needs a keyword, or null.
