@@ -109,9 +109,10 @@ gboolean leave_now(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-void on_leave(GtkWidget*, GdkDragContext*, guint, gpointer data) {
+void on_leave(GtkWidget* widget, GdkDragContext*, guint, gpointer data) {
     auto& s = *static_cast<DropState*>(data);
     if (!s.active) return;
+    g_signal_stop_emission_by_name(widget, "drag-leave");  // WebKit never saw this drag
     // GTK sends a leave right before every drop; only a leave that no drop follows is one.
     cancel_leave(s);
     s.pending_leave = g_timeout_add(50, leave_now, &s);
