@@ -208,6 +208,7 @@ test('credentials: provider keys, assignments, connection strings', () => {
     ['password', 'curl -u deploy:Tr0ub4dor https://ci.local/', 'Tr0ub4dor'],
     ['password', 'redis://:Cache-Pa55@cache:6379/0', 'Cache-Pa55'],
     ['password', 'DB_PASSWORD=%@fL5P#N8sxc', '%@fL5P#N8sxc'],
+    ['password', 'Authorization: Basic dXNlcjpTM2NyZXQh', 'dXNlcjpTM2NyZXQh'],
   ];
   for (const [type, text, value] of cases) {
     assert.deepEqual(found(text), [[type, value]], text);
@@ -225,6 +226,8 @@ test('credential lookalikes stay untouched', () => {
     'PASSWORD=${DB_PASSWORD}',
     'PASSWORD=$DB_PASSWORD',
     'set PASSWORD=%DB_PASSWORD%',
+    '  password: "{{ vault_db_password }}"',
+    'Basic usage: run the tool twice',
     'Enter your password: <password>',
     'password_length = 16',
     'The password is required.',

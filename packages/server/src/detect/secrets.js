@@ -82,9 +82,11 @@ const URL_CRED = /:\/\/(?<user>[^\s:@\/]{0,64}):(?<pass>[^\s@\/]{1,128})@[\w.\-]
 const CLI_PASS =
   /(?:--(?:password|passwd|pass)[ \t]+|\bmysql(?:dump|admin)?\b[^\n]{0,200}?[ \t]-p|(?:[ \t]-u|--user)[ \t]+[^\s:]{1,64}:|\bsshpass[ \t]+-p[ \t]*)(?<q>["']?)(?<pw>[^\s"']{4,128})\k<q>/g;
 const BEARER = /\bBearer[ \t]+(?<tok>[A-Za-z0-9_\-.~+\/]{16,2000}=*)/g;
+// HTTP basic authentication carries "user:password" in base64.
+const BASIC = /\bBasic[ \t]+(?<tok>[A-Za-z0-9+\/]{8,1000}={0,2})(?![A-Za-z0-9+\/=])/g;
 const GATE_ASSIGN = /pass|pwd|secret|token|key|credential|contrase|clave|mot de passe|mdp|kennwort|ifre|parola|senha|psk/i;
 
-const PLACEHOLDER = /^(?:\*+|x+|\.+|-+|_+|null|none|nil|undefined|true|false|yes|no|required|optional|empty|string|str|int|text|password|secret|token|changeme|example|your[_\-\s]?\w*|<[^>]*>|\{[^}]*\}|\$\{?\w*\}?|%\w*%?|\[[^\]]*\]|\?+|redacted|hidden|not set|n\/a)$/i;
+const PLACEHOLDER = /^(?:\*+|x+|\.+|-+|_+|null|none|nil|undefined|true|false|yes|no|required|optional|empty|string|str|int|text|password|secret|token|changeme|example|your[_\-\s]?\w*|<[^>]*>|\{[^}]*\}|\{\{.*\}\}|<%.*%>|\$\(.*\)|\$\{?\w*\}?|%\w*%?|\[[^\]]*\]|\?+|redacted|hidden|not set|n\/a)$/i;
 // Code, paths and markup, not values: self.password, os.environ[…], ${VAR},
 // ::member, /home/user/dir, &lt;.
 const CODE_REF = /^[A-Za-z_$][\w$]*(?:\.[\w$]+)+$|[()[\]{}]|^\$\{?[A-Za-z_]\w*\}?$|^%\w+%$|^:|^process\.env|^os\.|^&(?:#x?[0-9a-f]+|[a-z]+);?/i;
@@ -115,6 +117,15 @@ export function scanSecrets(text, out) {
       if (/^--/.test(m[0]) && !passwordLike(pw)) continue;
       const end = m.index + m[0].length - m.groups.q.length;
       out.push({ start: end - pw.length, end, type: 'password', prio: PRIORITY.secret - 2 });
+    }
+  }
+  if (text.includes('Basic')) {
+    BASIC.lastIndex = 0;
+    while ((m = BASIC.exec(text)) !== null) {
+      const tok = m.groups.tok;
+      if (!decodesToCredentials(tok)) continue;
+      const start = m.index + m[0].length - tok.length;
+      out.push({ start, end: m.index + m[0].length, type: 'password', prio: PRIORITY.secret - 1 });
     }
   }
   if (text.includes('Bearer')) {
@@ -149,6 +160,12 @@ export function scanSecrets(text, out) {
       out.push({ start: end - value.length, end, type, prio: PRIORITY.secret - 2 });
     }
   }
+}
+
+function decodesToCredentials(b64) {
+  if (b64.length % 4 !== 0) return false;
+  const plain = Buffer.from(b64, 'base64').toString('latin1');
+  return /^[\x20-\x7e]+:[\x20-\x7e]+$/.test(plain);
 }
 
 function isLetter(c) {
