@@ -49,7 +49,7 @@ for (const [p, types] of ENTRIES) for (const t of types) (perType[t] ||= []).pus
 for (const [t, ps] of Object.entries(perType)) KEYWORDS[t] = new RegExp('\\b(?:' + ps.join('|') + ')(?![A-Za-z])', 'i');
 
 // How far back a keyword may stand; a blank line ends the window.
-export const WINDOW = 64;
+const WINDOW = 64;
 const LONGEST_ROW = 4096;
 const AHEAD = 160;
 

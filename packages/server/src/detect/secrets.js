@@ -207,7 +207,7 @@ function passwordLike(v) {
 }
 
 // Mixed character classes and enough distinct symbols: keys, not words.
-export function looksRandom(v) {
+function looksRandom(v) {
   if (v.length < 8) return false;
   let lower = 0;
   let upper = 0;

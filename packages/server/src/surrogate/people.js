@@ -31,7 +31,7 @@ function pick(rng, list) {
   return list[Math.floor(rng() * list.length) % list.length];
 }
 
-export function guessLocale(s) {
+function guessLocale(s) {
   const t = s.toLowerCase();
   if (/[ğışç]|sokak|cadde|mahalle|bulvar/.test(t)) return 'tr';
   if (/ß|straße|strasse|weg\b|allee|[äöü]/.test(t)) return 'de';
