@@ -17,6 +17,8 @@ data=$OSKRA_DATA_DIR
 log=$data/oskra-desktop.log
 usage=$data/usage.jsonl
 text='Contact Ana at ana.garcia@example.com or 612 345 678. IBAN ES91 2100 0418 4502 0005 1332, thanks.'
+# OSKRA_E2E_BYTES grows the paste to about that size (for timing a larger paste).
+while ((${#text} < ${OSKRA_E2E_BYTES:-0})); do text+=$'\n''Contact Ana at ana.garcia@example.com or 612 345 678. IBAN ES91 2100 0418 4502 0005 1332, thanks.'; done
 
 shot() { command -v import >/dev/null && import -window root "$out/$1" 2>/dev/null || true; }
 fail() { shot e2e-failure.png; echo "e2e: $*" >&2; [[ -f "$log" ]] && tail -n 20 "$log" >&2; exit 1; }
@@ -71,7 +73,7 @@ done
 for tok in '⟦EMAIL_' '⟦PHONE' '⟦IBAN_'; do
   [[ $clip == *"$tok"* ]] || fail "no $tok token in: $clip"
 done
-echo "e2e: masked: $clip"
+echo "e2e: masked: ${clip:0:120}"
 
 click "${at[unmaskTab]}"
 click "${at[run]}"
@@ -85,5 +87,5 @@ echo "e2e: restored text matches the original"
 
 ms=$(grep '"maskText"' "$usage" | grep -o '"ms":[0-9]*' | head -n 1 | cut -d: -f2)
 echo "e2e: window shown -> page booted with settings: $((booted - shown)) ms"
-echo "e2e: paste keystroke -> masked row written: $((masked - pasted)) ms (mask round trip in the page: ${ms} ms)"
+echo "e2e: paste of ${#text} characters: keystroke -> masked row written: $((masked - pasted)) ms (mask round trip in the page: ${ms} ms)"
 echo "1 passed, 0 failed"
