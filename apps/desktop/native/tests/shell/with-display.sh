@@ -4,7 +4,9 @@
 set -euo pipefail
 if [[ -z "${OSKRA_IN_DISPLAY:-}" ]]; then
   export OSKRA_IN_DISPLAY=1
-  exec xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bash "$0" "$@"
+  # -a searches upwards for a free display; a random start keeps tests that ctest runs side by
+  # side from racing for the same number.
+  exec xvfb-run -a -n $((100 + RANDOM % 3000)) -s "-screen 0 1600x1000x24" dbus-run-session -- bash "$0" "$@"
 fi
 scratch=$(mktemp -d)
 keyring_pid=
