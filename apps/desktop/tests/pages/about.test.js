@@ -10,7 +10,11 @@ describe("About window", () => {
     await page.waitForFunction(() => document.getElementById("aboutEngine").textContent !== "checking…");
     assert.equal(await page.locator("#aboutVersion").textContent(), "0.14.0");
     assert.equal(await page.locator("#aboutEngine").textContent(), "full · on this device");
+    const about = await page.locator(".about").boundingBox();
+    await page.mouse.click(about.x + 4, about.y + 4);
     await page.click("text=Privacy policy");
+    assert.deepEqual(await page.evaluate(() => window.__fake.windowOps.filter((o) => o === "startDragging")), ["startDragging"],
+      "the background drags, a link does not");
     assert.deepEqual(await page.evaluate(() => window.__fake.opened), ["https://mq.studio/oskra/privacy"]);
     await page.waitForFunction(() => window.__fake.windowOps.some((o) => o[0] === "setSize"));
     const [, w, h] = await page.evaluate(() => window.__fake.windowOps.find((o) => o[0] === "setSize"));
