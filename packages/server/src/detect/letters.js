@@ -101,11 +101,22 @@ export function scanLetters(text, active, out) {
   }
 }
 
+// An IBAN followed by more text in groups of four: the cut where the compact
+// form has the country's IBAN length is the only one that can be valid.
 function shorterIban(s) {
-  const parts = s.split(/(?<=[A-Z0-9])(?=[ \-])/);
-  for (let k = parts.length - 1; k >= 3; k--) {
-    const t = parts.slice(0, k).join('');
-    if (ck.ibanValid(ck.compact(t))) return t;
+  const need = ck.IBAN_LENGTHS[s.slice(0, 2).toUpperCase()];
+  if (!need) return null;
+  let have = 0;
+  for (let i = 0; i < s.length; i++) {
+    const c = s.charCodeAt(i);
+    if ((c >= 48 && c <= 57) || (c >= 65 && c <= 90) || (c >= 97 && c <= 122)) have++;
+    if (have === need) {
+      const next = s.charCodeAt(i + 1);
+      // The cut must fall between two groups, not inside one.
+      if (i + 1 < s.length && next !== 32 && next !== 45) return null;
+      const t = s.slice(0, i + 1);
+      return ck.ibanValid(ck.compact(t)) ? t : null;
+    }
   }
   return null;
 }
