@@ -84,7 +84,6 @@ const CLI_PASS =
 const BEARER = /\bBearer[ \t]+(?<tok>[A-Za-z0-9_\-.~+\/]{16,2000}=*)/g;
 // HTTP basic authentication carries "user:password" in base64.
 const BASIC = /\bBasic[ \t]+(?<tok>[A-Za-z0-9+\/]{8,1000}={0,2})(?![A-Za-z0-9+\/=])/g;
-const GATE_ASSIGN = /pass|pwd|secret|token|key|credential|contrase|clave|mot de passe|mdp|kennwort|ifre|parola|senha|psk/i;
 
 const PLACEHOLDER = /^(?:\*+|x+|\.+|-+|_+|null|none|nil|undefined|true|false|yes|no|required|optional|empty|string|str|int|text|password|secret|token|changeme|example|your[_\-\s]?\w*|<[^>]*>|\{[^}]*\}|\{\{.*\}\}|<%.*%>|\$\(.*\)|\$\{?\w*\}?|%\w*%?|\[[^\]]*\]|\?+|redacted|hidden|not set|n\/a)$/i;
 // Code, paths and markup, not values: self.password, os.environ[…], ${VAR},
@@ -137,7 +136,8 @@ export function scanSecrets(text, out) {
       out.push({ start, end: m.index + m[0].length, type: 'secret', prio: PRIORITY.secret - 1 });
     }
   }
-  if (GATE_ASSIGN.test(text)) {
+  // No cheaper test first: one that finds no name reads the whole text too.
+  {
     ASSIGN.lastIndex = 0;
     while ((m = ASSIGN.exec(text)) !== null) {
       const g = m.groups;
