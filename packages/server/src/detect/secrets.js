@@ -137,28 +137,26 @@ export function scanSecrets(text, out) {
     }
   }
   // No cheaper test first: one that finds no name reads the whole text too.
-  {
-    ASSIGN.lastIndex = 0;
-    while ((m = ASSIGN.exec(text)) !== null) {
-      const g = m.groups;
-      if (g.short !== undefined && m.index > 0 && isLetter(text.charCodeAt(m.index - 1))) {
-        ASSIGN.lastIndex = m.index + 1;
-        continue;
-      }
-      let value = g.dq ?? g.sq ?? g.bare;
-      // "The password is hunter2." : the full stop ends the sentence.
-      if (g.bare !== undefined && g.op !== '=' && g.op !== ':=') value = value.replace(/[.,;:)]+$/, '');
-      if (g.suffix && NOT_SECRET_SUFFIX.test(g.suffix)) continue;
-      if (g.op === ':') {
-        // "sltoken.c: …", "x509-auth.scm: …": a file name opening a changelog
-        // line; "PASS: …": a test runner's verdict.
-        if (/\.[A-Za-z0-9]{1,8}$/.test(g.suffix) || g.short === 'PASS') continue;
-      }
-      const type = nameType(g.short ?? g.long);
-      if (!acceptValue(type, value, g.bare !== undefined, m[0], g.op)) continue;
-      const end = m.index + m[0].length - (g.bare !== undefined ? g.bare.length - value.length : 1);
-      out.push({ start: end - value.length, end, type, prio: PRIORITY.secret - 2 });
+  ASSIGN.lastIndex = 0;
+  while ((m = ASSIGN.exec(text)) !== null) {
+    const g = m.groups;
+    if (g.short !== undefined && m.index > 0 && isLetter(text.charCodeAt(m.index - 1))) {
+      ASSIGN.lastIndex = m.index + 1;
+      continue;
     }
+    let value = g.dq ?? g.sq ?? g.bare;
+    // "The password is hunter2." : the full stop ends the sentence.
+    if (g.bare !== undefined && g.op !== '=' && g.op !== ':=') value = value.replace(/[.,;:)]+$/, '');
+    if (g.suffix && NOT_SECRET_SUFFIX.test(g.suffix)) continue;
+    if (g.op === ':') {
+      // "sltoken.c: …", "x509-auth.scm: …": a file name opening a changelog
+      // line; "PASS: …": a test runner's verdict.
+      if (/\.[A-Za-z0-9]{1,8}$/.test(g.suffix) || g.short === 'PASS') continue;
+    }
+    const type = nameType(g.short ?? g.long);
+    if (!acceptValue(type, value, g.bare !== undefined, m[0], g.op)) continue;
+    const end = m.index + m[0].length - (g.bare !== undefined ? g.bare.length - value.length : 1);
+    out.push({ start: end - value.length, end, type, prio: PRIORITY.secret - 2 });
   }
 }
 
