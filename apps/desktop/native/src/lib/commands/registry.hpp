@@ -29,7 +29,7 @@ struct ArgSpec {
     Presence presence = Presence::Required;
 };
 
-// Arguments after checking: only keys of the spec, each of its declared type; an optional
+// Arguments after checking: only the command's declared keys, each of its declared type; an optional
 // argument that was absent or null is simply not there.
 class Args {
 public:
