@@ -160,9 +160,14 @@ describe('round trips', () => {
     const m = new Mapping('m', 5);
     const tokens = run(m, texts[0]).text;
     const surrogates = run(m, 'zed@x.org', SURROGATE_POLICY).text;
-    m.serialize(); // the stored part is kept and only later entries are added to it
+    const stored = () => {
+      const parts = [];
+      m.serializeInto(parts);
+      return JSON.parse(parts.join(''));
+    };
+    stored(); // the stored part is kept and only later entries are added to it
     run(m, 'later@x.org');
-    const copy = Mapping.fromJSON(JSON.parse(m.serialize()));
+    const copy = Mapping.fromJSON(stored());
     assert.equal(copy.restore(`${tokens}|${surrogates}|⟦EMAIL_3⟧`), `${texts[0]}|zed@x.org|later@x.org`);
     assert.equal(run(copy, 'new@x.org').text, '⟦EMAIL_4⟧');
   });

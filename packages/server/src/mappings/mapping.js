@@ -146,10 +146,10 @@ export class Mapping {
     return this.surrogateIndex;
   }
 
-  // The stored form as JSON text. Entries never change once added, so the JSON of those already
-  // stored is kept and only the new ones are written: saving after a mask costs little more than
-  // copying the store, however large it has grown.
-  serialize() {
+  // Appends the stored form, as pieces of JSON text, to `parts`. Entries never change once added,
+  // so the JSON of those already stored is kept and only new ones are written; the pieces are
+  // never joined into one large string, which on some systems costs more than the encryption.
+  serializeInto(parts) {
     if (this.savedUpTo < this.order.length) {
       const fresh = this.order.slice(this.savedUpTo).map((e) => [e.type, e.value, e.replacement, e.kind]);
       this.savedChunks.push(JSON.stringify(fresh).slice(1, -1));
@@ -157,7 +157,12 @@ export class Mapping {
       if (this.savedChunks.length > 64) this.savedChunks = [this.savedChunks.join(',')];
     }
     const head = JSON.stringify({ id: this.id, createdAt: this.createdAt, usedAt: this.usedAt, counters: Object.fromEntries(this.counters) });
-    return `${head.slice(0, -1)},"entries":[${this.savedChunks.join(',')}]}`;
+    parts.push(`${head.slice(0, -1)},"entries":[`);
+    this.savedChunks.forEach((chunk, i) => {
+      if (i) parts.push(',');
+      parts.push(chunk);
+    });
+    parts.push(']}');
   }
 
   static fromJSON(data) {

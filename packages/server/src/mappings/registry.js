@@ -141,10 +141,16 @@ export class MappingRegistry {
 
   #save() {
     if (!this.vault) return;
-    const mappings = [];
-    for (const m of this.mappings.values()) mappings.push(m.serialize());
+    const parts = [`{"v":${STORE_VERSION},"mappings":[`];
+    let first = true;
+    for (const m of this.mappings.values()) {
+      if (!first) parts.push(',');
+      first = false;
+      m.serializeInto(parts);
+    }
+    parts.push(']}');
     try {
-      this.vault.save(`{"v":${STORE_VERSION},"mappings":[${mappings.join(',')}]}`);
+      this.vault.save(parts);
     } catch (err) {
       this.saveFailed = true; // what is only in memory now goes out with the next request
       this.log(logText.storeWriteFailed(err.code));

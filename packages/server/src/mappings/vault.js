@@ -96,15 +96,15 @@ export class Vault {
     }
   }
 
-  // Writes the whole store (JSON text) to a temporary owner-only file and renames it over the
+  // Writes the whole store (JSON text in pieces) to a temporary owner-only file and renames it over the
   // old one, so a crash leaves either the old store or the new one, never half of either. The
   // rename is what a restarted service needs; the flush to the disk, which only a power cut
   // needs, follows in the background so that it does not hold up the reply.
-  save(json) {
+  save(parts) {
     const nonce = randomBytes(NONCE_LEN);
     const cipher = createCipheriv('aes-256-gcm', this.key, nonce);
     cipher.setAAD(this.header);
-    const body = Buffer.concat([cipher.update(json, 'utf8'), cipher.final()]);
+    const body = encryptPieces(cipher, parts);
     const tmp = `${this.path}.tmp-${process.pid}`;
     let fd = null;
     try {
@@ -119,7 +119,7 @@ export class Vault {
         mkdirSync(dirname(this.path), { recursive: true, mode: 0o700 });
         fd = openSync(tmp, 'wx', 0o600);
       }
-      for (const chunk of [this.header, nonce, cipher.getAuthTag(), body]) writeAll(fd, chunk);
+      for (const chunk of [this.header, nonce, cipher.getAuthTag(), ...body]) writeAll(fd, chunk);
       closeSync(fd);
       fd = null;
       renameSync(tmp, this.path);
@@ -143,6 +143,34 @@ function flushFile(path, done) {
     if (err) return done();
     fdatasync(fd, () => close(fd, () => done()));
   });
+}
+
+// Small pieces are gathered into batches of about 64K characters so the cipher is called a few
+// times rather than once per piece; large pieces go through as they are.
+const BATCH = 64 * 1024;
+
+function encryptPieces(cipher, parts) {
+  const out = [];
+  let batch = [];
+  let batched = 0;
+  const flush = () => {
+    if (batch.length) out.push(cipher.update(batch.join(''), 'utf8'));
+    batch = [];
+    batched = 0;
+  };
+  for (const part of parts) {
+    if (part.length >= BATCH) {
+      flush();
+      out.push(cipher.update(part, 'utf8'));
+      continue;
+    }
+    batch.push(part);
+    batched += part.length;
+    if (batched >= BATCH) flush();
+  }
+  flush();
+  out.push(cipher.final());
+  return out;
 }
 
 function writeAll(fd, buf) {
