@@ -2,7 +2,6 @@
 // Small POSIX helpers shared by the pairing file and the plugin folder. Errors are errno values
 // (0 for success) so that callers word their own messages.
 #include <filesystem>
-#include <string_view>
 
 #include <unistd.h>
 
@@ -20,7 +19,5 @@ struct FdGuard {
 // Creates the folder and its missing parents with mode 0777 less the umask. A folder (or a link
 // to one) that exists is accepted; any other entry in the way gives EEXIST.
 int make_directories(const std::filesystem::path& dir);
-// Writes every byte, retrying after interruptions and short writes.
-int write_all(int fd, std::string_view bytes);
 
 }  // namespace oskra::agent

@@ -5,7 +5,7 @@
 
 #include <sys/stat.h>
 
-#include "agent/text.hpp"
+#include "text/utf8.hpp"
 
 namespace oskra::agent {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "agent/text.hpp"
+#include "text/utf8.hpp"
 
 namespace oskra::agent {
 

@@ -11,7 +11,9 @@
 #include "agent/fs.hpp"
 #include "agent/locations.hpp"
 #include "agent/options.hpp"
-#include "agent/text.hpp"
+#include "fs/os_error.hpp"
+#include "fs/write_all.hpp"
+#include "text/utf8.hpp"
 
 namespace oskra::agent {
 
@@ -88,8 +90,10 @@ Result<std::filesystem::path> write(std::uint16_t port, const std::string& token
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return fail(fmt::format("cannot write {}: {}", path_text(path), os_error_text(errno)));
     FdGuard guard{fd};
-    if (int err = write_all(fd, text); err != 0)
+    if (!write_all(fd, text)) {
+        const int err = errno;  // before path_text, which may allocate
         return fail(fmt::format("cannot write {}: {}", path_text(path), os_error_text(err)));
+    }
     if (::fchmod(fd, 0600) != 0)
         return fail(fmt::format("cannot secure {}: {}", path_text(path), os_error_text(errno)));
     struct stat st;

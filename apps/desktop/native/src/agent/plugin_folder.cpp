@@ -14,7 +14,10 @@
 
 #include "agent/fs.hpp"
 #include "agent/locations.hpp"
-#include "agent/text.hpp"
+#include "fs/os_error.hpp"
+#include "fs/read_file.hpp"
+#include "fs/write_all.hpp"
+#include "text/utf8.hpp"
 
 namespace oskra::agent {
 
@@ -23,27 +26,6 @@ namespace {
 constexpr std::string_view kNotRegular = "the source path is neither a regular file nor a symlink to a regular file";
 constexpr std::string_view kLinkInSource = "the source path is a symbolic link; the plugin is copied from regular files only";
 constexpr std::string_view kTargetNotRegular = "the target path is not a regular file";
-
-// Reads a regular file whole. A link, a FIFO or a device is refused without blocking on it.
-std::optional<std::string> read_regular_file(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    FdGuard guard{fd};
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    std::string text;
-    char buf[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
-    }
-    return text;
-}
 
 Result<void> copy_regular_file(const std::filesystem::path& from, const std::filesystem::path& to) {
     const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
@@ -75,8 +57,7 @@ Result<void> copy_regular_file(const std::filesystem::path& from, const std::fil
             return fail(os_error_text(errno));
         }
         if (n == 0) break;
-        if (int err = write_all(out, std::string_view(buf, static_cast<std::size_t>(n))); err != 0)
-            return fail(os_error_text(err));
+        if (!write_all(out, std::string_view(buf, static_cast<std::size_t>(n)))) return fail(os_error_text(errno));
     }
     return {};
 }

@@ -8,6 +8,7 @@
 #include "service/ocr_langs.hpp"
 #include "service/presence.hpp"
 #include "settings/settings.hpp"
+#include "text/join.hpp"
 
 namespace oskra {
 namespace {
@@ -16,15 +17,6 @@ const char* tier_for(const std::string& intensity) {
     if (intensity == "high") return "lite";
     if (intensity == "maximum") return "full";
     return "regex";
-}
-
-std::string join_commas(const std::vector<std::string>& items) {
-    std::string out;
-    for (const std::string& item : items) {
-        if (!out.empty()) out += ',';
-        out += item;
-    }
-    return out;
 }
 
 }  // namespace
@@ -55,7 +47,7 @@ EnvList compose_env(const std::string& data_dir, const std::string& lite_dir,
         env.emplace_back("OSKRA_PERSIST_PASS", persist->key);
         env.emplace_back("OSKRA_TTL_MS", "2592000000");
     }
-    if (!countries.empty()) env.emplace_back("OSKRA_COUNTRIES", join_commas(countries));
+    if (!countries.empty()) env.emplace_back("OSKRA_COUNTRIES", join(countries, ','));
 
     const nlohmann::json settings = load_settings(data_dir);
     const auto surface = settings.find("agentSurface");

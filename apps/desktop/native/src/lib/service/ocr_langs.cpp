@@ -6,6 +6,8 @@
 
 #include <glib.h>
 
+#include "text/join.hpp"
+
 namespace oskra {
 namespace {
 
@@ -36,15 +38,6 @@ std::string unicode_upper(const std::string& text) {
     return out;
 }
 
-std::string join(const std::vector<std::string>& items) {
-    std::string out;
-    for (const std::string& item : items) {
-        if (!out.empty()) out += ',';
-        out += item;
-    }
-    return out;
-}
-
 }  // namespace
 
 const std::vector<std::string>& known_ocr_langs() {
@@ -53,7 +46,7 @@ const std::vector<std::string>& known_ocr_langs() {
     return langs;
 }
 
-std::string all_ocr_langs_text() { return join(known_ocr_langs()); }
+std::string all_ocr_langs_text() { return join(known_ocr_langs(), ','); }
 
 std::string ocr_langs_for(const std::vector<std::string>& countries) {
     if (countries.empty()) return all_ocr_langs_text();
@@ -69,7 +62,7 @@ std::string ocr_langs_for(const std::vector<std::string>& countries) {
         }
     }
     if (std::find(langs.begin(), langs.end(), "eng") == langs.end()) langs.emplace_back("eng");
-    return join(langs);
+    return join(langs, ',');
 }
 
 }  // namespace oskra

@@ -109,44 +109,11 @@ bool start_readers(const std::shared_ptr<Sidecar>& sidecar, const ServiceCommand
     return true;
 }
 
-bool is_unicode_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
-}
-
-// Decodes the code point starting at `i` of valid UTF-8; returns its length.
-std::size_t decode_at(std::string_view s, std::size_t i, char32_t& c) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) { c = b; return 1; }
-    const std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-    c = b & (0x7F >> len);
-    for (std::size_t k = 1; k < len && i + k < s.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    return len;
-}
-
-std::string_view trim_unicode_space(std::string_view s) {
-    char32_t c;
-    while (!s.empty()) {
-        const std::size_t len = decode_at(s, 0, c);
-        if (!is_unicode_space(c)) break;
-        s.remove_prefix(len);
-    }
-    while (!s.empty()) {
-        std::size_t start = s.size() - 1;
-        while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-        decode_at(s, start, c);
-        if (!is_unicode_space(c)) break;
-        s.remove_suffix(s.size() - start);
-    }
-    return s;
-}
-
 }  // namespace
 
 std::optional<std::string> readiness_token(std::string_view line) {
     if (!line.starts_with(kReadyPrefix)) return std::nullopt;
-    return std::string(trim_unicode_space(line.substr(kReadyPrefix.size())));
+    return trim_unicode_space(line.substr(kReadyPrefix.size()));
 }
 
 EnvList service_env_entries(const Sidecar& sidecar, const EnvList& composed,

@@ -33,6 +33,21 @@ int sequence_length(std::string_view s, std::size_t i) {
     return need + 1;
 }
 
+// The code point of the well-formed sequence of `len` bytes at s[i].
+char32_t decode(std::string_view s, std::size_t i, int len) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (len == 1) return b0;
+    char32_t cp = b0 & (0xFF >> (len + 1));
+    for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    return cp;
+}
+
+bool is_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
 }  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
@@ -61,5 +76,22 @@ std::string utf8_lossy(std::string_view bytes) {
 }
 
 std::string path_text(const std::filesystem::path& path) { return utf8_lossy(path.native()); }
+
+std::string trim_unicode_space(std::string_view text) {
+    // Walk once, remembering where the first and the last non-space characters lie.
+    std::size_t begin = text.size(), end = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        int n = sequence_length(text, i);
+        const bool ill_formed = n < 0;
+        if (ill_formed) n = -n;
+        if (ill_formed || !is_white_space(decode(text, i, n))) {
+            if (begin == text.size()) begin = i;
+            end = i + static_cast<std::size_t>(n);
+        }
+        i += static_cast<std::size_t>(n);
+    }
+    if (begin >= end) return {};
+    return std::string(text.substr(begin, end - begin));
+}
 
 }  // namespace oskra

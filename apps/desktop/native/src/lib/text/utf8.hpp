@@ -11,5 +11,8 @@ bool is_valid_utf8(std::string_view bytes);
 // Each maximal invalid subsequence becomes one U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 std::string path_text(const std::filesystem::path& path);
+// Strips characters with the Unicode White_Space property from both ends; bytes that are not
+// valid UTF-8 are never taken for white space, so they stay.
+std::string trim_unicode_space(std::string_view text);
 
 }  // namespace oskra
