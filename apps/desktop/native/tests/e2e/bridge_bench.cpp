@@ -9,12 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <fmt/format.h>
 #include <gtk/gtk.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include "commands/dispatch.hpp"
@@ -24,24 +21,14 @@
 #include "shell/context.hpp"
 #include "shell/page_table.hpp"
 #include "shell/shell_app.hpp"
+#include "e2e_support.hpp"
 
 namespace {
 
 using namespace oskra;
+using namespace oskra::e2e;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-std::uint16_t free_port() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
 
 // Blocks in the main loop as gtk_main does (a polling loop would add its own latency to every
 // hop); a periodic wake-up lets the deadline be checked.
@@ -80,30 +67,11 @@ std::string eval(WebKitWebView* view, const std::string& body) {
     return state.value;
 }
 
-std::size_t discard(char*, std::size_t size, std::size_t n, void*) { return size * n; }
-
+// The same request without the page and the bridge; the answer is not checked, only timed.
 double direct_mask_ms(std::uint16_t port, const std::string& token, const std::string& body) {
     const auto t0 = Clock::now();
-    CURL* c = curl_easy_init();
-    const std::string url = fmt::format("http://127.0.0.1:{}/mask", port);
-    curl_slist* headers = nullptr;
-    headers = curl_slist_append(headers, ("Authorization: Bearer " + token).c_str());
-    headers = curl_slist_append(headers, "Content-Type: application/json");
-    headers = curl_slist_append(headers, "Expect:");
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, discard);
-    curl_easy_perform(c);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(c);
+    direct_mask(port, token, body);
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 }  // namespace
@@ -146,10 +114,7 @@ int main(int argc, char** argv) {
     }
     WebKitWebView* view = app.main_window()->view();
 
-    const std::string line = "Contact Ana Perez at ana.perez@example.com or +34 612 345 678, NIF 12345678Z. ";
-    std::string text;
-    while (text.size() + line.size() <= 2048) text += line;
-    text.append(2048 - text.size(), '.');
+    const std::string text = sample_text(2048);
     const std::string text_js = nlohmann::json(text).dump();
 
     // Timed inside the page: from the call of invoke to the settled promise.

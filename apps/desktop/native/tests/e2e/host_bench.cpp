@@ -13,42 +13,23 @@
 #include <thread>
 #include <vector>
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <fmt/format.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "commands/dispatch.hpp"
 #include "service/environment.hpp"
 #include "service/shutdown.hpp"
 #include "service/supervisor.hpp"
+#include "e2e_support.hpp"
 
 namespace {
 
 using namespace oskra;
+using namespace oskra::e2e;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-std::uint16_t free_port() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
 
 struct NoShell : AppHandle {};
 
@@ -94,37 +75,6 @@ struct Host {
         return false;
     }
 };
-
-std::size_t discard(char*, std::size_t size, std::size_t n, void*) { return size * n; }
-
-// The same request the bridge makes, sent straight to the service: fresh connection, bearer token.
-bool direct_mask(std::uint16_t port, const std::string& token, const std::string& body) {
-    CURL* c = curl_easy_init();
-    const std::string url = fmt::format("http://127.0.0.1:{}/mask", port);
-    curl_slist* headers = nullptr;
-    headers = curl_slist_append(headers, ("Authorization: Bearer " + token).c_str());
-    headers = curl_slist_append(headers, "Content-Type: application/json");
-    headers = curl_slist_append(headers, "Expect:");
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, discard);
-    const bool ok = curl_easy_perform(c) == CURLE_OK;
-    long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(c);
-    return ok && status == 200;
-}
-
-std::string sample_text(std::size_t bytes) {
-    const std::string line = "Contact Ana Perez at ana.perez@example.com or +34 612 345 678, NIF 12345678Z. ";
-    std::string text;
-    while (text.size() + line.size() <= bytes) text += line;
-    text.append(bytes - text.size(), '.');
-    return text;
-}
 
 }  // namespace
 

@@ -8,15 +8,13 @@
 #include <future>
 #include <thread>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include "commands/dispatch.hpp"
 #include "service/environment.hpp"
 #include "service/shutdown.hpp"
 #include "service/supervisor.hpp"
+#include "e2e/e2e_support.hpp"
 #include "unit/test_support.hpp"
 
 namespace oskra {
@@ -24,20 +22,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
+using e2e::free_port;
 
 const std::string kServerJs = std::string(OSKRA_REPO_ROOT) + "/packages/server/dist/server.js";
-
-std::uint16_t free_port() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
 
 class RealService : public ::testing::Test {
 protected:
