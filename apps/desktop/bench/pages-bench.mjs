@@ -1,7 +1,7 @@
 // Prints how quickly the main window becomes usable and how quickly a 2 KB
 // paste comes back masked on screen, in headless Chromium with the scripted
 // bridge (the bridge answers at once, so this is the page's own share).
-import { startServer, launch, openPage } from "../tests/pages/harness.js";
+import { startServer, launch, openPage, paste } from "../tests/pages/harness.js";
 
 const RUNS = Number(process.env.RUNS ?? 15);
 const line = "Write to Ana Ruiz at ana.ruiz@example.com or call 612 345 678, IBAN ES91 2100 0418 4502 0005 1332. ";
@@ -22,13 +22,7 @@ try {
     const { page, context } = await openPage(browser, srv.url, "index.html", { storage: { "oskra.onboarded": "1", "oskra.coach": "done" } });
     await page.waitForFunction(() => performance.getEntriesByName("oskra:text-interactive").length > 0);
     boot.push(await page.evaluate(() => performance.getEntriesByName("oskra:text-interactive")[0].startTime));
-    await page.evaluate((t) => {
-      const ta = document.getElementById("input");
-      ta.focus();
-      ta.dispatchEvent(new Event("paste", { bubbles: true }));
-      ta.value = t;
-      ta.dispatchEvent(new Event("input", { bubbles: true }));
-    }, text);
+    await paste(page, text);
     await page.waitForFunction(() => performance.getEntriesByName("oskra:masked-painted").length > 0);
     paint.push(await page.evaluate(() => performance.getEntriesByName("oskra:masked-painted")[0].startTime
       - performance.getEntriesByName("oskra:paste")[0].startTime));

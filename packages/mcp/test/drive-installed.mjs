@@ -3,28 +3,11 @@
 // Usage: node drive-installed.mjs <oskra-mcp> (HOME as the program's)
 import { spawn } from 'node:child_process';
 
+import { lineClient } from './helpers.js';
+
 const [mcp] = process.argv.slice(2);
 const child = spawn(mcp, [], { stdio: ['pipe', 'pipe', 'inherit'] });
-const waiting = new Map();
-let buffer = '';
-let nextId = 1;
-child.stdout.setEncoding('utf8');
-child.stdout.on('data', (chunk) => {
-  buffer += chunk;
-  let nl;
-  while ((nl = buffer.indexOf('\n')) !== -1) {
-    const message = JSON.parse(buffer.slice(0, nl));
-    buffer = buffer.slice(nl + 1);
-    waiting.get(message.id)?.(message);
-  }
-});
-const request = (method, params) => {
-  const id = nextId++;
-  const p = new Promise((resolve) => waiting.set(id, resolve));
-  child.stdin.write(`${JSON.stringify({ jsonrpc: '2.0', id, method, params })}\n`);
-  return p;
-};
-const call = async (name, args) => (await request('tools/call', { name, arguments: args })).result;
+const { request, call } = lineClient(child);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 let failed = 0;

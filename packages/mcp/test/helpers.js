@@ -57,6 +57,12 @@ export async function startFakeService(t, token) {
 export function startSession(t, { env, cwd }) {
   const child = spawn(process.execPath, [MCP], { env, cwd, stdio: ['pipe', 'pipe', 'pipe'] });
   t.after(() => child.kill());
+  return { child, ...lineClient(child) };
+}
+
+// The client side of a running MCP server: requests out on stdin, answers matched by id from
+// stdout; messages nobody waits for are kept in `stray`.
+export function lineClient(child) {
   const waiting = new Map();
   const stray = [];
   let buffer = '';
@@ -85,7 +91,7 @@ export function startSession(t, { env, cwd }) {
     return p;
   };
   const call = async (name, args) => (await request('tools/call', { name, arguments: args })).result;
-  return { child, request, call, sendLine, stray, waitFor: (id) => new Promise((resolve) => waiting.set(id, resolve)) };
+  return { request, call, sendLine, stray, waitFor: (id) => new Promise((resolve) => waiting.set(id, resolve)) };
 }
 
 export function baseEnv(home, extra = {}) {
