@@ -21,6 +21,7 @@
 #include "shell/context.hpp"
 #include "shell/page_table.hpp"
 #include "shell/shell_app.hpp"
+#include "../shell/page_eval.hpp"
 #include "e2e_support.hpp"
 
 namespace {
@@ -41,30 +42,11 @@ void spin_until(const std::function<bool()>& done, std::chrono::milliseconds lim
 
 // Runs the body of an async function in the page; its result as JSON text.
 std::string eval(WebKitWebView* view, const std::string& body) {
-    struct State {
-        bool done = false;
-        std::string value;
-    } state;
-    webkit_web_view_call_async_javascript_function(
-        view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-        +[](GObject* source, GAsyncResult* result, gpointer data) {
-            auto* s = static_cast<State*>(data);
-            GError* error = nullptr;
-            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-            if (value) {
-                gchar* text = jsc_value_to_json(value, 0);
-                s->value = text ? text : "null";
-                g_free(text);
-                g_object_unref(value);
-            } else {
-                s->value = fmt::format("{{\"error\":{}}}", nlohmann::json(error ? error->message : "?").dump());
-                if (error) g_error_free(error);
-            }
-            s->done = true;
-        },
-        &state);
-    spin_until([&] { return state.done; }, 120s);
-    return state.value;
+    test::PageAnswer answer;
+    test::start_eval(view, body, answer);
+    spin_until([&] { return answer.done; }, 120s);
+    if (answer.failed) return fmt::format("{{\"error\":{}}}", nlohmann::json(answer.text).dump());
+    return answer.text;
 }
 
 // The same request without the page and the bridge; the answer is not checked, only timed.

@@ -17,6 +17,7 @@
 #include <gtk/gtk.h>
 
 #include "commands/dispatch.hpp"
+#include "page_eval.hpp"
 #include "shell/context.hpp"
 #include "shell/shell_app.hpp"
 #include "shell/url_opener.hpp"
@@ -126,31 +127,13 @@ void spin_for(std::chrono::milliseconds span) {
 
 // Runs the body of an async function in the page and returns what it returns, as JSON.
 json eval(WebKitWebView* view, const std::string& body) {
-    struct State {
-        bool done = false;
-        json value;
-    } state;
-    webkit_web_view_call_async_javascript_function(
-        view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-        +[](GObject* source, GAsyncResult* result, gpointer data) {
-            auto* s = static_cast<State*>(data);
-            GError* error = nullptr;
-            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-            if (value) {
-                gchar* text = jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0);
-                s->value = text ? json::parse(text) : json();
-                g_free(text);
-                g_object_unref(value);
-            } else {
-                s->value = {{"evalError", error ? error->message : "?"}};
-                if (error) g_error_free(error);
-            }
-            s->done = true;
-        },
-        &state);
-    spin_until([&] { return state.done; });
-    EXPECT_TRUE(state.done) << body;
-    return state.value;
+    test::PageAnswer answer;
+    test::start_eval(view, body, answer);
+    spin_until([&] { return answer.done; });
+    EXPECT_TRUE(answer.done) << body;
+    if (!answer.done) return json();
+    if (answer.failed) return {{"evalError", answer.text}};
+    return json::parse(answer.text);
 }
 
 // A settled call as {ok, value} or {ok: false, error, type}: the rejection must be a plain string.
