@@ -1,5 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { once } from 'node:events';
+import { Worker } from 'node:worker_threads';
 import { detect, SECRET_TYPES, COUNTRY_TYPES, UNIVERSAL_TYPES } from '../src/detect/index.js';
 
 function found(text, countries = null) {
@@ -246,9 +248,10 @@ test('credential lookalikes stay untouched', () => {
   for (const text of cases) assert.deepEqual(found(text), [], text);
 });
 
-test('inputs built to make patterns backtrack finish in linear time', () => {
-  // Exponential backtracking would take minutes here; linear work takes well
-  // under a second even on a loaded machine.
+// Exponential backtracking would take hours on these. Detection runs in a worker
+// so that the test's timeout can turn such a hang into a failure; how fast
+// detection is belongs to bench/detect-speed.mjs.
+test('inputs built to make patterns backtrack finish', { timeout: 30_000 }, async () => {
   const inputs = [
     '1 '.repeat(20000),
     '9-'.repeat(20000),
@@ -258,7 +261,12 @@ test('inputs built to make patterns backtrack finish in linear time', () => {
     '-----BEGIN PRIVATE KEY-----'.repeat(1000),
     ('x'.repeat(63) + '@').repeat(1000),
   ];
-  const t0 = Date.now();
-  for (const text of inputs) detect(text);
-  assert.ok(Date.now() - t0 < 10000);
+  const worker = new Worker(
+    `const { parentPort, workerData } = require('node:worker_threads');
+     import(workerData.module).then(({ detect }) => parentPort.postMessage(workerData.inputs.map((t) => detect(t).length)));`,
+    { eval: true, workerData: { module: new URL('../src/detect/index.js', import.meta.url).href, inputs } },
+  );
+  worker.unref(); // a hung worker must not keep the test process alive after the failure
+  const [counts] = await once(worker, 'message');
+  assert.equal(counts.length, inputs.length);
 });
