@@ -66,6 +66,7 @@ const TABLE = [
   ['codice_fiscale_it', 'cf: rssmra85t10a562s.', 'rssmra85t10a562s', 'cf: rssmra85t10a562t.'],
   ['partita_iva_it', 'P.IVA 07643520567', '07643520567', 'P.IVA 07643520568'],
   ['partita_iva_it', 'VAT IT07643520567', 'IT07643520567', 'VAT IT07643520568'],
+  ['partita_iva_it', 'partita IVA: 01114601006', '01114601006', 'partita IVA: 01114601007'],
   ['sa_id_za', 'ID 8001015009087', '8001015009087', 'ID 8001015009088'],
   ['tax_ref_za', 'SARS tax reference 0123456782', '0123456782', 'SARS tax reference 0123456783'],
   ['tax_ref_za', 'Tax number: 0123456782', '0123456782', 'Tax number: 0123456783'],
@@ -93,6 +94,16 @@ test('values failing their check rule, or lacking the keyword they need, stay un
       broken,
     );
   }
+});
+
+test('a number its keyword names as another identifier is not read as a phone', () => {
+  for (const text of ['P.IVA 07643520568', 'partita IVA: 01114601007', 'NHS 943 476 5918', 'EIN 07-3456789', 'Tax number: 0123456783']) {
+    assert.deepEqual(found(text), [], text);
+  }
+  // The keyword's own value comes first; a phone keyword or a country code still makes a phone.
+  assert.deepEqual(found('P.IVA 07643520567, recapito 06 4143 3375'), [['partita_iva_it', '07643520567'], ['phone', '06 4143 3375']]);
+  assert.deepEqual(found('P.IVA o tel. 06 4143 3375'), [['phone', '06 4143 3375']]);
+  assert.deepEqual(found('P.IVA +39 06 4143 3375'), [['phone', '+39 06 4143 3375']]);
 });
 
 test('the table covers every identifier type', () => {

@@ -90,8 +90,9 @@ export class Context {
     this.scanned = to;
   }
 
-  // Distance from the nearest keyword for `type` to `start`, or -1.
-  keyword(start, type) {
+  // Distance from the nearest keyword for `type` to `start`, or -1; with `other`,
+  // from the nearest keyword for any type but `type`.
+  keyword(start, type, other = false) {
     this.scanTo(start);
     const text = this.text;
     let lo = Math.max(0, start - WINDOW);
@@ -105,7 +106,7 @@ export class Context {
       const h = this.hits[i];
       if (h.end <= lo) break;
       if (h.end > start) continue;
-      if (h.types.includes(type)) return start - h.end;
+      if (other ? h.types.some((t) => t !== type) : h.types.includes(type)) return start - h.end;
     }
     return -1;
   }
@@ -127,6 +128,21 @@ export class Context {
       return d >= 0 && start - d >= from ? d : -1;
     }
     return this.keyword(start, type);
+  }
+
+  // How far before `start` the value is named as anything but `type`, or -1.
+  otherDistance(start, type) {
+    if (start !== this.cellFor) {
+      this.cellFor = start;
+      this.cell = this.headerCell(start);
+    }
+    const cell = this.cell;
+    if (cell !== null) {
+      for (const t in KEYWORDS) if (t !== type && KEYWORDS[t].test(cell)) return 0;
+      const d = this.keyword(start, type, true);
+      return d >= 0 && start - d >= this.cellStart ? d : -1;
+    }
+    return this.keyword(start, type, true);
   }
 
   // Column header of a delimited line: a value in a CSV-like row takes the

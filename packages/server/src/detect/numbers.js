@@ -57,6 +57,8 @@ const MAX_GROUPS = 7;
 const PLACEHOLDER_DIGITS = /^(?:0?123456789|1234567890|9876543210|(\d)\1{6,})\D?$/;
 
 // Dates inside a run: a piece holding one is never an identifier.
+const HAS_DIGIT = /\d/;
+
 const DATE_IN = /(?:^|\D)(?:\d{1,2}[.\/\-]\d{1,2}[.\/\-](?:19|20)\d{2}|(?:19|20)\d{2}[.\/\-]\d{1,2}[.\/\-]\d{1,2})(?:\D|$)/;
 
 // `prior`: the findings of the earlier passes (addresses, IBANs, keys) in text
@@ -256,7 +258,12 @@ function classifyPiece(start, end, s, nd, active, ctx, others) {
     // row of figures (PostScript, hex dumps, tables); a trunk zero allows one
     // neighbour.
     const lone = others === 0 || s[0] === '+' || (others === 1 && s[0] === '0');
-    const pk = lone ? phoneKind(s, digits ?? (digits = ck.digitsOf(s))) : null;
+    let pk = lone ? phoneKind(s, digits ?? (digits = ck.digitsOf(s))) : null;
+    // A national number right after a keyword naming another identifier
+    // ("P.IVA 07643520568", "NHS 943 476 5918") is that identifier written
+    // wrong, not a phone; a country code, or a phone keyword nearer, still
+    // makes it one.
+    if (pk && s[0] !== '+' && s[1] !== '+' && namedOtherwise(ctx, start)) pk = null;
     // A phone that reads as one on its own, with nothing to compete with, needs
     // no keyword: the common case skips the look back.
     if (pk === 'strong' && !best) best = { start, end, type: 'phone', prio: PRIORITY.phone };
@@ -278,4 +285,13 @@ function classifyPiece(start, end, s, nd, active, ctx, others) {
     }
   }
   return best;
+}
+
+// The keyword names this value only when no other number stands between them
+// ("P.IVA 12345678903, recapito 06 4143 3375" names the first number alone).
+function namedOtherwise(ctx, start) {
+  const other = ctx.otherDistance(start, 'phone');
+  if (other < 0 || HAS_DIGIT.test(ctx.text.slice(start - other, start))) return false;
+  const own = ctx.distance(start, 'phone');
+  return own < 0 || other < own;
 }
