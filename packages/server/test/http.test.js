@@ -167,6 +167,17 @@ describe('masking over HTTP', () => {
     }
   });
 
+  test('large texts sent at once each come back whole and as their own', async () => {
+    // Large bodies and replies go through buffers kept between requests: none may leak into another.
+    const texts = ['Ärger', '東京', 'plain'].map((word, i) => `${word} ${i}: mail ana${i}@example.com.\n`.repeat(8000));
+    for (let round = 0; round < 2; round++) {
+      const masked = await Promise.all(texts.map((text) => call(port, { token: appToken, body: { text } })));
+      masked.forEach((r, i) => assert.equal(r.body.text, texts[i].replaceAll(`ana${i}@example.com`, '⟦EMAIL_1⟧')));
+      const back = await call(port, { token: appToken, path: '/unmask', body: { text: masked[1].body.text, mappingId: masked[1].body.mappingId } });
+      assert.equal(back.body.text, texts[1]);
+    }
+  });
+
   test('an unknown mapping id on /mask starts a new mapping under a fresh id', async () => {
     const r = await call(port, { token: appToken, body: { text: 'ana@example.com', mappingId: 'gone-after-restart' } });
     assert.equal(r.status, 200);

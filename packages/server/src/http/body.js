@@ -1,9 +1,10 @@
 import { isAscii } from 'node:buffer';
 import { errors } from '../errors.js';
+import { SCRATCH_MIN, borrowScratch } from '../memory/scratch.js';
 
 // Reads the whole request body as one JSON object, refusing it as soon as it passes `limit`
-// bytes. Chunks are kept as they arrive and joined once, so a large text is copied only by the
-// final decode.
+// bytes. Chunks are kept as they arrive and joined once (a large body into a buffer kept for
+// the purpose), so a large text is copied only once before the final decode.
 export function readJsonBody(req, limit) {
   const declared = Number(req.headers['content-length']);
   if (Number.isFinite(declared) && declared > limit) return Promise.reject(errors.bodyTooLarge(limit));
@@ -32,16 +33,26 @@ export function readJsonBody(req, limit) {
       if (done) return;
       done = true;
       let body;
+      const scratch = size >= SCRATCH_MIN ? borrowScratch('body', size) : null;
       try {
-        body = JSON.parse(decode(Buffer.concat(chunks, size)));
+        body = JSON.parse(decode(scratch ? gather(chunks, scratch.buf, size) : Buffer.concat(chunks, size)));
       } catch {
         reject(errors.bodyNotJson());
         return;
+      } finally {
+        scratch?.release();
+        chunks.length = 0;
       }
       if (body === null || typeof body !== 'object' || Array.isArray(body)) reject(errors.bodyNotObject());
       else resolve(body);
     });
   });
+}
+
+function gather(chunks, into, size) {
+  let at = 0;
+  for (const chunk of chunks) at += chunk.copy(into, at);
+  return into.subarray(0, size);
 }
 
 // Most bodies are plain ASCII (JSON escapes the rest when the sender chooses to); those are read

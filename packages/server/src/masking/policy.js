@@ -30,9 +30,15 @@ export function parsePolicy(raw) {
 // Decides the action for every span of one text. `isCredential(type)` says whether a type is a
 // credential; credentials never become surrogates because a plausible fake key misleads.
 export function decideActions(policy, spans, { isCredential, personPseudo, linkage }) {
+  // A text holds a handful of types and thousands of values: each type is decided once.
+  const byType = new Map();
   const decided = spans.map(({ type }) => {
-    let action = policy.actions.get(type) ?? policy.fallback;
-    if (action === PSEUDO && (isCredential(type) || (type === 'person' && !personPseudo))) action = REDACT;
+    let action = byType.get(type);
+    if (action === undefined) {
+      action = policy.actions.get(type) ?? policy.fallback;
+      if (action === PSEUDO && (isCredential(type) || (type === 'person' && !personPseudo))) action = REDACT;
+      byType.set(type, action);
+    }
     return action;
   });
   if (linkage) {

@@ -1,0 +1,38 @@
+// Buffers for large bodies and replies, kept from one request to the next. On some systems
+// the first touch of freshly allocated memory costs more than copying a megabyte into memory
+// already in use, and every large request would otherwise allocate its own. They are given
+// back once the service has been quiet for a moment.
+
+// Below this a fresh allocation comes from Node's own pool and costs nothing worth saving.
+export const SCRATCH_MIN = 64 * 1024;
+const KEEP_MS = 1500;
+
+const kept = new Map(); // name -> { buf, busy }
+let timer = null;
+
+// A buffer of at least `size` bytes kept under `name`, with its release, or null when that one
+// is still in use (a reply still being written): the caller then allocates its own.
+export function borrowScratch(name, size) {
+  let slot = kept.get(name);
+  if (slot?.busy) return null;
+  if (!slot || slot.buf.length < size) {
+    slot = { buf: Buffer.allocUnsafeSlow(size), busy: false };
+    kept.set(name, slot);
+  }
+  slot.busy = true;
+  if (timer) clearTimeout(timer);
+  timer = setTimeout(dropScratch, KEEP_MS);
+  timer.unref();
+  return {
+    buf: slot.buf,
+    release: () => {
+      slot.busy = false;
+    },
+  };
+}
+
+// Lets go of every buffer not in use; one still being written goes when it is next borrowed.
+export function dropScratch() {
+  timer = null;
+  for (const [name, slot] of kept) if (!slot.busy) kept.delete(name);
+}
