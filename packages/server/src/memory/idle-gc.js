@@ -3,8 +3,12 @@ import { runInNewContext } from 'node:vm';
 
 // After a large request the heap has grown to hold it; V8 gives that memory back only after a
 // full collection, which an idle process never triggers by itself. One collection a moment
-// after the last large request brings the resident size back near its idle level.
+// after the last large request brings the old generation back near its idle level. The young
+// generation grown by the request is only shrunk by a collection that sees the allocation rate
+// has fallen, some seconds later: a few more collections follow at intervals to catch it.
 const QUIET_MS = 2000;
+const FOLLOW_UP_MS = 3000;
+const FOLLOW_UPS = 3;
 
 let collect = null;
 try {
@@ -18,10 +22,15 @@ let timer = null;
 
 export function collectWhenQuiet() {
   if (!collect) return;
+  schedule(QUIET_MS, FOLLOW_UPS);
+}
+
+function schedule(ms, more) {
   if (timer) clearTimeout(timer);
   timer = setTimeout(() => {
     timer = null;
     collect();
-  }, QUIET_MS);
+    if (more > 0) schedule(FOLLOW_UP_MS, more - 1);
+  }, ms);
   timer.unref();
 }
