@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, statSync, symlinkSync, writeFileSync, readdirSync } from 'node:fs';
+import { linkSync, mkdirSync, readFileSync, statSync, symlinkSync, writeFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 
 import { baseEnv, startFakeService, startSession, tempDir, text, writePairing } from './helpers.js';
@@ -130,4 +130,31 @@ test('restoring follows the unmask mode of the pairing file, read at every call'
   writePairing(home, { port: svc.port, token: 'stale-token', unmaskMode: 'full' });
   r = await s.call('restore_text', args);
   assert.match(text(r), /refused the pairing token/);
+});
+
+test('mask_file never writes its masked text over the file it read, whatever path names it', async (t) => {
+  const home = tempDir(t);
+  const svc = await startFakeService(t, TOKEN);
+  writePairing(home, { port: svc.port, token: TOKEN });
+  const project = path.join(home, 'project');
+  mkdirSync(project, { recursive: true });
+  const source = path.join(project, 'notes.md');
+  writeFileSync(source, 'Call Alice tomorrow.');
+  symlinkSync(project, path.join(home, 'linked'));
+  symlinkSync(source, path.join(project, 'alias.md'));
+  linkSync(source, path.join(project, 'hard.md'));
+  const s = startSession(t, { env: baseEnv(home), cwd: project });
+
+  for (const [file, out] of [
+    ['notes.md', 'notes.md'],
+    ['../linked/notes.md', '../linked/notes.md'],
+    ['notes.md', '../linked/notes.md'],
+    ['notes.md', 'alias.md'],
+    ['notes.md', 'hard.md'],
+  ]) {
+    const r = await s.call('mask_file', { path: file, outPath: out });
+    assert.equal(r.isError, true, `${file} -> ${out}`);
+    assert.match(text(r), /outPath must not be the file being masked/, `${file} -> ${out}`);
+    assert.equal(readFileSync(source, 'utf8'), 'Call Alice tomorrow.', `${file} -> ${out}`);
+  }
 });
