@@ -1,6 +1,9 @@
 import assert from 'node:assert/strict';
+import { createServer, request } from 'node:http';
 import { after, before, describe, test } from 'node:test';
 import { readConfig } from '../src/config.js';
+import { sendJson } from '../src/http/reply.js';
+import { borrowScratch } from '../src/memory/scratch.js';
 import { startService } from '../src/service.js';
 import { call, fakeEngine, freePort } from './helpers.js';
 
@@ -183,5 +186,29 @@ describe('masking over HTTP', () => {
     assert.equal(r.status, 200);
     assert.notEqual(r.body.mappingId, 'gone-after-restart');
     assert.equal(r.body.text, '⟦EMAIL_1⟧');
+  });
+});
+
+describe('reply buffer', () => {
+  test('a large reply to a client that has gone away does not keep the reply buffer taken', async () => {
+    const served = new Promise((resolve) => {
+      const srv = createServer((req, res) => {
+        req.resume();
+        res.once('close', () => {
+          sendJson(res, 200, { text: 'x'.repeat(200_000) });
+          srv.close();
+          resolve();
+        });
+      });
+      srv.listen(0, '127.0.0.1', () => {
+        const req = request({ host: '127.0.0.1', port: srv.address().port, method: 'POST', path: '/mask' });
+        req.on('error', () => {});
+        req.end('{}', () => setTimeout(() => req.destroy(), 50));
+      });
+    });
+    await served;
+    const scratch = borrowScratch('reply', 16);
+    assert.ok(scratch, 'the reply buffer is still marked in use');
+    scratch.release();
   });
 });
