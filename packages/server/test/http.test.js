@@ -4,6 +4,7 @@ import { after, before, describe, test } from 'node:test';
 import { readConfig } from '../src/config.js';
 import { sendJson } from '../src/http/reply.js';
 import { borrowScratch } from '../src/memory/scratch.js';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { startService } from '../src/service.js';
 import { call, fakeEngine, freePort } from './helpers.js';
 
@@ -210,5 +211,15 @@ describe('reply buffer', () => {
     const scratch = borrowScratch('reply', 16);
     assert.ok(scratch, 'the reply buffer is still marked in use');
     scratch.release();
+  });
+
+  test('a reply buffer still in use when the quiet time ends is let go once the reply is out', async () => {
+    const slow = borrowScratch('reply', 1024 * 1024);
+    await sleep(1700); // the quiet time ends while a slow client is still reading
+    slow.release();
+    await sleep(1700);
+    const next = borrowScratch('reply', 16);
+    assert.equal(next.buf.length, 16, 'the megabyte is still kept');
+    next.release();
   });
 });

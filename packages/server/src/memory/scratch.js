@@ -27,11 +27,17 @@ export function borrowScratch(name, size) {
     buf: slot.buf,
     release: () => {
       slot.busy = false;
+      // The quiet time may have ended while this one was out (a slow reader): start it again,
+      // or nothing would ever let the buffer go.
+      if (!timer) {
+        timer = setTimeout(dropScratch, KEEP_MS);
+        timer.unref();
+      }
     },
   };
 }
 
-// Lets go of every buffer not in use; one still being written goes when it is next borrowed.
+// Lets go of every buffer not in use; one still being written goes a moment after its release.
 export function dropScratch() {
   timer = null;
   for (const [name, slot] of kept) if (!slot.busy) kept.delete(name);
