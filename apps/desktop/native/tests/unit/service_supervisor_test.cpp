@@ -208,5 +208,39 @@ TEST(ServiceHandleTest, SignalsReachOnlyTheAttachedUnreapedChild) {
     EXPECT_TRUE(ran);
 }
 
+TEST(ServiceHandleTest, RestartAskedWhileAChildStartsReachesThatChild) {
+    const char* const env[] = {nullptr};
+    auto start = [&] {
+        auto child = spawn_child("sleep", {"600"}, compose_environ(env, {{"PATH", "/usr/bin:/bin"}}));
+        EXPECT_TRUE(child) << child.error();
+        ::close(child->stdout_fd);
+        ::close(child->stderr_fd);
+        return *child;
+    };
+    ServiceHandle handle;
+
+    // Between reading the environment and attaching, the child runs with what was read; a restart
+    // asked in that window must still reach it, and its wipe must still follow its exit.
+    handle.begin_start();
+    EXPECT_FALSE(handle.request_restart("/data/mappings.enc"));
+    const SpawnedChild first = start();
+    const auto generation = handle.attach(first.pid, first.pidfd);
+    int status = 0;
+    ASSERT_EQ(::waitpid(first.pid, &status, 0), first.pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_EQ(handle.detach(generation), std::vector<std::string>{"/data/mappings.enc"});
+
+    // With no start under way the next start reads the new environment itself: nothing is kept.
+    EXPECT_FALSE(handle.request_restart(std::nullopt));
+    handle.begin_start();
+    const SpawnedChild second = start();
+    const auto next = handle.attach(second.pid, second.pidfd);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(::waitpid(second.pid, &status, WNOHANG), 0) << "an earlier request must not end a fresh start";
+    EXPECT_TRUE(handle.request_restart(std::nullopt));
+    ASSERT_EQ(::waitpid(second.pid, &status, 0), second.pid);
+    EXPECT_TRUE(handle.detach(next).empty());
+}
+
 }  // namespace
 }  // namespace oskra

@@ -6,11 +6,9 @@
 
 namespace oskra {
 
-void restart_service(Sidecar& sidecar) { sidecar.service.signal(SIGTERM); }
+void restart_service(Sidecar& sidecar) { sidecar.service.request_restart(std::nullopt); }
 
-void restart_service_wiping(Sidecar& sidecar, const std::string& path) {
-    sidecar.service.signal_and_wipe_after_exit(SIGTERM, path);
-}
+void restart_service_wiping(Sidecar& sidecar, const std::string& path) { sidecar.service.request_restart(path); }
 
 void apply_and_restart(Sidecar& sidecar) {
     recompose_env(sidecar);

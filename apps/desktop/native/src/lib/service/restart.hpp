@@ -8,7 +8,8 @@
 
 namespace oskra {
 
-// SIGTERM to the running service, if one runs; does not wait.
+// SIGTERM to the running service, if one runs, or to the one being started as soon as it is;
+// does not wait.
 void restart_service(Sidecar& sidecar);
 // restart_service, and the file at `path` is deleted again once the old process has exited,
 // before the next one starts: a store that the old process writes on its way out must not return.

@@ -20,6 +20,14 @@ ServiceHandle::~ServiceHandle() {
     if (m_pidfd >= 0) ::close(m_pidfd);
 }
 
+void ServiceHandle::begin_start() {
+    std::lock_guard lock(m_mu);
+    // Requests from before this point are met by the environment the start is about to read.
+    m_starting = true;
+    m_restart_pending = false;
+    m_pending_wipe.clear();
+}
+
 std::uint64_t ServiceHandle::attach(int pid, int pidfd) {
     std::lock_guard lock(m_mu);
     if (m_pidfd >= 0) ::close(m_pidfd);
@@ -27,7 +35,9 @@ std::uint64_t ServiceHandle::attach(int pid, int pidfd) {
     m_attached = true;
     m_pid = pid;
     m_pidfd = pidfd;
-    m_wipe_after_exit.clear();
+    m_wipe_after_exit = std::exchange(m_pending_wipe, {});
+    m_starting = false;
+    if (std::exchange(m_restart_pending, false)) signal_locked(SIGTERM);
     return m_generation;
 }
 
@@ -53,12 +63,19 @@ bool ServiceHandle::signal(int sig) {
     return signal_locked(sig);
 }
 
-bool ServiceHandle::signal_and_wipe_after_exit(int sig, const std::string& path) {
+bool ServiceHandle::request_restart(const std::optional<std::string>& wipe_path) {
     std::lock_guard lock(m_mu);
-    if (!m_attached) return false;
-    if (std::find(m_wipe_after_exit.begin(), m_wipe_after_exit.end(), path) == m_wipe_after_exit.end())
-        m_wipe_after_exit.push_back(path);
-    return signal_locked(sig);
+    if (m_attached) {
+        if (wipe_path && std::find(m_wipe_after_exit.begin(), m_wipe_after_exit.end(), *wipe_path) == m_wipe_after_exit.end())
+            m_wipe_after_exit.push_back(*wipe_path);
+        return signal_locked(SIGTERM);
+    }
+    if (m_starting) {
+        m_restart_pending = true;
+        if (wipe_path && std::find(m_pending_wipe.begin(), m_pending_wipe.end(), *wipe_path) == m_pending_wipe.end())
+            m_pending_wipe.push_back(*wipe_path);
+    }
+    return false;
 }
 
 bool ServiceHandle::attached() const {

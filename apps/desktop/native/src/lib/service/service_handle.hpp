@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ public:
     ServiceHandle& operator=(const ServiceHandle&) = delete;
     ~ServiceHandle();
 
+    // The supervisor is about to read the environment and start a child. A restart asked from now
+    // until attach() is kept and carried out on the child at attach: it may run with what was read.
+    void begin_start();
     // Takes ownership of pidfd (may be -1 where the kernel has none). Returns the new generation.
     std::uint64_t attach(int pid, int pidfd);
     // Ends the generation; returns the files that must be deleted before the next start.
@@ -27,10 +31,11 @@ public:
 
     // Sends the signal to the attached child; false when none is attached or the send failed.
     bool signal(int sig);
-    // As signal(); when a child is attached, `path` is also deleted again after it has exited,
-    // so a store that the child writes while it shuts down does not come back.
-    bool signal_and_wipe_after_exit(int sig, const std::string& path);
     bool attached() const;
+    // Asks the service to restart (SIGTERM): at once for an attached child, at attach for one being
+    // started. `wipe_path` is deleted again after that child has exited, so a store that it writes
+    // while it shuts down does not come back. True when a signal was sent now.
+    bool request_restart(const std::optional<std::string>& wipe_path);
 
     // Runs `action` only while `generation` is the attached one, under this handle's lock. The
     // readiness reader sets the service token this way; this lock is therefore taken before the
@@ -46,6 +51,9 @@ private:
     int m_pid = 0;
     int m_pidfd = -1;
     std::vector<std::string> m_wipe_after_exit;
+    bool m_starting = false;
+    bool m_restart_pending = false;
+    std::vector<std::string> m_pending_wipe;
 };
 
 }  // namespace oskra

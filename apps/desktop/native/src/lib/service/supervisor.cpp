@@ -143,6 +143,9 @@ std::string service_tier(const EnvList& composed, const std::optional<std::strin
 
 void supervise(std::shared_ptr<Sidecar> sidecar, ServiceCommand command) {
     while (!sidecar->stopping.load()) {
+        // Before the environment is read, so that a restart asked while this child starts with
+        // the old one still reaches it.
+        sidecar->service.begin_start();
         const EnvList composed = sidecar->env();
         const std::optional<std::string> tier_from_env = own_tier();
         const EnvList entries = service_env_entries(*sidecar, composed, tier_from_env, ::getpid());
