@@ -2,6 +2,8 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -52,6 +54,19 @@ TEST(Keyring, DeleteRemovesOnlyTheOneEntry) {
     EXPECT_TRUE(delete_secret("scratch-account"));  // already gone: still success
     EXPECT_NE(keychain_token("scratch-account"), before);
     ASSERT_TRUE(delete_secret("scratch-account"));
+}
+
+TEST(Keyring, FirstUsesAtOnceAgreeOnOneToken) {
+    if (!mode_is("keyring")) GTEST_SKIP() << "needs the keyring wrapper";
+    ASSERT_TRUE(delete_secret("race-account"));
+    std::vector<std::string> seen(8);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&seen, i] { seen[i] = keychain_token("race-account"); });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), 1u);
+    EXPECT_EQ(keychain_token("race-account"), seen.front());
+    ASSERT_TRUE(delete_secret("race-account"));
 }
 
 TEST(NoStore, FreshTokensAndAClearError) {

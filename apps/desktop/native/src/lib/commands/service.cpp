@@ -1,4 +1,6 @@
 // Commands that talk to the masking service or change how it runs.
+#include <mutex>
+
 #include <fmt/format.h>
 
 #include "commands/registry.hpp"
@@ -105,6 +107,10 @@ Result<json> self_test(CommandContext& ctx, const Args&) {
 }
 
 Result<json> set_persist(CommandContext& ctx, const Args& args) {
+    // Async commands run side by side: without this, an "on" still waiting on the keyring could
+    // finish after a later "off" and leave the store switched on while the setting says off.
+    static std::mutex persist_lock;
+    std::lock_guard lock(persist_lock);
     Sidecar& sidecar = *ctx.sidecar;
     const bool enabled = args.boolean("enabled");
     const std::string data_dir = sidecar.dir();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include <fmt/format.h>
 #include <libsecret/secret.h>
@@ -94,9 +95,17 @@ std::string fresh_token() {
     std::abort();
 }
 
+// Read-or-create is one step for the whole process: two first uses at once would otherwise both
+// miss, both create, and hand out different values of which only one stays stored.
+std::mutex& creation_lock() {
+    static std::mutex lock;
+    return lock;
+}
+
 }  // namespace
 
 std::string keychain_token(const std::string& account) {
+    std::lock_guard lock(creation_lock());
     if (auto stored = read_password(account)) return *stored;
     auto token = random_base64<24>();
     if (!token) return fresh_token();
@@ -105,6 +114,7 @@ std::string keychain_token(const std::string& account) {
 }
 
 Result<std::string> get_or_create_key() {
+    std::lock_guard lock(creation_lock());
     auto stored = read_password("mapping-store-key");
     if (stored) return *stored;
     // A key the store holds but cannot hand out now must never be replaced by a new one.
