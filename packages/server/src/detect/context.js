@@ -111,16 +111,21 @@ export class Context {
     return -1;
   }
 
-  // How far before `start` the value is named as `type`, or -1. In a row of a
-  // delimited table the header cell of its column names it (distance 0), or a
-  // keyword inside its own cell; keywords of other rows and columns do not count.
-  distance(start, type) {
-    // Several types are asked about the same value; its row is read once.
+  // The header cell naming the column of the value at `start`, or null. Several
+  // types are asked about the same value; its row is read once.
+  cellOf(start) {
     if (start !== this.cellFor) {
       this.cellFor = start;
       this.cell = this.headerCell(start);
     }
-    const cell = this.cell;
+    return this.cell;
+  }
+
+  // How far before `start` the value is named as `type`, or -1. In a row of a
+  // delimited table the header cell of its column names it (distance 0), or a
+  // keyword inside its own cell; keywords of other rows and columns do not count.
+  distance(start, type) {
+    const cell = this.cellOf(start);
     if (cell !== null) {
       if (KEYWORDS[type]?.test(cell)) return 0;
       const from = this.cellStart;
@@ -132,11 +137,7 @@ export class Context {
 
   // How far before `start` the value is named as anything but `type`, or -1.
   otherDistance(start, type) {
-    if (start !== this.cellFor) {
-      this.cellFor = start;
-      this.cell = this.headerCell(start);
-    }
-    const cell = this.cell;
+    const cell = this.cellOf(start);
     if (cell !== null) {
       for (const t in KEYWORDS) if (t !== type && KEYWORDS[t].test(cell)) return 0;
       const d = this.keyword(start, type, true);
