@@ -13,6 +13,7 @@ import { renderLedger } from "./ledger-view.js";
 import { wireCoach } from "./coach.js";
 import { setDlProgress, wireOnboarding, showOnboarding, showApp } from "./onboarding.js";
 import { startPoll } from "./readiness.js";
+import { wireSettingsFrame } from "./settings.js";
 
 performance.mark("oskra:boot-start");
 
@@ -35,7 +36,7 @@ function onSettings(reply) {
 function boot() {
   const b = bridge();
   b.listen("model-progress", (e) => setDlProgress(e?.payload ?? "")).catch(() => {});
-  hooks.openSettingsTab(storageGet("oskra.settingsTab"));
+  wireSettingsFrame();
   wireDropVeil().catch(() => {});
   invoke("log_path").then(hooks.onLogPath, () => {});
   wireHeaderDrag();

@@ -46,7 +46,6 @@ export const hooks = {
   onAgentStatus: (_reply) => {},
   onProtectionStats: (_reply) => {},
   onLogPath: (_path) => {},
-  openSettingsTab: () => {},
   checkUpdates: (_manual) => {},
   wireAudit: () => {},
   setDlButtonDisabled: (_disabled) => {},
