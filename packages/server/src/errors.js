@@ -10,6 +10,12 @@ export class ServiceError extends Error {
   }
 }
 
+// A service error thrown in a worker thread crosses back as a plain record; its text was made
+// here, in the worker's copy of this module.
+export function reviveServiceError({ status, message, headers }) {
+  return new ServiceError(status, message, headers ?? undefined);
+}
+
 const MB = 1024 * 1024;
 
 export const errors = {
@@ -28,6 +34,7 @@ export const errors = {
   unknownMapping: () => new ServiceError(404, 'unknown mapping id: it expired, was forgotten, or the service was restarted without persistence'),
   mappingFull: (limit) => new ServiceError(507, `this mapping holds too many values (limit ${limit}); start a new mapping`),
   storeWriteFailed: (code) => new ServiceError(500, `could not save the mapping store (${code || 'unknown error'})`),
+  busy: () => new ServiceError(503, 'the service is busy; try again shortly', { 'Retry-After': '2' }),
   notImplemented: () => new ServiceError(501, 'not available in this version of the service'),
   internal: () => new ServiceError(500, 'internal error'),
 };

@@ -1,18 +1,23 @@
 import { readConfig } from './config.js';
 import { engine } from './engine.js';
 import { startService } from './service.js';
+import { inPoolWorker } from './workers/pool.js';
 
 // Lines on standard error reach the application's log: counts, codes and ids only.
 const log = (line) => process.stderr.write(`[oskra-service] ${line}\n`);
 
-// The application may stop reading our output (its reader ends on bad input); a write to a closed
-// pipe must not take the service down with it.
-process.stdout.on('error', () => {});
-process.stderr.on('error', () => {});
+// The worker pool starts its threads on this same file (the bundle is one file); they serve
+// tasks and must not start a service of their own.
+if (!inPoolWorker) {
+  // The application may stop reading our output (its reader ends on bad input); a write to a
+  // closed pipe must not take the service down with it.
+  process.stdout.on('error', () => {});
+  process.stderr.on('error', () => {});
 
-// SIGTERM means "reconfigure or quit": leave at once. Every mapping change was saved before its
-// reply went out, so there is nothing left to write.
-process.on('SIGTERM', () => process.exit(0));
-process.on('SIGINT', () => process.exit(0));
+  // SIGTERM means "reconfigure or quit": leave at once. Every mapping change was saved before
+  // its reply went out, so there is nothing left to write.
+  process.on('SIGTERM', () => process.exit(0));
+  process.on('SIGINT', () => process.exit(0));
 
-startService({ config: readConfig(), engine, log });
+  startService({ config: readConfig(), engine, log });
+}

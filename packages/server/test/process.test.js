@@ -64,6 +64,19 @@ describe('service process', () => {
     assert.ok(!svc.stderr.includes('maria'));
   });
 
+  test('a large text is detected in worker threads started from the bundle', async () => {
+    const svc = await start();
+    const lines = 4000;
+    const text = `${SAMPLE}\n`.repeat(lines);
+    const r = await call(svc.port, { token: svc.token, body: { text } });
+    assert.equal(r.status, 200);
+    assert.equal(r.body.counts.dni_nif, lines);
+    assert.ok(!r.body.text.includes('12345678Z'));
+    const back = await call(svc.port, { token: svc.token, path: '/unmask', body: { text: r.body.text, mappingId: r.body.mappingId } });
+    assert.equal(back.body.text, text);
+    await stop(svc);
+  });
+
   test('mappings persist across a restart, encrypted, and are not rewritten on SIGTERM', async () => {
     const env = { OSKRA_PERSIST_PATH: join(dir, 'mappings.enc'), OSKRA_PERSIST_PASS: 'k'.repeat(44), OSKRA_TTL_MS: '2592000000' };
     const first = await start(env);

@@ -3,16 +3,17 @@ import { optionalBoolean, optionalString, requiredString } from '../http/fields.
 import { maskText } from '../masking/mask.js';
 import { parsePolicy } from '../masking/policy.js';
 
-export function mask(body, { config, registry, engine }) {
+export async function mask(body, { config, registry, engine }) {
   const text = requiredString(body, 'text');
   const mappingId = optionalString(body, 'mappingId');
   const policy = parsePolicy(body.policy);
   const includeSpans = optionalBoolean(body, 'includeSpans');
 
+  const found = await engine.detect(text, { countries: config.countries });
   // An id this process does not know (issued before a restart without persistence, expired or
-  // forgotten) starts a new mapping under a fresh id; the reply's id is the one to keep.
+  // forgotten) starts a new mapping under a fresh id; the reply's id is the one to keep. Looked
+  // up after detection, which may have waited, so the mapping is the one there now.
   const mapping = (mappingId ? registry.get(mappingId) : null) ?? registry.create();
-  const found = engine.detect(text, { countries: config.countries });
   registry.checkRoom(mapping, found.length);
   const result = maskText({
     text,

@@ -1,0 +1,58 @@
+import { parentPort } from 'node:worker_threads';
+import { ServiceError } from '../errors.js';
+import { tasks as builtIn } from './tasks.js';
+
+class Transferring {
+  constructor(value, list) {
+    this.value = value;
+    this.list = list;
+  }
+}
+
+// A task returns `withTransfer(value, [arrayBuffer, ...])` to move large buffers back to the
+// caller instead of copying them.
+export function withTransfer(value, list) {
+  return new Transferring(value, list);
+}
+
+// The worker's side: runs each task it is sent and answers with its result or a plain record of
+// its error. A task gets `(payload, { signal, cancelled, progress })`: `cancelled()` can be
+// polled inside a long synchronous loop, `signal` suits asynchronous work, `progress(value)`
+// reaches the caller's `onProgress`.
+export function serveTasks(taskModule) {
+  const table = taskModule ? import(taskModule).then((m) => m.tasks) : Promise.resolve(builtIn);
+  const running = new Map();
+
+  parentPort.on('message', (msg) => {
+    if ('cancel' in msg) running.get(msg.cancel)?.abort();
+    else run(msg);
+  });
+
+  async function run({ id, task, payload, flag }) {
+    const controller = new AbortController();
+    running.set(id, controller);
+    const context = {
+      signal: controller.signal,
+      cancelled: () => Atomics.load(flag, 0) === 1,
+      progress: (value) => parentPort.postMessage({ id, progress: value }),
+    };
+    try {
+      const load = Object.hasOwn(await table, task) ? (await table)[task] : null;
+      if (typeof load !== 'function') throw new Error(`no such task: ${task}`);
+      const fn = await load();
+      const result = await fn(payload, context);
+      if (result instanceof Transferring) parentPort.postMessage({ id, value: result.value }, result.list);
+      else parentPort.postMessage({ id, value: result });
+    } catch (err) {
+      parentPort.postMessage({ id, error: toPlain(err) });
+    } finally {
+      running.delete(id);
+    }
+  }
+}
+
+function toPlain(err) {
+  if (err instanceof ServiceError) return { status: err.status, message: err.message, headers: err.headers ?? null };
+  if (err instanceof Error) return { name: err.name, message: err.message, code: typeof err.code === 'string' ? err.code : null };
+  return { name: 'Error', message: String(err) };
+}

@@ -1,0 +1,104 @@
+// The shared worker pool: results, errors, crashes, cancellation, limits and idle threads.
+import assert from 'node:assert/strict';
+import { after, describe, test } from 'node:test';
+import { WorkerPool } from '../src/workers/pool.js';
+
+const taskModule = new URL('./fixtures/pool-tasks.js', import.meta.url);
+const pools = [];
+const pool = (options) => {
+  const p = new WorkerPool({ taskModule, ...options });
+  pools.push(p);
+  return p;
+};
+after(() => Promise.all(pools.map((p) => p.close())));
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+describe('worker pool', () => {
+  test('runs up to its size at once, on separate threads, and reuses them', async () => {
+    const p = pool({ size: 3 });
+    const t0 = Date.now();
+    const ids = await Promise.all(Array.from({ length: 6 }, () => p.run('hold', { ms: 150 })));
+    const took = Date.now() - t0;
+    assert.equal(new Set(ids).size, 3);
+    assert.ok(took >= 300, `six tasks of 150 ms on three threads took ${took} ms`);
+    assert.equal(p.threads, 3);
+  });
+
+  test('moves transferred buffers both ways and reports progress', async () => {
+    const p = pool({ size: 1 });
+    const bytes = new ArrayBuffer(1 << 20);
+    const seen = [];
+    const r = await p.run('fill', { bytes, value: 7 }, { transfer: [bytes], onProgress: (n) => seen.push(n) });
+    assert.equal(bytes.byteLength, 0, 'the sender no longer holds the buffer');
+    assert.equal(r.bytes.byteLength, 1 << 20);
+    assert.equal(new Uint8Array(r.bytes)[12345], 7);
+    assert.deepEqual(seen, [1 << 20]);
+  });
+
+  test('carries errors back as plain records', async () => {
+    const p = pool({ size: 1 });
+    await assert.rejects(p.run('refuse'), (err) => err.status === 503 && err.headers['Retry-After'] === '2');
+    await assert.rejects(p.run('fail'), { name: 'TypeError', message: 'bad input' });
+    await assert.rejects(p.run('no-such-task'), /no such task/);
+    await assert.rejects(p.run('hold', { ms: 1, f: () => {} }), { name: 'DataCloneError' });
+    assert.equal(typeof (await p.run('hold', { ms: 1 })), 'number', 'the thread still serves');
+  });
+
+  test('a thread that dies fails only its own task and is replaced', async () => {
+    const p = pool({ size: 1 });
+    const first = await p.run('hold', { ms: 1 });
+    const [crashed, next] = await Promise.allSettled([p.run('crash'), p.run('hold', { ms: 1 })]);
+    assert.equal(crashed.status, 'rejected');
+    assert.equal(crashed.reason.name, 'WorkerStopped');
+    assert.equal(next.status, 'fulfilled');
+    assert.notEqual(next.value, first, 'a new thread ran the queued task');
+  });
+
+  test('cancels queued and running tasks, a deaf one within the grace time', async () => {
+    const p = pool({ size: 2, cancelGraceMs: 200 });
+    const heeding = new AbortController();
+    const deaf = new AbortController();
+    const queued = new AbortController();
+    const runs = [
+      p.run('spin', { heed: true }, { signal: heeding.signal }),
+      p.run('spin', { heed: false }, { signal: deaf.signal }),
+      p.run('hold', { ms: 1 }, { signal: queued.signal }),
+    ];
+    await sleep(100);
+    const t0 = Date.now();
+    queued.abort();
+    heeding.abort();
+    deaf.abort();
+    const results = await Promise.allSettled(runs);
+    assert.ok(Date.now() - t0 < 1000);
+    for (const r of results) assert.equal(r.reason?.name, 'AbortError');
+    await assert.rejects(p.run('hold', { ms: 1 }, { signal: AbortSignal.abort() }), { name: 'AbortError' });
+    assert.equal(typeof (await p.run('hold', { ms: 1 })), 'number');
+  });
+
+  test('a lane bounds its tasks and answers busy when its line is full', async () => {
+    const p = pool({ size: 4 });
+    const lane = p.lane({ running: 1, waiting: 1 });
+    const first = lane.run('hold', { ms: 100 });
+    const second = lane.run('hold', { ms: 1 });
+    await assert.rejects(lane.run('hold', { ms: 1 }), (err) => err.status === 503);
+    const cancelled = new AbortController();
+    assert.equal(typeof (await first), 'number');
+    await second;
+    const third = lane.run('hold', { ms: 100 });
+    const waiting = lane.run('hold', { ms: 1 }, { signal: cancelled.signal });
+    cancelled.abort();
+    await assert.rejects(waiting, { name: 'AbortError' });
+    await third;
+    assert.equal(typeof (await lane.run('hold', { ms: 1 })), 'number', 'a cancelled wait frees its place');
+  });
+
+  test('idle threads end after the idle time', async () => {
+    const p = pool({ size: 2, idleMs: 200 });
+    await Promise.all([p.run('hold', { ms: 1 }), p.run('hold', { ms: 1 })]);
+    assert.ok(p.threads > 0);
+    await sleep(800);
+    assert.equal(p.threads, 0);
+    assert.equal(typeof (await p.run('hold', { ms: 1 })), 'number');
+  });
+});
