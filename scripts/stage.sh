@@ -37,7 +37,11 @@ if node -e 'process.exit(Object.keys(require(process.argv[1]).dependencies ?? {}
   (cd "$res/sidecar" && npm prune --omit=dev --no-audit --no-fund --loglevel=error)
 fi
 
-install -m 0755 packages/mcp/oskra-mcp "$res/sidecar/oskra-mcp"
+# The MCP server is staged as one file: its launcher with the modules it imports bundled in, by
+# the service's own bundler.
+"$server/node_modules/.bin/esbuild" packages/mcp/oskra-mcp --bundle --platform=node --target=node20 \
+  --format=esm --log-level=warning --outfile="$res/sidecar/oskra-mcp"
+chmod 0755 "$res/sidecar/oskra-mcp"
 
 # Links are resolved: the program installs the plugin from regular files only.
 cp -RL packages/plugin "$res/plugin"

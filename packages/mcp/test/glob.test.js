@@ -1,7 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { DEFAULT_IGNORE, globMatch, ignoredBy, matchSubjects } from '../oskra-mcp';
+import { globMatch, ignoredBy, matchSubjects } from '../src/glob.js';
+import { DEFAULT_IGNORE } from '../src/pairing.js';
 
 test('glob patterns match whole paths with * inside a segment and ** across segments', () => {
   const cases = [

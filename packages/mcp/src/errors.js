@@ -1,0 +1,2 @@
+// Errors the tools show to the model; they explain what to do and never carry values.
+export class ToolError extends Error {}

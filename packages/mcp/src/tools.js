@@ -1,0 +1,208 @@
+// The three tools the server offers: their descriptions for the model and their handlers.
+
+import { constants as fsc, promises as fsp } from 'node:fs';
+import path from 'node:path';
+import { randomBytes } from 'node:crypto';
+import { ToolError } from './errors.js';
+import { openRegular, readAll } from './files.js';
+import { ignoredBy, matchSubjects } from './glob.js';
+import { unmaskRoot } from './locations.js';
+import { callService } from './service.js';
+
+const MAX_FILE_BYTES = 10 * 1024 * 1024;
+
+export const TOOLS = [
+  {
+    name: 'mask_text',
+    title: 'Mask text',
+    description:
+      'Replaces personal data and secrets in text with tokens such as ⟦PERSON_1⟧ (or format-valid stand-ins) using the local Oskra service. ' +
+      'Pass the returned mappingId to later calls so that the same value keeps the same token, and to restore_text.',
+    inputSchema: {
+      type: 'object',
+      properties: {
+        text: { type: 'string', description: 'The text to mask.' },
+        mappingId: { type: 'string', description: 'The mapping id of earlier masks in this conversation, if any.' },
+      },
+      required: ['text'],
+      additionalProperties: false,
+    },
+  },
+  {
+    name: 'mask_file',
+    title: 'Mask a file',
+    description:
+      'Reads a local text file and returns its masked form; with outPath, also writes the masked text there. ' +
+      "Files matching the user's ignore patterns (such as .env files and private keys) are refused and never read.",
+    inputSchema: {
+      type: 'object',
+      properties: {
+        path: { type: 'string', description: 'The file to mask, absolute or relative to the working folder.' },
+        outPath: { type: 'string', description: 'Where to write the masked text (optional).' },
+        mappingId: { type: 'string', description: 'The mapping id of earlier masks, if any.' },
+      },
+      required: ['path'],
+      additionalProperties: false,
+    },
+  },
+  {
+    name: 'restore_text',
+    title: 'Restore masked text',
+    description:
+      "Puts the real values back into text that holds Oskra tokens, as the user's unmask mode allows: " +
+      '"full" returns the restored text, "receipt" writes it into a local file and returns only that file\'s path, ' +
+      '"local" refuses (restoring is done in the Oskra app).',
+    inputSchema: {
+      type: 'object',
+      properties: {
+        text: { type: 'string', description: 'Text holding Oskra tokens.' },
+        mappingId: { type: 'string', description: 'The mapping id the text was masked with.' },
+      },
+      required: ['text', 'mappingId'],
+      additionalProperties: false,
+    },
+  },
+];
+
+function requireString(args, key, { optional = false } = {}) {
+  const value = args[key];
+  if (value === undefined || value === null) {
+    if (optional) return undefined;
+    throw new ToolError(`Missing argument "${key}".`);
+  }
+  if (typeof value !== 'string') throw new ToolError(`Argument "${key}" must be a string.`);
+  return value;
+}
+
+function maskedResult(reply) {
+  const summary = { mappingId: reply.mappingId, counts: reply.counts ?? {} };
+  return {
+    content: [
+      { type: 'text', text: reply.text },
+      { type: 'text', text: `mappingId: ${reply.mappingId}\ncounts: ${JSON.stringify(summary.counts)}` },
+    ],
+    structuredContent: { text: reply.text, ...summary },
+  };
+}
+
+async function maskText(args, ctx) {
+  const text = requireString(args, 'text');
+  const mappingId = requireString(args, 'mappingId', { optional: true });
+  const pairing = await ctx.readPairing();
+  const reply = await callService(pairing, '/mask', mappingId ? { text, mappingId } : { text });
+  return maskedResult(reply);
+}
+
+async function readTextFile(file) {
+  let opened;
+  try {
+    opened = await openRegular(file, { noFollow: false });
+  } catch (err) {
+    if (err.code === 'ENOENT') throw new ToolError(`No such file: ${file}`);
+    if (err.code === 'ENOTREG' || err.code === 'EISDIR') throw new ToolError(`Not a regular file: ${file}`);
+    throw new ToolError(`Cannot read ${file}: ${err.message}`);
+  }
+  const { handle, st } = opened;
+  try {
+    const bytes = await readAll(handle, st.size, MAX_FILE_BYTES);
+    if (bytes === null) throw new ToolError(`${file} is larger than ${MAX_FILE_BYTES / (1024 * 1024)} MiB; mask it in the Oskra app instead.`);
+    let text;
+    try {
+      text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+    } catch {
+      text = null;
+    }
+    if (text === null || text.includes('\u0000')) {
+      throw new ToolError(`${file} is not a UTF-8 text file; documents such as PDF or DOCX are masked in the Oskra app.`);
+    }
+    return text;
+  } finally {
+    await handle.close();
+  }
+}
+
+// Whether two paths name one file: through links, linked folders and hard links alike.
+async function sameFile(a, b) {
+  const [x, y] = await Promise.all([fsp.stat(a).catch(() => null), fsp.stat(b).catch(() => null)]);
+  return Boolean(x && y && x.dev === y.dev && x.ino === y.ino);
+}
+
+async function maskFile(args, ctx) {
+  const file = requireString(args, 'path');
+  const outPath = requireString(args, 'outPath', { optional: true });
+  const mappingId = requireString(args, 'mappingId', { optional: true });
+  if (file === '') throw new ToolError('Argument "path" is empty.');
+  const pairing = await ctx.readPairing();
+
+  let real = null;
+  try {
+    real = await fsp.realpath(path.resolve(ctx.cwd, file));
+  } catch {
+    // A missing file is reported by the read below, after the ignore check.
+  }
+  const hit = ignoredBy(pairing.ignore, matchSubjects(file, ctx.cwd, real));
+  if (hit) {
+    throw new ToolError(`Refusing ${file}: it matches the ignore pattern "${hit}" set in Oskra's settings, so it is never read or sent anywhere.`);
+  }
+  const text = await readTextFile(path.resolve(ctx.cwd, file));
+  const reply = await callService(pairing, '/mask', mappingId ? { text, mappingId } : { text });
+  const result = maskedResult(reply);
+  if (outPath) {
+    const target = path.resolve(ctx.cwd, outPath);
+    // A link, a linked folder or a hard link must not lead the write onto the source.
+    if (real && (target === real || (await sameFile(target, real)))) {
+      throw new ToolError('outPath must not be the file being masked.');
+    }
+    try {
+      await fsp.writeFile(target, reply.text, { encoding: 'utf8' });
+    } catch (err) {
+      throw new ToolError(`Cannot write ${outPath}: ${err.message}`);
+    }
+    result.content.push({ type: 'text', text: `Masked text written to ${target}` });
+    result.structuredContent.outPath = target;
+  }
+  return result;
+}
+
+async function writeReceipt(root, text) {
+  await fsp.mkdir(root, { recursive: true, mode: 0o700 });
+  const stamp = new Date().toISOString().replace(/[-:]/g, '').replace(/\..*$/, '').replace('T', '-');
+  const file = path.join(root, `restored-${stamp}-${randomBytes(4).toString('hex')}.md`);
+  // Real values: owner-only from the first byte, and never over an existing file or link.
+  const handle = await fsp.open(file, fsc.O_WRONLY | fsc.O_CREAT | fsc.O_EXCL | fsc.O_NOFOLLOW, 0o600);
+  try {
+    await handle.writeFile(text, 'utf8');
+  } finally {
+    await handle.close();
+  }
+  return file;
+}
+
+async function restoreText(args, ctx) {
+  const text = requireString(args, 'text');
+  const mappingId = requireString(args, 'mappingId');
+  const pairing = await ctx.readPairing();
+  if (pairing.unmaskMode === 'local') {
+    throw new ToolError(
+      'Restoring is turned off for AI tools (unmask mode "local"): real values never come back into this conversation. ' +
+        'Ask the user to restore the text in the Oskra app, or to choose another unmask mode in its settings.',
+    );
+  }
+  const reply = await callService(pairing, '/unmask', { text, mappingId });
+  if (typeof reply.text !== 'string') throw new ToolError('The Oskra service gave no restored text.');
+  if (pairing.unmaskMode === 'receipt') {
+    let file;
+    try {
+      file = await writeReceipt(unmaskRoot(ctx.env), reply.text);
+    } catch (err) {
+      throw new ToolError(`Cannot write the restored text into Oskra's unmask folder: ${err.message}`);
+    }
+    return {
+      content: [{ type: 'text', text: `The restored text was written to ${file}. Its real values are not shown here; the user can open the file.` }],
+      structuredContent: { path: file },
+    };
+  }
+  return { content: [{ type: 'text', text: reply.text }], structuredContent: { text: reply.text } };
+}
+
+export const HANDLERS = { mask_text: maskText, mask_file: maskFile, restore_text: restoreText };
