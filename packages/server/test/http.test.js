@@ -143,12 +143,13 @@ describe('host header', () => {
 });
 
 describe('masking over HTTP', () => {
-  test('one mapping across calls, restored exactly, spans into the masked text', async () => {
-    const first = await call(port, { token: BRIDGE, body: { text: 'Mail ana@example.com or +34 612 345 678.', includeSpans: true } });
+  test('one mapping across calls, restored exactly, spans describe the input', async () => {
+    const source = 'Mail ana@example.com or +34 612 345 678.';
+    const first = await call(port, { token: BRIDGE, body: { text: source, includeSpans: true } });
     assert.equal(first.status, 200);
     assert.equal(first.body.text, 'Mail ⟦EMAIL_1⟧ or ⟦PHONE_1⟧.');
     assert.deepEqual(first.body.counts, { email: 1, phone: 1 });
-    for (const s of first.body.spans) assert.equal(first.body.text.slice(s.start, s.end), s.surface);
+    for (const s of first.body.spans) assert.equal(source.slice(s.start, s.end), s.surface);
     assert.deepEqual(first.body.spans.map((s) => s.type), ['email', 'phone']);
 
     const { mappingId } = first.body;
@@ -158,7 +159,9 @@ describe('masking over HTTP', () => {
     assert.equal(second.body.spans, undefined);
 
     const back = await call(port, { token: appToken, path: '/unmask', body: { text: `${second.body.text} / ${first.body.text}`, mappingId } });
-    assert.deepEqual(back.body, { text: 'ana@example.com, bo@example.com / Mail ana@example.com or +34 612 345 678.' });
+    assert.deepEqual(back.body, { text: 'ana@example.com, bo@example.com / Mail ana@example.com or +34 612 345 678.', unrestored: 0 });
+    const rewritten = await call(port, { token: AGENT, path: '/unmask', body: { text: '[email_2] wrote to ⟦EMAIL_3⟧', mappingId } });
+    assert.deepEqual(rewritten.body, { text: 'bo@example.com wrote to ⟦EMAIL_3⟧', unrestored: 1 });
   });
 
   test('text beyond ASCII survives the trip, raw or escaped', async () => {

@@ -53,12 +53,13 @@ describe('tokens', () => {
     assert.equal(run(m, 'only b@x.org').changed, false);
   });
 
-  test('KEEP leaves the value, uncounted; spans index the masked text', () => {
+  test('KEEP leaves the value, uncounted; spans describe the values found in the input', () => {
     const m = new Mapping('m', 0);
-    const r = run(m, 'On 2024-05-01 write ✉ ana@x.org', { date: 'KEEP' });
+    const text = 'On 2024-05-01 write ✉ ana@x.org';
+    const r = run(m, text, { date: 'KEEP' });
     assert.equal(r.text, 'On 2024-05-01 write ✉ ⟦EMAIL_1⟧');
     assert.deepEqual(r.counts, { email: 1 });
-    for (const s of r.spans) assert.equal(r.text.slice(s.start, s.end), s.surface);
+    assert.deepEqual(r.spans.map((s) => [s.type, s.surface, s.start, s.end]), [['date', '2024-05-01', 3, 13], ['email', 'ana@x.org', 22, 31]]);
   });
 
   test('types become upper-case token names that the pages recognise', () => {
@@ -90,8 +91,8 @@ describe('round trips', () => {
     test(`several calls on one mapping restore exactly (${name})`, () => {
       const m = new Mapping('m', 0);
       const masked = texts.map((t) => run(m, t, policy).text);
-      for (const [i, t] of masked.entries()) assert.equal(m.restore(t), texts[i]);
-      assert.equal(m.restore(masked.join('\n')), texts.join('\n'));
+      for (const [i, t] of masked.entries()) assert.equal(m.restore(t).text, texts[i]);
+      assert.equal(m.restore(masked.join('\n')).text, texts.join('\n'));
       for (const t of masked) {
         assert.ok(!t.includes('ana@x.org') && !t.includes('612 345 678') && !t.includes('sk-abc'));
       }
@@ -104,12 +105,24 @@ describe('round trips', () => {
     assert.match(r.text, /^Dear user\d{6}@example\.org, call \+34 \d{3} \d{3} \d{3} or mail user\d{6}@example\.org \(key ⟦OPENAI_KEY_1⟧\)\.$/);
   });
 
-  test('a surrogate pasted back into a new text stays put and still restores', () => {
+  test('a real value equal to an earlier surrogate is masked again, never passed or swapped', () => {
+    // Forced collision: the generator's first offer for ana is exactly bo's real address.
     const m = new Mapping('m', 0);
-    const first = run(m, 'ana@x.org', SURROGATE_POLICY).text;
-    const again = run(m, `Reply to ${first} today`, SURROGATE_POLICY);
-    assert.equal(again.text, `Reply to ${first} today`);
-    assert.equal(m.restore(again.text), 'Reply to ana@x.org today');
+    const offers = ['bo@x.org', 'other@example.org', '+34 600 000 009'];
+    let calls = 0;
+    const engine = { ...fakeEngine, surrogates: { makeSurrogate: () => offers[calls++], rng: Math.random } };
+    const first = run(m, 'ana@x.org', SURROGATE_POLICY, { engine }).text;
+    assert.equal(first, 'bo@x.org');
+    const second = run(m, 'Reply to bo@x.org today', SURROGATE_POLICY, { engine }).text;
+    assert.equal(second, 'Reply to other@example.org today');
+    assert.equal(m.restore(second).text, 'Reply to bo@x.org today');
+    assert.equal(m.restore(first).text, 'ana@x.org');
+    // Without surrogates the colliding value gets a token of its own.
+    const tokens = new Mapping('t', 0);
+    calls = 0;
+    run(tokens, 'ana@x.org', SURROGATE_POLICY, { engine });
+    assert.deepEqual(tokens.restore(run(tokens, 'bo@x.org').text), { text: 'bo@x.org', unrestored: 0 });
+    assert.equal(run(tokens, 'bo@x.org').text, '⟦EMAIL_1⟧');
   });
 
   test('surrogates never collide with real values or each other', () => {
@@ -121,7 +134,7 @@ describe('round trips', () => {
     const engine = { ...fakeEngine, surrogates: { makeSurrogate: () => offers[calls++ % offers.length], rng: Math.random } };
     const r = run(m, 'a@x.org b@x.org', SURROGATE_POLICY, { engine });
     assert.equal(r.text, '⟦EMAIL_1⟧ ⟦EMAIL_2⟧');
-    assert.equal(m.restore(`${r.text} given@x.org`), 'a@x.org b@x.org earlier@x.org');
+    assert.equal(m.restore(`${r.text} given@x.org`).text, 'a@x.org b@x.org earlier@x.org');
   });
 
   test('restoring replaces whole surrogates only, the longest first', () => {
@@ -139,21 +152,43 @@ describe('round trips', () => {
       ['NHS943 476 5919é; 1943 476 5919; 943 476 59190', 'NHSREAL-NUMé; 1943 476 5919; 943 476 59190'],
       ['Ana東京', 'REAL-NAME東京'],
     ];
-    for (const [input, expected] of cases) assert.equal(m.restore(input), expected, input);
+    for (const [input, expected] of cases) assert.equal(m.restore(input).text, expected, input);
   });
 
-  test('tokens already standing in the text are never handed out again', () => {
+  test('token shapes typed in any masked text are never issued later', () => {
     const m = new Mapping('m', 0);
-    const text = 'Old reply: ⟦EMAIL_1⟧ wrote to ⟦EMAIL_2⟧; new: a@x.org';
-    const r = run(m, text);
-    assert.equal(r.text, 'Old reply: ⟦EMAIL_1⟧ wrote to ⟦EMAIL_2⟧; new: ⟦EMAIL_3⟧');
-    assert.equal(m.restore(r.text), text);
+    const typed = 'Fields: ⟦EMAIL_1⟧, [email_3], PHONE_1 and ⟦OTHER⟧; max_2 stays a word';
+    assert.equal(run(m, typed).text, typed);
+    const r = run(m, 'a@x.org b@x.org c@x.org +34 600 000 001');
+    assert.equal(r.text, '⟦EMAIL_2⟧ ⟦EMAIL_4⟧ ⟦EMAIL_5⟧ ⟦PHONE_2⟧');
+    const both = m.restore(`${typed}\n${r.text}`);
+    assert.deepEqual(both, { text: `${typed}\na@x.org b@x.org c@x.org +34 600 000 001`, unrestored: 0 });
+    // Token shapes met again after the mapping issued them are its own tokens coming back.
+    const again = run(m, 'Quote: [EMAIL_2] and a@x.org');
+    assert.equal(again.text, 'Quote: [EMAIL_2] and ⟦EMAIL_2⟧');
+    assert.equal(m.restore(again.text).text, 'Quote: a@x.org and a@x.org');
   });
 
-  test('unknown tokens are left as they are', () => {
+  test('tokens rewritten by AI tools are restored; what stays token-like is counted', () => {
     const m = new Mapping('m', 0);
-    run(m, 'a@x.org');
-    assert.equal(m.restore('⟦EMAIL_1⟧ ⟦EMAIL_9⟧ ⟦email_1⟧'), 'a@x.org ⟦EMAIL_9⟧ ⟦email_1⟧');
+    const found = [
+      { start: 0, end: 7, type: 'email', source: 'regex' },
+      { start: 8, end: 23, type: 'phone', source: 'regex' },
+      { start: 24, end: 33, type: 'dni_nif', source: 'regex' },
+      { start: 34, end: 58, type: 'iban', source: 'regex' },
+    ];
+    const r = run(m, 'a@x.org +34 600 000 001 12345678Z ES9121000418450200051332', null, { found });
+    assert.equal(r.text, '⟦EMAIL_1⟧ ⟦PHONE_1⟧ ⟦DNI_NIF_1⟧ ⟦IBAN_1⟧');
+    const cases = [
+      // reply from the AI tool, restored text, token-like strings left
+      ['[IBAN_1] ⟦ EMAIL_1 ⟧ [[DNI_NIF_1]] ⟦phone_1⟧ PHONE_1', 'ES9121000418450200051332 a@x.org 12345678Z +34 600 000 001 +34 600 000 001', 0],
+      ['{{email_1}} 【IBAN_1】 <Dni_Nif_1> ［PHONE_1］ (IBAN_1).', 'a@x.org ES9121000418450200051332 12345678Z +34 600 000 001 (ES9121000418450200051332).', 0],
+      ['⟦EMAIL_9⟧ [EMAIL_2] PHONE_7 ⟦OTHER_1⟧', '⟦EMAIL_9⟧ [EMAIL_2] PHONE_7 ⟦OTHER_1⟧', 4],
+      // Words that only look alike, and names this mapping never issued, are plain text.
+      ['xPHONE_1 PHONE_1x phone_1 MAX_1 [ref_1] PHONE_', 'xPHONE_1 PHONE_1x phone_1 MAX_1 [ref_1] PHONE_', 0],
+      ['no tokens at all', 'no tokens at all', 0],
+    ];
+    for (const [reply, text, unrestored] of cases) assert.deepEqual(m.restore(reply), { text, unrestored }, reply);
   });
 
   test('a mapping survives its stored form', () => {
@@ -166,10 +201,10 @@ describe('round trips', () => {
       return JSON.parse(parts.join(''));
     };
     stored(); // the stored part is kept and only later entries are added to it
-    run(m, 'later@x.org');
+    run(m, 'later@x.org and a typed ⟦EMAIL_4⟧');
     const copy = Mapping.fromJSON(stored());
-    assert.equal(copy.restore(`${tokens}|${surrogates}|⟦EMAIL_3⟧`), `${texts[0]}|zed@x.org|later@x.org`);
-    assert.equal(run(copy, 'new@x.org').text, '⟦EMAIL_4⟧');
+    assert.equal(copy.restore(`${tokens}|${surrogates}|⟦EMAIL_3⟧`).text, `${texts[0]}|zed@x.org|later@x.org`);
+    assert.equal(run(copy, 'new@x.org').text, '⟦EMAIL_5⟧');
   });
 });
 
@@ -192,7 +227,7 @@ test('with the real detector and generators: surrogates across calls restore exa
   const masked = texts.map((t) => run(m, t, policy, { engine: realEngine }).text);
   for (const t of masked) for (const r of raw) assert.ok(!t.includes(r), r);
   assert.match(masked[1], /password: ⟦PASSWORD_1⟧$/);
-  assert.equal(m.restore(masked.join('\n')), texts.join('\n'));
+  assert.equal(m.restore(masked.join('\n')).text, texts.join('\n'));
 });
 
 test('random mixes of identifiers, tokens and text always restore exactly', () => {
@@ -214,10 +249,10 @@ test('random mixes of identifiers, tokens and text always restore exactly', () =
       let t = '';
       for (let i = 1 + Math.floor(rnd() * 20); i > 0; i--) t += pieces[Math.floor(rnd() * pieces.length)] + (rnd() < 0.5 ? ' ' : '');
       const r = run(m, t, round % 2 ? pseudo : null, { engine: realEngine });
-      for (const s of r.spans) assert.equal(r.text.slice(s.start, s.end), s.surface);
+      for (const s of r.spans) assert.equal(t.slice(s.start, s.end), s.surface);
       texts.push(t);
       masked.push(r.text);
     }
-    texts.forEach((t, i) => assert.equal(m.restore(masked[i]), t));
+    texts.forEach((t, i) => assert.equal(m.restore(masked[i]).text, t));
   }
 });

@@ -89,7 +89,7 @@ describe('service process', () => {
     const second = await start(env);
     assert.notEqual(second.token, first.token);
     const back = await call(second.port, { token: second.token, path: '/unmask', body: { text: masked.body.text, mappingId: masked.body.mappingId } });
-    assert.deepEqual(back.body, { text: SAMPLE });
+    assert.deepEqual(back.body, { text: SAMPLE, unrestored: 0 });
     await stop(second);
   });
 

@@ -33,7 +33,7 @@ describe('encrypted store', () => {
     assert.deepEqual(readdirSync(dir).filter((f) => f.includes('.tmp-')), []);
     writeFileSync(`${path}.tmp-99999`, 'left by a killed save');
     const again = registry(path);
-    assert.equal(again.get(m.id).restore('⟦EMAIL_1⟧'), 'ana@example.com');
+    assert.equal(again.get(m.id).restore('⟦EMAIL_1⟧').text, 'ana@example.com');
     assert.deepEqual(readdirSync(dir).filter((f) => f.includes('.tmp-')), []);
   });
 
@@ -86,7 +86,7 @@ describe('encrypted store', () => {
     rmSync(blocker);
     const [held] = reg.mappings.values();
     reg.commit(held, { changed: false });
-    assert.equal(registry(join(blocker, 'mappings.enc')).get(held.id).restore('⟦EMAIL_1⟧'), 'ana@example.com');
+    assert.equal(registry(join(blocker, 'mappings.enc')).get(held.id).restore('⟦EMAIL_1⟧').text, 'ana@example.com');
   });
 });
 

@@ -35,7 +35,7 @@ export function unmask(body, { registry }) {
   const mappingId = requiredString(body, 'mappingId');
   const mapping = registry.get(mappingId);
   if (!mapping) throw errors.unknownMapping();
-  const restored = mapping.restore(text);
+  const { text: restored, unrestored } = mapping.restore(text);
   registry.commit(mapping, { changed: false });
-  return { text: restored };
+  return { text: restored, unrestored };
 }

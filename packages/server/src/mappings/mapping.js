@@ -1,9 +1,7 @@
 // One mapping: the entities one conversation has masked, each pinned to the token or surrogate
 // it first got, and the way back from those replacements to the real values.
 
-export const TOKEN_OPEN = '\u27E6';
-export const TOKEN_CLOSE = '\u27E7';
-const TOKEN_AT = /\u27E6[A-Z0-9_]+\u27E7/y;
+import { TOKEN_CLOSE, TOKEN_OPEN, forEachTokenForm, tokenName } from './token-forms.js';
 
 export const TOKEN = 't';
 export const SURROGATE = 's';
@@ -21,6 +19,9 @@ export class Mapping {
     this.count = 0;
     this.byReplacement = new Map(); // token or surrogate -> entry
     this.values = new Set(); // real values, whatever their type
+    // Token strings that stood in a text masked with this mapping before it issued them: text
+    // of the user's, never handed out and never restored. Stored with the mapping.
+    this.reserved = new Set();
     this.counters = new Map(); // TOKEN TYPE -> last counter used
     this.surrogateIndex = null; // built lazily for restoring, dropped when surrogates change
     this.order = []; // entries in the order they were added
@@ -36,10 +37,6 @@ export class Mapping {
     return this.byType.get(type)?.get(value);
   }
 
-  isReplacement(text) {
-    return this.byReplacement.has(text);
-  }
-
   // A surrogate must never be read back as something else: not a real value of this mapping,
   // not another replacement, and not a value that occurs in the text being masked.
   surrogateIsFree(surrogate, textValues) {
@@ -52,15 +49,24 @@ export class Mapping {
     );
   }
 
-  // `reserved`: token-shaped strings already standing in the text being masked (say, tokens of
-  // another mapping pasted along); a new token never takes one of them, or restoring would
-  // turn that stranger into this value.
-  addToken(type, value, reserved = null) {
+  // Records the token shapes standing in a text about to be masked (tokens of another mapping
+  // pasted along, a user's own ⟦EMAIL_3⟧ or PHONE_1) that this mapping has not issued: it never
+  // issues them later, or restoring would turn that text into one of its values. Returns
+  // whether anything new was recorded.
+  reserveTokensIn(text) {
+    const before = this.reserved.size;
+    forEachTokenForm(text, (start, end, token) => {
+      if (!this.byReplacement.has(token)) this.reserved.add(token);
+    });
+    return this.reserved.size !== before;
+  }
+
+  addToken(type, value) {
     const name = tokenType(type);
     let n = this.counters.get(name) ?? 0;
     let token;
     do token = `${TOKEN_OPEN}${name}_${++n}${TOKEN_CLOSE}`;
-    while (this.byReplacement.has(token) || reserved?.has(token));
+    while (this.byReplacement.has(token) || this.reserved.has(token));
     this.counters.set(name, n);
     return this.#add({ type, value, replacement: token, kind: TOKEN });
   }
@@ -81,48 +87,68 @@ export class Mapping {
     return entry;
   }
 
-  // Puts the real values back: every known token, and every surrogate that stands on its own
-  // (not continued by more of the same kind of character: digits, Latin letters, other
-  // letters), the longest one first where several start at one place.
+  // Puts the real values back: every token this mapping issued, in any of the shapes AI tools
+  // rewrite it into, and every surrogate that stands on its own (not continued by more of the
+  // same kind of character: digits, Latin letters, other letters), the longest one first where
+  // several start at one place. `unrestored` counts what still looks like one of this mapping's
+  // tokens afterwards: an exact token it does not know, or another shape of a token name it
+  // issues; the user's own token-like text that it saw while masking is not counted.
   restore(text) {
-    const index = this.#surrogates();
-    if (index.starts.size === 0) {
-      return text.replace(/\u27E6[A-Z0-9_]+\u27E7/g, (token) => this.byReplacement.get(token)?.value ?? token);
-    }
-    const { first, starts } = index;
+    const forms = [];
+    let unrestored = 0;
+    forEachTokenForm(text, (start, end, token, exact) => {
+      const entry = this.byReplacement.get(token);
+      if (entry?.kind === TOKEN) forms.push(start, end, entry.value);
+      else if (!this.reserved.has(token) && (exact || this.counters.has(tokenName(token)))) {
+        forms.push(start, end, null);
+      }
+    });
+    const { first, starts } = this.#surrogates();
+    if (forms.length === 0 && starts.size === 0) return { text, unrestored };
+
     const parts = [];
     let copied = 0;
+    let f = 0; // next entry of `forms`
     const n = text.length;
+    const put = (at, length, value) => {
+      parts.push(text.slice(copied, at), value);
+      copied = at + length;
+    };
     for (let i = 0; i < n; i++) {
-      const c = text.charCodeAt(i);
-      let hit = null;
-      if (c === 0x27e6) {
-        TOKEN_AT.lastIndex = i;
-        const m = TOKEN_AT.exec(text);
-        if (m) hit = this.byReplacement.get(m[0]) ?? null;
-      } else if (first[c] === 1) {
-        // A replacement cannot begin in the middle of a word or number.
-        if (i > 0 && glued(text.charCodeAt(i - 1), c)) continue;
-        const lengths = starts.get(c * 0x10000 + text.charCodeAt(i + 1));
-        if (!lengths) continue;
-        for (const len of lengths) {
-          if (i + len > n) continue;
-          const entry = this.byReplacement.get(text.substr(i, len));
-          if (!entry || entry.kind !== SURROGATE) continue;
-          if (i + len < n && glued(text.charCodeAt(i + len - 1), text.charCodeAt(i + len))) continue;
-          hit = entry;
-          break;
-        }
+      while (f < forms.length && forms[f] < i) f += 3; // inside a surrogate just replaced
+      if (f < forms.length && forms[f] === i) {
+        const end = forms[f + 1];
+        const value = forms[f + 2];
+        f += 3;
+        if (value === null) unrestored++;
+        else put(i, end - i, value);
+        i = end - 1;
+        continue;
       }
-      if (hit) {
-        parts.push(text.slice(copied, i), hit.value);
-        copied = i + hit.replacement.length;
-        i = copied - 1;
+      if (starts.size === 0) {
+        if (f >= forms.length) break;
+        i = forms[f] - 1;
+        continue;
+      }
+      const c = text.charCodeAt(i);
+      if (first[c] !== 1) continue;
+      // A replacement cannot begin in the middle of a word or number.
+      if (i > 0 && glued(text.charCodeAt(i - 1), c)) continue;
+      const lengths = starts.get(c * 0x10000 + text.charCodeAt(i + 1));
+      if (!lengths) continue;
+      for (const len of lengths) {
+        if (i + len > n) continue;
+        const entry = this.byReplacement.get(text.substr(i, len));
+        if (!entry || entry.kind !== SURROGATE) continue;
+        if (i + len < n && glued(text.charCodeAt(i + len - 1), text.charCodeAt(i + len))) continue;
+        put(i, len, entry.value);
+        i += len - 1;
+        break;
       }
     }
-    if (copied === 0) return text;
+    if (copied === 0) return { text, unrestored };
     parts.push(text.slice(copied));
-    return parts.join('');
+    return { text: parts.join(''), unrestored };
   }
 
   // Which characters can start a surrogate, and for each pair of first two characters the
@@ -156,7 +182,13 @@ export class Mapping {
       this.savedUpTo = this.order.length;
       if (this.savedChunks.length > 64) this.savedChunks = [this.savedChunks.join(',')];
     }
-    const head = JSON.stringify({ id: this.id, createdAt: this.createdAt, usedAt: this.usedAt, counters: Object.fromEntries(this.counters) });
+    const head = JSON.stringify({
+      id: this.id,
+      createdAt: this.createdAt,
+      usedAt: this.usedAt,
+      counters: Object.fromEntries(this.counters),
+      ...(this.reserved.size ? { reserved: [...this.reserved] } : {}),
+    });
     parts.push(`${head.slice(0, -1)},"entries":[`);
     this.savedChunks.forEach((chunk, i) => {
       if (i) parts.push(',');
@@ -169,6 +201,7 @@ export class Mapping {
     const mapping = new Mapping(data.id, data.createdAt);
     mapping.usedAt = data.usedAt;
     for (const [name, n] of Object.entries(data.counters)) mapping.counters.set(name, n);
+    for (const token of data.reserved ?? []) mapping.reserved.add(token);
     for (const [type, value, replacement, kind] of data.entries) mapping.#add({ type, value, replacement, kind });
     return mapping;
   }

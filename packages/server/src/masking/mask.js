@@ -3,7 +3,8 @@ import { KEEP, PSEUDO, decideActions } from './policy.js';
 const SURROGATE_ATTEMPTS = 8;
 
 // Masks one text into `mapping`. Returns the masked text, the number of values replaced per
-// type, the spans (offsets into the masked text) when asked, and whether the mapping grew.
+// type, the spans (the values found, with their offsets in `text`) when asked, and whether the
+// mapping changed.
 //
 // `found` is the detector's list of { start, end, type, source, score? } over `text`.
 export function maskText({ text, found, mapping, policy, surrogates, rules, includeSpans }) {
@@ -11,21 +12,21 @@ export function maskText({ text, found, mapping, policy, surrogates, rules, incl
   const actions = decideActions(policy, spans, rules);
   const values = spans.map((s) => text.slice(s.start, s.end));
   let textValues = null; // built on the first surrogate only
-  const reserved = text.includes('\u27E6') ? new Set(text.match(/\u27E6[A-Z0-9_]+\u27E7/g)) : null;
+  let changed = mapping.reserveTokensIn(text);
 
   const parts = [];
   const counts = {};
   const outSpans = includeSpans ? [] : null;
-  let changed = false;
   let copied = 0;
-  let outLength = 0;
 
   for (let i = 0; i < spans.length; i++) {
     const span = spans[i];
     const value = values[i];
     let surface = value;
-    // A surrogate pasted back from an AI reply is already safe and already maps home.
-    if (actions[i] !== KEEP && !mapping.isReplacement(value)) {
+    // A value equal to one of this mapping's surrogates is masked like any other: it may be a
+    // surrogate pasted back from an AI reply, but it may as well be someone's real value, which
+    // must neither leave as it is nor be restored into the value behind that surrogate.
+    if (actions[i] !== KEEP) {
       let entry = mapping.find(span.type, value);
       if (!entry) {
         let surrogate = null;
@@ -33,26 +34,23 @@ export function maskText({ text, found, mapping, policy, surrogates, rules, incl
           textValues ??= new Set(values);
           surrogate = pickSurrogate(span.type, value, mapping, textValues, surrogates);
         }
-        entry = surrogate === null ? mapping.addToken(span.type, value, reserved) : mapping.addSurrogate(span.type, value, surrogate);
+        entry = surrogate === null ? mapping.addToken(span.type, value) : mapping.addSurrogate(span.type, value, surrogate);
         changed = true;
       }
       surface = entry.replacement;
       counts[span.type] = (counts[span.type] ?? 0) + 1;
     }
-    const before = text.slice(copied, span.start);
-    parts.push(before, surface);
-    outLength += before.length;
+    parts.push(text.slice(copied, span.start), surface);
     if (outSpans) {
       outSpans.push({
         type: span.type,
-        surface,
-        start: outLength,
-        end: outLength + surface.length,
+        surface: value,
+        start: span.start,
+        end: span.end,
         score: typeof span.score === 'number' ? span.score : 1,
         source: span.source ?? 'regex',
       });
     }
-    outLength += surface.length;
     copied = span.end;
   }
   parts.push(text.slice(copied));
