@@ -51,7 +51,7 @@ export const TOOLS = [
     description:
       "Puts the real values back into text that holds Oskra tokens, as the user's unmask mode allows: " +
       '"full" returns the restored text, "receipt" writes it into a local file and returns only that file\'s path, ' +
-      '"local" refuses (restoring is done in the Oskra app).',
+      '"local" refuses (restoring is done in the Oskra app). Tokens it cannot restore are left as written and counted in unrestored.',
     inputSchema: {
       type: 'object',
       properties: {
@@ -190,6 +190,8 @@ async function restoreText(args, ctx) {
   }
   const reply = await callService(pairing, '/unmask', { text, mappingId });
   if (typeof reply.text !== 'string') throw new ToolError('The Oskra service gave no restored text.');
+  const unrestored = Number.isInteger(reply.unrestored) && reply.unrestored > 0 ? reply.unrestored : 0;
+  const left = unrestoredNote(unrestored);
   if (pairing.unmaskMode === 'receipt') {
     let file;
     try {
@@ -197,12 +199,22 @@ async function restoreText(args, ctx) {
     } catch (err) {
       throw new ToolError(`Cannot write the restored text into Oskra's unmask folder: ${err.message}`);
     }
+    const written = `The restored text was written to ${file}. Its real values are not shown here; the user can open the file.`;
     return {
-      content: [{ type: 'text', text: `The restored text was written to ${file}. Its real values are not shown here; the user can open the file.` }],
-      structuredContent: { path: file },
+      content: [{ type: 'text', text: left ? `${written} ${left}` : written }],
+      structuredContent: { path: file, unrestored },
     };
   }
-  return { content: [{ type: 'text', text: reply.text }], structuredContent: { text: reply.text } };
+  const content = [{ type: 'text', text: reply.text }];
+  if (left) content.push({ type: 'text', text: left });
+  return { content, structuredContent: { text: reply.text, unrestored } };
+}
+
+// A restore that left tokens behind must not read as a complete one.
+function unrestoredNote(n) {
+  if (n === 0) return '';
+  const what = n === 1 ? '1 token-like string was' : `${n} token-like strings were`;
+  return `Not fully restored: ${what} left as written, because this mapping does not know ${n === 1 ? 'it' : 'them'} (a token changed, made up, or from another mapping).`;
 }
 
 export const HANDLERS = { mask_text: maskText, mask_file: maskFile, restore_text: restoreText };

@@ -59,6 +59,13 @@ test('masks and restores through the real service with the agent token', { skip:
 
   const restored = await s.call('restore_text', { text: masked.content[0].text, mappingId });
   assert.equal(restored.content[0].text, original);
+  assert.equal(restored.content.length, 1);
+
+  // A token the tool rewrote comes back; one it made up is left and said so.
+  const partly = await s.call('restore_text', { text: '[email_1] and ⟦EMAIL_7⟧', mappingId });
+  assert.equal(partly.content[0].text, 'jane.doe@example.com and ⟦EMAIL_7⟧');
+  assert.match(partly.content[1].text, /^Not fully restored: 1 token-like string was left as written/);
+  assert.equal(partly.structuredContent.unrestored, 1);
 
   writePairing(home, { port, token: 'not-the-agent-token', unmaskMode: 'full' });
   const refused = await s.call('mask_text', { text: original });
