@@ -27,7 +27,7 @@ function(oskra_embed_pages target)
     COMMENT "Embedding the built pages"
     VERBATIM)
 
-  set(native_dir "${CMAKE_CURRENT_SOURCE_DIR}")
+  set(native_dir "${OSKRA_NATIVE_DIR}")
   set(blob_files
     "tray.png=${native_dir}/icons/tray.png"
     "window-icon.png=${native_dir}/icons/32x32.png"

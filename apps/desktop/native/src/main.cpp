@@ -1,3 +1,3 @@
-#include "app/run.hpp"
+#include "shell/run.hpp"
 
 int main() { oskra::run(); }

@@ -5,7 +5,7 @@
 
 #include <sys/stat.h>
 
-#include "text/utf8.hpp"
+#include "base/text/utf8.hpp"
 
 namespace oskra::agent {
 

@@ -11,9 +11,9 @@
 #include "agent/fs.hpp"
 #include "agent/locations.hpp"
 #include "agent/options.hpp"
-#include "fs/os_error.hpp"
-#include "fs/write_all.hpp"
-#include "text/utf8.hpp"
+#include "base/fs/os_error.hpp"
+#include "base/fs/write_all.hpp"
+#include "base/text/utf8.hpp"
 
 namespace oskra::agent {
 

@@ -14,10 +14,10 @@
 
 #include "agent/fs.hpp"
 #include "agent/locations.hpp"
-#include "fs/os_error.hpp"
-#include "fs/read_file.hpp"
-#include "fs/write_all.hpp"
-#include "text/utf8.hpp"
+#include "base/fs/os_error.hpp"
+#include "base/fs/read_file.hpp"
+#include "base/fs/write_all.hpp"
+#include "base/text/utf8.hpp"
 
 namespace oskra::agent {
 

@@ -3,7 +3,7 @@
 // that name may belong to someone else; only one whose manifest names "oskra" is ever removed.
 #include <filesystem>
 
-#include "core/result.hpp"
+#include "base/result.hpp"
 
 namespace oskra::agent {
 

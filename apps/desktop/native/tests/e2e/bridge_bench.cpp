@@ -14,10 +14,10 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
-#include "commands/dispatch.hpp"
-#include "service/environment.hpp"
-#include "service/shutdown.hpp"
-#include "service/supervisor.hpp"
+#include "core/commands/dispatch.hpp"
+#include "core/service/environment.hpp"
+#include "core/service/shutdown.hpp"
+#include "core/service/supervisor.hpp"
 #include "shell/context.hpp"
 #include "shell/page_table.hpp"
 #include "shell/shell_app.hpp"

@@ -16,10 +16,10 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
-#include "commands/dispatch.hpp"
-#include "service/environment.hpp"
-#include "service/shutdown.hpp"
-#include "service/supervisor.hpp"
+#include "core/commands/dispatch.hpp"
+#include "core/service/environment.hpp"
+#include "core/service/shutdown.hpp"
+#include "core/service/supervisor.hpp"
 #include "e2e_support.hpp"
 
 namespace {

@@ -10,10 +10,10 @@
 
 #include <unistd.h>
 
-#include "commands/dispatch.hpp"
-#include "service/environment.hpp"
-#include "service/shutdown.hpp"
-#include "service/supervisor.hpp"
+#include "core/commands/dispatch.hpp"
+#include "core/service/environment.hpp"
+#include "core/service/shutdown.hpp"
+#include "core/service/supervisor.hpp"
 #include "e2e/e2e_support.hpp"
 #include "unit/test_support.hpp"
 

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include "commands/dispatch.hpp"
+#include "core/commands/dispatch.hpp"
 #include "page_eval.hpp"
 #include "shell/context.hpp"
 #include "shell/shell_app.hpp"

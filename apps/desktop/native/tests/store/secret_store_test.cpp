@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "store/secret_store.hpp"
+#include "core/store/secret_store.hpp"
 
 namespace oskra {
 namespace {

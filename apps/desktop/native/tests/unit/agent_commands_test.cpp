@@ -8,10 +8,10 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
-#include "agent_surface/startup.hpp"
+#include "core/agent_surface/startup.hpp"
 #include "agent_test_support.hpp"
-#include "commands/registry.hpp"
-#include "settings/settings.hpp"
+#include "core/commands/registry.hpp"
+#include "core/settings/settings.hpp"
 #include "test_support.hpp"
 
 namespace oskra {

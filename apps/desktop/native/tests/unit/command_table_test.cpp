@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/dispatch.hpp"
+#include "core/commands/dispatch.hpp"
 
 namespace oskra {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/dispatch.hpp"
-#include "log/log.hpp"
+#include "core/commands/dispatch.hpp"
+#include "core/log/log.hpp"
 #include "test_support.hpp"
 
 namespace oskra {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "paths/paths.hpp"
+#include "core/paths/paths.hpp"
 #include "test_support.hpp"
 
 namespace oskra {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/port.hpp"
+#include "core/app/port.hpp"
 
 namespace oskra {
 namespace {

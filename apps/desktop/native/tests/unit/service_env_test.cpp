@@ -3,12 +3,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "service/child_process.hpp"
-#include "service/environment.hpp"
-#include "service/intensity.hpp"
-#include "service/ocr_langs.hpp"
-#include "service/presence.hpp"
-#include "service/supervisor.hpp"
+#include "core/service/child_process.hpp"
+#include "core/service/environment.hpp"
+#include "core/service/intensity.hpp"
+#include "core/service/ocr_langs.hpp"
+#include "core/service/presence.hpp"
+#include "core/service/supervisor.hpp"
 #include "test_support.hpp"
 
 namespace oskra {

@@ -5,8 +5,8 @@
 #include <csignal>
 #include <thread>
 
-#include "commands/registry.hpp"
-#include "service/supervisor.hpp"
+#include "core/commands/registry.hpp"
+#include "core/service/supervisor.hpp"
 #include "test_support.hpp"
 
 namespace oskra {

@@ -3,9 +3,9 @@
 
 #include <fmt/format.h>
 
-#include "commands/registry.hpp"
+#include "core/commands/registry.hpp"
 #include "fake_loopback_service.hpp"
-#include "service/loopback.hpp"
+#include "core/service/loopback.hpp"
 #include "test_support.hpp"
 
 namespace oskra {

@@ -6,7 +6,7 @@
 #include <csignal>
 #include <thread>
 
-#include "app/setup.hpp"
+#include "core/app/setup.hpp"
 #include "test_support.hpp"
 
 namespace oskra {

@@ -8,11 +8,11 @@
 
 #include <sys/wait.h>
 
-#include "commands/registry.hpp"
-#include "service/child_process.hpp"
-#include "service/restart.hpp"
-#include "service/shutdown.hpp"
-#include "service/supervisor.hpp"
+#include "core/commands/registry.hpp"
+#include "core/service/child_process.hpp"
+#include "core/service/restart.hpp"
+#include "core/service/shutdown.hpp"
+#include "core/service/supervisor.hpp"
 #include "test_support.hpp"
 
 namespace oskra {

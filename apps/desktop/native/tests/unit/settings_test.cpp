@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/dispatch.hpp"
-#include "settings/settings.hpp"
+#include "core/commands/dispatch.hpp"
+#include "core/settings/settings.hpp"
 #include "test_support.hpp"
 
 namespace oskra {

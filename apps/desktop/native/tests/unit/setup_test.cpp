@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/setup.hpp"
+#include "core/app/setup.hpp"
 #include "test_support.hpp"
 
 namespace oskra {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "codec/base64.hpp"
-#include "fs/os_error.hpp"
-#include "text/debug_quote.hpp"
-#include "text/utf8.hpp"
+#include "base/codec/base64.hpp"
+#include "base/fs/os_error.hpp"
+#include "base/text/debug_quote.hpp"
+#include "base/text/utf8.hpp"
 
 namespace oskra {
 namespace {

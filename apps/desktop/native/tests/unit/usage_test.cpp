@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/dispatch.hpp"
+#include "core/commands/dispatch.hpp"
 #include "core/clock.hpp"
-#include "settings/settings.hpp"
+#include "core/settings/settings.hpp"
 #include "test_support.hpp"
-#include "usage/usage_log.hpp"
+#include "core/usage/usage_log.hpp"
 
 namespace oskra {
 namespace {

@@ -1,0 +1,50 @@
+#include "base/fs/read_file.hpp"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace oskra {
+
+namespace {
+
+// Everything left to read on fd, retrying interrupted reads; nullopt on any other failure.
+std::optional<std::string> read_rest(int fd) {
+    std::string data;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        data.append(buf, static_cast<std::size_t>(n));
+    }
+    return data;
+}
+
+}  // namespace
+
+std::optional<std::string> read_file(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    auto data = read_rest(fd);
+    ::close(fd);
+    return data;
+}
+
+std::optional<std::string> read_regular_file(const std::string& path) {
+    // O_NONBLOCK so that opening a FIFO does not wait for a writer before the type check refuses it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> data;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) data = read_rest(fd);
+    ::close(fd);
+    return data;
+}
+
+}  // namespace oskra

@@ -1,0 +1,54 @@
+#include "core/agent_surface/status.hpp"
+
+#include <sys/stat.h>
+
+#include "agent/locations.hpp"
+#include "agent/options.hpp"
+#include "core/settings/settings.hpp"
+#include "base/text/utf8.hpp"
+
+namespace oskra {
+
+namespace {
+
+bool entry_exists(const std::filesystem::path& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::optional<std::filesystem::path> resources(const AppHandle* app) {
+    return app ? app->resource_dir() : std::nullopt;
+}
+
+}  // namespace
+
+nlohmann::json agent_status_json(const Sidecar& sidecar, const AppHandle* app) {
+    const auto settings = load_settings(sidecar.dir());
+    nlohmann::json status = nlohmann::json::object();
+
+    const auto surface = settings.is_object() ? settings.find("agentSurface") : settings.end();
+    status["enabled"] = surface != settings.end() && surface->is_boolean() && surface->get<bool>();
+
+    const auto config = agent::config_path();
+    status["paired"] = entry_exists(config);
+    status["unmaskMode"] = agent::unmask_mode(settings);
+    status["promptGuard"] = agent::prompt_guard(settings);
+    status["ignore"] = agent::ignore_list(settings);
+    status["configPath"] = path_text(config);
+
+    std::string mcp = kInstalledMcpCommand;
+    if (auto res = resources(app)) {
+        const auto candidate = agent::join(agent::join(*res, "sidecar"), "oskra-mcp");
+        if (entry_exists(candidate)) mcp = path_text(candidate);
+    }
+    status["mcpCommand"] = mcp;
+
+    const auto plugin = agent::plugin_dir();
+    status["pluginInstalled"] = entry_exists(agent::join(agent::join(plugin, ".claude-plugin"), "plugin.json"));
+    status["pluginPath"] = path_text(plugin);
+    status["pluginAvailable"] = agent::plugin_source(resources(app)).has_value();
+    status["port"] = sidecar.port;
+    return status;
+}
+
+}  // namespace oskra

@@ -1,0 +1,14 @@
+#pragma once
+#include <memory>
+
+#include "core/app/app_handle.hpp"
+#include "core/app/sidecar.hpp"
+#include "base/result.hpp"
+
+namespace oskra {
+
+// Runs once on the main thread when the event loop is ready, after the main window exists and
+// before any command is handled. An error ends start-up.
+[[nodiscard]] Result<void> setup(std::shared_ptr<Sidecar> sidecar, AppHandle& app);
+
+}  // namespace oskra

@@ -1,0 +1,70 @@
+#pragma once
+// The one shared service state of the process. Each mutable field has its own mutex, held only
+// to copy, replace or clear it, so no operation ever holds two and there is no lock order.
+// The one exception is `service`: its lock may be held while service_token's is taken (never the
+// other way round), which is how a readiness line stays tied to the process that printed it.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/service/service_handle.hpp"
+
+namespace oskra {
+
+using EnvList = std::vector<std::pair<std::string, std::string>>;
+
+struct PersistPair {
+    std::string path;  // <data>/mappings.enc as text
+    std::string key;   // the mapping-store key; never logged
+    bool operator==(const PersistPair&) const = default;
+};
+
+class Sidecar {
+public:
+    Sidecar(std::string bridge_token, std::string agent_token, std::uint16_t port)
+        : bridge_token(std::move(bridge_token)), agent_token(std::move(agent_token)), port(port) {}
+    Sidecar(const Sidecar&) = delete;
+    Sidecar& operator=(const Sidecar&) = delete;
+
+    const std::string bridge_token;
+    const std::string agent_token;
+
+    std::optional<std::string> service_token() const { std::lock_guard l(m_service_token_mu); return m_service_token; }
+    void set_service_token(std::optional<std::string> t) { std::lock_guard l(m_service_token_mu); m_service_token = std::move(t); }
+
+    EnvList env() const { std::lock_guard l(m_env_mu); return m_env; }
+    void set_env(EnvList e) { std::lock_guard l(m_env_mu); m_env = std::move(e); }
+
+    std::string dir() const { std::lock_guard l(m_dir_mu); return m_dir; }
+    void set_dir(std::string d) { std::lock_guard l(m_dir_mu); m_dir = std::move(d); }
+
+    std::string lite() const { std::lock_guard l(m_lite_mu); return m_lite; }
+    void set_lite(std::string d) { std::lock_guard l(m_lite_mu); m_lite = std::move(d); }
+
+    std::optional<PersistPair> persist() const { std::lock_guard l(m_persist_mu); return m_persist; }
+    void set_persist(std::optional<PersistPair> p) { std::lock_guard l(m_persist_mu); m_persist = std::move(p); }
+
+    std::atomic<std::uint32_t> pid{0};
+    const std::uint16_t port;
+    std::atomic<bool> stopping{false};
+    // The running service process; every signal to it goes through here (see ServiceHandle).
+    ServiceHandle service;
+
+private:
+    mutable std::mutex m_service_token_mu;
+    std::optional<std::string> m_service_token;
+    mutable std::mutex m_env_mu;
+    EnvList m_env;
+    mutable std::mutex m_dir_mu;
+    std::string m_dir;
+    mutable std::mutex m_lite_mu;
+    std::string m_lite;
+    mutable std::mutex m_persist_mu;
+    std::optional<PersistPair> m_persist;
+};
+
+}  // namespace oskra

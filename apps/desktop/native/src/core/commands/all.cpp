@@ -1,0 +1,21 @@
+#include "core/commands/registry.hpp"
+
+namespace oskra {
+
+void register_settings_commands(Registry& registry);
+void register_log_commands(Registry& registry);
+void register_usage_commands(Registry& registry);
+void register_service_commands(Registry& registry);
+void register_lifecycle_commands(Registry& registry);
+void register_agent_commands(Registry& registry);
+
+void register_all_commands(Registry& registry) {
+    register_settings_commands(registry);
+    register_log_commands(registry);
+    register_usage_commands(registry);
+    register_service_commands(registry);
+    register_lifecycle_commands(registry);
+    register_agent_commands(registry);
+}
+
+}  // namespace oskra

@@ -1,0 +1,74 @@
+#include "core/service/environment.hpp"
+
+#include <mutex>
+
+#include "agent/options.hpp"
+#include "base/fs/create_dirs.hpp"
+#include "core/service/intensity.hpp"
+#include "core/service/ocr_langs.hpp"
+#include "core/service/presence.hpp"
+#include "core/settings/settings.hpp"
+#include "base/text/join.hpp"
+
+namespace oskra {
+namespace {
+
+const char* tier_for(const std::string& intensity) {
+    if (intensity == "high") return "lite";
+    if (intensity == "maximum") return "full";
+    return "regex";
+}
+
+}  // namespace
+
+EnvList compose_env(const std::string& data_dir, const std::string& lite_dir,
+                    const std::optional<PersistPair>& persist) {
+    const std::string intensity = effective_intensity(data_dir, lite_dir);
+    const bool above_standard = intensity != "standard";
+    const std::vector<std::string> countries = load_countries_setting(data_dir);
+
+    EnvList env;
+    env.emplace_back("OSKRA_AUDIT_DB", data_dir + "/audit.db");
+    env.emplace_back("OSKRA_TIER", tier_for(intensity));
+    if (intensity == "high") {
+        env.emplace_back("OSKRA_MODEL_DIR", lite_dir);
+    } else if (intensity == "maximum") {
+        env.emplace_back("OSKRA_MODEL_DIR", model_dir(data_dir));
+        env.emplace_back("OSKRA_FULL_THRESHOLD", "0.55");
+        if (pf_present(data_dir)) env.emplace_back("OSKRA_PF_MODEL_DIR", pf_dir(data_dir));
+    }
+    if (above_standard && ocr_present(data_dir)) {
+        env.emplace_back("OSKRA_OCR_ASSETS_DIR", data_dir + "/tesseract");
+        env.emplace_back("OSKRA_OCR_LANGS", ocr_langs_for(countries));
+    }
+    if (above_standard) env.emplace_back("OSKRA_LINKAGE", "1");
+    if (persist) {
+        env.emplace_back("OSKRA_PERSIST_PATH", persist->path);
+        env.emplace_back("OSKRA_PERSIST_PASS", persist->key);
+        env.emplace_back("OSKRA_TTL_MS", "2592000000");
+    }
+    if (!countries.empty()) env.emplace_back("OSKRA_COUNTRIES", join(countries, ','));
+
+    const nlohmann::json settings = load_settings(data_dir);
+    const auto surface = settings.find("agentSurface");
+    const bool surface_on = surface != settings.end() && surface->is_boolean() && surface->get<bool>();
+    if (surface_on && agent::unmask_mode(settings) == "receipt") {
+        const std::string root = data_dir + "/unmask";
+        create_dirs(root);  // the service reports its own failure to write there
+        env.emplace_back("OSKRA_UNMASK_ROOT", root);
+    }
+    return env;
+}
+
+void recompose_env(Sidecar& sidecar) {
+    // Two recompositions at once (a settings command racing a download) must not let the older
+    // reading of the settings land last, so composing and swapping form one step.
+    static std::mutex order;
+    std::lock_guard serial(order);
+    const std::string data_dir = sidecar.dir();
+    const std::string lite_dir = sidecar.lite();
+    const std::optional<PersistPair> persist = sidecar.persist();
+    sidecar.set_env(compose_env(data_dir, lite_dir, persist));
+}
+
+}  // namespace oskra

@@ -1,0 +1,23 @@
+#pragma once
+// Every request the application makes of the masking service. Only ever to 127.0.0.1 on the
+// service port, over plain HTTP: no proxy, no redirect, no other scheme. Each call has its own
+// connection and no time limit (a large document or a model load takes as long as it takes).
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/app/sidecar.hpp"
+#include "base/result.hpp"
+
+namespace oskra {
+
+// POST of `body` to `path` with the token the running service announced. Fails with
+// "sidecar not ready" while no token is held, with "error sending request for url (…)" when
+// nothing answers, with "error decoding response body" when the reply is not JSON, and for a
+// reply outside 2xx with its "error" text, or "request failed".
+Result<nlohmann::json> post_json(const Sidecar& sidecar, const std::string& path, const nlohmann::json& body);
+
+// The "tier" member of GET /health, sent without a token; empty when anything goes wrong.
+std::string health_tier(std::uint16_t port);
+
+}  // namespace oskra

@@ -1,0 +1,18 @@
+#include "core/service/restart.hpp"
+
+#include <csignal>
+
+#include "core/service/environment.hpp"
+
+namespace oskra {
+
+void restart_service(Sidecar& sidecar) { sidecar.service.request_restart(std::nullopt); }
+
+void restart_service_wiping(Sidecar& sidecar, const std::string& path) { sidecar.service.request_restart(path); }
+
+void apply_and_restart(Sidecar& sidecar) {
+    recompose_env(sidecar);
+    restart_service(sidecar);
+}
+
+}  // namespace oskra

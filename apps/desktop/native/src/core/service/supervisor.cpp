@@ -1,0 +1,186 @@
+#include "core/service/supervisor.hpp"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include <fmt/format.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/log/log.hpp"
+#include "core/service/child_process.hpp"
+#include "base/text/utf8.hpp"
+
+extern char** environ;
+
+namespace oskra {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view kReadyPrefix = "OSKRA_TOKEN=";
+
+// Reads a pipe line by line (without "\n" or "\r\n") until its end or a read error, then closes it.
+template <class OnLine>
+void for_each_line(int fd, OnLine&& on_line) {
+    std::string pending;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        pending.append(buffer, static_cast<std::size_t>(n));
+        std::size_t start = 0;
+        for (std::size_t nl; (nl = pending.find('\n', start)) != std::string::npos; start = nl + 1) {
+            std::string_view line(pending.data() + start, nl - start);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            on_line(line);
+        }
+        pending.erase(0, start);
+    }
+    if (!pending.empty()) {
+        std::string_view line(pending);
+        if (line.back() == '\r') line.remove_suffix(1);
+        on_line(line);
+    }
+    ::close(fd);
+}
+
+// Standard output matters only for the readiness line. A line that is not text is skipped rather
+// than ending the reader: a reader that stops leaves the pipe to fill, and the service would block
+// on its next write.
+void read_service_stdout(std::string data_dir, int fd, std::shared_ptr<Sidecar> sidecar,
+                         std::uint64_t generation) {
+    for_each_line(fd, [&](std::string_view line) {
+        if (!is_valid_utf8(line)) return;
+        std::optional<std::string> token = readiness_token(line);
+        if (!token) return;
+        const bool current = sidecar->service.while_current(
+            generation, [&] { sidecar->set_service_token(std::move(*token)); });
+        if (current) log_line(data_dir, fmt::format("[oskra-desktop] sidecar ready on 127.0.0.1:{}", sidecar->port));
+    });
+}
+
+// Every line goes to the log unchanged; bytes that are not UTF-8 become U+FFFD so that the line
+// is still logged and the pipe keeps draining.
+void read_service_stderr(std::string data_dir, int fd) {
+    for_each_line(fd, [&](std::string_view line) { log_line(data_dir, utf8_lossy(line)); });
+}
+
+std::optional<std::string> own_tier() {
+    const char* value = std::getenv("OSKRA_TIER");
+    if (!value || !is_valid_utf8(value)) return std::nullopt;
+    return std::string(value);
+}
+
+// Blocks until the child has exited, leaving it unreaped so that its id stays reserved.
+void wait_for_exit(int pid) {
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
+}
+
+void reap(int pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+bool start_readers(const std::shared_ptr<Sidecar>& sidecar, const ServiceCommand& command,
+                   const SpawnedChild& child, std::uint64_t generation) {
+    try {
+        std::thread(read_service_stdout, command.data_dir, child.stdout_fd, sidecar, generation).detach();
+    } catch (const std::system_error& e) {
+        ::close(child.stdout_fd);
+        ::close(child.stderr_fd);
+        log_line(command.data_dir, fmt::format("[oskra-desktop] cannot watch the sidecar: {}", e.what()));
+        return false;
+    }
+    try {
+        std::thread(read_service_stderr, command.data_dir, child.stderr_fd).detach();
+    } catch (const std::system_error& e) {
+        ::close(child.stderr_fd);
+        log_line(command.data_dir, fmt::format("[oskra-desktop] cannot watch the sidecar: {}", e.what()));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> readiness_token(std::string_view line) {
+    if (!line.starts_with(kReadyPrefix)) return std::nullopt;
+    return trim_unicode_space(line.substr(kReadyPrefix.size()));
+}
+
+EnvList service_env_entries(const Sidecar& sidecar, const EnvList& composed,
+                            const std::optional<std::string>& own_tier, int own_pid) {
+    EnvList entries{
+        {"OSKRA_PORT", std::to_string(sidecar.port)},
+        {"OSKRA_TOKEN", sidecar.bridge_token},
+        {"OSKRA_AGENT_TOKEN", sidecar.agent_token},
+        {"NODE_ENV", "production"},
+        {"OSKRA_PERSON_PSEUDO", "1"},
+        {"OSKRA_PARENT_PID", std::to_string(own_pid)},
+    };
+    bool has_tier = false;
+    for (const auto& pair : composed) {
+        has_tier = has_tier || pair.first == "OSKRA_TIER";
+        entries.push_back(pair);
+    }
+    if (!has_tier && !own_tier) entries.emplace_back("OSKRA_TIER", "regex");
+    return entries;
+}
+
+std::string service_tier(const EnvList& composed, const std::optional<std::string>& own_tier) {
+    for (const auto& [name, value] : composed)
+        if (name == "OSKRA_TIER") return value;
+    return own_tier.value_or("regex");
+}
+
+void supervise(std::shared_ptr<Sidecar> sidecar, ServiceCommand command) {
+    while (!sidecar->stopping.load()) {
+        // Before the environment is read, so that a restart asked while this child starts with
+        // the old one still reaches it.
+        sidecar->service.begin_start();
+        const EnvList composed = sidecar->env();
+        const std::optional<std::string> tier_from_env = own_tier();
+        const EnvList entries = service_env_entries(*sidecar, composed, tier_from_env, ::getpid());
+        log_line(command.data_dir, fmt::format("[oskra-desktop] spawning sidecar (tier={}, port={})",
+                                               service_tier(composed, tier_from_env), sidecar->port));
+
+        Result<SpawnedChild> spawned = spawn_child(command.node, {command.server_js}, compose_environ(environ, entries));
+        if (!spawned) {
+            log_line(command.data_dir, fmt::format("[oskra-desktop] spawn failed ({}): {}", command.node, spawned.error()));
+            std::this_thread::sleep_for(2s);
+            continue;
+        }
+        const SpawnedChild child = *spawned;
+        const std::uint64_t generation = sidecar->service.attach(child.pid, child.pidfd);
+        sidecar->pid.exchange(static_cast<std::uint32_t>(child.pid));
+        // shutdown() sets the flag before it looks for a child; a start that slipped in between
+        // is ended here so that no service outlives the application's exit.
+        if (sidecar->stopping.load()) sidecar->service.signal(SIGTERM);
+        if (!start_readers(sidecar, command, child, generation)) sidecar->service.signal(SIGKILL);
+
+        wait_for_exit(child.pid);
+        const std::vector<std::string> wipe = sidecar->service.detach(generation);
+        sidecar->set_service_token(std::nullopt);
+        sidecar->pid.exchange(0);
+        for (const std::string& path : wipe) std::remove(path.c_str());
+        reap(child.pid);
+
+        if (sidecar->stopping.load()) return;
+        log_line(command.data_dir, "[oskra-desktop] sidecar exited; restarting in 1s");
+        std::this_thread::sleep_for(1s);
+    }
+}
+
+void supervisor_thread(std::shared_ptr<Sidecar> sidecar, ServiceCommand command) {
+    std::thread(supervise, std::move(sidecar), std::move(command)).detach();
+}
+
+}  // namespace oskra

@@ -1,0 +1,37 @@
+#pragma once
+// Keeps exactly one masking service process alive for the life of the application: starts it with
+// its environment, watches for its readiness line, copies its standard error into the log, and
+// starts it again one second after it exits, until `stopping` is set.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/app/sidecar.hpp"
+
+namespace oskra {
+
+struct ServiceCommand {
+    std::string node;       // a path, or a bare name looked up on PATH
+    std::string server_js;  // the one argument
+    std::string data_dir;   // whose log receives every line
+};
+
+// The entries the service gets on top of the application's own environment, in order: the fixed
+// ones, then `composed`, then OSKRA_TIER "regex" when neither `composed` nor `own_tier` names a
+// tier. `own_tier` is the application's own OSKRA_TIER when it is valid text.
+EnvList service_env_entries(const Sidecar& sidecar, const EnvList& composed,
+                            const std::optional<std::string>& own_tier, int own_pid);
+// The tier the service will run at, as the spawn line names it.
+std::string service_tier(const EnvList& composed, const std::optional<std::string>& own_tier);
+
+// The token of a readiness line "OSKRA_TOKEN=<token>" (end-of-line characters already removed),
+// trimmed of Unicode white space; nullopt for every other line.
+std::optional<std::string> readiness_token(std::string_view line);
+
+// Runs the supervision loop on the calling thread; returns once `stopping` is found set.
+void supervise(std::shared_ptr<Sidecar> sidecar, ServiceCommand command);
+
+// Starts supervise on a detached thread of its own.
+void supervisor_thread(std::shared_ptr<Sidecar> sidecar, ServiceCommand command);
+
+}  // namespace oskra

@@ -1,0 +1,141 @@
+// Start-up and exit of the process: the port, the tokens, the shared service state, the context
+// built on its own deep-stack thread, the windows, the set-up hook and the event loop.
+#include "shell/run.hpp"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include <fmt/core.h>
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+
+#include "core/app/port.hpp"
+#include "core/app/setup.hpp"
+#include "core/app/sidecar.hpp"
+#include "core/commands/dispatch.hpp"
+#include "core/service/shutdown.hpp"
+#include "shell/context.hpp"
+#include "shell/shell_app.hpp"
+#include "core/store/secret_store.hpp"
+
+namespace oskra {
+
+namespace {
+
+constexpr std::size_t k_context_stack = 8 * 1024 * 1024;
+
+struct ContextJob {
+    std::optional<AppContext> context;
+};
+
+void* context_thread(void* data) {
+    auto* job = static_cast<ContextJob*>(data);
+    try {
+        job->context = build_context(embedded_pages());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "[oskra-desktop] building the application context failed: %s\n", e.what());
+        std::fflush(stderr);
+        _exit(101);
+    } catch (...) {
+        std::fputs("[oskra-desktop] building the application context failed\n", stderr);
+        std::fflush(stderr);
+        _exit(101);
+    }
+    return nullptr;
+}
+
+// Building the context wants a deep stack; it gets a thread of its own and is waited for.
+AppContext build_context_on_thread() {
+    ContextJob job;
+    pthread_attr_t attr;
+    pthread_t thread;
+    bool started = pthread_attr_init(&attr) == 0 && pthread_attr_setstacksize(&attr, k_context_stack) == 0 &&
+                   pthread_create(&thread, &attr, context_thread, &job) == 0;
+    pthread_attr_destroy(&attr);
+    if (!started) {
+        std::fputs("unable to create thread with 8MiB stack\n", stderr);
+        std::exit(101);
+    }
+    pthread_setname_np(thread, "oskra-context");
+    pthread_join(thread, nullptr);
+    return std::move(*job.context);
+}
+
+[[noreturn]] void die(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fflush(stderr);
+    _exit(101);
+}
+
+std::int64_t epoch_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+bool env_is(const char* name, const char* value) {
+    const char* v = std::getenv(name);
+    return v && std::string_view(v) == value;
+}
+
+}  // namespace
+
+void run() {
+    std::uint16_t port = choose_port();
+    auto sidecar = std::make_shared<Sidecar>(keychain_token("bridge-token"), keychain_token("agent-token"), port);
+
+    static AppContext context = build_context_on_thread();
+
+    g_set_prgname("oskra");
+    g_set_application_name(std::string(context.manifest->product_name).c_str());
+    if (!gtk_init_check(nullptr, nullptr)) die("error building Oskra Desktop: cannot open the display");
+
+    // Lives until the process ends: worker threads and the supervisor may still use it at _exit.
+    auto* app = new ShellApp(context, sidecar);
+    if (env_is("OSKRA_BENCH", "1")) {
+        app->on_main_page_loaded = [] {
+            static bool once = false;
+            if (once) return;
+            once = true;
+            std::fprintf(stderr, "[oskra-desktop] bench: main page loaded at %lld\n",
+                         static_cast<long long>(epoch_ms()));
+        };
+    }
+    app->open_main_window();
+
+    if (auto done = setup(sidecar, *app); !done) die(fmt::format("error while running Oskra Desktop: {}", done.error()));
+
+    Registry registry;
+    register_all_commands(registry);
+    auto* dispatcher = new Dispatcher(std::move(registry), sidecar, app);
+    app->set_command_invoker([dispatcher](const std::string& name, const nlohmann::json& args, CommandReply reply) {
+        return dispatcher->invoke(name, args, std::move(reply));
+    });
+
+    // Tests drive the tray's quit through a signal; the production program never installs it.
+    if (env_is("OSKRA_TEST_HOOKS", "1"))
+        g_unix_signal_add(
+            SIGUSR1,
+            +[](gpointer data) -> gboolean {
+                static_cast<ShellApp*>(data)->on_tray_menu("quit");
+                return G_SOURCE_CONTINUE;
+            },
+            app);
+
+    gtk_main();
+
+    // The exit event. _exit, not exit: the supervisor and the workers are still running and
+    // must not meet destructors of objects they use.
+    shutdown(*sidecar);
+    std::fflush(nullptr);
+    _exit(0);
+}
+
+}  // namespace oskra
