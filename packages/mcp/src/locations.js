@@ -21,8 +21,12 @@ function join(base, ...parts) {
   return out;
 }
 
+export function pairingFolder(env = process.env) {
+  return join(homeFolder(env), '.oskra');
+}
+
 export function pairingPath(env = process.env) {
-  return join(homeFolder(env), '.oskra', 'mcp.json');
+  return join(pairingFolder(env), 'mcp.json');
 }
 
 // The folder the service writes receipts into: <data>/unmask, the data folder being resolved as

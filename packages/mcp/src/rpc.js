@@ -88,6 +88,10 @@ export function createServer({ env = process.env, cwd = process.cwd(), write, lo
   };
 }
 
+// The largest message taken: above what the service accepts as a body, so no useful call is
+// refused. A longer line is skipped as it streams in, never held.
+export const MAX_LINE_BYTES = 34 * 1024 * 1024;
+
 export function runStdio({ input = process.stdin, output = process.stdout, env = process.env } = {}) {
   const receive = createServer({
     env,
@@ -95,21 +99,52 @@ export function runStdio({ input = process.stdin, output = process.stdout, env =
     log: (text) => process.stderr.write(`${text}\n`),
   });
   const pending = new Set();
-  let buffer = '';
-  input.setEncoding('utf8');
-  input.on('data', (chunk) => {
-    buffer += chunk;
-    let nl;
-    while ((nl = buffer.indexOf('\n')) !== -1) {
-      const line = buffer.slice(0, nl);
-      buffer = buffer.slice(nl + 1);
-      const p = receive(line).finally(() => pending.delete(p));
-      pending.add(p);
-    }
-  });
+  const take = (line) => {
+    const p = receive(line).finally(() => pending.delete(p));
+    pending.add(p);
+  };
+  const tooLarge = () => output.write(`${JSON.stringify({ jsonrpc: '2.0', id: null, error: { code: INVALID_REQUEST, message: `Message larger than ${MAX_LINE_BYTES / (1024 * 1024)} MiB` } })}\n`);
+  const lines = lineSplitter(MAX_LINE_BYTES, take, tooLarge);
+  input.on('data', lines.push);
   input.on('end', async () => {
-    if (buffer.trim() !== '') pending.add(receive(buffer));
+    lines.end();
     await Promise.allSettled([...pending]);
     process.exitCode = 0;
   });
+}
+
+// Splits a byte stream into UTF-8 lines. Each byte is looked at once, however the line is cut
+// into chunks, and a line past `max` bytes is reported once and dropped up to its end.
+export function lineSplitter(max, onLine, onTooLarge) {
+  let parts = [];
+  let size = 0;
+  let skipping = false;
+  const emit = (last) => {
+    if (skipping) onTooLarge();
+    else if (size + last.length > max) onTooLarge();
+    else onLine(Buffer.concat([...parts, last]).toString('utf8'));
+    parts = [];
+    size = 0;
+    skipping = false;
+  };
+  return {
+    push(chunk) {
+      let from = 0;
+      for (let nl = chunk.indexOf(10); nl !== -1; nl = chunk.indexOf(10, from)) {
+        emit(chunk.subarray(from, nl));
+        from = nl + 1;
+      }
+      if (from === chunk.length || skipping) return;
+      size += chunk.length - from;
+      if (size > max) {
+        skipping = true;
+        parts = [];
+      } else {
+        parts.push(chunk.subarray(from));
+      }
+    },
+    end() {
+      if (skipping || size > 0) emit(Buffer.alloc(0));
+    },
+  };
 }

@@ -7,6 +7,7 @@ import { ToolError } from './errors.js';
 import { openRegular, readAll } from './files.js';
 import { ignoredBy, matchSubjects } from './glob.js';
 import { unmaskRoot } from './locations.js';
+import { checkOutPath, inPairingFolder, writeChecked } from './output.js';
 import { callService } from './service.js';
 
 const MAX_FILE_BYTES = 10 * 1024 * 1024;
@@ -38,7 +39,7 @@ export const TOOLS = [
       type: 'object',
       properties: {
         path: { type: 'string', description: 'The file to mask, absolute or relative to the working folder.' },
-        outPath: { type: 'string', description: 'Where to write the masked text (optional).' },
+        outPath: { type: 'string', description: 'Where to write the masked text (optional): a file inside the working folder, not through a link, not an ignored file.' },
         mappingId: { type: 'string', description: 'The mapping id of earlier masks, if any.' },
       },
       required: ['path'],
@@ -121,12 +122,6 @@ async function readTextFile(file) {
   }
 }
 
-// Whether two paths name one file: through links, linked folders and hard links alike.
-async function sameFile(a, b) {
-  const [x, y] = await Promise.all([fsp.stat(a).catch(() => null), fsp.stat(b).catch(() => null)]);
-  return Boolean(x && y && x.dev === y.dev && x.ino === y.ino);
-}
-
 async function maskFile(args, ctx) {
   const file = requireString(args, 'path');
   const outPath = requireString(args, 'outPath', { optional: true });
@@ -134,32 +129,25 @@ async function maskFile(args, ctx) {
   if (file === '') throw new ToolError('Argument "path" is empty.');
   const pairing = await ctx.readPairing();
 
-  let real = null;
-  try {
-    real = await fsp.realpath(path.resolve(ctx.cwd, file));
-  } catch {
-    // A missing file is reported by the read below, after the ignore check.
-  }
+  const resolved = path.resolve(ctx.cwd, file);
+  // A missing file is reported by the read below, after the checks.
+  const real = await fsp.realpath(resolved).catch(() => null);
   const hit = ignoredBy(pairing.ignore, matchSubjects(file, ctx.cwd, real));
   if (hit) {
     throw new ToolError(`Refusing ${file}: it matches the ignore pattern "${hit}" set in Oskra's settings, so it is never read or sent anywhere.`);
   }
-  const text = await readTextFile(path.resolve(ctx.cwd, file));
+  if ((await inPairingFolder(resolved, ctx.env)) || (real && (await inPairingFolder(real, ctx.env)))) {
+    throw new ToolError(`Refusing ${file}: it lies in Oskra's pairing folder, which holds the access token.`);
+  }
+  const source = await fsp.stat(resolved).catch(() => null);
+  const where = outPath ? await checkOutPath(outPath, { cwd: ctx.cwd, env: ctx.env, ignore: pairing.ignore, source }) : null;
+  const text = await readTextFile(resolved);
   const reply = await callService(pairing, '/mask', mappingId ? { text, mappingId } : { text });
   const result = maskedResult(reply);
-  if (outPath) {
-    const target = path.resolve(ctx.cwd, outPath);
-    // A link, a linked folder or a hard link must not lead the write onto the source.
-    if (real && (target === real || (await sameFile(target, real)))) {
-      throw new ToolError('outPath must not be the file being masked.');
-    }
-    try {
-      await fsp.writeFile(target, reply.text, { encoding: 'utf8' });
-    } catch (err) {
-      throw new ToolError(`Cannot write ${outPath}: ${err.message}`);
-    }
-    result.content.push({ type: 'text', text: `Masked text written to ${target}` });
-    result.structuredContent.outPath = target;
+  if (where) {
+    await writeChecked(where, outPath, reply.text, source);
+    result.content.push({ type: 'text', text: `Masked text written to ${where}` });
+    result.structuredContent.outPath = where;
   }
   return result;
 }

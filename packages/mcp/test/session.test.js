@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { linkSync, mkdirSync, readFileSync, statSync, symlinkSync, writeFileSync, readdirSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { chmodSync, linkSync, mkdirSync, readFileSync, readdirSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 
 import { baseEnv, startFakeService, startSession, tempDir, text, writePairing } from './helpers.js';
@@ -132,29 +133,89 @@ test('restoring follows the unmask mode of the pairing file, read at every call'
   assert.match(text(r), /refused the pairing token/);
 });
 
-test('mask_file never writes its masked text over the file it read, whatever path names it', async (t) => {
+test('mask_file writes only to a regular file inside the working folder, reached without links', async (t) => {
   const home = tempDir(t);
   const svc = await startFakeService(t, TOKEN);
-  writePairing(home, { port: svc.port, token: TOKEN });
+  const pairing = writePairing(home, { port: svc.port, token: TOKEN });
+  const pairingBytes = readFileSync(pairing);
   const project = path.join(home, 'project');
-  mkdirSync(project, { recursive: true });
+  const outside = path.join(home, 'outside');
+  mkdirSync(path.join(project, 'sub'), { recursive: true });
+  mkdirSync(outside);
   const source = path.join(project, 'notes.md');
   writeFileSync(source, 'Call Alice tomorrow.');
+  writeFileSync(path.join(outside, 'victim.md'), 'untouched');
+  writeFileSync(path.join(project, '.env'), 'SECRET=1');
   symlinkSync(project, path.join(home, 'linked'));
+  symlinkSync(outside, path.join(project, 'out-link'));
+  symlinkSync(path.join(outside, 'victim.md'), path.join(project, 'victim-link.md'));
   symlinkSync(source, path.join(project, 'alias.md'));
   linkSync(source, path.join(project, 'hard.md'));
-  const s = startSession(t, { env: baseEnv(home), cwd: project });
+  execFileSync('mkfifo', [path.join(project, 'pipe.md')]);
 
-  for (const [file, out] of [
-    ['notes.md', 'notes.md'],
-    ['../linked/notes.md', '../linked/notes.md'],
-    ['notes.md', '../linked/notes.md'],
-    ['notes.md', 'alias.md'],
-    ['notes.md', 'hard.md'],
-  ]) {
+  const refusals = [
+    // the file being masked, under any name
+    ['notes.md', 'notes.md', /outPath must not be the file being masked/],
+    ['notes.md', 'hard.md', /outPath must not be the file being masked/],
+    ['notes.md', 'alias.md', /it is a symbolic link/],
+    ['../linked/notes.md', '../linked/notes.md', /only inside the working folder/],
+    // out of the working folder, by name or through a link
+    ['notes.md', '../outside/victim.md', /only inside the working folder/],
+    ['notes.md', path.join(outside, 'victim.md'), /only inside the working folder/],
+    ['notes.md', 'out-link/victim.md', /leads through a symbolic link/],
+    ['notes.md', 'victim-link.md', /it is a symbolic link/],
+    // withheld files, the pairing file, things that are not files
+    ['notes.md', '.env', /matches the ignore pattern "\.env\*"/],
+    ['notes.md', 'sub/.env.local', /matches the ignore pattern "\.env\*"/],
+    ['notes.md', 'missing/x.md', /its folder does not exist/],
+    ['notes.md', 'sub', /not a regular file/],
+  ];
+  const s = startSession(t, { env: baseEnv(home), cwd: project });
+  for (const [file, out, why] of refusals) {
     const r = await s.call('mask_file', { path: file, outPath: out });
     assert.equal(r.isError, true, `${file} -> ${out}`);
-    assert.match(text(r), /outPath must not be the file being masked/, `${file} -> ${out}`);
-    assert.equal(readFileSync(source, 'utf8'), 'Call Alice tomorrow.', `${file} -> ${out}`);
+    assert.match(text(r), why, `${file} -> ${out}`);
   }
+  assert.equal(readFileSync(source, 'utf8'), 'Call Alice tomorrow.');
+  assert.equal(readFileSync(path.join(outside, 'victim.md'), 'utf8'), 'untouched');
+  assert.equal(readFileSync(path.join(project, '.env'), 'utf8'), 'SECRET=1');
+  assert.equal(svc.seen.length, 0, 'a refused outPath is refused before the file is read or sent');
+
+  // A FIFO is refused at once, however often: later file calls are not held up behind it.
+  for (let i = 0; i < 6; i++) assert.match(text(await s.call('mask_file', { path: 'notes.md', outPath: 'pipe.md' })), /not a regular file/);
+  const ok = await s.call('mask_file', { path: 'notes.md', outPath: 'sub/notes.masked.md' });
+  assert.equal(ok.isError, undefined, text(ok));
+  assert.equal(readFileSync(path.join(project, 'sub', 'notes.masked.md'), 'utf8'), 'Call ⟦PERSON_1⟧ tomorrow.');
+  assert.deepEqual(readdirSync(path.join(project, 'sub')), ['notes.masked.md'], 'no temporary file is left');
+
+  // Replacing a file keeps its mode and leaves other hard links to it as they were.
+  const kept = path.join(project, 'kept.md');
+  writeFileSync(kept, 'old');
+  chmodSync(kept, 0o640);
+  linkSync(kept, path.join(outside, 'other-name.md'));
+  assert.equal((await s.call('mask_file', { path: 'notes.md', outPath: 'kept.md' })).isError, undefined);
+  assert.equal(readFileSync(kept, 'utf8'), 'Call ⟦PERSON_1⟧ tomorrow.');
+  assert.equal(statSync(kept).mode & 0o777, 0o640);
+  assert.equal(readFileSync(path.join(outside, 'other-name.md'), 'utf8'), 'old');
+
+  // Working in the home folder: the pairing folder is neither read nor written.
+  const atHome = startSession(t, { env: baseEnv(home), cwd: home });
+  for (const args of [{ path: 'project/notes.md', outPath: '.oskra/mcp.json' }, { path: '.oskra/mcp.json' }]) {
+    const r = await atHome.call('mask_file', args);
+    assert.match(text(r), /Oskra's pairing folder/, JSON.stringify(args));
+  }
+  assert.ok(readFileSync(pairing).equals(pairingBytes));
+});
+
+test('a line past the size cap is refused as it streams, and the session goes on', async (t) => {
+  const home = tempDir(t);
+  const s = startSession(t, { env: baseEnv(home), cwd: home });
+  const chunk = 'x'.repeat(1 << 20);
+  for (let i = 0; i < 36; i++) s.child.stdin.write(chunk);
+  s.sendLine('');
+  s.sendLine(JSON.stringify({ jsonrpc: '2.0', id: 7, method: 'ping' }));
+  assert.deepEqual((await s.waitFor(7)).result, {});
+  assert.equal(s.stray.length, 1);
+  assert.equal(s.stray[0].error.code, -32600);
+  assert.match(s.stray[0].error.message, /larger than 34 MiB/);
 });
