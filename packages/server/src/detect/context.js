@@ -50,18 +50,27 @@ for (const [t, ps] of Object.entries(perType)) KEYWORDS[t] = new RegExp('\\b(?:'
 
 // How far back a keyword may stand; a blank line ends the window.
 const WINDOW = 64;
+// Keywords are read from this far before the window. A read that starts inside a word may take
+// its tail for a keyword, but that ends before the window, and no keyword long enough to reach
+// into the window starts this far back ("individual taxpayer identification number" is the
+// longest), so the keywords that count never depend on where reading started: not on the values
+// looked at before, nor on where a text was cut.
+const LONGEST_KEYWORD = 48;
 const LONGEST_ROW = 4096;
 const AHEAD = 160;
-
+const ABOVE = -1;
 
 // Keyword hits are found lazily, only in the stretches before the values that
 // need one, and each stretch of text is read once.
 export class Context {
-  constructor(text) {
+  // `above`: for a text cut out of a longer one, the header line of each delimiter's table
+  // that continues above the cut (delimiter -> line), as pieces.js finds them.
+  constructor(text, above = null) {
     this.text = text;
+    this.above = above;
     this.hits = []; // { end, types }
     this.scanned = 0;
-    this.headers = new Map();
+    this.headers = new Map(); // delimiter -> line start -> first line of its block
     this.cells = new Map();
     this.cellFor = -1;
     this.cell = null;
@@ -72,7 +81,7 @@ export class Context {
   scanTo(start) {
     if (this.scanned >= start) return;
     const text = this.text;
-    const from = Math.max(this.scanned, start - WINDOW - 32);
+    const from = Math.max(this.scanned, start - WINDOW - LONGEST_KEYWORD);
     // Read a little past the value too, for the values that follow; the stretch
     // ends at a line break (keywords of several words never span one), or else
     // at the value itself, which starts with a digit no keyword ends in.
@@ -216,26 +225,35 @@ export class Context {
     const top = this.blockTop(lineStart, delim);
     if (top === lineStart) return null;
     this.cellStart = line.cellStart;
-    let cells = this.cells.get(top);
+    const key = top * 128 + line.dc;
+    let cells = this.cells.get(key);
     if (!cells) {
-      let end = text.indexOf('\n', top);
-      if (end < 0) end = text.length;
-      cells = text.slice(top, end).split(delim).map((c) => c.replace(/[_\-"]+/g, ' ').trim());
-      this.cells.set(top, cells);
+      let header;
+      if (top === ABOVE) header = this.above[delim];
+      else {
+        let end = text.indexOf('\n', top);
+        if (end < 0) end = text.length;
+        header = text.slice(top, end);
+      }
+      cells = header.split(delim).map((c) => c.replace(/[_\-"]+/g, ' ').trim());
+      this.cells.set(key, cells);
     }
     return cells[line.col] || '';
   }
 
-  // First line of the block of delimited lines holding `lineStart`. Lines
-  // already walked remember their block, so a long table is walked once.
+  // First line of the block of delimited lines holding `lineStart`, or ABOVE when the block
+  // goes on above the start of a cut text. Lines already walked remember their block, so a
+  // long table is walked once.
   blockTop(lineStart, delim) {
     const text = this.text;
-    const seen = this.headers.get(lineStart);
+    let tops = this.headers.get(delim);
+    if (!tops) this.headers.set(delim, (tops = new Map()));
+    const seen = tops.get(lineStart);
     if (seen !== undefined) return seen;
     let top = lineStart;
     const walked = [];
     while (top > 0) {
-      const cached = this.headers.get(top);
+      const cached = tops.get(top);
       if (cached !== undefined && top !== lineStart) {
         top = cached;
         break;
@@ -245,8 +263,9 @@ export class Context {
       walked.push(top);
       top = prevStart;
     }
-    this.headers.set(lineStart, top);
-    for (const w of walked) this.headers.set(w, top);
+    if (top === 0 && typeof this.above?.[delim] === 'string') top = ABOVE;
+    tops.set(lineStart, top);
+    for (const w of walked) tops.set(w, top);
     return top;
   }
 }

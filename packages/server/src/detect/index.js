@@ -75,7 +75,7 @@ export function detect(text, options = {}) {
     const prior = merge(lists);
     lists.length = 0;
     lists.push(prior);
-    pass((l) => scanNumbers(text, active, l, new Context(text), prior));
+    pass((l) => scanNumbers(text, active, l, new Context(text, options.above), prior));
   }
   return resolve(merge(lists));
 }

@@ -1,19 +1,7 @@
 import { parentPort } from 'node:worker_threads';
 import { ServiceError } from '../errors.js';
 import { tasks as builtIn } from './tasks.js';
-
-class Transferring {
-  constructor(value, list) {
-    this.value = value;
-    this.list = list;
-  }
-}
-
-// A task returns `withTransfer(value, [arrayBuffer, ...])` to move large buffers back to the
-// caller instead of copying them.
-export function withTransfer(value, list) {
-  return new Transferring(value, list);
-}
+import { Transferring } from './transfer.js';
 
 // The worker's side: runs each task it is sent and answers with its result or a plain record of
 // its error. A task gets `(payload, { signal, cancelled, progress })`: `cancelled()` can be

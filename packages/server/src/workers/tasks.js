@@ -1,6 +1,12 @@
+import { withTransfer } from './transfer.js';
+
 // Every task the worker pool can run, by name. Each entry loads its function on first use, so
 // a worker only evaluates the code of the tasks it is actually given. Add a line here for new
 // heavy work; the function receives (payload, { signal, cancelled, progress }).
 export const tasks = {
-  detect: () => import('../detect/index.js').then((m) => ({ text, countries }) => m.detect(text, { countries })),
+  detectPiece: () =>
+    import('../detect/pieces.js').then((m) => (payload) => {
+      const found = m.detectPiece(payload);
+      return withTransfer(found, [found.spans.buffer]);
+    }),
 };

@@ -1,0 +1,113 @@
+// Large texts are detected in pieces, side by side, with exactly the findings of one pass over
+// the whole text. A piece starts at a line start; nothing the detector finds spans a line
+// break except a private key block, so no piece starts where one could still be open. What a
+// value's meaning depends on before its piece is handed along: the lines just above it (where
+// its keyword may stand) and, for each delimiter, the header of a table that began further up.
+
+import { Context } from './context.js';
+import { detect } from './index.js';
+
+// Below this a piece costs more to hand over than it saves.
+export const PIECE_MIN = 64 * 1024;
+// Keywords are looked for this far back (their window and the longest keyword), and a scan
+// must be able to start at a line start before that.
+const LOOK_BACK = 128;
+const KEY_BLOCK = '-----BEGIN';
+// The farthest a private key block reaches from its first character.
+const KEY_BLOCK_REACH = 6400;
+const DELIMITERS = [',', ';', '\t', '|'];
+
+// Owned ranges [start, end) covering the text, cut at line starts near equal shares.
+export function planPieces(text, count, pieceMin = PIECE_MIN) {
+  const n = Math.max(1, Math.min(count, Math.floor(text.length / pieceMin)));
+  const cuts = [0];
+  for (let k = 1; k < n; k++) {
+    const cut = safeCut(text, lineStartAfter(text, Math.round((text.length * k) / n)));
+    if (cut > cuts[cuts.length - 1] && cut < text.length) cuts.push(cut);
+  }
+  cuts.push(text.length);
+  const pieces = [];
+  for (let k = 0; k + 1 < cuts.length; k++) pieces.push({ start: cuts[k], end: cuts[k + 1] });
+  return pieces;
+}
+
+function lineStartAfter(text, at) {
+  const nl = text.indexOf('\n', at);
+  return nl < 0 ? text.length : nl + 1;
+}
+
+// Moves a cut past any private key block that could be open at it.
+function safeCut(text, cut) {
+  while (cut < text.length) {
+    const from = Math.max(0, cut - KEY_BLOCK_REACH);
+    const at = text.slice(from, cut).lastIndexOf(KEY_BLOCK);
+    if (at < 0) return cut;
+    cut = lineStartAfter(text, from + at + KEY_BLOCK_REACH);
+  }
+  return cut;
+}
+
+// What the worker for `piece` is given: its text from a line start far enough back for the
+// keywords before its first value, where its own values begin, and the table headers above.
+// `tables` is a Context over the whole text, shared by the pieces of one text so that a long
+// table is walked once.
+export function pieceTask(text, piece, tables) {
+  const back = piece.start - LOOK_BACK;
+  const from = back <= 0 ? 0 : text.lastIndexOf('\n', back - 1) + 1;
+  return { text: text.slice(from, piece.end), offset: from, own: piece.start - from, above: headersAbove(text, from, tables) };
+}
+
+// For each delimiter, the header line of the table that the line before `lineStart` belongs to.
+function headersAbove(text, lineStart, tables) {
+  if (lineStart === 0) return null;
+  const prevStart = text.lastIndexOf('\n', lineStart - 2) + 1;
+  const prev = text.slice(prevStart, lineStart - 1);
+  let above = null;
+  for (const d of DELIMITERS) {
+    if (!prev.includes(d)) continue;
+    const top = tables.blockTop(prevStart, d);
+    const end = text.indexOf('\n', top);
+    (above ??= {})[d] = text.slice(top, end < 0 ? text.length : end);
+  }
+  return above;
+}
+
+export function tablesOf(text) {
+  return new Context(text);
+}
+
+// The worker's part: the findings that start in its own range, packed as [start, end, type]
+// triples over a list of type names.
+export function detectPiece({ text, own, above, countries }) {
+  const found = detect(text, { countries, above });
+  const types = [];
+  const index = new Map();
+  const packed = new Int32Array(found.length * 3);
+  let n = 0;
+  for (const f of found) {
+    if (f.start < own) continue;
+    let t = index.get(f.type);
+    if (t === undefined) {
+      t = types.length;
+      types.push(f.type);
+      index.set(f.type, t);
+    }
+    packed[n++] = f.start;
+    packed[n++] = f.end;
+    packed[n++] = t;
+  }
+  return { spans: packed.subarray(0, n), types };
+}
+
+// The pieces' findings, in text order, as one pass over the whole text gives them.
+export function joinPieces(tasks, results) {
+  const spans = [];
+  for (let k = 0; k < tasks.length; k++) {
+    const { offset } = tasks[k];
+    const { spans: packed, types } = results[k];
+    for (let i = 0; i < packed.length; i += 3) {
+      spans.push({ start: offset + packed[i], end: offset + packed[i + 1], type: types[packed[i + 2]], source: 'regex' });
+    }
+  }
+  return spans;
+}
