@@ -9,6 +9,7 @@ function applyTheme() {
   try { stored = window.localStorage.getItem("oskra.theme"); } catch { /* follow the system */ }
   const pin = themePin(stored);
   if (pin) document.documentElement.setAttribute("data-theme", pin);
+  else document.documentElement.removeAttribute("data-theme");
 }
 
 function paintToken(label, token) {
@@ -86,6 +87,8 @@ function wireDrag(bridge) {
 }
 
 applyTheme();
+// A pin chosen in the main window while this one is open applies here at once.
+window.addEventListener("storage", (e) => { if (e.key === "oskra.theme" || e.key === null) applyTheme(); });
 const bridge = window.oskra;
 if (bridge) {
   paintFacts(bridge);

@@ -13,3 +13,9 @@ export async function invoke(cmd, args = {}) {
     throw typeof e === "string" ? e : String(e?.message ?? e);
   }
 }
+
+/** The dialog plug-in's folder picker: one folder, or null when cancelled. */
+export async function pickFolder(title) {
+  const picked = await bridge().dialog.open({ directory: true, multiple: false, title });
+  return typeof picked === "string" && picked !== "" ? picked : null;
+}

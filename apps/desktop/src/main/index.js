@@ -14,6 +14,11 @@ import { wireCoach } from "./coach.js";
 import { setDlProgress, wireOnboarding, showOnboarding, showApp } from "./onboarding.js";
 import { startPoll } from "./readiness.js";
 import { wireSettingsFrame } from "./settings.js";
+import { wireDataGroup } from "./settings-data.js";
+import { wireAppGroup, renderPresence } from "./settings-app.js";
+import { wireDiagnosticsGroup, loadLogPath } from "./settings-diagnostics.js";
+import { wireConnectGroup, loadAgent, loadPairing } from "./connect.js";
+import { wireProtection, refreshProtection, paintOfflineFacts } from "./protection.js";
 
 performance.mark("oskra:boot-start");
 
@@ -25,6 +30,7 @@ function onSettings(reply) {
   S.persistMappings = r.persistMappings === true;
   S.devMode = r.devMode === true;
   S.menubarOnly = r.menubarOnly === true;
+  renderPresence();
   hooks.onSettings(r);
   const stored = storageGet("oskra.mappingId");
   if (S.persistMappings && stored) setMapping(stored);
@@ -38,23 +44,30 @@ function boot() {
   b.listen("model-progress", (e) => setDlProgress(e?.payload ?? "")).catch(() => {});
   wireSettingsFrame();
   wireDropVeil().catch(() => {});
-  invoke("log_path").then(hooks.onLogPath, () => {});
+  loadLogPath();
   wireHeaderDrag();
   wireTabs();
   wireTextPanel();
   wireCoach();
   wireOnboarding();
+  wireProtection();
+  wireDataGroup();
+  wireAppGroup();
+  wireDiagnosticsGroup();
+  wireConnectGroup();
   initTextPanel();
   renderLedger();
   reflectPersist();
   reflectDev();
 
-  invoke("get_pairing").then(hooks.onPairing, () => {});
-  invoke("agent_status").then(hooks.onAgentStatus, () => {});
-  invoke("protection_stats").then(hooks.onProtectionStats, () => {});
+  loadPairing();
+  loadAgent();
+  paintOfflineFacts();
+  refreshProtection();
   invoke("get_settings").then(onSettings, () => {
     reflectPersist();
     reflectDev();
+    renderPresence();
     hooks.onSettingsFailed();
   });
 

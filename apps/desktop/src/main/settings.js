@@ -38,3 +38,46 @@ export function wireSettingsFrame() {
   }
   selectSettingsGroup(storageGet("oskra.settingsTab"));
 }
+
+/** Marks the one step of a segmented choice whose `attr` equals value. */
+export function paintChoice(seg, attr, value) {
+  for (const step of seg.querySelectorAll(`[${attr}]`)) {
+    const on = step.getAttribute(attr) === value;
+    step.classList.toggle("is-selected", on);
+    step.setAttribute("aria-pressed", on ? "true" : "false");
+  }
+}
+
+/** Calls fn with the value of the step clicked inside a segmented choice. */
+export function onChoice(seg, attr, fn) {
+  seg.addEventListener("click", (e) => {
+    const step = e.target.closest(`[${attr}]`);
+    if (!step || !seg.contains(step) || step.disabled) return;
+    fn(step.getAttribute(attr), step);
+  });
+}
+
+/**
+ * A switch that can hurt the user only turns on through its confirmation
+ * card; turning it off needs no confirmation.
+ */
+export function guardSwitch({ toggle, card, cancel, enable, apply }) {
+  toggle.addEventListener("change", () => {
+    if (toggle.checked) {
+      toggle.checked = false;
+      card.hidden = false;
+      enable.focus();
+    } else {
+      card.hidden = true;
+      apply(false);
+    }
+  });
+  cancel.addEventListener("click", () => {
+    card.hidden = true;
+    toggle.focus();
+  });
+  enable.addEventListener("click", () => {
+    card.hidden = true;
+    apply(true);
+  });
+}

@@ -23,7 +23,7 @@ describe("boot and readiness", () => {
     const [open2] = await rows(later.page, "appOpen");
     assert.equal(open2.args.metrics.onboarded, false, "only exactly \"1\" counts as onboarded in the row");
     const order = await later.page.evaluate(() => window.__fake.calls.map((c) => c.cmd));
-    assert.deepEqual(order.slice(0, 6), ["log_path", "get_pairing", "agent_status", "protection_stats", "get_settings", "status"]);
+    assert.deepEqual(order.slice(0, 7), ["log_path", "get_pairing", "agent_status", "get_pairing", "protection_stats", "get_settings", "status"]);
     assert.deepEqual(later.errors, []);
     await later.context.close();
   });

@@ -15,12 +15,26 @@ export function installFakeBridge({ cfg, storage }) {
     delay: { ...(cfg.delay ?? {}) },
     fail: { ...(cfg.fail ?? {}) },
     replies: { ...(cfg.replies ?? {}) },
+    // Replies used once each, in order, before `replies` and the handlers.
+    queue: { ...(cfg.queue ?? {}) },
     listeners: {},
     dragDrop: [],
     windowOps: [],
     opened: [],
+    dialogs: [],
+    dialogReplies: { ...(cfg.dialogReplies ?? {}) },
+    agent: {
+      enabled: false, paired: false, unmaskMode: "local", promptGuard: "off", ignore: [".env*", "**/*.pem", "**/*.key", "**/id_rsa*"],
+      configPath: "/home/u/.oskra/mcp.json", mcpCommand: "/usr/lib/oskra/resources/sidecar/oskra-mcp",
+      pluginInstalled: false, pluginPath: "/home/u/.claude/skills/oskra", pluginAvailable: true, port: 8787,
+      ...(cfg.agent ?? {}),
+    },
     mappings: {},
     nextMap: 1,
+    // Commands named in cfg.hold wait until the test releases them.
+    held: {},
+    release(cmd) { for (const go of this.held[cmd] ?? []) go(); this.held[cmd] = []; this.hold.delete(cmd); },
+    hold: new Set(cfg.hold ?? []),
     emit(event, payload) { for (const cb of this.listeners[event] ?? []) cb({ event, payload }); },
     drag(ev) { for (const cb of this.dragDrop) cb(ev); },
   };
@@ -70,7 +84,28 @@ export function installFakeBridge({ cfg, storage }) {
     record_event: () => null,
     log_path: () => "/tmp/oskra-desktop.log",
     get_pairing: () => ({ url: "http://127.0.0.1:8787", token: "t" }),
-    agent_status: () => ({}),
+    agent_status: () => ({ ...fake.agent }),
+    set_agent_enabled: (a) => {
+      Object.assign(fake.agent, { enabled: a.enabled, paired: a.enabled });
+      return { ...fake.agent };
+    },
+    set_agent_option: (a) => {
+      const field = { unmaskMode: "unmaskMode", promptGuard: "promptGuard", ignore: "ignore" }[a.key];
+      if (!field) throw `unknown agent option: ${a.key}`;
+      fake.agent[field] = a.key === "ignore" && a.value.length === 0 ? [".env*", "**/*.pem", "**/*.key", "**/id_rsa*"] : a.value;
+      return { ...fake.agent };
+    },
+    set_agent_plugin: (a) => {
+      fake.agent.pluginInstalled = a.install;
+      return { ...fake.agent };
+    },
+    set_dev_mode: () => null,
+    set_menubar_only: () => null,
+    self_test: () => ({ ok: true, sample: "s", masked: "Write to ⟦EMAIL_1⟧", found: 1, port: 8787 }),
+    export_receipt: (a) => ({ dir: a.dest, file: "oskra-protection-receipt.md" }),
+    export_report: (a) => ({ dir: a.dest, files: ["oskra-meta.json", "usage.jsonl"], tracePresent: false, tracesIncluded: false }),
+    factory_reset: () => null,
+    relaunch_after_update: () => new Promise(() => {}),
     protection_stats: () => ({ texts: 0, files: 0, total: 0, byType: {}, firstTs: null, lastTs: null, week: 0, logPath: "" }),
     set_persist: () => null,
     download_model: () => null,
@@ -79,10 +114,12 @@ export function installFakeBridge({ cfg, storage }) {
     fake.calls.push({ cmd, args: JSON.parse(JSON.stringify(args)) });
     const d = fake.delay[cmd];
     if (d) await sleep(d);
+    if (fake.hold.has(cmd)) await new Promise((go) => (fake.held[cmd] ??= []).push(go));
     if (cmd in fake.fail) {
       const f = fake.fail[cmd];
       if (Array.isArray(f)) { if (f.length) throw f.shift(); } else throw f;
     }
+    if (fake.queue[cmd]?.length) return fake.queue[cmd].shift();
     if (cmd in fake.replies) return fake.replies[cmd];
     const h = handlers[cmd];
     if (!h) throw `Command ${cmd} not found`;
@@ -95,7 +132,12 @@ export function installFakeBridge({ cfg, storage }) {
       return () => {};
     },
     onDragDrop: async (cb) => { fake.dragDrop.push(cb); return () => {}; },
-    dialog: { open: async () => null, message: async () => undefined, ask: async () => false, confirm: async () => false },
+    dialog: Object.fromEntries(["open", "message", "ask", "confirm"].map((kind) => [kind, async (...args) => {
+      fake.dialogs.push({ kind, args: JSON.parse(JSON.stringify(args)) });
+      const r = fake.dialogReplies[kind];
+      if (Array.isArray(r)) return r.shift() ?? null;
+      return r ?? (kind === "open" || kind === "message" ? null : false);
+    }])),
     openUrl: async (url) => {
       fake.opened.push(url);
       if (!/^(mailto:|tel:|https?:)/.test(url)) throw "URL scheme not allowed";

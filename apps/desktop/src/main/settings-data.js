@@ -1,0 +1,37 @@
+// Settings → Data: persistence, the session mapping, surrogates.
+import { $, storageSet } from "./dom.js";
+import { S, hooks } from "./state.js";
+import { record, setStatus } from "./frame.js";
+import { applyPersist } from "./persist.js";
+import { clearMapping } from "./text.js";
+import { buildSurrogateComparison } from "./surrogates.js";
+import { guardSwitch } from "./settings.js";
+
+export function reflectPseudo() {
+  $("personToggle").checked = S.pseudoMode;
+}
+
+export async function setPseudo(enabled) {
+  S.pseudoMode = enabled;
+  storageSet("oskra.pseudoMode", enabled ? "1" : "0");
+  reflectPseudo();
+  // A carried mapping keeps each entity in the form it first got, so the new
+  // policy only shows with a fresh mapping.
+  await clearMapping();
+  setStatus(enabled
+    ? "Surrogates on. PII becomes realistic fake values. Remember to de-anonymize before sharing."
+    : "Surrogates off. PII is masked as opaque tokens.", "success");
+  record({ op: "settingChange", setting: "pseudoMode", value: enabled });
+}
+
+export function wireDataGroup() {
+  hooks.reflectPersistSwitch = (on) => { $("persistToggle").checked = on; };
+  hooks.paintSettingsMapState = (text) => { $("mapState").textContent = text; };
+  $("persistToggle").addEventListener("change", (e) => applyPersist(e.target.checked));
+  $("settingsForget").addEventListener("click", () => clearMapping());
+  const comparison = buildSurrogateComparison();
+  comparison.classList.add("setting-extra");
+  $("surrogateCmpSlot").replaceWith(comparison);
+  guardSwitch({ toggle: $("personToggle"), card: $("ppConfirm"), cancel: $("ppCancel"), enable: $("ppEnable"), apply: setPseudo });
+  reflectPseudo();
+}
