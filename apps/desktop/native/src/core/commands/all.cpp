@@ -8,6 +8,7 @@ void register_usage_commands(Registry& registry);
 void register_service_commands(Registry& registry);
 void register_lifecycle_commands(Registry& registry);
 void register_agent_commands(Registry& registry);
+void register_audit_commands(Registry& registry);
 
 void register_all_commands(Registry& registry) {
     register_settings_commands(registry);
@@ -16,6 +17,7 @@ void register_all_commands(Registry& registry) {
     register_service_commands(registry);
     register_lifecycle_commands(registry);
     register_agent_commands(registry);
+    register_audit_commands(registry);
 }
 
 }  // namespace oskra
