@@ -14,6 +14,7 @@ check() { if "$@"; then passes=$((passes + 1)); else echo "FAIL: $*"; fails=$((f
 
 check test -x "$tmp/stage/bin/oskra"
 check test -f "$res/sidecar/dist/server.js"
+check test -f "$res/sidecar/node_modules/better-sqlite3/build/Release/better_sqlite3.node"
 check test -x "$res/sidecar/oskra-mcp"
 check test -f "$res/plugin/.claude-plugin/plugin.json"
 check test -f "$res/plugin/SKILL.md"

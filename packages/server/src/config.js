@@ -24,6 +24,7 @@ export function readConfig(env = process.env) {
     persistIncomplete: Boolean(persistPath) !== Boolean(persistPass),
     ttlMs: parseTtl(env.OSKRA_TTL_MS),
     parentPid: parsePid(env.OSKRA_PARENT_PID),
+    auditDb: nonEmpty(env.OSKRA_AUDIT_DB),
   };
 }
 

@@ -47,10 +47,12 @@ describe('token rights', () => {
     '/unmask': { body: { text: 'x', mappingId: 'nope' }, app: 404, bridge: 404, agent: 404 },
     '/mask-file': { body: {}, app: 501, bridge: 403, agent: 403 },
     '/burn-file': { body: {}, app: 501, bridge: 403, agent: 403 },
-    '/scan-history': { body: {}, app: 501, bridge: 403, agent: 403 },
-    '/sanitize-history': { body: {}, app: 501, bridge: 403, agent: 403 },
-    '/audit-start': { body: {}, app: 501, bridge: 403, agent: 403 },
-    '/audit-runs': { body: {}, app: 501, bridge: 403, agent: 403 },
+    // Bodies the audit refuses before touching any file: the rights are what is tested here.
+    '/scan-history': { body: { tier: 'deep' }, app: 400, bridge: 403, agent: 403 },
+    '/sanitize-history': { body: { mode: 'shred' }, app: 400, bridge: 403, agent: 403 },
+    '/audit-start': { body: {}, app: 400, bridge: 403, agent: 403 },
+    '/audit-runs': { body: {}, app: 200, bridge: 403, agent: 403 },
+    '/audit-rotate': { body: { type: 'jwt' }, app: 400, bridge: 403, agent: 403 },
   };
   for (const [path, expect] of Object.entries(routes)) {
     test(path, async () => {

@@ -1,9 +1,11 @@
+import * as audit from '../handlers/audit.js';
 import { health } from '../handlers/health.js';
 import { notYet } from '../handlers/not-yet.js';
 import { mask, unmask } from '../handlers/text.js';
 
 const MB = 1024 * 1024;
 export const TEXT_BODY_LIMIT = 32 * MB;
+const SMALL_BODY_LIMIT = 1 * MB;
 
 // Every endpoint, its method, the right a token needs for it (null: no token needed), the body
 // size it accepts and its handler. Nothing outside this table is served.
@@ -13,14 +15,18 @@ const table = [
   { path: '/unmask', method: 'POST', right: 'text', bodyLimit: TEXT_BODY_LIMIT, handler: unmask },
   { path: '/mask-file', method: 'POST', right: 'files', handler: notYet },
   { path: '/burn-file', method: 'POST', right: 'files', handler: notYet },
-  { path: '/scan-history', method: 'POST', right: 'history', handler: notYet },
-  { path: '/sanitize-history', method: 'POST', right: 'history', handler: notYet },
-  ...['latest', 'rotate', 'modules', 'start', 'jobs', 'cancel', 'runs', 'run'].map((name) => ({
-    path: `/audit-${name}`,
-    method: 'POST',
-    right: 'audit',
-    handler: notYet,
-  })),
+  { path: '/scan-history', method: 'POST', right: 'history', bodyLimit: SMALL_BODY_LIMIT, handler: audit.scanHistory },
+  { path: '/sanitize-history', method: 'POST', right: 'history', bodyLimit: SMALL_BODY_LIMIT, handler: audit.sanitizeHistory },
+  ...Object.entries({
+    latest: audit.auditLatest,
+    rotate: audit.auditRotate,
+    modules: audit.auditModules,
+    start: audit.auditStart,
+    jobs: audit.auditJobs,
+    cancel: audit.auditCancel,
+    runs: audit.auditRuns,
+    run: audit.auditRun,
+  }).map(([name, handler]) => ({ path: `/audit-${name}`, method: 'POST', right: 'audit', bodyLimit: SMALL_BODY_LIMIT, handler })),
 ];
 
 export const routes = new Map(table.map((route) => [route.path, route]));

@@ -4,6 +4,8 @@ import { withTransfer } from './transfer.js';
 // a worker only evaluates the code of the tasks it is actually given. Add a line here for new
 // heavy work; the function receives (payload, { signal, cancelled, progress }).
 export const tasks = {
+  auditSanitize: () => import('../audit/sanitize-task.js').then((m) => m.sanitizeFile),
+  auditScan: () => import('../audit/scan-task.js').then((m) => m.scanPiece),
   detectPiece: () =>
     import('../detect/pieces.js').then((m) => (payload) => {
       const found = m.detectPiece(payload);

@@ -1,0 +1,209 @@
+// Audit scans as background jobs: the files of the chosen source are found here, cut into
+// pieces and scanned in the worker pool; what comes back is merged and saved as one run.
+// The HTTP loop only plans and merges, so it stays responsive while a scan runs.
+
+import { randomUUID } from 'node:crypto';
+import { open } from 'node:fs/promises';
+import os from 'node:os';
+import { errors } from '../errors.js';
+import { sharedPool } from '../workers/pool.js';
+import { resolveTargets } from './sources/select.js';
+
+const PIECE = { fast: 4 * 1024 * 1024, balanced: 2 * 1024 * 1024 };
+const KEPT_JOBS = 50;
+const MAX_DISTINCT = 200_000; // findings kept with their location; beyond this only counted
+const DAY_MS = 86_400_000;
+
+export class AuditJobs {
+  constructor({ store, home = os.homedir(), countries = null, pool = sharedPool(), now = Date.now, log = () => {} }) {
+    this.store = store;
+    this.home = home;
+    this.countries = countries;
+    this.lane = pool.lane({ running: pool.size, waiting: Infinity });
+    this.now = now;
+    this.log = log;
+    this.jobs = new Map();
+  }
+
+  // Starts a scan and returns its job at once. `request`: { modules, targets, sinceDays, tier },
+  // plus `pii` (true, false, or absent for "as the module says").
+  async start(request) {
+    const plan = await resolveTargets(request, this.home);
+    const job = {
+      id: randomUUID(),
+      status: 'running',
+      startedAt: this.now(),
+      step: 'Looking for files…',
+      scanned: 0,
+      secrets: 0,
+      pii: 0,
+      controller: new AbortController(),
+    };
+    this.jobs.set(job.id, job);
+    this.#trim();
+    job.done = this.#run(job, plan).then(
+      (runId) => this.#finish(job, 'done', { runId }),
+      (err) => {
+        if (job.controller.signal.aborted) this.#finish(job, 'cancelled');
+        else {
+          this.log(`audit job failed (${err?.code ?? err?.name ?? 'Error'})`);
+          job.error = err?.status ? err.message : 'the scan stopped on an internal error';
+          this.#finish(job, 'failed');
+        }
+      },
+    );
+    return view(job);
+  }
+
+  list() {
+    return [...this.jobs.values()].map(view);
+  }
+
+  // Stops a running job; answers once it has stopped, at most about a second later.
+  async cancel(id) {
+    const job = this.jobs.get(id);
+    if (!job) throw errors.auditUnknownJob();
+    if (job.status === 'running') {
+      job.controller.abort();
+      await Promise.race([job.done, new Promise((r) => setTimeout(r, 1000).unref())]);
+    }
+    return view(job);
+  }
+
+  // Runs a scan to its end and answers its run id (for the history commands, which wait).
+  async runToEnd(request) {
+    const { id } = await this.start(request);
+    const job = this.jobs.get(id);
+    await job.done;
+    if (job.status !== 'done') throw job.status === 'cancelled' ? errors.auditCancelled() : errors.auditFailed();
+    return job.runId;
+  }
+
+  #finish(job, status, extra = {}) {
+    Object.assign(job, extra, { status, finishedAt: this.now(), step: undefined });
+  }
+
+  #trim() {
+    for (const [id, job] of this.jobs) {
+      if (this.jobs.size <= KEPT_JOBS) break;
+      if (job.status !== 'running') this.jobs.delete(id);
+    }
+  }
+
+  async #run(job, plan) {
+    const signal = job.controller.signal;
+    const cutoff = plan.sinceDays === null ? 0 : this.now() - plan.sinceDays * DAY_MS;
+    const files = [];
+    for (const target of plan.targets) {
+      for (const file of await target.files()) {
+        if (signal.aborted) throw signal.reason;
+        if (file.mtimeMs < cutoff || file.size === 0 || file.size > plan.maxFileSize) continue;
+        if (target.format !== 'strings' && (await looksBinary(file.path))) continue;
+        files.push({ ...file, tool: target.tool, format: target.format });
+      }
+    }
+    const unique = [...new Map(files.map((f) => [f.path, f])).values()];
+    const merged = new Merge(this.home);
+    const pieceSize = PIECE[plan.tier];
+    const key = this.store.key.toString('hex');
+    let filesDone = 0;
+    job.step = unique.length ? `Scanning ${plan.title.toLowerCase()}` : 'Nothing to scan';
+
+    await Promise.all(
+      unique.map(async (file) => {
+        const pieces = [];
+        for (let start = 0; start < file.size; start += pieceSize) pieces.push([start, Math.min(file.size, start + pieceSize)]);
+        const results = await Promise.all(
+          pieces.map(([start, end]) =>
+            this.lane.run(
+              'auditScan',
+              { path: file.path, start, end, size: file.size, format: file.format, tier: plan.tier, pii: plan.pii, countries: this.countries, key },
+              { signal },
+            ).then((r) => {
+              if (r) for (const f of r.findings) job[f.kind === 'secret' ? 'secrets' : 'pii']++;
+              return r;
+            }),
+          ),
+        ).catch((err) => {
+          if (signal.aborted) throw signal.reason;
+          if (err?.name === 'WorkerStopped' || err?.code === 'ENOENT' || err?.code === 'EACCES') return null; // gone or unreadable: skip the file
+          throw err;
+        });
+        if (results) merged.add(file, results);
+        filesDone++;
+        job.scanned = filesDone;
+        job.step = `Scanning ${plan.title.toLowerCase()} · ${filesDone} of ${unique.length} files`;
+      }),
+    );
+    if (signal.aborted) throw signal.reason;
+    job.step = 'Saving results…';
+    return this.store.saveRun({
+      scannedAt: job.startedAt,
+      modules: plan.modules,
+      tier: plan.tier,
+      sinceDays: plan.sinceDays,
+      sessions: merged.files,
+      tools: [...merged.piiTools],
+      findings: merged.findings(),
+    });
+  }
+}
+
+// Findings of all pieces of all files, one record per value per file, with its first line.
+class Merge {
+  constructor(home) {
+    this.home = home;
+    this.records = new Map();
+    this.files = 0;
+    this.piiTools = new Set();
+    this.overflow = 0;
+  }
+
+  add(file, pieces) {
+    this.files++;
+    const src = file.path.startsWith(`${this.home}/`) ? `~${file.path.slice(this.home.length)}` : file.path;
+    let linesBefore = 0;
+    for (const piece of pieces) {
+      if (!piece) continue;
+      for (const f of piece.findings) {
+        if (f.kind === 'pii') this.piiTools.add(file.tool);
+        const key = `${f.type}\0${f.fingerprint}\0${src}`;
+        const known = this.records.get(key);
+        if (known) known.count++;
+        else if (this.records.size < MAX_DISTINCT) {
+          const line = f.line === null ? null : linesBefore + f.line;
+          this.records.set(key, { type: f.type, kind: f.kind, high: f.high, fingerprint: f.fingerprint, preview: f.preview, tool: file.tool, src, line, count: 1 });
+        } else this.overflow++;
+      }
+      linesBefore += piece.newlines;
+    }
+  }
+
+  findings() {
+    return [...this.records.values()];
+  }
+}
+
+// NUL bytes in the first few kilobytes: a binary file, not text to read.
+async function looksBinary(file) {
+  let handle;
+  try {
+    handle = await open(file, 'r');
+    const buf = Buffer.alloc(8192);
+    const { bytesRead } = await handle.read(buf, 0, buf.length, 0);
+    return buf.subarray(0, bytesRead).includes(0);
+  } catch {
+    return true;
+  } finally {
+    await handle?.close();
+  }
+}
+
+function view(job) {
+  const out = { id: job.id, status: job.status, startedAt: job.startedAt, scanned: job.scanned, secrets: job.secrets, pii: job.pii };
+  if (job.step !== undefined) out.step = job.step;
+  if (job.finishedAt !== undefined) out.finishedAt = job.finishedAt;
+  if (job.error !== undefined) out.error = job.error;
+  if (job.runId !== undefined) out.runId = job.runId;
+  return out;
+}

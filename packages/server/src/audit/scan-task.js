@@ -1,0 +1,97 @@
+// One piece of one file, scanned in a pool thread. The piece's own bytes run from `start` to
+// `end`, moved to line boundaries the same way by both neighbours, and a margin on each side is
+// read too, so that a finding across the seam is seen whole by the piece it starts in.
+//
+// Only fingerprints and previews come back: values never leave the thread.
+
+import { createHmac } from 'node:crypto';
+import { closeSync, openSync, readSync } from 'node:fs';
+import { scanText } from './detect/scan.js';
+
+export const MARGIN = 64 * 1024;
+
+export function scanPiece({ path, start, end, size, format, tier, pii, countries, key }, { cancelled }) {
+  const from = Math.max(0, start - MARGIN);
+  const to = Math.min(size, end + MARGIN);
+  const buf = Buffer.allocUnsafe(to - from);
+  const fd = openSync(path, 'r');
+  let got = 0;
+  try {
+    while (got < buf.length) {
+      const n = readSync(fd, buf, got, buf.length - got, from + got);
+      if (n === 0) break;
+      got += n;
+    }
+  } finally {
+    closeSync(fd);
+  }
+  const bytes = buf.subarray(0, got);
+  if (cancelled()) return null;
+
+  const own0 = seam(bytes, start - from, start === 0);
+  const own1 = end >= size ? bytes.length : seam(bytes, Math.min(end - from, bytes.length), false);
+  const text = format === 'strings' ? printableRuns(bytes) : bytes.toString('utf8');
+  // Character offsets of the own range: the text before it, decoded on its own, is as long as
+  // its share of the whole decode, because both seams sit on character boundaries.
+  const c0 = format === 'strings' ? 0 : bytes.subarray(0, own0).toString('utf8').length;
+  const c1 = format === 'strings' ? text.length : c0 + bytes.subarray(own0, own1).toString('utf8').length;
+  const ownsAll = format === 'strings';
+
+  const found = scanText(text, { tier, pii, countries, json: format === 'json' || format === 'jsonl' });
+  const lines = format === 'strings' ? null : lineCounter(text, c0);
+  const hmac = Buffer.from(key, 'hex');
+  const out = [];
+  for (const f of found) {
+    if (!ownsAll && (f.start < c0 || f.start >= c1)) continue;
+    out.push({
+      type: f.type,
+      kind: f.kind,
+      high: f.high,
+      preview: f.preview,
+      fingerprint: createHmac('sha256', hmac).update(`${f.type}\0${f.value}`).digest('hex').slice(0, 32),
+      line: lines ? lines(f.start) : null,
+    });
+  }
+  return { findings: out, newlines: ownsAll ? 0 : countNewlines(bytes, own0, own1) };
+}
+
+// The first line start at or after `at` (a piece starts after a newline); with no newline
+// close by, the next character boundary.
+function seam(bytes, at, atFileStart) {
+  if (atFileStart || at <= 0) return 0;
+  const nl = bytes.indexOf(10, at - 1);
+  if (nl >= 0 && nl - at < MARGIN / 2) return nl + 1;
+  let i = at;
+  while (i < bytes.length && (bytes[i] & 0xc0) === 0x80) i++;
+  return i;
+}
+
+function countNewlines(bytes, from, to) {
+  let n = 0;
+  for (let i = bytes.indexOf(10, from); i >= 0 && i < to; i = bytes.indexOf(10, i + 1)) n++;
+  return n;
+}
+
+// Lines counted from the piece's own start (1-based there); findings come in text order.
+function lineCounter(text, origin) {
+  let at = origin;
+  let line = 1;
+  return (pos) => {
+    for (let i = text.indexOf('\n', at); i >= 0 && i < pos; i = text.indexOf('\n', i + 1)) {
+      line++;
+      at = i + 1;
+    }
+    return line;
+  };
+}
+
+// Text kept inside a binary store (a clipboard manager's database): runs of printable UTF-8
+// and of UTF-16 in either byte order, one run per line.
+function printableRuns(bytes) {
+  const runs = [];
+  const utf8 = bytes.toString('latin1').match(/[\t\x20-\x7e\x80-\xff]{6,}/g) ?? [];
+  for (const r of utf8) runs.push(Buffer.from(r, 'latin1').toString('utf8'));
+  const wide = bytes.toString('latin1').match(/(?:[\x20-\x7e]\x00){6,}|(?:\x00[\x20-\x7e]){6,}/g) ?? [];
+  for (const r of wide) runs.push(r.replace(/\x00/g, ''));
+  return runs.join('\n');
+}

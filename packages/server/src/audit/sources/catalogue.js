@@ -1,0 +1,157 @@
+// The places on this machine where credentials and personal data collect, as scan modules.
+// Each module reads only its own sources under the home folder (and the folders a user adds to
+// a module that accepts them); each target is one tool or one kind of file.
+
+import path from 'node:path';
+import { MB, knownFile, walk } from './files.js';
+
+const files = (...names) => async (home) => (await Promise.all(names.map((n) => knownFile(home, n)))).filter(Boolean);
+const tree = (dirs, match, options = {}) => async (home) => {
+  const lists = await Promise.all(dirs.map((d) => walk(path.join(home, d), { match, ...options })));
+  return lists.flat();
+};
+const both = (...finders) => async (home) => (await Promise.all(finders.map((f) => f(home)))).flat();
+
+// Our own outputs (masked copies, backups) are not sessions of the tool.
+const ours = (name) => /\.masked(?:\.[^.]+)?$|\.oskra-bak$|\.oskra-tmp/.test(name);
+const ext = (...list) => (name) => !ours(name) && list.some((e) => name.endsWith(e));
+
+const assistant = (id, label, find, format = 'jsonl') => ({ id, label, tool: label, format, find, rewritable: true });
+
+const MODULES = [
+  {
+    id: 'ai-assistants',
+    title: 'AI assistant histories',
+    description: 'Sessions and prompt histories that AI coding assistants and chat apps keep in your home folder.',
+    kind: 'both',
+    defaultOn: true,
+    acceptsFolders: false,
+    maxFileSize: 2048 * MB,
+    targets: [
+      assistant('claude-code', 'Claude Code', both(tree(['.claude/projects'], ext('.jsonl')), files('.claude/history.jsonl'))),
+      assistant('codex', 'Codex CLI', both(tree(['.codex/sessions'], ext('.jsonl')), files('.codex/history.jsonl'))),
+      assistant('gemini-cli', 'Gemini CLI', tree(['.gemini/tmp'], ext('.json', '.jsonl')), 'json'),
+      assistant('qwen-code', 'Qwen Code', tree(['.qwen/tmp'], ext('.json', '.jsonl')), 'json'),
+      assistant('opencode', 'opencode', tree(['.local/share/opencode/storage'], ext('.json')), 'json'),
+      assistant('goose', 'Goose', tree(['.local/share/goose/sessions'], ext('.jsonl')), 'jsonl'),
+      assistant('continue', 'Continue', tree(['.continue/sessions'], ext('.json')), 'json'),
+      assistant('lm-studio', 'LM Studio', tree(['.lmstudio/conversations', '.cache/lm-studio/conversations'], ext('.json')), 'json'),
+      assistant('jan', 'Jan', tree(['.local/share/Jan/data/threads', 'jan/threads'], ext('.json', '.jsonl')), 'json'),
+      assistant('aider', 'Aider', files('.aider.chat.history.md', '.aider.input.history'), 'text'),
+    ],
+  },
+  {
+    id: 'shell-history',
+    title: 'Shell history',
+    description: 'Commands typed into bash, zsh, fish and database or language shells.',
+    kind: 'secrets',
+    defaultOn: true,
+    acceptsFolders: false,
+    maxFileSize: 512 * MB,
+    targets: [
+      { id: 'bash', label: 'bash', tool: 'bash', format: 'text', find: files('.bash_history') },
+      { id: 'zsh', label: 'zsh', tool: 'zsh', format: 'text', find: files('.zsh_history', '.zhistory', '.histfile') },
+      { id: 'fish', label: 'fish', tool: 'fish', format: 'text', find: files('.local/share/fish/fish_history') },
+      {
+        id: 'repl',
+        label: 'Database and language shells',
+        tool: 'REPL history',
+        format: 'text',
+        find: files('.psql_history', '.mysql_history', '.sqlite_history', '.python_history', '.node_repl_history', '.rediscli_history', '.irb_history', '.mongosh/mongosh_repl_history', '.dbshell'),
+      },
+    ],
+  },
+  {
+    id: 'config-files',
+    title: 'Configuration files',
+    description: 'Credential files of cloud, package, git and container tools, and .env files in folders you add.',
+    kind: 'secrets',
+    defaultOn: false,
+    acceptsFolders: true,
+    maxFileSize: 8 * MB,
+    targets: [
+      {
+        id: 'cloud',
+        label: 'Cloud CLIs',
+        tool: 'cloud CLI',
+        format: 'text',
+        find: both(
+          files('.aws/credentials', '.aws/config', '.config/gcloud/application_default_credentials.json', '.azure/accessTokens.json', '.azure/msal_token_cache.json', '.config/doctl/config.yaml', '.terraform.d/credentials.tfrc.json', '.fly/config.yml', '.config/hcloud/cli.toml'),
+          tree(['.config/gcloud/legacy_credentials'], (name) => name === 'adc.json' || name === '.boto', { maxDepth: 2 }),
+        ),
+      },
+      {
+        id: 'packages',
+        label: 'Package managers',
+        tool: 'package manager',
+        format: 'text',
+        find: files('.npmrc', '.yarnrc.yml', '.pypirc', '.config/pip/pip.conf', '.pip/pip.conf', '.gem/credentials', '.cargo/credentials.toml', '.cargo/credentials', '.m2/settings.xml', '.gradle/gradle.properties', '.config/composer/auth.json', '.nuget/NuGet/NuGet.Config'),
+      },
+      {
+        id: 'git',
+        label: 'Git credentials and .netrc',
+        tool: 'git',
+        format: 'text',
+        find: files('.git-credentials', '.config/git/credentials', '.config/gh/hosts.yml', '.config/glab-cli/config.yml', '.netrc'),
+      },
+      {
+        id: 'containers',
+        label: 'Container and cluster configs',
+        tool: 'containers',
+        format: 'text',
+        find: files('.docker/config.json', '.kube/config', '.config/containers/auth.json', '.config/helm/repositories.yaml'),
+      },
+      {
+        id: 'tokens',
+        label: 'Tool tokens',
+        tool: 'tool token',
+        format: 'text',
+        find: files('.cache/huggingface/token', '.huggingface/token', '.config/hub', '.vault-token', '.config/ngrok/ngrok.yml', '.config/stripe/config.toml'),
+      },
+      { id: 'home-env', label: '.env files in the home folder', tool: '.env', format: 'text', find: tree(['.'], (n) => envFile(n), { maxDepth: 0 }) },
+    ],
+    folder: { tool: '.env', format: 'text', match: (name) => envFile(name) },
+  },
+  {
+    id: 'clipboard',
+    title: 'Clipboard manager',
+    description: 'What a clipboard manager keeps of everything you copied.',
+    kind: 'both',
+    defaultOn: true,
+    acceptsFolders: false,
+    maxFileSize: 256 * MB,
+    targets: [
+      { id: 'gpaste', label: 'GPaste', tool: 'GPaste', format: 'text', find: tree(['.local/share/gpaste'], ext('.xml'), { maxDepth: 1 }) },
+      { id: 'clipman', label: 'Clipman', tool: 'Clipman', format: 'text', find: files('.cache/xfce4/clipman/textsrc') },
+      { id: 'copyq', label: 'CopyQ', tool: 'CopyQ', format: 'strings', find: tree(['.config/copyq'], (n) => /^copyq_tab_.*\.dat$/.test(n), { maxDepth: 1 }) },
+      { id: 'klipper', label: 'Klipper', tool: 'Klipper', format: 'strings', find: files('.local/share/klipper/history2.lst', '.local/share/klipper/history3.sqlite') },
+      { id: 'parcellite', label: 'Parcellite / ClipIt', tool: 'Parcellite', format: 'strings', find: files('.local/share/parcellite/history', '.local/share/clipit/history') },
+      { id: 'clipboard-indicator', label: 'Clipboard Indicator', tool: 'Clipboard Indicator', format: 'text', find: files('.cache/clipboard-indicator@tudmotu.com/registry.txt') },
+      { id: 'cliphist', label: 'cliphist', tool: 'cliphist', format: 'strings', find: files('.cache/cliphist/db') },
+    ],
+  },
+  {
+    id: 'folders',
+    title: 'Folders you choose',
+    description: 'Text files in folders you add: notes, exports, logs, project folders.',
+    kind: 'both',
+    defaultOn: false,
+    acceptsFolders: true,
+    alwaysPresent: true,
+    maxFileSize: 64 * MB,
+    targets: [],
+    folder: { tool: 'folder', format: 'text', match: (name) => !ours(name) },
+  },
+];
+
+function envFile(name) {
+  return (name === '.env' || name.startsWith('.env.') || name.endsWith('.env')) && !ours(name);
+}
+
+export function modules() {
+  return MODULES;
+}
+
+export function moduleById(id) {
+  return MODULES.find((m) => m.id === id) ?? null;
+}

@@ -1,0 +1,230 @@
+// The audit database: past runs, their findings and the rotation marks, in SQLite (WAL) at the
+// path the application gives. No finding keeps its value: only a keyed fingerprint, which tells
+// the same value again across runs, and a censored preview.
+//
+// A database that cannot be opened or read is moved aside (never deleted: it is the user's
+// history) and a new one started.
+
+import { randomBytes } from 'node:crypto';
+import { closeSync, existsSync, mkdirSync, openSync, readFileSync, renameSync, writeSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+
+const require = createRequire(import.meta.url);
+const SCHEMA_VERSION = 1;
+const LOCATIONS_SHOWN = 5; // the panel lists five places per group and counts the rest
+
+const SCHEMA = `
+  CREATE TABLE IF NOT EXISTS runs (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    scanned_at INTEGER NOT NULL,
+    modules TEXT NOT NULL,
+    tier TEXT NOT NULL,
+    since_days INTEGER,
+    sessions INTEGER NOT NULL,
+    tools TEXT NOT NULL,
+    total INTEGER NOT NULL,
+    secret_total INTEGER NOT NULL,
+    pii_total INTEGER NOT NULL
+  );
+  CREATE TABLE IF NOT EXISTS findings (
+    run_id INTEGER NOT NULL REFERENCES runs(id) ON DELETE CASCADE,
+    type TEXT NOT NULL,
+    kind TEXT NOT NULL,
+    high INTEGER NOT NULL,
+    fingerprint TEXT NOT NULL,
+    preview TEXT NOT NULL,
+    tool TEXT NOT NULL,
+    src TEXT NOT NULL,
+    line INTEGER,
+    count INTEGER NOT NULL
+  );
+  CREATE INDEX IF NOT EXISTS findings_by_run ON findings(run_id, type);
+  CREATE TABLE IF NOT EXISTS rotations (
+    type TEXT NOT NULL,
+    fingerprint TEXT NOT NULL,
+    rotated_at INTEGER NOT NULL,
+    PRIMARY KEY (type, fingerprint)
+  );
+`;
+
+// Opens (creating when needed) the database at `file`. `log` gets one line when a damaged
+// database is set aside.
+export function openStore(file, { log = () => {}, now = Date.now } = {}) {
+  if (file === ':memory:') return new AuditStore(open(file), randomBytes(32), now);
+  mkdirSync(path.dirname(file), { recursive: true });
+  let db;
+  try {
+    db = open(file);
+  } catch (err) {
+    const aside = `${file}.damaged-${now()}`;
+    for (const suffix of ['', '-wal', '-shm']) {
+      if (existsSync(file + suffix)) renameSync(file + suffix, aside + suffix);
+    }
+    log(`audit database could not be read (${err.code ?? err.name}); moved aside to ${path.basename(aside)}, starting a new one`);
+    db = open(file);
+  }
+  return new AuditStore(db, fingerprintKey(file), now);
+}
+
+function open(file) {
+  const Database = require('better-sqlite3');
+  const db = new Database(file);
+  try {
+    db.pragma('journal_mode = WAL');
+    db.pragma('synchronous = NORMAL');
+    db.pragma('foreign_keys = ON');
+    const check = db.pragma('quick_check', { simple: true });
+    if (check !== 'ok') throw Object.assign(new Error('damaged'), { code: 'SQLITE_CORRUPT' });
+    const version = db.pragma('user_version', { simple: true });
+    if (version > SCHEMA_VERSION) throw Object.assign(new Error('newer schema'), { code: 'SCHEMA_NEWER' });
+    db.exec(SCHEMA);
+    db.pragma(`user_version = ${SCHEMA_VERSION}`);
+    return db;
+  } catch (err) {
+    db.close();
+    throw err;
+  }
+}
+
+// The fingerprint key lives beside the database, owner-only, created once; without it a
+// fingerprint of a short password could be tested against guesses.
+function fingerprintKey(file) {
+  const keyFile = `${file}.key`;
+  try {
+    const key = readFileSync(keyFile);
+    if (key.length === 32) return key;
+  } catch {
+    // made below
+  }
+  const key = randomBytes(32);
+  const tmp = `${keyFile}.${process.pid}.tmp`;
+  const fd = openSync(tmp, 'w', 0o600);
+  try {
+    writeSync(fd, key);
+  } finally {
+    closeSync(fd);
+  }
+  renameSync(tmp, keyFile);
+  return key;
+}
+
+class AuditStore {
+  constructor(db, key, now) {
+    this.db = db;
+    this.key = key;
+    this.now = now;
+    this.q = {
+      insertRun: db.prepare(`INSERT INTO runs (scanned_at, modules, tier, since_days, sessions, tools, total, secret_total, pii_total)
+        VALUES (@scannedAt, @modules, @tier, @sinceDays, @sessions, @tools, @total, @secretTotal, @piiTotal)`),
+      insertFinding: db.prepare(`INSERT INTO findings (run_id, type, kind, high, fingerprint, preview, tool, src, line, count)
+        VALUES (@runId, @type, @kind, @high, @fingerprint, @preview, @tool, @src, @line, @count)`),
+      runs: db.prepare('SELECT id, scanned_at, modules, total FROM runs ORDER BY scanned_at DESC, id DESC LIMIT 200'),
+      run: db.prepare('SELECT * FROM runs WHERE id = ?'),
+      latest: db.prepare('SELECT * FROM runs ORDER BY scanned_at DESC, id DESC LIMIT 1'),
+      previous: db.prepare('SELECT * FROM runs WHERE modules = ? AND (scanned_at < ? OR (scanned_at = ? AND id < ?)) ORDER BY scanned_at DESC, id DESC LIMIT 1'),
+      findings: db.prepare('SELECT type, kind, high, fingerprint, preview, tool, src, line, count FROM findings WHERE run_id = ? ORDER BY rowid'),
+      keys: db.prepare('SELECT type, fingerprint, src FROM findings WHERE run_id = ?'),
+      rotatedOf: db.prepare('SELECT type, fingerprint FROM rotations'),
+      fingerprintsOfType: db.prepare('SELECT DISTINCT fingerprint FROM findings WHERE type = ?'),
+      rotate: db.prepare('INSERT OR IGNORE INTO rotations (type, fingerprint, rotated_at) VALUES (?, ?, ?)'),
+      unrotate: db.prepare('DELETE FROM rotations WHERE type = ?'),
+    };
+  }
+
+  close() {
+    this.db.close();
+  }
+
+  // Saves one finished run. `findings`: { type, kind, high, fingerprint, preview, tool, src,
+  // line, count }, one per value per file.
+  saveRun({ scannedAt, modules, tier, sinceDays, sessions, tools, findings }) {
+    let secretTotal = 0;
+    let piiTotal = 0;
+    for (const f of findings) {
+      if (f.kind === 'secret') secretTotal += f.count;
+      else piiTotal += f.count;
+    }
+    const save = this.db.transaction(() => {
+      const { lastInsertRowid } = this.q.insertRun.run({
+        scannedAt,
+        modules: JSON.stringify(modules),
+        tier,
+        sinceDays,
+        sessions,
+        tools: JSON.stringify(tools),
+        total: secretTotal + piiTotal,
+        secretTotal,
+        piiTotal,
+      });
+      const runId = Number(lastInsertRowid);
+      for (const f of findings) this.q.insertFinding.run({ ...f, runId, high: f.high ? 1 : 0, line: f.line ?? null });
+      return runId;
+    });
+    return save();
+  }
+
+  runs() {
+    return this.q.runs.all().map((r) => ({ id: r.id, scannedAt: r.scanned_at, total: r.total, modules: JSON.parse(r.modules) }));
+  }
+
+  // The findings of one run (the latest when `id` is null) as the Audit panel reads them, with
+  // the change against the previous run of the same modules; null when there is no such run.
+  state(id = null) {
+    const run = id === null ? this.q.latest.get() : this.q.run.get(id);
+    if (!run) return null;
+    const findings = this.q.findings.all(run.id);
+    const previous = this.q.previous.get(run.modules, run.scanned_at, run.scanned_at, run.id);
+    const seenBefore = previous ? new Set(this.q.keys.all(previous.id).map((k) => `${k.type}\0${k.fingerprint}\0${k.src}`)) : null;
+    const rotated = new Set(this.q.rotatedOf.all().map((r) => `${r.type}\0${r.fingerprint}`));
+
+    const groups = new Map();
+    for (const f of findings) {
+      let g = groups.get(f.type);
+      if (!g) {
+        g = { type: f.type, kind: f.kind, count: 0, high: false, locations: [], delta: 0, allRotated: true };
+        groups.set(f.type, g);
+      }
+      g.count += f.count;
+      g.high ||= f.high === 1;
+      if (g.locations.length < LOCATIONS_SHOWN) {
+        const loc = { preview: f.preview, tool: f.tool, src: f.src };
+        if (f.line !== null) loc.line = f.line;
+        g.locations.push(loc);
+      }
+      if (seenBefore && !seenBefore.has(`${f.type}\0${f.fingerprint}\0${f.src}`)) g.delta += f.count;
+      if (!rotated.has(`${f.type}\0${f.fingerprint}`)) g.allRotated = false;
+    }
+    const ordered = [...groups.values()].sort((a, b) => b.high - a.high || b.count - a.count || (a.type < b.type ? -1 : 1));
+    const state = {
+      runId: run.id,
+      scannedAt: run.scanned_at,
+      sessions: run.sessions,
+      tools: JSON.parse(run.tools),
+      modules: JSON.parse(run.modules),
+      total: run.total,
+      secretTotal: run.secret_total,
+      piiTotal: run.pii_total,
+      groups: ordered.map(({ allRotated, delta, ...g }) => (seenBefore ? { ...g, delta } : g)),
+      rotated: ordered.filter((g) => g.kind === 'secret' && g.allRotated).map((g) => g.type),
+    };
+    if (previous) {
+      state.previousScannedAt = previous.scanned_at;
+      state.totalDelta = run.total - previous.total;
+    }
+    return state;
+  }
+
+  // Marks every value of a credential type seen so far as rotated (or clears the marks). A
+  // value of that type found later is a new task, so the mark covers only values already known.
+  rotate(type, rotated) {
+    if (!rotated) return { type, rotated: false, values: this.q.unrotate.run(type).changes };
+    const at = this.now();
+    const mark = this.db.transaction(() => {
+      let n = 0;
+      for (const { fingerprint } of this.q.fingerprintsOfType.all(type)) n += this.q.rotate.run(type, fingerprint, at).changes;
+      return n;
+    });
+    return { type, rotated: true, values: mark() };
+  }
+}

@@ -1,0 +1,296 @@
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { appendFileSync, chmodSync, existsSync, mkdtempSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { readConfig } from '../src/config.js';
+import { scanText } from '../src/audit/detect/scan.js';
+import { AuditJobs } from '../src/audit/jobs.js';
+import { openStore } from '../src/audit/store.js';
+import { startService } from '../src/service.js';
+import { WorkerPool } from '../src/workers/pool.js';
+import { CONTEXT, MAKERS, lookalikes, makeAuditHome } from './fixtures/audit-home.js';
+import { call, fakeEngine, freePort } from './helpers.js';
+
+const tmp = (name) => mkdtempSync(path.join(os.tmpdir(), `oskra-${name}-`));
+
+describe('credential formats', () => {
+  const made = [
+    ...Object.entries(MAKERS).map(([type, make]) => {
+      const value = make();
+      const text = type === 'slack_webhook' || type === 'discord_webhook' ? `https://${value}` : value;
+      return { type, value, text };
+    }),
+    ...Object.entries(CONTEXT).map(([type, make]) => ({ type, ...make() })),
+  ];
+
+  test('each type is found by its format, with a preview that hides it', () => {
+    for (const { type, value, text } of made) {
+      const found = scanText(`see ${text} here`, { tier: 'fast' });
+      assert.deepEqual(found.map((f) => f.type), [type], type);
+      const [f] = found;
+      assert.ok(value.includes(f.value) && f.value.length >= Math.min(value.length, 8), type);
+      assert.ok(f.preview.includes('…') && !f.preview.includes(f.value), `${type}: ${f.preview}`);
+    }
+  });
+
+  test('lookalikes are not reported at either depth', () => {
+    for (const tier of ['fast', 'balanced']) {
+      for (const l of lookalikes()) assert.deepEqual(scanText(`note: ${l}\n`, { tier }), [], `${tier}: ${l.slice(0, 40)}`);
+    }
+  });
+
+  test('values inside JSON strings are read like plain text', () => {
+    const key = MAKERS.openai_key();
+    const line = JSON.stringify({ content: `set it:\nOPENAI_API_KEY=${key}\nand db_password="hunter2x!"` });
+    const found = scanText(line, { tier: 'fast', json: true });
+    assert.deepEqual(found.map((f) => [f.type, f.value]), [['openai_key', key], ['generic_secret', 'hunter2x!']]);
+  });
+
+  test('personal data only when asked, never where a credential stands', () => {
+    const text = 'mail lucia.garcia@correo.es or use postgres://app:Pg7xQ2mLw9kR@db.internal/app';
+    assert.deepEqual(scanText(text).map((f) => f.kind), ['secret']);
+    assert.deepEqual(scanText(text, { pii: true }).map((f) => `${f.kind}:${f.type}`), ['pii:email', 'secret:connection_string']);
+  });
+});
+
+describe('audit service over a fixture home', () => {
+  let fixture;
+  let port;
+  let server;
+  let token;
+  let dbDir;
+  const logLines = [];
+
+  async function start() {
+    port = await freePort();
+    const config = readConfig({ OSKRA_PORT: String(port), OSKRA_AUDIT_DB: path.join(dbDir, 'audit.db') });
+    let announced = '';
+    await new Promise((resolve) => {
+      server = startService({ config, engine: fakeEngine, stdout: { write: (s) => { announced += s; resolve(); } }, log: (l) => logLines.push(l), exit: () => {} });
+    });
+    token = announced.trim().slice('OSKRA_TOKEN='.length);
+  }
+  const post = async (p, body = {}) => {
+    const r = await call(port, { path: p, token, body });
+    assert.equal(r.status, 200, `${p}: ${JSON.stringify(r.body)}`);
+    return r.body;
+  };
+  async function scan(request) {
+    const job = await post('/audit-start', request);
+    for (let i = 0; i < 600; i++) {
+      const jobs = await post('/audit-jobs');
+      const mine = jobs.find((j) => j.id === job.id);
+      if (mine.status !== 'running') {
+        assert.equal(mine.status, 'done', JSON.stringify(mine));
+        return post('/audit-run', { id: mine.runId });
+      }
+      await sleep(50);
+    }
+    throw new Error('scan did not finish');
+  }
+  const secretCounts = (state) => Object.fromEntries(state.groups.filter((g) => g.kind === 'secret').map((g) => [g.type, g.count]));
+  const expected = (pick) => {
+    const counts = {};
+    for (const p of fixture.planted.filter(pick)) counts[p.type] = (counts[p.type] ?? 0) + 1;
+    return counts;
+  };
+
+  before(async () => {
+    fixture = makeAuditHome();
+    process.env.HOME = fixture.home;
+    dbDir = tmp('audit-db');
+    await start();
+  });
+  after(() => server.close());
+
+  test('modules list the sources present, with their targets and counts', async () => {
+    const modules = await post('/audit-modules');
+    const byId = Object.fromEntries(modules.map((m) => [m.id, m]));
+    assert.deepEqual(Object.keys(byId), ['ai-assistants', 'shell-history', 'config-files', 'clipboard', 'folders']);
+    assert.deepEqual(byId['ai-assistants'].targets, [
+      { id: 'claude-code', label: 'Claude Code', count: 1 },
+      { id: 'codex', label: 'Codex CLI', count: 1 },
+      { id: 'aider', label: 'Aider', count: 1 },
+    ]);
+    assert.deepEqual(byId['shell-history'].targets.map((t) => t.id), ['bash', 'zsh', 'fish']);
+    assert.equal(byId.clipboard.present, true);
+    assert.equal(byId['config-files'].acceptsFolders, true);
+  });
+
+  test('each module finds exactly the planted credentials, and nothing of the lookalikes', async () => {
+    const cases = [
+      [{ modules: ['ai-assistants'] }, (p) => p.module === 'ai-assistants'],
+      [{ modules: ['shell-history'] }, (p) => p.module === 'shell-history'],
+      [{ modules: ['config-files'], targets: { 'config-files': ['cloud', 'packages', 'git', 'containers', fixture.project] } }, (p) => p.module === 'config-files'],
+      [{ modules: ['clipboard'] }, (p) => p.module === 'clipboard'],
+      [{ modules: ['folders'], targets: { folders: [fixture.project] } }, (p) => p.file.startsWith(fixture.project) && !p.tier],
+      [{ modules: ['folders'], targets: { folders: [fixture.project] }, tier: 'balanced' }, (p) => p.file.startsWith(fixture.project)],
+    ];
+    for (const [request, pick] of cases) {
+      const state = await scan({ sinceDays: null, tier: 'fast', ...request });
+      assert.deepEqual(secretCounts(state), expected(pick), JSON.stringify(request));
+      for (const g of state.groups) for (const loc of g.locations) assert.match(loc.preview, /…/);
+    }
+  });
+
+  test('personal data is grouped apart, with its sources', async () => {
+    const state = await scan({ modules: ['ai-assistants'] });
+    const pii = state.groups.filter((g) => g.kind === 'pii').map((g) => g.type).sort();
+    assert.deepEqual(pii, ['credit_card', 'email', 'iban', 'phone']);
+    assert.deepEqual(state.tools, ['Claude Code']);
+    assert.equal(state.piiTotal, 4);
+  });
+
+  test('no value is stored in the clear', async () => {
+    await scan({ modules: ['ai-assistants'] });
+    const bytes = ['audit.db', 'audit.db-wal'].filter((f) => existsSync(path.join(dbDir, f))).map((f) => readFileSync(path.join(dbDir, f)).toString('latin1'));
+    for (const { value } of fixture.planted) for (const b of bytes) assert.ok(!b.includes(value), value);
+  });
+
+  test('a second run shows what is new since the first, and rotation marks cover known values only', async () => {
+    const first = await scan({ modules: ['shell-history'] });
+    appendFileSync(path.join(fixture.home, '.bash_history'), `export GH=${MAKERS.github_token()}\n`);
+    const second = await scan({ modules: ['shell-history'] });
+    assert.equal(second.previousScannedAt, first.scannedAt);
+    assert.equal(second.totalDelta, 1);
+    const gh = second.groups.find((g) => g.type === 'github_token');
+    assert.equal(gh.delta, 1);
+    assert.equal(second.groups.find((g) => g.type === 'aws_access_key').delta, 0);
+
+    const marked = await post('/audit-rotate', { type: 'github_token', rotated: true });
+    assert.deepEqual([marked.type, marked.rotated, marked.values >= 2], ['github_token', true, true]);
+    assert.deepEqual((await post('/audit-run', { id: null })).rotated, ['github_token']);
+    appendFileSync(path.join(fixture.home, '.bash_history'), `export GH2=${MAKERS.github_token()}\n`);
+    assert.deepEqual((await scan({ modules: ['shell-history'] })).rotated, []);
+  });
+
+  test('bad requests are refused before a job starts', async () => {
+    const cases = [
+      [{ modules: ['nope'] }, 'unknown scan source'],
+      [{ modules: ['folders'] }, 'Add a folder to scan first.'],
+      [{ modules: ['folders'], targets: { folders: ['/no/such/dir'] } }, 'a chosen folder does not exist or is not a folder'],
+      [{ modules: ['shell-history'], targets: { 'shell-history': ['/tmp'] } }, 'unknown target for this source'],
+      [{ modules: ['shell-history'], sinceDays: -1 }, 'sinceDays must be a whole number of days, or null'],
+      [{ modules: ['shell-history'], tier: 'deep' }, 'tier must be "fast" or "balanced"'],
+    ];
+    for (const [body, error] of cases) {
+      const r = await call(port, { path: '/audit-start', token, body });
+      assert.deepEqual([r.status, r.body], [400, { error }], JSON.stringify(body));
+    }
+  });
+
+  test('runs survive a restart of the service', async () => {
+    const runs = await post('/audit-runs');
+    const latest = await post('/audit-run', { id: null });
+    server.close();
+    await start();
+    assert.deepEqual(await post('/audit-runs'), runs);
+    assert.deepEqual(await post('/audit-run', { id: null }), latest);
+    assert.deepEqual(await post('/audit-jobs'), []);
+  });
+});
+
+describe('audit database', () => {
+  test('a damaged database is set aside and a new one started', () => {
+    const dir = tmp('audit-damaged');
+    const file = path.join(dir, 'audit.db');
+    writeFileSync(file, 'SQLite format 3\0'.padEnd(4096, 'garbage'));
+    const lines = [];
+    const store = openStore(file, { log: (l) => lines.push(l), now: () => 42 });
+    assert.deepEqual(store.runs(), []);
+    store.close();
+    assert.ok(readdirSync(dir).includes('audit.db.damaged-42'));
+    assert.match(lines[0], /^audit database could not be read \(.+\); moved aside to audit\.db\.damaged-42, starting a new one$/);
+  });
+});
+
+describe('cancelling a scan', () => {
+  test('stops within a second and saves no run', async () => {
+    const home = tmp('audit-cancel');
+    const line = `${JSON.stringify({ message: { content: 'nothing secret in this line, only words and words and more words '.repeat(12) } })}\n`;
+    writeFileSync(path.join(home, '.bash_history'), line.repeat(Math.ceil((48 << 20) / line.length)));
+    const pool = new WorkerPool({ size: 1 });
+    const store = openStore(':memory:');
+    const jobs = new AuditJobs({ store, home, pool });
+    try {
+      const job = await jobs.start({ modules: ['shell-history'], tier: 'balanced' });
+      await sleep(300);
+      assert.equal(jobs.list()[0].status, 'running');
+      const asked = Date.now();
+      const stopped = await jobs.cancel(job.id);
+      assert.equal(stopped.status, 'cancelled');
+      assert.ok(Date.now() - asked < 1000, `${Date.now() - asked} ms`);
+      assert.deepEqual(store.runs(), []);
+    } finally {
+      await pool.close();
+    }
+  });
+});
+
+describe('redacting histories', () => {
+  let fixture;
+  let port;
+  let server;
+  let token;
+  const session = () => path.join(fixture.home, '.claude/projects/-home-user-app/5f0c.jsonl');
+  const codex = () => path.join(fixture.home, '.codex/sessions/2025/01/02/rollout-1.jsonl');
+
+  before(async () => {
+    fixture = makeAuditHome();
+    process.env.HOME = fixture.home;
+    // Written a while ago: a file touched in the last moments counts as being written.
+    const past = new Date(Date.now() - 60_000);
+    for (const f of [session(), codex()]) (await import('node:fs')).utimesSync(f, past, past);
+    port = await freePort();
+    await new Promise((resolve) => {
+      let out = '';
+      server = startService({ config: readConfig({ OSKRA_PORT: String(port) }), engine: fakeEngine, stdout: { write: (s) => { out += s; token = out.trim().slice(12); resolve(); } }, log: () => {}, exit: () => {} });
+    });
+  });
+  after(() => server.close());
+
+  const assertClean = (file) => {
+    const text = readFileSync(file, 'utf8');
+    for (const line of text.split('\n').filter(Boolean)) JSON.parse(line);
+    for (const p of fixture.planted.filter((x) => x.file === session() || x.file === codex())) assert.ok(!text.includes(p.value), `${p.type} left in ${path.basename(file)}`);
+    for (const p of fixture.personal) assert.ok(!text.includes(p.value), p.type);
+  };
+
+  test('copies are masked beside the originals, which stay as they were', async () => {
+    const before = readFileSync(session());
+    const r = await call(port, { path: '/sanitize-history', token, body: { mode: 'copy' } });
+    assert.equal(r.status, 200);
+    const outputs = r.body.filter((o) => o.masked > 0).map((o) => o.output).sort();
+    assert.deepEqual(outputs, [codex().replace(/\.jsonl$/, '.masked.jsonl'), session().replace(/\.jsonl$/, '.masked.jsonl')].sort());
+    assert.ok(r.body.every((o) => o.tool && (o.masked > 0 || o.skipped)));
+    for (const o of outputs) assertClean(o);
+    assert.deepEqual(readFileSync(session()), before);
+  });
+
+  test('in place: backup first, mode kept, JSONL valid, a file being written is skipped', async () => {
+    chmodSync(session(), 0o640);
+    const original = readFileSync(session());
+    const writer = spawn('sh', ['-c', 'exec 3>>"$0"; sleep 30', codex()], { stdio: 'ignore' });
+    try {
+      await sleep(200);
+      const codexBefore = readFileSync(codex());
+      const r = await call(port, { path: '/sanitize-history', token, body: { mode: 'in-place', tier: 'balanced' } });
+      assert.equal(r.status, 200);
+      const mine = r.body.find((o) => o.source === session());
+      assert.equal(mine.backup, `${session()}.oskra-bak`);
+      assert.deepEqual(readFileSync(mine.backup), original);
+      assert.equal(statSync(mine.backup).mode & 0o777, 0o600);
+      assert.equal(statSync(session()).mode & 0o777, 0o640);
+      assertClean(session());
+      const skipped = r.body.find((o) => o.source === codex());
+      assert.deepEqual([skipped.masked, skipped.skipped], [0, 'being written by its tool']);
+      assert.deepEqual(readFileSync(codex()), codexBefore);
+      assert.deepEqual(readdirSync(path.dirname(session())).filter((n) => n.includes('oskra-tmp')), []);
+    } finally {
+      writer.kill();
+    }
+  });
+});
