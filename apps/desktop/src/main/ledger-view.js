@@ -5,6 +5,11 @@ import { S } from "./state.js";
 import { ledgerCountLabel } from "./logic/ledger.js";
 import { paintToken } from "./sweep.js";
 
+// Rows are added in slices of about this many milliseconds, so a ledger of
+// thousands of values never holds up a frame.
+const SLICE_MS = 8;
+let paintRun = 0;
+
 export function setLedger(rows) {
   S.ledger = Array.isArray(rows) ? rows : [];
   renderLedger();
@@ -23,19 +28,27 @@ function entry(row) {
       type: "button", class: "lg-orig", title: "Show the original",
       "aria-label": `Original for ${row.token}: ${row.original}`, "aria-expanded": "false",
     }, h("span", { class: "lg-val", text: row.original }), h("span", { class: "lg-bar", "aria-hidden": "true" }));
-    orig.addEventListener("click", () => {
-      const open = orig.classList.toggle("open");
-      orig.setAttribute("aria-expanded", open ? "true" : "false");
-    });
   } else {
     orig = h("button", { type: "button", class: "lg-orig", disabled: true, text: "original not recoverable from this text" });
   }
   return h("li", {}, tok, n, orig);
 }
 
+function toggleOriginal(e) {
+  const orig = e.target.closest?.(".lg-orig");
+  if (!orig || orig.disabled) return;
+  const open = orig.classList.toggle("open");
+  orig.setAttribute("aria-expanded", open ? "true" : "false");
+}
+
 export function renderLedger() {
   const list = $("ledgerList");
   const rows = S.ledger;
+  const run = ++paintRun;
+  if (!list.dataset.wired) {
+    list.dataset.wired = "1";
+    list.addEventListener("click", toggleOriginal);
+  }
   list.replaceChildren();
   $("ledgerCount").textContent = ledgerCountLabel(rows);
   const empty = $("ledgerEmpty");
@@ -49,5 +62,15 @@ export function renderLedger() {
   }
   empty.hidden = true;
   list.hidden = false;
-  list.append(...rows.map(entry));
+  let next = 0;
+  const slice = () => {
+    if (run !== paintRun) return; // a newer ledger took over
+    const until = performance.now() + SLICE_MS;
+    const frag = document.createDocumentFragment();
+    do frag.append(entry(rows[next++]));
+    while (next < rows.length && performance.now() < until);
+    list.append(frag);
+    if (next < rows.length) setTimeout(slice, 0);
+  };
+  slice();
 }

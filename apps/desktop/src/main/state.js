@@ -23,6 +23,7 @@ export const S = {
   currentRun: null,
   autoTimer: null,
   pasteFlag: false,
+  heldDraft: null,
 
   ledger: [],
 };

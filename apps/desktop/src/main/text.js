@@ -5,11 +5,12 @@ import { $, h, prefersReducedMotion } from "./dom.js";
 import { bridge, invoke } from "./bridge.js";
 import { S, hooks } from "./state.js";
 import { buildPolicy } from "./logic/policy.js";
-import { splitTokens, formatCounts } from "./logic/tokens.js";
+import { formatCounts } from "./logic/tokens.js";
 import { alignMapping } from "./logic/ledger.js";
 import { lenBucket, modeHint } from "./logic/labels.js";
 import { record, setStatus } from "./frame.js";
-import { tokenElement, playSweep, SWEEP_CAP } from "./sweep.js";
+import { playSweep, SWEEP_CAP } from "./sweep.js";
+import { fillResult, selectedText } from "./result-pane.js";
 import { setMapping, paintMapState, setModeRepaint } from "./persist.js";
 import { setLedger } from "./ledger-view.js";
 import { coachAdvance } from "./coach.js";
@@ -21,6 +22,9 @@ export function policy() {
 }
 
 const el = {};
+
+// A paste at least this long skips the text area (see holdLargePaste).
+const LARGE_PASTE = 32 * 1024;
 
 export function resultText() {
   return S.resultText;
@@ -37,7 +41,23 @@ function syncActions() {
   el.run.classList.toggle("loading", S.busy);
   el.copy.className = done ? "btn btn-primary" : "btn btn-ghost";
   el.edit.hidden = S.fieldState !== "settled";
-  el.label.textContent = S.fieldState === "draft" ? "text" : S.textMode === "mask" ? "anonymized" : "restored";
+  // The label says what produced the text on show, whatever the mode is now.
+  const masked = S.settledBy === "mask";
+  el.label.textContent = S.fieldState === "draft" ? "text" : masked ? "anonymized" : "restored";
+  el.result.setAttribute("aria-label", masked || S.fieldState === "draft" ? "Anonymized text" : "Restored text");
+}
+
+/** The draft: a large paste held off the text area, or the text area's text. */
+function draftText() {
+  return S.heldDraft ?? el.input.value;
+}
+
+// A held paste that did not settle the field goes into the text area after
+// all, so the draft is never lost.
+function releaseHeldDraft() {
+  if (S.heldDraft === null) return;
+  if (S.fieldState === "draft") el.input.value = S.heldDraft;
+  S.heldDraft = null;
 }
 
 export function setFieldState(state) {
@@ -77,26 +97,20 @@ export function renderResult(text, animate) {
     return;
   }
   const bars = animate && !prefersReducedMotion();
-  const frag = document.createDocumentFragment();
-  let n = 0;
-  for (const part of splitTokens(text)) {
-    if (part.kind === "text") frag.append(part.value);
-    else frag.append(tokenElement(part.value, bars && n++ < SWEEP_CAP));
-  }
-  pane.append(frag);
-  if (bars && n > 0) playSweep(pane, 42, true);
+  const styled = fillResult(pane, text, bars ? SWEEP_CAP : 0);
+  if (bars && styled > 0) playSweep(pane, 42, true);
 }
 
 /** One run of the current mode over the field's text; resolves when it ends. */
 export function runText() {
-  const run = doRun();
+  const run = doRun().finally(releaseHeldDraft);
   S.currentRun = run;
   run.finally(() => { if (S.currentRun === run) S.currentRun = null; });
   return run;
 }
 
 async function doRun() {
-  const text = S.fieldState === "settled" ? S.resultText : el.input.value;
+  const text = S.fieldState === "settled" ? S.resultText : draftText();
   const mode = S.textMode;
   if (text.trim() === "") {
     setStatus("Nothing to process. Paste some text first.", "error");
@@ -122,7 +136,9 @@ async function doRun() {
       S.settledBy = "mask";
       setFieldState("settled");
       S.lastAutoSource = out;
-      setLedger(alignMapping(text, out));
+      // A long result is painted before its ledger is worked out.
+      if (out.length < LARGE_PASTE) setLedger(alignMapping(text, out));
+      else requestAnimationFrame(() => setTimeout(() => { if (S.resultText === out) setLedger(alignMapping(text, out)); }, 0));
       el.counts.textContent = formatCounts(res?.counts);
       requestAnimationFrame(() => setTimeout(() => performance.mark("oskra:masked-painted"), 0));
       coachAdvance("mask");
@@ -135,14 +151,16 @@ async function doRun() {
         .then(() => hooks.refreshProtection());
     } else {
       const res = await invoke("unmask", { text, mappingId: S.mappingId });
-      const out = typeof res === "string" ? res : String(res ?? "");
+      const out = typeof res === "string" ? res : typeof res?.text === "string" ? res.text : "";
+      const left = Number.isInteger(res?.unrestored) && res.unrestored > 0 ? res.unrestored : 0;
       renderResult(out, false);
       S.settledBy = "unmask";
       setFieldState("settled");
       S.lastAutoSource = out;
       el.counts.textContent = "";
       coachAdvance("unmask");
-      setStatus("Restored to the original.", "success");
+      if (left === 0) setStatus("Restored to the original.", "success");
+      else setStatus(unrestoredMessage(left), "error");
       record({ op, ok: true, ms: Math.round(performance.now() - started), inLen },
         { op, input: text, output: out });
     }
@@ -159,6 +177,13 @@ async function doRun() {
   }
 }
 
+// Token-like strings the mapping could not put back (rewritten past
+// recognition, made up, or from another mapping) stay in the text as written.
+function unrestoredMessage(n) {
+  const what = n === 1 ? "1 token-like string was" : `${n} token-like strings were`;
+  return `Restored in part: ${what} not recognised by this session's mapping and left as written. Check the text before using it.`;
+}
+
 function cancelAuto() {
   clearTimeout(S.autoTimer);
   S.autoTimer = null;
@@ -169,30 +194,60 @@ function scheduleAuto() {
   S.autoTimer = setTimeout(maybeAuto, 0);
 }
 
-/** Starts an automatic run when one is due; returns it, or null. */
-function maybeAuto() {
-  cancelAuto();
-  const draft = el.input.value;
-  if (S.fieldState !== "draft" || S.busy || draft.trim() === "" || draft === S.lastAutoSource) return null;
+function autoRunDue(draft) {
+  if (S.fieldState !== "draft" || S.busy || draft.trim() === "" || draft === S.lastAutoSource) return false;
   // An error the user never asked for is worse than waiting for the button.
-  if (S.textMode === "unmask" && !S.mappingId) return null;
+  return S.textMode !== "unmask" || Boolean(S.mappingId);
+}
+
+function startAuto(draft) {
   S.lastAutoSource = draft;
   const run = runText().finally(() => { if (S.autoRun === run) S.autoRun = null; });
   S.autoRun = run;
   return run;
 }
 
+/** Starts an automatic run when one is due; returns it, or null. */
+function maybeAuto() {
+  cancelAuto();
+  const draft = draftText();
+  return autoRunDue(draft) ? startAuto(draft) : null;
+}
+
+// Laying a few hundred kilobytes out in the text area holds the window for
+// seconds, only for the field to settle a moment later: a large paste that
+// runs at once is held as the draft instead, and the text area only gets it
+// when the run does not settle the field.
+function holdLargePaste(e) {
+  const pasted = e.clipboardData?.getData("text/plain") ?? "";
+  if (pasted.length < LARGE_PASTE) return false;
+  const ta = el.input;
+  const draft = ta.value.slice(0, ta.selectionStart) + pasted.replace(/\r\n?/g, "\n") + ta.value.slice(ta.selectionEnd);
+  if (!autoRunDue(draft)) return false;
+  e.preventDefault();
+  cancelAuto();
+  S.heldDraft = draft;
+  startAuto(draft);
+  return true;
+}
+
 async function copyText() {
   // Let a run already in flight settle the field first.
   const inFlight = S.autoRun ?? S.currentRun;
   if (inFlight) await inFlight.catch(() => {});
-  if (S.fieldState === "draft" && S.textMode === "mask" && el.input.value.trim() !== "") {
-    const run = maybeAuto();
-    if (run) await run.catch(() => {});
-  }
-  if (S.fieldState === "draft" && S.textMode === "mask") {
-    setStatus("Couldn't anonymize — nothing copied.", "error");
-    return;
+  if (S.textMode === "mask") {
+    // Only text the service returned masked for exactly what the field holds:
+    // a draft is masked first, and so is a restored text shown in this mode.
+    if (S.fieldState === "draft" && draftText().trim() !== "") {
+      const run = maybeAuto();
+      if (run) await run.catch(() => {});
+    } else if (S.fieldState === "settled" && S.settledBy !== "mask" && !S.busy) {
+      await runText().catch(() => {});
+    }
+    if (S.fieldState !== "settled" || S.settledBy !== "mask") {
+      setStatus("Couldn't anonymize — nothing copied.", "error");
+      return;
+    }
   }
   const text = S.fieldState === "settled" ? S.resultText : el.input.value;
   if (text === "") return;
@@ -245,8 +300,9 @@ export function wireTextPanel() {
   });
   setModeRepaint(() => setTextMode(S.textMode));
 
-  el.input.addEventListener("paste", () => {
+  el.input.addEventListener("paste", (e) => {
     performance.mark("oskra:paste");
+    if (holdLargePaste(e)) return;
     S.pasteFlag = true;
     scheduleAuto();
   });
@@ -286,6 +342,12 @@ export function wireTextPanel() {
     const sel = window.getSelection();
     if (sel && !sel.isCollapsed && sel.toString() !== "" && el.result.contains(sel.anchorNode)) return;
     toDraft(caretOffsetAt(e.clientX, e.clientY));
+  });
+  el.result.addEventListener("copy", (e) => {
+    const text = selectedText(el.result);
+    if (text === null || !e.clipboardData) return;
+    e.clipboardData.setData("text/plain", text);
+    e.preventDefault();
   });
   el.result.addEventListener("keydown", (e) => {
     if (e.key !== "Enter") return;

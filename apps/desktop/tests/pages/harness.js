@@ -79,12 +79,19 @@ export async function openPage(browser, base, file, { cfg = {}, storage = {}, co
   return { page, context, errors };
 }
 
-/** Pastes like a person: the paste event first, then the value changes. */
+/**
+ * Pastes like a person: the paste event first, carrying the text; then, unless
+ * the page took the paste over, the field's value changes and "input" follows.
+ * The pasted text replaces the field's whole content.
+ */
 export async function paste(page, text) {
   await page.evaluate((t) => {
     const ta = document.getElementById("input");
     ta.focus();
-    ta.dispatchEvent(new Event("paste", { bubbles: true }));
+    ta.select();
+    const clipboardData = new DataTransfer();
+    clipboardData.setData("text/plain", t);
+    if (!ta.dispatchEvent(new ClipboardEvent("paste", { bubbles: true, cancelable: true, clipboardData }))) return;
     ta.value = t;
     ta.dispatchEvent(new Event("input", { bubbles: true }));
   }, text);

@@ -75,6 +75,90 @@ describe("Text panel", () => {
     await context.close();
   });
 
+  test("the label and Copy follow what produced the text, not the mode", async () => {
+    const { page, context } = await openText();
+    const masked = "Write to ⟦PERSON_1⟧ at ⟦EMAIL_1⟧ or call ⟦PHONE_1⟧.\nIBAN ⟦IBAN_1⟧.";
+    const label = () => page.locator("#fieldLabel").textContent();
+    await paste(page, SAMPLE);
+    await settled(page);
+    await page.click("#modeUnmask");
+    assert.equal(await label(), "anonymized");
+    await page.click("#runBtn");
+    await page.waitForFunction(() => document.getElementById("status").textContent === "Restored to the original.");
+    assert.equal(await label(), "restored");
+    await page.click("#modeMask");
+    assert.equal(await label(), "restored");
+    assert.equal(await page.locator("#result").getAttribute("aria-label"), "Restored text");
+    // Copy in Anonymize mode over restored text masks it first, or copies nothing.
+    await page.evaluate(() => { window.__fake.fail.mask = "sidecar not ready"; });
+    await page.click("#copyBtn");
+    await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("Couldn't"));
+    assert.equal(await statusText(page), "Couldn't anonymize — nothing copied.");
+    assert.deepEqual(await page.evaluate(() => window.__fake.clipboard), []);
+    await page.evaluate(() => { delete window.__fake.fail.mask; });
+    await page.click("#runBtn"); // back to the restored text in the field
+    await page.click("#modeUnmask");
+    await page.click("#runBtn");
+    await page.waitForFunction(() => document.getElementById("status").textContent === "Restored to the original.");
+    await page.click("#modeMask");
+    await page.click("#copyBtn");
+    await page.waitForFunction(() => window.__fake.clipboard.length > 0);
+    assert.deepEqual(await page.evaluate(() => window.__fake.clipboard), [masked]);
+    assert.equal(await statusText(page), "Copied to clipboard.");
+    assert.equal(await label(), "anonymized");
+    await context.close();
+  });
+
+  test("a restore that leaves tokens behind says so instead of claiming success", async () => {
+    const { page, context } = await openText({ cfg: { replies: { unmask: { text: "Dear Ana, see ⟦EMAIL_9⟧ and [IBAN_7]", unrestored: 2 } } } });
+    await paste(page, SAMPLE);
+    await settled(page);
+    await page.click("#modeUnmask");
+    await page.click("#runBtn");
+    await page.waitForFunction(() => document.getElementById("fieldLabel").textContent === "restored");
+    assert.equal(await page.locator("#result").textContent(), "Dear Ana, see ⟦EMAIL_9⟧ and [IBAN_7]");
+    assert.equal(await statusText(page),
+      "Restored in part: 2 token-like strings were not recognised by this session's mapping and left as written. Check the text before using it.");
+    assert.match(await page.locator("#status").getAttribute("class"), /error/);
+    await context.close();
+  });
+
+  test("a large paste is held off the text area, painted in blocks, and a Copy during it still copies the masked text", async () => {
+    const { page, context } = await openText({ cfg: { delay: { mask: 300 } } });
+    const line = (i) => `Row ${i}: mail u${i}@example.com or call 612 345 678 today, the annex is signed.\n`;
+    const big = Array.from({ length: 1500 }, (_, i) => line(i)).join("");
+    await paste(page, big);
+    await page.click("#copyBtn");
+    await page.waitForFunction(() => window.__fake.clipboard.length > 0);
+    const [clip] = await page.evaluate(() => window.__fake.clipboard);
+    assert.equal(clip.length < big.length && !clip.includes("@example.com"), true);
+    assert.equal(await statusText(page), "Copied to clipboard.");
+    assert.equal(await page.locator("#input").inputValue(), "", "the raw paste never went into the text area");
+    // The whole text is in the pane at once; tokens far below are set only when seen.
+    assert.equal(await page.locator("#result").textContent(), clip);
+    const styled = await page.locator("#result .tok").count();
+    assert.ok(styled > 0 && styled < 3000, `${styled} tokens styled at once`);
+    await page.evaluate(() => { const r = document.getElementById("result"); r.scrollTop = r.scrollHeight; });
+    await page.waitForFunction(() => document.querySelector("#result .blk:last-child .tok") !== null);
+    // A copy by hand of the whole pane gets every line, shown or not.
+    const byHand = await page.evaluate(() => {
+      let got = null;
+      document.addEventListener("copy", (e) => { got = e.clipboardData.getData("text/plain"); }, { once: true });
+      getSelection().selectAllChildren(document.getElementById("result"));
+      document.execCommand("copy");
+      return got;
+    });
+    assert.equal(byHand, clip);
+    await context.close();
+
+    // A large paste whose mask fails lands in the text area after all.
+    const failed = await openText({ cfg: { fail: { mask: "sidecar not ready" } } });
+    await paste(failed.page, big);
+    await failed.page.waitForFunction(() => document.getElementById("status").classList.contains("error"));
+    assert.equal(await failed.page.locator("#input").inputValue(), big);
+    await failed.context.close();
+  });
+
   test("typing does not mask; leaving the field does", async () => {
     const { page, context } = await openText();
     await page.click("#input");

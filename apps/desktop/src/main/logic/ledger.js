@@ -19,9 +19,13 @@ function counter(token) {
 // One collator for every comparison: building one per call is slow.
 const collator = new Intl.Collator();
 
-export function compareTokens(a, b) {
-  const byType = collator.compare(typeKey(a), typeKey(b));
-  return byType !== 0 ? byType : counter(a) - counter(b);
+// Sorts rows by token with each token's type key and counter read once, not
+// once per comparison: a long text's ledger holds thousands of rows.
+function sortRows(rows) {
+  return rows
+    .map((row) => ({ row, type: typeKey(row.token), n: counter(row.token) }))
+    .sort((a, b) => collator.compare(a.type, b.type) || a.n - b.n)
+    .map((k) => k.row);
 }
 
 export function alignMapping(src, out) {
@@ -65,7 +69,7 @@ export function alignMapping(src, out) {
       if (row.original === null && original) row.original = original;
     }
   });
-  return [...rows.values()].sort((a, b) => compareTokens(a.token, b.token));
+  return sortRows([...rows.values()]);
 }
 
 export function ledgerCountLabel(rows) {

@@ -1,0 +1,89 @@
+// Prints, for pastes of 50 KB, 200 KB and 1 MB in headless Chromium with the
+// scripted bridge: the time from the paste until the masked text is painted,
+// the longest gap between two painted frames from the paste until the result
+// has settled (sweep and ledger included), the same two figures for Edit on the
+// result, and what a Copy clicked straight after the paste put on the
+// clipboard. Run: npm run build && node bench/large-paste.mjs
+import { launch, openPage, paste, startServer } from "../tests/pages/harness.js";
+
+const SIZES = [["50 KB", 50 * 1024], ["200 KB", 200 * 1024], ["1 MB", 1024 * 1024]];
+const SETTLE_MS = 3000; // the sweep of a long result ends within 2.4 s
+
+// Identifiers every line, many of them distinct, as in a long pasted export;
+// with the masked form the service would return, so that the scripted bridge
+// answers at once and the figures are the page's own share.
+function sample(bytes) {
+  const lines = [];
+  const masked = [];
+  let size = 0;
+  for (let i = 0; size < bytes; i++) {
+    const n = String(100000 + i).slice(-6);
+    const row = (person, email, phone, iban) => `Row ${i}: write to ${person} at ${email} or call ${phone}, `
+      + `IBAN ${iban}; the contract was signed after a long review of the annex.\n`;
+    const line = row("Ana Ruiz", `user${n}@example.com`, `6${n.slice(0, 2)} ${n.slice(2, 5)} ${n.slice(3, 6)}`, "ES91 2100 0418 4502 0005 1332");
+    lines.push(line);
+    masked.push(row("⟦PERSON_1⟧", `⟦EMAIL_${i + 1}⟧`, `⟦PHONE_${i + 1}⟧`, "⟦IBAN_1⟧"));
+    size += line.length;
+  }
+  return { text: lines.join(""), masked: masked.join(""), rows: lines.length };
+}
+
+// A frame clock in the page: the longest gap between two animation frames
+// since the last reset.
+function installFrameClock() {
+  const clock = { last: performance.now(), max: 0 };
+  const tick = (t) => {
+    clock.max = Math.max(clock.max, t - clock.last);
+    clock.last = t;
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+  window.__frames = {
+    reset() { clock.last = performance.now(); clock.max = 0; },
+    max: () => clock.max,
+  };
+}
+
+const srv = await startServer();
+const browser = await launch();
+try {
+  for (const [label, bytes] of SIZES) {
+    const { text, masked, rows } = sample(bytes);
+    const reply = { text: masked, mappingId: "map-1", counts: { person: rows, email: rows, phone: rows, iban: rows } };
+    const { page, context } = await openPage(browser, srv.url, "index.html", {
+      storage: { "oskra.onboarded": "1", "oskra.coach": "done" }, cfg: { replies: { mask: reply } },
+    });
+    await page.waitForFunction(() => performance.getEntriesByName("oskra:text-interactive").length > 0);
+    await page.evaluate(installFrameClock);
+    await page.evaluate(() => window.__frames.reset());
+    await paste(page, text);
+    // Copy clicked at once, while the mask and the rendering are under way.
+    await page.evaluate(() => document.getElementById("copyBtn").click());
+    await page.waitForFunction(() => performance.getEntriesByName("oskra:masked-painted").length > 0, null, { timeout: 120000 });
+    const painted = await page.evaluate(() => performance.getEntriesByName("oskra:masked-painted")[0].startTime
+      - performance.getEntriesByName("oskra:paste")[0].startTime);
+    await page.waitForTimeout(SETTLE_MS);
+    const pasteGap = await page.evaluate(() => window.__frames.max());
+    const clip = await page.evaluate(() => window.__fake.clipboard);
+    const copied = clip.length === 0 ? "nothing"
+      : clip.length === 1 && clip[0] === masked ? "the masked text" : "SOMETHING ELSE";
+
+    await page.evaluate(() => window.__frames.reset());
+    const editStart = await page.evaluate(() => {
+      const t = performance.now();
+      document.getElementById("editBtn").click();
+      return t;
+    });
+    await page.waitForSelector("#input:not([hidden])");
+    const editShown = await page.evaluate((t) => new Promise((r) => requestAnimationFrame(() => r(performance.now() - t))), editStart);
+    await page.waitForTimeout(500);
+    const editGap = await page.evaluate(() => window.__frames.max());
+
+    console.log(`${label.padEnd(6)} paste → masked painted ${painted.toFixed(0).padStart(6)} ms, longest frame gap ${pasteGap.toFixed(0).padStart(6)} ms;`
+      + ` Edit → draft shown ${editShown.toFixed(0).padStart(5)} ms, longest frame gap ${editGap.toFixed(0).padStart(5)} ms; Copy during the paste: ${copied}`);
+    await context.close();
+  }
+} finally {
+  await browser.close();
+  await srv.close();
+}
