@@ -1,15 +1,27 @@
-// Speed of the built service over HTTP, as the application calls it (a fresh connection per
-// request): /mask throughput on a 1 MB mixed document, median latency of a 2 KB paste, and
-// resident memory when idle. Run: npm run build && node bench/http-speed.mjs
+// Speed and memory of the built service over HTTP, as the application calls it (a fresh
+// connection per request), next to a plain JSON echo server measured in the same run: /mask on
+// a 1 MiB mixed document and a 10 MiB log, 2 KB pastes, the answers /health and a 2 KB paste get
+// from another client while the 10 MiB log is masked, and resident memory.
+//
+// Every figure is the median over several fresh service processes (BENCH_RUNS, 3 by default)
+// of each process's own median; the range across processes follows in brackets.
+// Run: npm run build && node bench/http-speed.mjs   (BENCH_QUICK=1 skips the one-minute wait)
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { request } from 'node:http';
 import { createServer } from 'node:net';
-import { tmpdir } from 'node:os';
+import { availableParallelism, tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { GEN, makeRng, pick } from './quality/values.mjs';
 
-const SERVER = join(dirname(fileURLToPath(import.meta.url)), '..', 'dist', 'server.js');
+const HERE = dirname(fileURLToPath(import.meta.url));
+const SERVER = join(HERE, '..', 'dist', 'server.js');
+const ECHO = join(HERE, 'echo-server.mjs');
+const RUNS = Number(process.env.BENCH_RUNS) || 3;
+const QUICK = process.env.BENCH_QUICK === '1';
+const MiB = 1024 * 1024;
+
 const POLICY = {
   default: 'REDACT',
   ...Object.fromEntries(['iban', 'email', 'phone', 'dni_nif', 'nie', 'cif', 'person', 'address'].map((t) => [t, 'PSEUDO'])),
@@ -20,7 +32,7 @@ const POLICY = {
 // Deterministic mixed text: prose with identifiers of several kinds every few lines.
 function document(bytes, seed = 7) {
   let s = seed;
-  const rnd = () => ((s = (s * 1103515245 + 12345) % 2147483648) / 2147483648);
+  const rnd = () => (s = (s * 1103515245 + 12345) % 2147483648) / 2147483648;
   const digits = (n) => Array.from({ length: n }, () => Math.floor(rnd() * 10)).join('');
   const dni = () => {
     const n = digits(8);
@@ -45,6 +57,37 @@ function document(bytes, seed = 7) {
   return lines.join('');
 }
 
+// A service log: mostly routine lines, an address, card, phone, IBAN or key in about one in
+// four, as in the logs people paste.
+function log(bytes, seed = 11) {
+  const rng = makeRng(seed);
+  const hex = (n) => Array.from({ length: n }, () => '0123456789abcdef'[Math.floor(rng() * 16)]).join('');
+  const lines = [];
+  let size = 0;
+  let ms = Date.UTC(2024, 4, 1, 12);
+  for (let i = 0; size < bytes; i++) {
+    ms += Math.floor(rng() * 900);
+    const at = new Date(ms).toISOString();
+    const routine = [
+      `INFO  api.request id=${hex(8)} method=GET path=/v1/orders/${Math.floor(rng() * 99999)} status=200 ms=${Math.floor(rng() * 80)}`,
+      `DEBUG db.query table=orders rows=${Math.floor(rng() * 50)} ms=${Math.floor(rng() * 9)} plan=index_scan`,
+      `INFO  cache.hit key=session:${hex(16)} ttl=3600`,
+      `WARN  worker.slow job=${hex(12)} queue=mail elapsed=${Math.floor(rng() * 9000)}ms`,
+    ];
+    const withValue = [
+      `INFO  auth.login user=${GEN.email(rng, 'en')} ip=10.${Math.floor(rng() * 255)}.${Math.floor(rng() * 255)}.7 ok=true`,
+      `WARN  payments.retry attempt=2 card=${GEN.credit_card(rng)} phone=${GEN.phone(rng, 'es')}`,
+      `INFO  payout.created iban=${GEN.iban(rng, pick(rng, ['es', 'de', 'fr']))} amount=${Math.floor(rng() * 5000)}.00`,
+      `ERROR mail.send to=${GEN.email(rng, 'es')} code=550 msg="mailbox unavailable"`,
+      `DEBUG config.load OPENAI_API_KEY=sk-proj-${hex(40)} region=eu`,
+    ];
+    const line = `${at} ${rng() < 0.25 ? pick(rng, withValue) : pick(rng, routine)}\n`;
+    lines.push(line);
+    size += line.length;
+  }
+  return lines.join('');
+}
+
 function freePort() {
   return new Promise((resolve) => {
     const srv = createServer().listen(0, '127.0.0.1', () => {
@@ -54,34 +97,35 @@ function freePort() {
   });
 }
 
-function post(port, token, path, body) {
-  const payload = JSON.stringify(body);
+function exchange(port, token, method, path, payload) {
   return new Promise((resolve, reject) => {
-    const req = request(
-      {
-        host: '127.0.0.1',
-        port,
-        path,
-        method: 'POST',
-        agent: false,
-        headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(payload) },
-      },
-      (res) => {
-        const chunks = [];
-        res.on('data', (c) => chunks.push(c));
-        res.on('end', () => {
-          const reply = JSON.parse(Buffer.concat(chunks).toString('utf8'));
-          if (res.statusCode !== 200) reject(new Error(`${res.statusCode} ${reply.error}`));
-          else resolve(reply);
-        });
-      },
-    );
+    const headers = { 'Content-Type': 'application/json' };
+    if (token) headers.Authorization = `Bearer ${token}`;
+    if (payload !== undefined) headers['Content-Length'] = Buffer.byteLength(payload);
+    const req = request({ host: '127.0.0.1', port, path, method, agent: false, headers }, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => {
+        const reply = JSON.parse(Buffer.concat(chunks).toString('utf8'));
+        if (res.statusCode !== 200) reject(new Error(`${res.statusCode} ${reply.error}`));
+        else resolve(reply);
+      });
+    });
     req.on('error', reject);
     req.end(payload);
   });
 }
 
-async function start(env) {
+const post = (svc, path, body) => exchange(svc.port, svc.token, 'POST', path, JSON.stringify(body));
+
+// Milliseconds for one exchange, the client's own JSON work included.
+async function timed(fn) {
+  const t0 = process.hrtime.bigint();
+  const value = await fn();
+  return { ms: Number(process.hrtime.bigint() - t0) / 1e6, value };
+}
+
+async function startService(env) {
   const port = await freePort();
   const child = spawn(process.execPath, [SERVER], {
     env: { PATH: process.env.PATH, OSKRA_PORT: String(port), OSKRA_TIER: 'regex', ...env },
@@ -98,98 +142,167 @@ async function start(env) {
   return { child, port, token };
 }
 
-// CPU time the service itself spent, in ms: on a busy machine this shows its cost better than
-// wall-clock time, which includes waiting for a core.
+async function startEcho() {
+  const port = await freePort();
+  const child = spawn(process.execPath, [ECHO, String(port)], { stdio: ['ignore', 'pipe', 'inherit'] });
+  await new Promise((resolve) => child.stdout.once('data', resolve));
+  return { child, port, token: null };
+}
+
+function stop(svc) {
+  return new Promise((resolve) => {
+    svc.child.once('exit', resolve);
+    svc.child.kill('SIGTERM');
+  });
+}
+
+const status = (pid) => readFileSync(`/proc/${pid}/status`, 'utf8');
+const rssMb = (pid) => Number(/VmRSS:\s+(\d+)/.exec(status(pid))[1]) / 1024;
+const peakMb = (pid) => Number(/VmHWM:\s+(\d+)/.exec(status(pid))[1]) / 1024;
+// Starts the peak count again from the present size (Linux: "5" to clear_refs).
+const resetPeak = (pid) => writeFileSync(`/proc/${pid}/clear_refs`, '5');
 const cpuMs = (pid) => {
   const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
   return ((Number(fields[11]) + Number(fields[12])) * 1000) / 100;
 };
-const rssMb = (pid) => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) / 1024;
-console.log(`load average ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')} on ${(await import('node:os')).cpus().length} CPUs`);
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const sorted = (xs) => [...xs].sort((a, b) => a - b);
+const median = (xs) => sorted(xs)[Math.floor(xs.length / 2)];
+const pct = (xs, p) => sorted(xs)[Math.min(xs.length - 1, Math.floor(xs.length * p))];
 
-async function measure(label, env) {
-  const svc = await start(env);
+// Masks `text` `rounds` times on one mapping after a first round that fills it; returns the
+// median time and the service's CPU time per request.
+async function maskRounds(svc, text, rounds, mappingId) {
+  const first = await post(svc, '/mask', { text, mappingId, policy: POLICY });
+  const back = await post(svc, '/unmask', { text: first.text, mappingId: first.mappingId });
+  if (back.text !== text) throw new Error('round trip failed');
+  const times = [];
+  const cpu0 = cpuMs(svc.child.pid);
+  for (let i = 0; i < rounds; i++) times.push((await timed(() => post(svc, '/mask', { text, mappingId: first.mappingId, policy: POLICY }))).ms);
+  const values = Object.values(first.counts).reduce((a, b) => a + b, 0);
+  return { ms: median(times), cpu: (cpuMs(svc.child.pid) - cpu0) / rounds, values, mappingId: first.mappingId };
+}
+
+// While `text` is masked by one client, another asks for /health and masks 2 KB pastes, one
+// after the other; returns their times.
+async function underLoad(svc, text, pastes) {
+  const health = [];
+  const paste = [];
+  let busy = true;
+  const large = post(svc, '/mask', { text, policy: POLICY }).finally(() => (busy = false));
+  await sleep(5);
+  for (let i = 0; busy; i++) {
+    health.push((await timed(() => exchange(svc.port, null, 'GET', '/health'))).ms);
+    if (busy) paste.push((await timed(() => post(svc, '/mask', { text: pastes[i % pastes.length], policy: POLICY }))).ms);
+  }
+  await large;
+  return { health, paste };
+}
+
+async function echoRun(doc, logText) {
+  const echo = await startEcho();
+  const run = async (text, rounds) => {
+    await post(echo, '/', { text });
+    const times = [];
+    for (let i = 0; i < rounds; i++) times.push((await timed(() => post(echo, '/', { text }))).ms);
+    return median(times);
+  };
+  const r = { doc: await run(doc, 5), log: await run(logText, 3) };
+  await stop(echo);
+  return r;
+}
+
+async function serviceRun(env, doc, logText, pastes, { lastRun }) {
+  const svc = await startService(env);
+  const pid = svc.child.pid;
   await sleep(500);
-  const idleStart = rssMb(svc.child.pid);
+  const r = { idleStart: rssMb(pid) };
 
-  // A different paste each time, so every request brings new values and, with persistence,
-  // rewrites the store before it answers.
-  const pastes = Array.from({ length: 300 }, (_, i) => document(2048, i + 3).slice(0, 2048));
   let mappingId = null;
   const small = [];
-  for (let i = 0; i < 300; i++) {
-    const t0 = process.hrtime.bigint();
-    const r = await post(svc.port, svc.token, '/mask', { text: pastes[i], mappingId, policy: POLICY });
-    small.push(Number(process.hrtime.bigint() - t0) / 1e6);
-    mappingId = r.mappingId;
+  for (const text of pastes) {
+    const t = await timed(() => post(svc, '/mask', { text, mappingId, policy: POLICY }));
+    small.push(t.ms);
+    mappingId = t.value.mappingId;
   }
+  r.pasteMedian = median(small);
+  r.pasteP99 = pct(small, 0.99);
 
-  const doc = document(1024 * 1024);
-  const mb = Buffer.byteLength(doc) / (1024 * 1024);
-  const large = [];
-  let counted = 0;
-  let cpu0 = 0;
-  for (let i = 0; i < 8; i++) {
-    const t0 = process.hrtime.bigint();
-    const r = await post(svc.port, svc.token, '/mask', { text: doc, mappingId, policy: POLICY });
-    large.push(Number(process.hrtime.bigint() - t0) / 1e6);
-    counted = Object.values(r.counts).reduce((a, b) => a + b, 0);
-    mappingId = r.mappingId;
-    if (i === 0) {
-      const back = await post(svc.port, svc.token, '/unmask', { text: r.text, mappingId });
-      if (back.text !== doc) throw new Error('round trip of the 1 MB document failed');
-      cpu0 = cpuMs(svc.child.pid);
-    }
+  const d = await maskRounds(svc, doc, 5, null);
+  r.doc = d.ms;
+  r.docCpu = d.cpu;
+  r.docValues = d.values;
+  const l = await maskRounds(svc, logText, 3, null);
+  r.log = l.ms;
+  r.logCpu = l.cpu;
+  r.logValues = l.values;
+
+  const loaded = await underLoad(svc, logText, pastes);
+  r.healthMax = Math.max(...loaded.health);
+  r.healthMedian = median(loaded.health);
+  r.pasteUnderLoadMax = loaded.paste.length ? Math.max(...loaded.paste) : NaN;
+  r.pasteUnderLoadMedian = loaded.paste.length ? median(loaded.paste) : NaN;
+
+  // Memory for one 10 MiB request on a fresh mapping, from the quiet service with its threads
+  // still up (they end after 20 s idle).
+  await sleep(9000);
+  r.idleWarm = rssMb(pid);
+  resetPeak(pid);
+  await post(svc, '/mask', { text: logText, policy: POLICY });
+  r.peakAbove = peakMb(pid) - r.idleWarm;
+  if (lastRun && !QUICK) {
+    await sleep(60_000);
+    r.minuteLater = rssMb(pid);
   }
-  // The first run adds every value to the mapping (surrogates are drawn then); the CPU figure
-  // covers the seven after it.
-  const cpuLarge = (cpuMs(svc.child.pid) - cpu0) / 7;
-  const masked = await post(svc.port, svc.token, '/mask', { text: doc, mappingId, policy: POLICY });
-  const restores = [];
-  for (let i = 0; i < 5; i++) {
-    const t0 = process.hrtime.bigint();
-    await post(svc.port, svc.token, '/unmask', { text: masked.text, mappingId });
-    restores.push(Number(process.hrtime.bigint() - t0) / 1e6);
-  }
-
-  // The same size of plain prose: detection finds nothing, so this is the HTTP path alone.
-  const prose = 'The contract was signed by both parties after a long review of the terms. '.repeat(Math.ceil((1024 * 1024) / 75)).slice(0, 1024 * 1024);
-  const plain = [];
-  const cpu1 = cpuMs(svc.child.pid);
-  for (let i = 0; i < 8; i++) {
-    const t1 = process.hrtime.bigint();
-    await post(svc.port, svc.token, '/mask', { text: prose, mappingId, policy: POLICY });
-    plain.push(Number(process.hrtime.bigint() - t1) / 1e6);
-  }
-
-  const cpuPlain = (cpuMs(svc.child.pid) - cpu1) / 8;
-  await sleep(1500);
-  const idleAfter = rssMb(svc.child.pid);
-  await sleep(10000);
-  const idleLater = rssMb(svc.child.pid);
-  svc.child.kill('SIGTERM');
-
-  const l = median(large);
-  console.log(`\n${label}`);
-  console.log(`  2 KB paste /mask:      median ${median(small).toFixed(2)} ms, p90 ${[...small].sort((a, b) => a - b)[Math.floor(small.length * 0.9)].toFixed(2)} ms (300 different pastes, one mapping)`);
-  const best = Math.min(...large);
-  console.log(`  1 MB document /mask:   median ${l.toFixed(1)} ms = ${(mb / (l / 1000)).toFixed(1)} MB/s, best ${best.toFixed(1)} ms = ${(mb / (best / 1000)).toFixed(1)} MB/s (${counted} values replaced per run)`);
-  console.log(`  1 MB document /mask:   service CPU ${cpuLarge.toFixed(0)} ms per request = ${(mb / (cpuLarge / 1000)).toFixed(1)} MB/s of CPU`);
-  console.log(`  1 MB document /unmask: median ${median(restores).toFixed(1)} ms, best ${Math.min(...restores).toFixed(1)} ms`);
-  console.log(`  1 MB plain prose /mask: median ${median(plain).toFixed(1)} ms = ${(1 / (median(plain) / 1000)).toFixed(1)} MB/s, best ${Math.min(...plain).toFixed(1)} ms (HTTP path, nothing to replace), service CPU ${cpuPlain.toFixed(0)} ms per request`);
-  console.log(`  idle RSS: ${idleStart.toFixed(1)} MB at start, ${idleAfter.toFixed(1)} MB 1.5 s after the runs, ${idleLater.toFixed(1)} MB 11.5 s after`);
+  await stop(svc);
+  return r;
 }
+
+const fmt = (runs, key, digits = 1) => {
+  const xs = runs.map((r) => r[key]);
+  return `${median(xs).toFixed(digits)} [${Math.min(...xs).toFixed(digits)}-${Math.max(...xs).toFixed(digits)}]`;
+};
+const rate = (mib, runs, key) => `${(mib / (median(runs.map((r) => r[key])) / 1000)).toFixed(1)} MiB/s`;
+
+const doc = document(MiB);
+const logText = log(10 * MiB);
+const pastes = Array.from({ length: 300 }, (_, i) => document(2048, i + 3).slice(0, 2048));
+const docMiB = Buffer.byteLength(doc) / MiB;
+const logMiB = Buffer.byteLength(logText) / MiB;
+
+console.log(`load average ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')} on ${availableParallelism()} CPUs; ${RUNS} fresh processes per figure`);
+console.log(`texts: 1 MiB mixed document (${docMiB.toFixed(2)} MiB), 10 MiB log (${logMiB.toFixed(2)} MiB), 300 pastes of 2 KB`);
+
+const echoes = [];
+for (let i = 0; i < RUNS; i++) echoes.push(await echoRun(doc, logText));
+console.log('\nJSON echo floor (parse and send back, nothing else)');
+console.log(`  1 MiB document: ${fmt(echoes, 'doc')} ms = ${rate(docMiB, echoes, 'doc')}`);
+console.log(`  10 MiB log:     ${fmt(echoes, 'log')} ms = ${rate(logMiB, echoes, 'log')}`);
 
 const dir = mkdtempSync(join(tmpdir(), 'oskra-bench-'));
 try {
-  await measure('memory only', {});
-  await measure('persistent, encrypted store', {
-    OSKRA_PERSIST_PATH: join(dir, 'mappings.enc'),
-    OSKRA_PERSIST_PASS: 'bench-pass-0123456789abcdefghijklmnopqrstu=',
-    OSKRA_TTL_MS: '2592000000',
-  });
+  const configs = [
+    ['memory only', {}],
+    [
+      'persistent, encrypted store',
+      { OSKRA_PERSIST_PATH: join(dir, 'mappings.enc'), OSKRA_PERSIST_PASS: 'bench-pass-0123456789abcdefghijklmnopqrstu=', OSKRA_TTL_MS: '2592000000' },
+    ],
+  ];
+  for (const [label, env] of configs) {
+    const runs = [];
+    for (let i = 0; i < RUNS; i++) {
+      rmSync(join(dir, 'mappings.enc'), { force: true });
+      runs.push(await serviceRun(env, doc, logText, pastes, { lastRun: i === RUNS - 1 }));
+    }
+    const last = runs.at(-1);
+    console.log(`\n${label}`);
+    console.log(`  2 KB paste /mask:       median ${fmt(runs, 'pasteMedian', 2)} ms, p99 ${fmt(runs, 'pasteP99', 2)} ms`);
+    console.log(`  1 MiB document /mask:   ${fmt(runs, 'doc')} ms = ${rate(docMiB, runs, 'doc')} (echo ${(median(runs.map((r) => r.doc)) / median(echoes.map((e) => e.doc))).toFixed(2)}x), service CPU ${fmt(runs, 'docCpu', 0)} ms, ${last.docValues} values`);
+    console.log(`  10 MiB log /mask:       ${fmt(runs, 'log')} ms = ${rate(logMiB, runs, 'log')} (echo ${(median(runs.map((r) => r.log)) / median(echoes.map((e) => e.log))).toFixed(2)}x), service CPU ${fmt(runs, 'logCpu', 0)} ms, ${last.logValues} values`);
+    console.log(`  while the log is masked: /health max ${fmt(runs, 'healthMax')} ms (median ${fmt(runs, 'healthMedian', 2)}), 2 KB /mask max ${fmt(runs, 'pasteUnderLoadMax')} ms (median ${fmt(runs, 'pasteUnderLoadMedian', 2)})`);
+    console.log(`  memory: ${fmt(runs, 'idleStart')} MB at start, ${fmt(runs, 'idleWarm')} MB quiet with threads up; 10 MiB request peak +${fmt(runs, 'peakAbove')} MB above that`);
+    if (last.minuteLater !== undefined) console.log(`  memory a minute after the last request: ${last.minuteLater.toFixed(1)} MB`);
+  }
 } finally {
   rmSync(dir, { recursive: true, force: true });
 }

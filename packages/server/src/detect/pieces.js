@@ -99,9 +99,9 @@ export function detectPiece({ text, own, above, countries }) {
   return { spans: packed.subarray(0, n), types };
 }
 
-// The pieces' findings, in text order, as one pass over the whole text gives them.
-export function joinPieces(tasks, results) {
-  const spans = [];
+// The pieces' findings, in text order, as one pass over the whole text gives them, appended to
+// `spans`.
+export function joinPieces(tasks, results, spans = []) {
   for (let k = 0; k < tasks.length; k++) {
     const { offset } = tasks[k];
     const { spans: packed, types } = results[k];

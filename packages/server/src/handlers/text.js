@@ -1,5 +1,7 @@
 import { errors } from '../errors.js';
 import { optionalBoolean, optionalString, requiredString } from '../http/fields.js';
+import { JsonParts } from '../http/reply.js';
+import { LARGE_TEXT, planLarge, renderLarge } from '../masking/large.js';
 import { maskText } from '../masking/mask.js';
 import { parsePolicy } from '../masking/policy.js';
 
@@ -15,7 +17,7 @@ export async function mask(body, { config, registry, engine }) {
   // up after detection, which may have waited, so the mapping is the one there now.
   const mapping = (mappingId ? registry.get(mappingId) : null) ?? registry.create();
   registry.checkRoom(mapping, found.length);
-  const result = maskText({
+  const job = {
     text,
     found,
     mapping,
@@ -23,11 +25,29 @@ export async function mask(body, { config, registry, engine }) {
     surrogates: engine.surrogates,
     rules: { isCredential: engine.isCredential, personPseudo: config.personPseudo, linkage: config.linkage },
     includeSpans,
-  });
+  };
+  if (text.length >= LARGE_TEXT) return maskLargeText(job, registry);
+  const result = maskText(job);
   registry.commit(mapping, { changed: result.changed });
   const reply = { text: result.text, mappingId: mapping.id, counts: result.counts };
   if (includeSpans) reply.spans = result.spans;
   return reply;
+}
+
+// The same reply, decided a share at a time between other requests, and written as JSON in the
+// worker threads so that the masked text is never built, stringified or encoded here.
+async function maskLargeText(job, registry) {
+  const plan = await planLarge(job);
+  registry.commit(job.mapping, { changed: plan.changed });
+  const pieces = await renderLarge(job.text, plan, { includeSpans: job.includeSpans });
+  const parts = ['{"text":"', ...pieces.text, `","mappingId":${JSON.stringify(job.mapping.id)},"counts":${JSON.stringify(plan.counts)}`];
+  if (pieces.spans) {
+    parts.push(',"spans":[');
+    pieces.spans.forEach((p, i) => parts.push(...(i ? [',', p] : [p])));
+    parts.push(']');
+  }
+  parts.push('}');
+  return new JsonParts(parts);
 }
 
 export function unmask(body, { registry }) {

@@ -6,7 +6,19 @@ const BASE_HEADERS = {
   'X-Content-Type-Options': 'nosniff',
 };
 
+// A reply already written as JSON, in parts (strings and UTF-8 byte arrays) that are sent one
+// after the other as they stand, never joined into one string.
+export class JsonParts {
+  constructor(parts) {
+    this.parts = parts;
+  }
+}
+
 export function sendJson(res, status, value, extraHeaders = undefined) {
+  if (value instanceof JsonParts) {
+    sendParts(res, status, value.parts, extraHeaders);
+    return;
+  }
   // Encoded once: the length header and the socket share the same bytes. A large reply is
   // encoded into a buffer kept for the purpose, free again once the reply is out.
   const json = JSON.stringify(value);
@@ -17,4 +29,13 @@ export function sendJson(res, status, value, extraHeaders = undefined) {
   if (scratch) res.once('close', scratch.release);
   res.writeHead(status, { ...BASE_HEADERS, ...extraHeaders, 'Content-Length': body.length });
   res.end(body);
+}
+
+function sendParts(res, status, parts, extraHeaders) {
+  const bytes = parts.map((p) => (typeof p === 'string' ? Buffer.from(p, 'utf8') : Buffer.from(p.buffer, p.byteOffset, p.byteLength)));
+  let length = 0;
+  for (const b of bytes) length += b.length;
+  res.writeHead(status, { ...BASE_HEADERS, ...extraHeaders, 'Content-Length': length });
+  for (const b of bytes) res.write(b);
+  res.end();
 }

@@ -1,4 +1,5 @@
 import { KEEP, PSEUDO, decideActions } from './policy.js';
+import { maskedText, spanRecord } from './output.js';
 
 const SURROGATE_ATTEMPTS = 8;
 
@@ -8,55 +9,74 @@ const SURROGATE_ATTEMPTS = 8;
 //
 // `found` is the detector's list of { start, end, type, source, score? } over `text`.
 export function maskText({ text, found, mapping, policy, surrogates, rules, includeSpans }) {
-  const spans = wellFormed(found, text.length);
-  const actions = decideActions(policy, spans, rules);
-  const values = spans.map((s) => text.slice(s.start, s.end));
-  let textValues = null; // built on the first surrogate only
-  let changed = mapping.reserveTokensIn(text);
-
-  const parts = [];
-  const counts = {};
-  const outSpans = includeSpans ? [] : null;
-  let copied = 0;
-
-  for (let i = 0; i < spans.length; i++) {
-    const span = spans[i];
-    const value = values[i];
-    let surface = value;
-    // A value equal to one of this mapping's surrogates is masked like any other: it may be a
-    // surrogate pasted back from an AI reply, but it may as well be someone's real value, which
-    // must neither leave as it is nor be restored into the value behind that surrogate.
-    if (actions[i] !== KEEP) {
-      let entry = mapping.find(span.type, value);
-      if (!entry) {
-        let surrogate = null;
-        if (actions[i] === PSEUDO) {
-          textValues ??= new Set(values);
-          surrogate = pickSurrogate(span.type, value, mapping, textValues, surrogates);
-        }
-        entry = surrogate === null ? mapping.addToken(span.type, value) : mapping.addSurrogate(span.type, value, surrogate);
-        changed = true;
-      }
-      surface = entry.replacement;
-      counts[span.type] = (counts[span.type] ?? 0) + 1;
-    }
-    parts.push(text.slice(copied, span.start), surface);
-    if (outSpans) {
-      outSpans.push({
-        type: span.type,
-        surface: value,
-        start: span.start,
-        end: span.end,
-        score: typeof span.score === 'number' ? span.score : 1,
-        source: span.source ?? 'regex',
-      });
-    }
-    copied = span.end;
-  }
-  parts.push(text.slice(copied));
-  const result = { text: spans.length ? parts.join('') : text, counts, changed };
-  if (outSpans) result.spans = outSpans;
+  const plan = new MaskPlan({ text, found, mapping, policy, surrogates, rules });
+  plan.reserve(text);
+  plan.prepare(0, plan.size);
+  plan.decide(0, plan.size);
+  const { spans, values, surfaces } = plan;
+  const result = { text: maskedText(text, spans, surfaces, 0, spans.length, 0), counts: plan.counts, changed: plan.changed };
+  if (includeSpans) result.spans = spans.map((span, i) => spanRecord(span, values[i], span.start, span.end));
   return result;
+}
+
+// What each value of a text becomes, decided in steps so that a large text can be done a share
+// at a time: `reserve` over the whole text, then `prepare` and `decide` over every span, in
+// that order.
+export class MaskPlan {
+  constructor({ text, found, mapping, policy, surrogates, rules }) {
+    this.text = text;
+    this.mapping = mapping;
+    this.surrogates = surrogates;
+    this.spans = wellFormed(found, text.length);
+    this.actions = decideActions(policy, this.spans, rules);
+    this.values = new Array(this.spans.length);
+    this.surfaces = new Array(this.spans.length);
+    // Every value found in the text, which no new surrogate may equal; only needed when some
+    // value may become a surrogate.
+    this.textValues = this.actions.includes(PSEUDO) ? new Set() : null;
+    this.counts = {};
+    this.changed = false;
+  }
+
+  get size() {
+    return this.spans.length;
+  }
+
+  // Token shapes standing in `text` (or in a run of whole lines of it) are never issued.
+  reserve(text) {
+    if (this.mapping.reserveTokensIn(text)) this.changed = true;
+  }
+
+  prepare(from, to) {
+    const { spans, values, text, textValues } = this;
+    for (let i = from; i < to; i++) {
+      values[i] = text.slice(spans[i].start, spans[i].end);
+      textValues?.add(values[i]);
+    }
+  }
+
+  decide(from, to) {
+    const { spans, values, actions, surfaces, mapping, counts } = this;
+    for (let i = from; i < to; i++) {
+      const span = spans[i];
+      const value = values[i];
+      let surface = value;
+      // A value equal to one of this mapping's surrogates is masked like any other: it may be a
+      // surrogate pasted back from an AI reply, but it may as well be someone's real value,
+      // which must neither leave as it is nor be restored into the value behind that surrogate.
+      if (actions[i] !== KEEP) {
+        let entry = mapping.find(span.type, value);
+        if (!entry) {
+          const surrogate = actions[i] === PSEUDO ? pickSurrogate(span.type, value, mapping, this.textValues, this.surrogates) : null;
+          entry = surrogate === null ? mapping.addToken(span.type, value) : mapping.addSurrogate(span.type, value, surrogate);
+          this.changed = true;
+        }
+        surface = entry.replacement;
+        counts[span.type] = (counts[span.type] ?? 0) + 1;
+      }
+      surfaces[i] = surface;
+    }
+  }
 }
 
 function pickSurrogate(type, value, mapping, textValues, { makeSurrogate, rng }) {

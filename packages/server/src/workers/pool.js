@@ -18,7 +18,7 @@ if (!isMainThread && workerData?.role === ROLE) serveTasks(workerData.taskModule
 // True in the threads this pool starts, so the bundle's entry can stay out of their way.
 export const inPoolWorker = !isMainThread && workerData?.role === ROLE;
 
-const IDLE_MS = 20_000;
+const IDLE_MS = 10_000;
 const CANCEL_GRACE_MS = 500;
 
 export class WorkerPool {
@@ -26,6 +26,7 @@ export class WorkerPool {
   #idleMs;
   #graceMs;
   #taskModule;
+  #limits;
   #threads = new Set();
   #idle = [];
   #queue = [];
@@ -36,12 +37,14 @@ export class WorkerPool {
   // keeps it, with whatever it has loaded). `cancelGraceMs`: how long a cancelled task may take
   // to notice before its thread is stopped. `taskModule`: a module URL whose exports are the
   // tasks, instead of the built-in table (tests; it cannot be inside the bundle).
-  constructor({ size = defaultSize(), idleMs = IDLE_MS, cancelGraceMs = CANCEL_GRACE_MS, taskModule = null } = {}) {
+  // `resourceLimits`: as for a Worker, for each thread.
+  constructor({ size = defaultSize(), idleMs = IDLE_MS, cancelGraceMs = CANCEL_GRACE_MS, taskModule = null, resourceLimits = undefined } = {}) {
     if (!Number.isInteger(size) || size < 1) throw new RangeError('pool size must be a positive integer');
     this.#size = size;
     this.#idleMs = idleMs;
     this.#graceMs = cancelGraceMs;
     this.#taskModule = taskModule ? String(taskModule) : null;
+    this.#limits = resourceLimits;
   }
 
   get size() {
@@ -117,7 +120,7 @@ export class WorkerPool {
   }
 
   #spawn() {
-    const worker = new Worker(ENTRY, { workerData: { role: ROLE, taskModule: this.#taskModule } });
+    const worker = new Worker(ENTRY, { workerData: { role: ROLE, taskModule: this.#taskModule }, resourceLimits: this.#limits });
     const thread = { worker, job: null, idleTimer: null, failure: null };
     worker.on('message', (msg) => this.#receive(thread, msg));
     worker.on('error', (err) => (thread.failure = err));
@@ -259,11 +262,15 @@ class Lane {
   }
 }
 
+// Threads of the shared pool keep a small young generation: the work is mostly short-lived
+// objects, and eight threads with the default one hold a hundred megabytes more for nothing.
+const SHARED_LIMITS = { maxYoungGenerationSizeMb: 4 };
+
 let shared = null;
 
 // The service's one pool, sized to the machine, started on first use.
 export function sharedPool() {
-  shared ??= new WorkerPool();
+  shared ??= new WorkerPool({ resourceLimits: SHARED_LIMITS });
   return shared;
 }
 

@@ -6,9 +6,14 @@ import { withTransfer } from './transfer.js';
 export const tasks = {
   auditSanitize: () => import('../audit/sanitize-task.js').then((m) => m.sanitizeFile),
   auditScan: () => import('../audit/scan-task.js').then((m) => m.scanPiece),
-  detectPiece: () =>
-    import('../detect/pieces.js').then((m) => (payload) => {
-      const found = m.detectPiece(payload);
-      return withTransfer(found, [found.spans.buffer]);
-    }),
+  detectPiece: () => import('../detect/pieces.js').then((m) => moving(m.detectPiece, (r) => [r.spans.buffer])),
+  renderPiece: () => import('../masking/render.js').then((m) => moving(m.renderPiece, (r) => [r.text.buffer, r.spans?.buffer].filter(Boolean))),
 };
+
+// Hands the result's buffers back without copying them.
+function moving(fn, buffersOf) {
+  return (payload) => {
+    const result = fn(payload);
+    return withTransfer(result, buffersOf(result));
+  };
+}

@@ -1,0 +1,29 @@
+// The parts of a /mask reply that depend only on the text and what each value became, written
+// the same way in the request's own thread and, for a large text, in the worker threads.
+
+// `text` with spans[from .. to) replaced by their surfaces; span offsets are `offset` past the
+// start of `text`.
+export function maskedText(text, spans, surfaces, from, to, offset) {
+  if (from === to) return text;
+  const parts = [];
+  let copied = 0;
+  for (let i = from; i < to; i++) {
+    const start = spans[i].start - offset;
+    parts.push(text.slice(copied, start), surfaces[i]);
+    copied = spans[i].end - offset;
+  }
+  parts.push(text.slice(copied));
+  return parts.join('');
+}
+
+// One record of the reply's `spans`: a value found, where it stands in the input.
+export function spanRecord(span, value, start, end) {
+  return {
+    type: span.type,
+    surface: value,
+    start,
+    end,
+    score: typeof span.score === 'number' ? span.score : 1,
+    source: span.source ?? 'regex',
+  };
+}

@@ -1,0 +1,20 @@
+import { maskedText, spanRecord } from './output.js';
+
+const encoder = new TextEncoder();
+
+// JSON text, as UTF-8, without the brackets or quotes around it.
+function inner(value) {
+  const bytes = encoder.encode(JSON.stringify(value));
+  return bytes.subarray(1, bytes.length - 1);
+}
+
+// The worker's part of a large reply: one piece of the masked text as the inside of a JSON
+// string, and the records of its spans as the inside of a JSON array.
+export function renderPiece({ text, offset, starts, ends, surfaces, records }) {
+  const spans = Array.from(starts, (start, i) => ({ start, end: ends[i] }));
+  const out = { text: inner(maskedText(text, spans, surfaces, 0, spans.length, 0)), spans: null };
+  if (records) {
+    out.spans = inner(records.map((r, i) => spanRecord(r, text.slice(spans[i].start, spans[i].end), offset + spans[i].start, offset + spans[i].end)));
+  }
+  return out;
+}

@@ -1,0 +1,84 @@
+// A large text is masked a share at a time and its reply written in worker threads: the reply
+// must be byte for byte the one the request's own thread writes for a paste.
+import assert from 'node:assert/strict';
+import { describe, test } from 'node:test';
+import { detect } from '../src/detect/index.js';
+import { engine } from '../src/engine.js';
+import { mask } from '../src/handlers/text.js';
+import { JsonParts } from '../src/http/reply.js';
+import { Mapping } from '../src/mappings/mapping.js';
+import { LARGE_TEXT } from '../src/masking/large.js';
+import { maskText } from '../src/masking/mask.js';
+import { parsePolicy } from '../src/masking/policy.js';
+import { makeSurrogate } from '../src/surrogate/index.js';
+
+const POLICY = { default: 'REDACT', email: 'PSEUDO', phone: 'PSEUDO', iban: 'PSEUDO', dni_nif: 'PSEUDO', password: 'PSEUDO', credit_card: 'KEEP' };
+const CONFIG = { countries: null, personPseudo: false, linkage: false };
+
+function seeded(seed) {
+  let s = seed;
+  return () => (s = (s * 16807) % 2147483647) / 2147483647;
+}
+
+// Lines with values of several kinds, JSON's awkward characters (quotes, backslashes, control
+// and line-separator characters), text outside the basic plane, typed token shapes and a key
+// block across lines.
+function largeText() {
+  const lines = [];
+  for (let i = 0; lines.join('\n').length < LARGE_TEXT * 3; i++) {
+    const n = String(i).padStart(4, '0');
+    lines.push(
+      `${i}. "user${n}@example.com" \\ tab\there \u0001 \u2028 café 東京 🎉 call +34 612 345 ${n.slice(1)} or ana@x.org`,
+      `DNI 12345678Z, IBAN ES91 2100 0418 4502 0005 1332, card 4111 1111 1111 1111, typed ⟦EMAIL_${i % 7}⟧ and PHONE_${i % 5}`,
+      i % 50 === 0 ? '-----BEGIN RSA PRIVATE KEY-----\nMIIEpAIBAAKCAQEA3Tz2mr7SZiAMfQyuvBjM9Oi\n\nabc\n-----END RSA PRIVATE KEY-----' : 'password: Xk9!pq2Lm and nothing else',
+    );
+  }
+  return lines.join('\n');
+}
+
+async function masked(text, includeSpans, detectWith = engine.detect) {
+  const registry = { get: () => null, create: () => new Mapping('m', 0), checkRoom() {}, commit() {} };
+  const seededEngine = { ...engine, detect: detectWith, surrogates: { makeSurrogate, rng: seeded(7) } };
+  const reply = await mask({ text, policy: POLICY, includeSpans }, { config: CONFIG, registry, engine: seededEngine });
+  assert.ok(reply instanceof JsonParts);
+  return Buffer.concat(reply.parts.map((p) => (typeof p === 'string' ? Buffer.from(p) : p))).toString('utf8');
+}
+
+function maskedHere(text, includeSpans) {
+  const mapping = new Mapping('m', 0);
+  const r = maskText({
+    text,
+    found: detect(text),
+    mapping,
+    policy: parsePolicy(POLICY),
+    surrogates: { makeSurrogate, rng: seeded(7) },
+    rules: { isCredential: engine.isCredential, personPseudo: false, linkage: false },
+    includeSpans,
+  });
+  const reply = { text: r.text, mappingId: 'm', counts: r.counts };
+  if (includeSpans) reply.spans = r.spans;
+  return JSON.stringify(reply);
+}
+
+describe('large texts', () => {
+  test('the reply written in pieces equals the one written at once, with and without spans', async () => {
+    const text = largeText();
+    for (const includeSpans of [true, false]) {
+      const got = await masked(text, includeSpans);
+      assert.equal(got, maskedHere(text, includeSpans));
+      if (!includeSpans) assert.ok(!got.includes('12345678Z') && !got.includes('ana@x.org'));
+    }
+  });
+
+  test('a value spanning most lines is never cut between pieces', async () => {
+    const text = 'line\n'.repeat(LARGE_TEXT / 2);
+    const found = [{ start: 12, end: text.length - 12, type: 'secret', source: 'regex' }];
+    const reply = JSON.parse(await masked(text, false, () => found));
+    assert.equal(reply.text, `${text.slice(0, 12)}⟦SECRET_1⟧${text.slice(-12)}`);
+  });
+
+  test('a large text without any value comes back as it was', async () => {
+    const text = 'Nothing to see here, only prose. '.repeat(LARGE_TEXT / 16);
+    assert.equal(await masked(text, true), JSON.stringify({ text, mappingId: 'm', counts: {}, spans: [] }));
+  });
+});
