@@ -25,8 +25,9 @@ install -m 0755 "$build/native/oskra" "$stage/bin/oskra"
 
 # The service bundle is an ES module, as is oskra-mcp: the package file beside them says so.
 cp "$server/package.json" "$res/sidecar/"
-cp "$server/dist/server.js" "$res/sidecar/dist/"
-[[ -f "$server/dist/server.js.map" ]] && cp "$server/dist/server.js.map" "$res/sidecar/dist/"
+# The service and its document worker thread, which it starts from the file beside it.
+cp "$server"/dist/*.js "$res/sidecar/dist/"
+cp "$server"/dist/*.js.map "$res/sidecar/dist/" 2>/dev/null || true
 [[ -d "$server/scripts" ]] && cp -RL "$server/scripts" "$res/sidecar/scripts"
 
 # Only what the service needs at run time: its production dependencies (native add-ons stay

@@ -15,6 +15,10 @@ check() { if "$@"; then passes=$((passes + 1)); else echo "FAIL: $*"; fails=$((f
 check test -x "$tmp/stage/bin/oskra"
 check test -f "$res/sidecar/dist/server.js"
 check test -f "$res/sidecar/node_modules/better-sqlite3/build/Release/better_sqlite3.node"
+# Document readers load these at run time, from the staged folder.
+for module in pdfjs-dist/legacy/build/pdf.mjs tesseract.js/src/index.js @napi-rs/canvas/index.js; do
+  check test -f "$res/sidecar/node_modules/$module"
+done
 check test -x "$res/sidecar/oskra-mcp"
 check test -f "$res/plugin/.claude-plugin/plugin.json"
 check test -f "$res/plugin/SKILL.md"

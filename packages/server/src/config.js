@@ -25,6 +25,9 @@ export function readConfig(env = process.env) {
     ttlMs: parseTtl(env.OSKRA_TTL_MS),
     parentPid: parsePid(env.OSKRA_PARENT_PID),
     auditDb: nonEmpty(env.OSKRA_AUDIT_DB),
+    // OCR language data lies in <assets>/lang, downloaded there by the application.
+    ocrAssetsDir: nonEmpty(env.OSKRA_OCR_ASSETS_DIR),
+    ocrLangs: parseLangs(env.OSKRA_OCR_LANGS),
   };
 }
 
@@ -44,6 +47,11 @@ function parseCountries(value) {
   if (!value) return null;
   const list = [...new Set(value.split(',').map((c) => c.trim().toUpperCase()).filter(Boolean))];
   return list.length ? list : null;
+}
+
+function parseLangs(value) {
+  if (!value) return [];
+  return [...new Set(value.split(/[,+]/).map((l) => l.trim().toLowerCase()).filter((l) => /^[a-z_]{2,16}$/.test(l)))];
 }
 
 function parseTtl(value) {

@@ -1,6 +1,7 @@
 import { randomBytes } from 'node:crypto';
 import { createServer } from 'node:http';
 import { logText } from './errors.js';
+import { documentLane } from './documents/lane.js';
 import { createRequestHandler } from './http/app.js';
 import { MappingRegistry } from './mappings/registry.js';
 import { Vault } from './mappings/vault.js';
@@ -26,10 +27,12 @@ export function startService({ config, engine, stdout = process.stdout, log, exi
     setInterval(() => registry.expire(), Math.min(EXPIRY_SWEEP_MS, Math.max(config.ttlMs, 1000))).unref();
   }
 
+  const documents = documentLane({ ocr: { assetsDir: config.ocrAssetsDir, langs: config.ocrLangs } });
   const handle = createRequestHandler({
     config,
     registry,
     engine,
+    documents,
     tokens: { app: appToken, bridge: config.bridgeToken, agent: config.agentToken },
     log,
   });

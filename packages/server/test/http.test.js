@@ -45,8 +45,8 @@ describe('token rights', () => {
   const routes = {
     '/mask': { body: { text: 'a@b.co' }, app: 200, bridge: 200, agent: 200 },
     '/unmask': { body: { text: 'x', mappingId: 'nope' }, app: 404, bridge: 404, agent: 404 },
-    '/mask-file': { body: {}, app: 501, bridge: 403, agent: 403 },
-    '/burn-file': { body: {}, app: 501, bridge: 403, agent: 403 },
+    '/mask-file': { body: {}, app: 400, bridge: 403, agent: 403 },
+    '/burn-file': { body: {}, app: 400, bridge: 403, agent: 403 },
     // Bodies the audit refuses before touching any file: the rights are what is tested here.
     '/scan-history': { body: { tier: 'deep' }, app: 400, bridge: 403, agent: 403 },
     '/sanitize-history': { body: { mode: 'shred' }, app: 400, bridge: 403, agent: 403 },

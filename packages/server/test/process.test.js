@@ -77,6 +77,19 @@ describe('service process', () => {
     await stop(svc);
   });
 
+  test('reads documents in its worker threads, as bundled', async () => {
+    const svc = await start();
+    const { docx, para, textPdf } = await import('./documents-fixtures.js');
+    for (const [filename, bytes] of [['a.docx', docx(para('Mail ana@example.com'))], ['a.pdf', await textPdf([['Mail ana@example.com']])]]) {
+      const r = await call(svc.port, { path: '/mask-file', token: svc.token, body: { filename, dataBase64: Buffer.from(bytes).toString('base64') } });
+      assert.equal(r.status, 200, svc.stderr);
+      assert.equal(r.body.text, 'Mail ⟦EMAIL_1⟧\n');
+    }
+    const burned = await call(svc.port, { path: '/burn-file', token: svc.token, body: { filename: 'a.pdf', dataBase64: (await textPdf([['Mail ana@example.com']])).toString('base64') } });
+    assert.equal(burned.body.redactions, 1, svc.stderr);
+    await stop(svc);
+  });
+
   test('mappings persist across a restart, encrypted, and are not rewritten on SIGTERM', async () => {
     const env = { OSKRA_PERSIST_PATH: join(dir, 'mappings.enc'), OSKRA_PERSIST_PASS: 'k'.repeat(44), OSKRA_TTL_MS: '2592000000' };
     const first = await start(env);

@@ -19,6 +19,7 @@ import { wireAppGroup, renderPresence } from "./settings-app.js";
 import { wireDiagnosticsGroup, loadLogPath } from "./settings-diagnostics.js";
 import { wireConnectGroup, loadAgent, loadPairing } from "./connect.js";
 import { wireProtection, refreshProtection, paintOfflineFacts } from "./protection.js";
+import { wireFilesPanel, setFileMode, setIntensityState } from "./files.js";
 
 performance.mark("oskra:boot-start");
 
@@ -32,6 +33,7 @@ function onSettings(reply) {
   S.menubarOnly = r.menubarOnly === true;
   renderPresence();
   hooks.onSettings(r);
+  setIntensityState(r);
   const stored = storageGet("oskra.mappingId");
   if (S.persistMappings && stored) setMapping(stored);
   reflectPersist();
@@ -48,6 +50,8 @@ function boot() {
   wireHeaderDrag();
   wireTabs();
   wireTextPanel();
+  wireFilesPanel();
+  setFileMode("mask");
   wireCoach();
   wireOnboarding();
   wireProtection();

@@ -109,6 +109,11 @@ export function installFakeBridge({ cfg, storage }) {
     protection_stats: () => ({ texts: 0, files: 0, total: 0, byType: {}, firstTs: null, lastTs: null, week: 0, logPath: "" }),
     set_persist: () => null,
     download_model: () => null,
+    mask_path: (a) => ({ ...mask(`file ${a.path} Ana Ruiz`, a.mappingId), outPath: `${a.outDir ?? a.path.replace(/\/[^/]*$/, "")}/${a.path.split("/").pop().replace(/\.[^.]*$/, "")}.masked.md` }),
+    unmask_path: (a) => ({ text: "restored", outPath: `${a.path.replace(/(\.masked)?\.md$/, "")}.unmasked.md` }),
+    burn_path: (a) => ({ outPath: a.path.replace(/\.[^.]*$/, /\.pdf$/i.test(a.path) ? ".redacted.pdf" : ".redacted.png"), redactions: 3, pages: 2, image: !/\.pdf$/i.test(a.path) }),
+    mask_folder: (a) => ({ masked: 2, failed: 0, outDir: a.outDir ?? `${a.dir}/oskra-masked` }),
+    set_intensity: () => null,
   };
   async function invoke(cmd, args = {}) {
     fake.calls.push({ cmd, args: JSON.parse(JSON.stringify(args)) });

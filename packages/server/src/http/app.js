@@ -11,9 +11,9 @@ const LARGE_BODY = 1024 * 1024;
 
 // The request handler: host check, route, method, token, rights, body, handler, in that order,
 // each failure answered with one fixed JSON error from errors.js.
-export function createRequestHandler({ config, registry, engine, tokens, log = () => {}, audit = createAudit({ config, log }) }) {
+export function createRequestHandler({ config, registry, engine, documents, tokens, log = () => {}, audit = createAudit({ config, log }) }) {
   const authenticate = createAuthenticator(tokens);
-  const context = { config, registry, engine, audit };
+  const context = { config, registry, engine, audit, documents, log };
 
   return async function handle(req, res) {
     const path = req.url.split('?', 1)[0];

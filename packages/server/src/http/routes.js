@@ -1,6 +1,7 @@
 import * as audit from '../handlers/audit.js';
 import { health } from '../handlers/health.js';
-import { notYet } from '../handlers/not-yet.js';
+import { burnFile, maskFile } from '../handlers/files.js';
+import { LIMITS } from '../documents/limits.js';
 import { mask, unmask } from '../handlers/text.js';
 
 const MB = 1024 * 1024;
@@ -13,8 +14,8 @@ const table = [
   { path: '/health', method: 'GET', right: null, handler: health },
   { path: '/mask', method: 'POST', right: 'text', bodyLimit: TEXT_BODY_LIMIT, handler: mask },
   { path: '/unmask', method: 'POST', right: 'text', bodyLimit: TEXT_BODY_LIMIT, handler: unmask },
-  { path: '/mask-file', method: 'POST', right: 'files', handler: notYet },
-  { path: '/burn-file', method: 'POST', right: 'files', handler: notYet },
+  { path: '/mask-file', method: 'POST', right: 'files', bodyLimit: LIMITS.bodyBytes, handler: maskFile },
+  { path: '/burn-file', method: 'POST', right: 'files', bodyLimit: LIMITS.bodyBytes, handler: burnFile },
   { path: '/scan-history', method: 'POST', right: 'history', bodyLimit: SMALL_BODY_LIMIT, handler: audit.scanHistory },
   { path: '/sanitize-history', method: 'POST', right: 'history', bodyLimit: SMALL_BODY_LIMIT, handler: audit.sanitizeHistory },
   ...Object.entries({

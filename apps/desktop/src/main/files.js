@@ -1,0 +1,280 @@
+// The Files panel: anonymize documents into Markdown copies, restore masked copies with the
+// live mapping, redact documents and images permanently (at Maximum only, after a
+// confirmation), and anonymize the top level of a folder. Files arrive from the drop zone's
+// picker or from drops anywhere on the window (the frame hands them to handlePath).
+import { $, h, icon, storageGet, storageSet, storageRemove } from "./dom.js";
+import { bridge, invoke } from "./bridge.js";
+import { S, hooks } from "./state.js";
+import { buildPolicy } from "./logic/policy.js";
+import { BURN_EXT, baseName, burnRowText, countSum, dropTexts, extOf, folderRowText, noteText } from "./logic/files.js";
+import { record, setStatus } from "./frame.js";
+import { setMapping, paintMapState } from "./persist.js";
+
+const F = {
+  mode: "mask",
+  effectiveIntensity: "standard",
+  fullReady: false,
+  outDir: storageGet("oskra.outDir") || null,
+};
+
+const MODES = { mask: "fileModeMask", unmask: "fileModeUnmask", burn: "fileModeBurn" };
+const DROP_ICON = { mask: "#i-upload", unmask: "#i-unlock", burn: "#i-alert" };
+
+const burnBlocked = () => F.effectiveIntensity !== "maximum";
+const policy = () => buildPolicy(S.pseudoMode);
+const elapsed = (t0) => Math.round(performance.now() - t0);
+
+/** Keeps the intensity the gate reads; the Settings view calls it with every settings read. */
+export function setIntensityState(settings) {
+  if (typeof settings?.effectiveIntensity === "string") F.effectiveIntensity = settings.effectiveIntensity;
+  if (typeof settings?.fullReady === "boolean") F.fullReady = settings.fullReady;
+  if (F.mode === "burn") setFileMode("burn");
+}
+
+export function fileMode() {
+  return F.mode;
+}
+
+export function setFileMode(mode) {
+  F.mode = mode === "unmask" || mode === "burn" ? mode : "mask";
+  for (const [m, id] of Object.entries(MODES)) {
+    const tab = $(id);
+    tab.setAttribute("aria-selected", m === F.mode ? "true" : "false");
+    tab.tabIndex = m === F.mode ? 0 : -1;
+  }
+  const blocked = F.mode === "burn" && burnBlocked();
+  $("panel-files").classList.toggle("is-unmask", F.mode === "unmask");
+  const zone = $("dropZone");
+  zone.classList.toggle("is-blocked", blocked);
+  zone.setAttribute("aria-disabled", blocked ? "true" : "false");
+  $("dropIcon").setAttribute("href", DROP_ICON[F.mode]);
+  const t = dropTexts(F.mode, blocked);
+  $("dropZoneTitle").textContent = t.title;
+  $("dropFormats").innerHTML = t.formats;
+  $("folderTool").hidden = F.mode !== "mask";
+  paintNote(blocked);
+  paintDest();
+}
+
+function paintNote(blocked) {
+  const note = $("filesNote");
+  if (!blocked) {
+    note.innerHTML = noteText(F.mode, Boolean(F.outDir));
+    return;
+  }
+  note.replaceChildren(
+    "Permanent redaction destroys what it covers and can't be re-run, so it only runs on the strongest engine. Standard matches patterns only, and High was measured missing a person's name on a real registration document. ",
+  );
+  if (F.fullReady) {
+    note.append(h("button", { type: "button", class: "link-btn", "data-level": "maximum", text: "Switch to Maximum" }), " to enable it.");
+  } else {
+    note.append("Maximum needs the full detection model, which isn't installed yet. Add it in Settings → Detection to enable this.");
+  }
+}
+
+function paintDest() {
+  $("destText").textContent = F.outDir ?? "the same folder as each file";
+  $("destReset").hidden = !F.outDir;
+}
+
+function setOutDir(dir) {
+  F.outDir = dir || null;
+  if (F.outDir) storageSet("oskra.outDir", F.outDir);
+  else storageRemove("oskra.outDir");
+  setFileMode(F.mode);
+  // The path may hold the user's name: the row says only which kind of place it is.
+  record({ op: "settingChange", setting: "outDir", value: F.outDir ? "custom" : "default" });
+}
+
+async function switchIntensity(level) {
+  setStatus(`Switching to ${level} intensity…`, "working");
+  try {
+    await invoke("set_intensity", { level });
+    const settings = await invoke("get_settings");
+    hooks.onSettings(settings);
+    setIntensityState(settings);
+    record({ op: "settingChange", setting: "intensity", value: level });
+    if (burnBlocked()) setStatus(`${level} intensity needs its on-device model installed first.`, "error");
+    else setStatus(`Detection intensity: ${F.effectiveIntensity}. Permanent redaction is ready.`, "success");
+  } catch (e) {
+    setStatus(`Couldn't change intensity: ${e}`, "error");
+  }
+}
+
+// Rows: newest first, a spinner while working, then a check or an alert in front.
+function addFileRow(name) {
+  const row = h("li", { class: "file-row is-working" },
+    h("span", { class: "spinner", "aria-hidden": "true" }),
+    h("div", { class: "file-main" }, h("span", { class: "file-name", text: name }), h("span", { class: "file-line", text: "working…" })));
+  $("fileList").prepend(row);
+  return row;
+}
+
+function settleRow(row, cls, iconId, text) {
+  row.classList.remove("is-working");
+  row.classList.add(cls);
+  row.querySelector(".spinner")?.remove();
+  if (!row.querySelector(".file-state")) row.prepend(icon(iconId, "icon file-state"));
+  row.querySelector(".file-line").textContent = text;
+}
+
+const rowDone = (row, text) => settleRow(row, "is-done", "i-check", text);
+const rowError = (row, text) => settleRow(row, "is-error", "i-alert", text);
+
+function addOcrRetry(row, path) {
+  if (row.querySelector(".ocr-retry")) return;
+  const btn = h("button", { type: "button", class: "btn btn-ghost btn-sm ocr-retry", text: "Text garbled? Redo with OCR" });
+  btn.addEventListener("click", () => {
+    btn.remove();
+    anonymizePath(path, true);
+  });
+  row.querySelector(".file-main").append(btn);
+}
+
+export async function anonymizePath(path, forceOcr = false) {
+  const name = baseName(path);
+  const ext = extOf(path);
+  const row = addFileRow(name);
+  setStatus(forceOcr ? `Re-reading ${name} with OCR…` : `Anonymizing ${name}…`, "working");
+  const t0 = performance.now();
+  try {
+    const r = await invoke("mask_path", { path, mappingId: S.mappingId, outDir: F.outDir, policy: policy(), forceOcr });
+    setMapping(r?.mappingId);
+    paintMapState();
+    const n = countSum(r?.counts);
+    rowDone(row, typeof r?.outPath === "string" ? `→ ${baseName(r.outPath)} · ${n} masked` : `${n} masked`);
+    if (ext === "pdf" && !forceOcr) addOcrRetry(row, path);
+    setStatus(`Anonymized ${name}.`, "success");
+    record(
+      { op: "maskFile", ext, ok: true, ms: elapsed(t0), counts: r?.counts ?? {} },
+      { op: "maskFile", filename: name, output: r?.text, counts: r?.counts, spans: r?.spans },
+    ).then(() => hooks.refreshProtection());
+  } catch (e) {
+    rowError(row, String(e));
+    setStatus(`Couldn't anonymize ${name}: ${e}`, "error");
+    record({ op: "maskFile", ext, ok: false, ms: elapsed(t0), error: String(e) });
+  }
+}
+
+async function restorePath(path) {
+  if (!S.mappingId) {
+    setStatus("No mapping yet. Anonymize something first this session.", "error");
+    return;
+  }
+  const name = baseName(path);
+  const ext = extOf(path);
+  const row = addFileRow(name);
+  setStatus(`Restoring ${name}…`, "working");
+  const t0 = performance.now();
+  try {
+    const r = await invoke("unmask_path", { path, mappingId: S.mappingId, outDir: F.outDir });
+    rowDone(row, typeof r?.outPath === "string" ? `→ ${baseName(r.outPath)}` : "restored");
+    setStatus(`Restored ${name}.`, "success");
+    record({ op: "unmaskFile", ext, ok: true, ms: elapsed(t0) }, { op: "unmaskFile", filename: name, output: r?.text });
+  } catch (e) {
+    rowError(row, String(e));
+    setStatus(`Couldn't restore ${name}: ${e}`, "error");
+    record({ op: "unmaskFile", ext, ok: false, ms: elapsed(t0), error: String(e) });
+  }
+}
+
+async function burnPath(path) {
+  if (burnBlocked()) {
+    setStatus("Permanent redaction needs Maximum detection intensity.", "error");
+    return;
+  }
+  if (!BURN_EXT.test(path)) {
+    setStatus("Permanent redaction supports PDFs and images (png, jpg, webp).", "error");
+    return;
+  }
+  const name = baseName(path);
+  const ext = extOf(path);
+  const isPdf = /\.pdf$/i.test(path);
+  const text = `Burn the detected identifiers into a new copy of ${name}?\n\n`
+    + (isPdf ? "" : "The image is read with OCR, then the matching pixels are painted over. ")
+    + "The text under each bar is destroyed. This cannot be undone and produces no mapping. "
+    + "Your original file is left untouched.";
+  let yes = false;
+  try {
+    yes = await bridge().dialog.confirm(text, { title: "Redact permanently", kind: "warning" });
+  } catch {
+    yes = false;
+  }
+  if (!yes) return;
+  const row = addFileRow(name);
+  setStatus(`Redacting ${name}…`, "working");
+  const t0 = performance.now();
+  try {
+    const r = await invoke("burn_path", { path, outDir: F.outDir, policy: policy() });
+    rowDone(row, burnRowText(r, isPdf));
+    setStatus(`Redacted ${name}.`, "success");
+    record({ op: "burnFile", ext, ok: true, ms: elapsed(t0) });
+  } catch (e) {
+    rowError(row, String(e));
+    setStatus(`Couldn't redact ${name}: ${e}`, "error");
+    record({ op: "burnFile", ext, ok: false, ms: elapsed(t0), error: String(e) });
+  }
+}
+
+export function handlePath(path) {
+  if (F.mode === "burn") return burnPath(path);
+  if (F.mode === "unmask") return restorePath(path);
+  return anonymizePath(path);
+}
+
+async function pick(options) {
+  try {
+    const chosen = await bridge().dialog.open(options);
+    return typeof chosen === "string" && chosen ? chosen : null;
+  } catch {
+    return null;
+  }
+}
+
+async function maskFolder() {
+  const dir = await pick({ directory: true, multiple: false });
+  if (!dir) return;
+  const name = baseName(dir);
+  setStatus(`Anonymizing folder ${name}…`, "working");
+  const row = addFileRow(`${name}/`);
+  const t0 = performance.now();
+  try {
+    const r = await invoke("mask_folder", { dir, outDir: F.outDir, policy: policy() });
+    rowDone(row, folderRowText(r));
+    setStatus(`Masked ${r?.masked ?? 0} file(s) → ${r?.outDir ?? ""}`, "success");
+    record({ op: "maskFolder", ok: true, ms: elapsed(t0), masked: r?.masked ?? 0, failed: r?.failed ?? 0 });
+  } catch (e) {
+    rowError(row, String(e));
+    setStatus(`Folder failed: ${e}`, "error");
+    record({ op: "maskFolder", ok: false, ms: elapsed(t0), error: String(e) });
+  }
+}
+
+export function wireFilesPanel() {
+  for (const [m, id] of Object.entries(MODES)) $(id).addEventListener("click", () => setFileMode(m));
+  $("dropZone").addEventListener("click", async () => {
+    // No picker for a mode that would refuse the file.
+    if (F.mode === "burn" && burnBlocked()) return;
+    const path = await pick({ directory: false, multiple: false });
+    if (path) handlePath(path);
+  });
+  $("destChange").addEventListener("click", async () => {
+    const dir = await pick({ directory: true, multiple: false });
+    if (!dir) return;
+    setOutDir(dir);
+    setStatus(`Output files will be saved to ${dir}`, "success");
+  });
+  $("destReset").addEventListener("click", () => {
+    setOutDir(null);
+    setStatus("Output files will be saved next to each source file.", "success");
+  });
+  $("folderBtn").addEventListener("click", maskFolder);
+  $("filesNote").addEventListener("click", (e) => {
+    const btn = e.target.closest("[data-level]");
+    if (btn) switchIntensity(btn.dataset.level);
+  });
+  hooks.filesMode = fileMode;
+  hooks.handlePath = handlePath;
+  hooks.setDropHover = (on) => $("dropZone").classList.toggle("is-hover", on && !(F.mode === "burn" && burnBlocked()));
+  hooks.paintFilesMapState = (text) => { $("filesMapState").textContent = text; };
+}

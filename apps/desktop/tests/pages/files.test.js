@@ -1,0 +1,132 @@
+import { test, describe, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { suite, rows, statusText } from "./harness.js";
+
+const env = suite({ before, after });
+const ONBOARDED = { "oskra.onboarded": "1", "oskra.coach": "done" };
+const MAXIMUM = { persistMappings: false, devMode: false, countries: [], intensity: "maximum", effectiveIntensity: "maximum", fullReady: true };
+const HIGH_WITH_MODEL = { ...MAXIMUM, intensity: "high", effectiveIntensity: "high" };
+
+async function openFiles(opts = {}) {
+  const o = await env.open("index.html", { ...opts, storage: { ...ONBOARDED, ...(opts.storage ?? {}) } });
+  await o.page.waitForSelector("#app:not([hidden])");
+  await o.page.click("#tab-files");
+  return o;
+}
+const drop = (page, paths) => page.evaluate((p) => window.__fake.drag({ type: "drop", paths: p }), paths);
+const lines = (page) => page.$$eval("#fileList .file-row", (rs) => rs.map((r) => [r.querySelector(".file-name").textContent, r.querySelector(".file-line").textContent]));
+const calls = (page, cmd) => page.evaluate((c) => window.__fake.calls.filter((x) => x.cmd === c).map((x) => x.args), cmd);
+const dialogs = (page, kind) => page.evaluate((k) => window.__fake.dialogs.filter((d) => d.kind === k).map((d) => d.args), kind);
+const settle = (page, n) => page.waitForFunction((k) => document.querySelectorAll("#fileList .file-row:not(.is-working)").length >= k, n);
+
+describe("Files panel", () => {
+  test("a dropped PDF is anonymized next to the original, keeps the mapping and offers OCR once", async () => {
+    const { page, context, errors } = await openFiles();
+    await page.evaluate(() => window.__fake.drag({ type: "enter" }));
+    assert.equal(await page.locator("#dropTitle").textContent(), "Drop to anonymize");
+    await drop(page, ["/home/u/docs/report.pdf"]);
+    await settle(page, 1);
+    assert.deepEqual(await lines(page), [["report.pdf", "→ report.masked.md · 1 masked"]]);
+    assert.equal(await statusText(page), "Anonymized report.pdf.");
+    const [args] = await calls(page, "mask_path");
+    assert.deepEqual([args.mappingId, args.outDir, args.forceOcr, Object.keys(args.policy).length], [null, null, false, 12]);
+    assert.equal(await page.locator("#filesMapState").textContent(), "Mapping active. Masked files can be restored. Lives in memory only. Gone when you quit.");
+    const [row] = await rows(page, "maskFile");
+    assert.deepEqual([row.args.metrics.ext, row.args.metrics.ok, row.args.metrics.counts], ["pdf", true, { person: 1 }]);
+
+    await page.click(".ocr-retry");
+    await settle(page, 2);
+    const second = (await calls(page, "mask_path"))[1];
+    assert.deepEqual([second.forceOcr, second.mappingId], [true, "map-1"]);
+    assert.equal(await page.locator(".ocr-retry").count(), 0, "the OCR pass does not offer OCR again");
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test("restore needs a mapping; three drops start three restores, newest on top", async () => {
+    const { page, context } = await openFiles();
+    await page.click("#fileModeUnmask");
+    await drop(page, ["/a/x.masked.md"]);
+    assert.equal(await statusText(page), "No mapping yet. Anonymize something first this session.");
+    assert.equal(await page.locator("#fileList .file-row").count(), 0);
+    await page.evaluate(() => { window.__fake.mappings["m-9"] = { byToken: {} }; });
+    await page.click("#fileModeMask");
+    await drop(page, ["/a/seed.txt"]);
+    await settle(page, 1);
+    await page.click("#fileModeUnmask");
+    assert.match(await page.locator("#dropZoneTitle").textContent(), /Drop a masked file/);
+    await drop(page, ["/a/one.masked.md", "/a/two.masked.md", "/a/three.md"]);
+    await settle(page, 4);
+    assert.deepEqual((await lines(page)).slice(0, 3), [["three.md", "→ three.unmasked.md"], ["two.masked.md", "→ two.unmasked.md"], ["one.masked.md", "→ one.unmasked.md"]]);
+    assert.equal((await calls(page, "unmask_path")).length, 3);
+    await context.close();
+  });
+
+  test("redaction is gated on Maximum, confirmed first, and refuses other formats", async () => {
+    const { page, context } = await openFiles({ cfg: { replies: { get_settings: HIGH_WITH_MODEL } } });
+    await page.click("#fileModeBurn");
+    assert.equal(await page.locator("#dropZoneTitle").textContent(), "Needs Maximum detection");
+    await page.click("#dropZone", { force: true });
+    assert.equal((await dialogs(page, "open")).length, 0, "no picker while blocked");
+    await drop(page, ["/a/scan.pdf"]);
+    assert.match(await statusText(page), /Maximum/);
+    assert.equal(await page.locator("#filesNote .link-btn").textContent(), "Switch to Maximum");
+
+    await page.evaluate((s) => { window.__fake.replies.get_settings = s; }, MAXIMUM);
+    await page.click("#filesNote .link-btn");
+    await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("Detection intensity"));
+    assert.equal(await statusText(page), "Detection intensity: maximum. Permanent redaction is ready.");
+    assert.deepEqual(await calls(page, "set_intensity"), [{ level: "maximum" }]);
+    assert.equal(await page.locator("#dropZoneTitle").textContent(), "Drop a PDF or image to redact permanently");
+
+    await drop(page, ["/a/contract.docx"]);
+    assert.equal(await statusText(page), "Permanent redaction supports PDFs and images (png, jpg, webp).");
+    await drop(page, ["/a/photo.JPEG"]);
+    await page.waitForFunction(() => window.__fake.dialogs.some((d) => d.kind === "confirm"));
+    const [[askText, ask]] = await dialogs(page, "confirm");
+    assert.equal(ask.title, "Redact permanently");
+    assert.equal(ask.kind, "warning");
+    assert.equal(askText, "Burn the detected identifiers into a new copy of photo.JPEG?\n\nThe image is read with OCR, then the matching pixels are painted over. The text under each bar is destroyed. This cannot be undone and produces no mapping. Your original file is left untouched.");
+    assert.equal(await page.locator("#fileList .file-row").count(), 0, "declining leaves no row");
+
+    await page.evaluate(() => { window.__fake.dialogReplies.confirm = true; });
+    await drop(page, ["/a/scan.pdf", "/a/photo.png"]);
+    await settle(page, 2);
+    assert.deepEqual(await lines(page), [["photo.png", "→ photo.redacted.png · 3 redacted"], ["scan.pdf", "→ scan.redacted.pdf · 3 redacted on 2 page(s)"]]);
+    assert.equal((await rows(page, "burnFile")).length, 2);
+    await context.close();
+  });
+
+  test("destination and folder tool: the path never reaches a usage row", async () => {
+    const { page, context } = await openFiles();
+    await page.evaluate(() => { window.__fake.dialogReplies.open = ["/home/ana/out", "/home/ana/notes"]; });
+    await page.click("#destChange");
+    await page.waitForFunction(() => !document.getElementById("destReset").hidden);
+    assert.equal(await statusText(page), "Output files will be saved to /home/ana/out");
+    assert.match(await page.locator("#filesNote").textContent(), /to your chosen folder/);
+    const [setting] = await rows(page, "settingChange");
+    assert.deepEqual([setting.args.metrics.setting, setting.args.metrics.value], ["outDir", "custom"]);
+    assert.equal(await page.evaluate(() => localStorage.getItem("oskra.outDir")), "/home/ana/out");
+
+    await page.click("#folderBtn");
+    await settle(page, 1);
+    assert.deepEqual(await lines(page), [["notes/", "2 masked → out/"]]);
+    assert.equal(await statusText(page), "Masked 2 file(s) → /home/ana/out");
+    const [folder] = await calls(page, "mask_folder");
+    assert.deepEqual([folder.dir, folder.outDir, "mappingId" in folder], ["/home/ana/notes", "/home/ana/out", false]);
+
+    await page.evaluate(() => { window.__fake.fail.mask_path = "sidecar not ready"; });
+    await drop(page, ["/a/b.txt"]);
+    await settle(page, 2);
+    assert.deepEqual((await lines(page))[0], ["b.txt", "sidecar not ready"]);
+    assert.equal(await statusText(page), "Couldn't anonymize b.txt: sidecar not ready");
+
+    await page.click("#destReset");
+    assert.equal(await page.locator("#destText").textContent(), "the same folder as each file");
+    assert.equal(await page.evaluate(() => localStorage.getItem("oskra.outDir")), null);
+    await page.click("#tab-settings");
+    await drop(page, ["/a/c.txt"]);
+    assert.equal(await page.locator("#tab-files").getAttribute("aria-selected"), "true");
+    await context.close();
+  });
+});

@@ -1,0 +1,95 @@
+import { errors } from '../errors.js';
+import { docxToMarkdown } from './docx.js';
+import { MASKABLE, kindOf } from './formats.js';
+import { decodeImage } from './image.js';
+import { LIMITS } from './limits.js';
+import { openPdf, pageText, renderPage } from './pdf.js';
+import { checkedText, decodeText } from './plain.js';
+import { rtfToText } from './rtf.js';
+import { tableToMarkdown } from './table.js';
+
+const OCR_DPI = 300;
+const PAGE_BREAK = '\n\n---\n\n';
+
+// The text of a document as Markdown, for masking. PDF pages without a text layer (scans), or
+// every page when `forceOcr` is set, are read with OCR of the rendered page.
+export async function readDocument({ filename, bytes, forceOcr = false, ocr }) {
+  const kind = kindOf(filename);
+  switch (kind) {
+    case 'text':
+      return { kind, pages: 1, text: decodeText(bytes) };
+    case 'csv':
+      return { kind, pages: 1, text: tableToMarkdown(bytes) };
+    case 'tsv':
+      return { kind, pages: 1, text: tableToMarkdown(bytes, '\t') };
+    case 'rtf':
+      return { kind, pages: 1, text: rtfToText(bytes) };
+    case 'docx':
+      return { kind, pages: 1, text: await docxToMarkdown(bytes) };
+    case 'image': {
+      const canvas = await decodeImage(bytes);
+      const { text } = await ocr.recognize(await canvas.encode('png'));
+      return { kind, pages: 1, text: checkedText(text ? text + '\n' : ''), ocr: true };
+    }
+    case 'pdf': {
+      const { pages } = await pdfPages(bytes, { forceOcr, ocr, regions: false });
+      const text = pages.map((p) => p.text).filter((t) => t.trim() !== '').join(PAGE_BREAK);
+      return { kind, pages: pages.length, text: checkedText(text ? text + '\n' : ''), ocr: pages.some((p) => p.ocr) };
+    }
+    default:
+      throw errors.unsupportedFormat(MASKABLE);
+  }
+}
+
+// The text of every page of a PDF or an image, with where each piece of it stands: text-layer
+// runs for a PDF page that has text, OCR words (in pixels of a rendering at `scale`) otherwise.
+export async function locateText({ filename, bytes, ocr }) {
+  const kind = kindOf(filename);
+  if (kind === 'image') {
+    const canvas = await decodeImage(bytes);
+    const { text, words } = await ocr.recognize(await canvas.encode('png'));
+    return { kind, pages: [{ text, words, scale: 1, ocr: true }] };
+  }
+  const { pages } = await pdfPages(bytes, { forceOcr: false, ocr, regions: true });
+  return { kind, pages };
+}
+
+async function pdfPages(bytes, { forceOcr, ocr, regions }) {
+  const doc = await openPdf(bytes);
+  try {
+    const pages = [];
+    const read = [];
+    for (let n = 1; n <= doc.numPages; n++) {
+      const page = await doc.getPage(n);
+      const layer = forceOcr ? null : await pageText(page);
+      read.push({ page, layer });
+    }
+    const needOcr = read.filter((r) => !r.layer || r.layer.text.trim() === '');
+    if (needOcr.length > LIMITS.renderedPages) throw errors.tooManyRenderedPages(doc.numPages, LIMITS.renderedPages);
+    // A scan with no text at all cannot be read without OCR; a mixed document keeps what its
+    // text layer gives when OCR is missing, unless the pages must be located for redaction.
+    const ocrReady = needOcr.length > 0 && ocr.available();
+    if (needOcr.length > 0 && !ocrReady && (regions || needOcr.length === read.length)) throw errors.ocrNotInstalled();
+    let chars = 0;
+    for (const { page, layer } of read) {
+      let entry;
+      if (layer && layer.text.trim() !== '') entry = { text: layer.text, pieces: layer.pieces, scale: 1 };
+      else if (ocrReady) {
+        const { canvas, scale } = await renderPage(page, OCR_DPI);
+        const found = await ocr.recognize(await canvas.encode('png'));
+        entry = { text: found.text, words: found.words, scale, ocr: true };
+      } else entry = { text: '', pieces: [], scale: 1 };
+      chars += entry.text.length;
+      if (chars > LIMITS.textChars) throw errors.textTooLarge(LIMITS.textChars);
+      if (!regions) {
+        delete entry.pieces;
+        delete entry.words;
+      }
+      pages.push(entry);
+      page.cleanup();
+    }
+    return { pages };
+  } finally {
+    await doc.destroy();
+  }
+}

@@ -1,0 +1,304 @@
+// Documents through /mask-file and /burn-file: one small file per format, the shape of the
+// Markdown, permanent redaction that can be proven permanent, and bad or hostile files.
+import assert from 'node:assert/strict';
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { PDFDocument } from 'pdf-lib';
+import { readConfig } from '../src/config.js';
+import { documentLane } from '../src/documents/lane.js';
+import { LIMITS } from '../src/documents/limits.js';
+import { Ocr } from '../src/documents/ocr.js';
+import { openPdf, pageText, renderPage } from '../src/documents/pdf.js';
+import { guardZip } from '../src/documents/zip-guard.js';
+import { engine } from '../src/engine.js';
+import { startService } from '../src/service.js';
+import { docx, para, pngOf, rtf, scannedPdf, table, textPdf, zip } from './documents-fixtures.js';
+import { call, freePort } from './helpers.js';
+
+const EMAIL = 'ana.garcia@example.com';
+const IBAN = 'ES91 2100 0418 4502 0005 1332';
+const PHONE = '+34 612 345 678';
+const DNI = '12345678Z';
+const LINE = `Contact ${EMAIL}, IBAN ${IBAN}`;
+
+const work = mkdtempSync(path.join(tmpdir(), 'oskra-docs-'));
+const ocrDir = path.join(work, 'tesseract');
+mkdirSync(path.join(ocrDir, 'lang'), { recursive: true });
+const engData = createRequire(import.meta.url).resolve('@tesseract.js-data/eng/4.0.0_best_int/eng.traineddata.gz');
+copyFileSync(engData, path.join(ocrDir, 'lang', 'eng.traineddata.gz'));
+
+const services = [];
+async function serve(env) {
+  const port = await freePort();
+  let token = '';
+  const logs = [];
+  await new Promise((resolve) => {
+    const config = readConfig({ OSKRA_PORT: String(port), ...env });
+    const stdout = { write: (s) => { token = s.trim().slice('OSKRA_TOKEN='.length); resolve(); } };
+    services.push(startService({ config, engine, stdout, log: (l) => logs.push(l), exit: () => {} }));
+  });
+  // Requests here can be seconds apart (OCR): a fresh connection each avoids racing the
+  // service's keep-alive timeout.
+  const post = (p, body) => call(port, { path: p, token, body, headers: { Connection: 'close' } });
+  return { port, token, logs, post };
+}
+
+let withOcr;
+let withoutOcr;
+before(async () => {
+  withOcr = await serve({ OSKRA_OCR_ASSETS_DIR: ocrDir, OSKRA_OCR_LANGS: 'eng,spa' });
+  withoutOcr = await serve({});
+});
+after(() => {
+  for (const s of services) s.close();
+  rmSync(work, { recursive: true, force: true });
+});
+
+const b64 = (bytes) => Buffer.from(bytes).toString('base64');
+const maskFile = (svc, filename, bytes, extra = {}) => svc.post('/mask-file', { filename, dataBase64: b64(bytes), ...extra });
+const burnFile = (svc, filename, bytes, extra = {}) => svc.post('/burn-file', { filename, dataBase64: b64(bytes), ...extra });
+
+function assertMasked(reply, values) {
+  assert.equal(reply.status, 200, JSON.stringify(reply.body));
+  for (const v of values) assert.ok(!reply.body.text.includes(v), `${v} left in ${reply.body.text}`);
+  assert.match(reply.body.text, /⟦[A-Z_]+_1⟧/);
+  assert.equal(typeof reply.body.mappingId, 'string');
+}
+
+// Every word an OCR pass reads on a PNG, as one text.
+async function ocrText(png) {
+  const ocr = new Ocr({ assetsDir: ocrDir, langs: ['eng'] });
+  try {
+    return (await ocr.recognize(png)).text;
+  } finally {
+    await ocr.close();
+  }
+}
+
+describe('/mask-file reads each format into Markdown that keeps its shape', () => {
+  const cases = [
+    ['notes.txt', () => Buffer.from(`Dear team,\n${LINE}\n`), (t) => assert.ok(t.startsWith('Dear team,\nContact ⟦EMAIL_1⟧'))],
+    ['notes.MD', () => Buffer.from(`# Client\n\n- ${LINE}\n`), (t) => assert.match(t, /^# Client\n\n- Contact ⟦EMAIL_1⟧/)],
+    ['latin1.txt', () => Buffer.from(`Señora ${EMAIL}\n`, 'latin1'), (t) => assert.equal(t, 'Señora ⟦EMAIL_1⟧\n')],
+    [
+      'people.csv',
+      () => Buffer.from(`Name,NHS,Email\r\nAna,943 476 5919,${EMAIL}\r\n"Gil, Luis",943 476 5919,"x"\r\n`),
+      (t, body) => {
+        assert.equal(t.split('\n')[0], '| Name | NHS | Email |');
+        assert.equal(t.split('\n')[1], '| --- | --- | --- |');
+        assert.match(t, /\| Gil, Luis \| ⟦NHS_UK_1⟧ \| x \|/);
+        // The column header names the bare number: without it, it would read as a phone.
+        assert.deepEqual(body.counts, { nhs_uk: 2, email: 1 });
+      },
+    ],
+    ['semi.csv', () => Buffer.from(`Nombre;DNI\nAna;${DNI}\n`), (t) => assert.equal(t, '| Nombre | DNI |\n| --- | --- |\n| Ana | ⟦DNI_NIF_1⟧ |\n')],
+    ['sheet.tsv', () => Buffer.from(`Name\tIBAN\nAna\t${IBAN}\n`), (t) => assert.equal(t, '| Name | IBAN |\n| --- | --- |\n| Ana | ⟦IBAN_1⟧ |\n')],
+    ['letter.rtf', () => rtf(['Se\\\'f1ora Ana', `Mail ${EMAIL}`]), (t) => assert.equal(t, 'Señora Ana\n\nMail ⟦EMAIL_1⟧\n')],
+    [
+      'contract.docx',
+      () => docx(para('Contract', 'Heading1') + para(`Seller: ${LINE}`) + table([['Field', 'Value'], ['Phone', PHONE], ['DNI', DNI]])),
+      (t) => {
+        assert.match(t, /^# Contract\n\nSeller: Contact ⟦EMAIL_1⟧, IBAN ⟦IBAN_1⟧\n\n\| Field \| Value \|\n\| --- \| --- \|\n\| Phone \| ⟦PHONE_1⟧ \|\n\| DNI \| ⟦DNI_NIF_1⟧ \|\n$/);
+      },
+    ],
+    [
+      'report.pdf',
+      () => textPdf([[LINE, `Phone ${PHONE}`], [`DNI ${DNI}`]]),
+      (t) => assert.equal(t, 'Contact ⟦EMAIL_1⟧, IBAN ⟦IBAN_1⟧\nPhone ⟦PHONE_1⟧\n\n---\n\nDNI ⟦DNI_NIF_1⟧\n'),
+    ],
+  ];
+  for (const [name, make, check] of cases) {
+    test(name, async () => {
+      const r = await maskFile(withOcr, name, await make());
+      assertMasked(r, [EMAIL, IBAN, PHONE, DNI, '943 476 5919']);
+      check(r.body.text, r.body);
+    });
+  }
+
+  test('shares the mapping of /mask and honours the policy', async () => {
+    const first = await withOcr.post('/mask', { text: `write to ${EMAIL}` });
+    const r = await maskFile(withOcr, 'a.txt', Buffer.from(`${EMAIL} ${PHONE}`), {
+      mappingId: first.body.mappingId,
+      policy: { default: 'REDACT', phone: 'KEEP' },
+      includeSpans: true,
+    });
+    assert.equal(r.body.text, `⟦EMAIL_1⟧ ${PHONE}`);
+    assert.equal(r.body.mappingId, first.body.mappingId);
+    assert.equal(r.body.spans.length, 2);
+    const back = await withOcr.post('/unmask', { mappingId: r.body.mappingId, text: r.body.text });
+    assert.equal(back.body.text, `${EMAIL} ${PHONE}`);
+  });
+});
+
+describe('OCR reads scans and images from the language data on disk', () => {
+  test('a PDF without a text layer and a PNG of text are read and masked', async () => {
+    const scan = await maskFile(withOcr, 'scan.pdf', await scannedPdf([`Mail ${EMAIL}`, `Phone ${PHONE}`]));
+    assertMasked(scan, [EMAIL, PHONE]);
+    assert.deepEqual(scan.body.counts, { email: 1, phone: 1 });
+    const png = await maskFile(withOcr, 'photo.png', await pngOf(await textPdf([[`Mail ${EMAIL}`]], { size: 16 })));
+    assertMasked(png, [EMAIL]);
+  });
+
+  test('forceOcr reads a text PDF from its rendering', async () => {
+    const r = await maskFile(withOcr, 'garbled.pdf', await textPdf([[`Mail ${EMAIL}`]], { size: 16 }), { forceOcr: true });
+    assertMasked(r, [EMAIL]);
+    assert.ok(withOcr.logs.some((l) => l.startsWith('document read: pdf')));
+  });
+
+  test('without OCR installed, a scan is refused with the way to install it', async () => {
+    for (const [name, bytes] of [['scan.pdf', await scannedPdf(['x'])], ['photo.png', await pngOf(await textPdf([['x']]))]]) {
+      const r = await maskFile(withoutOcr, name, bytes);
+      assert.equal(r.status, 422);
+      assert.match(r.body.error, /OCR.*not installed.*Settings → Detection/);
+    }
+  });
+});
+
+describe('/burn-file destroys what it covers', () => {
+  test('a redacted PDF keeps no text, no metadata, and OCR of it finds none of the values', async () => {
+    const source = await textPdf([[LINE, `Phone ${PHONE} today`, 'Nothing here'], [`DNI ${DNI}`]], { size: 14, title: EMAIL });
+    const before = Buffer.from(source);
+    const r = await burnFile(withOcr, 'deal.pdf', source, { policy: { default: 'REDACT' } });
+    assert.equal(r.status, 200, JSON.stringify(r.body));
+    assert.equal(r.body.image, false);
+    assert.equal(r.body.pages, 2);
+    assert.equal(r.body.redactions, 4);
+    assert.deepEqual(r.body.counts, { email: 1, iban: 1, phone: 1, dni_nif: 1 });
+    assert.deepEqual(source, before);
+
+    const out = Buffer.from(r.body.dataBase64, 'base64');
+    const reopened = await PDFDocument.load(out);
+    assert.equal(reopened.getTitle(), undefined);
+    assert.equal(reopened.getAuthor(), undefined);
+    assert.ok(!out.includes(Buffer.from(EMAIL)));
+    const doc = await openPdf(new Uint8Array(out));
+    let ocrSeen = '';
+    for (let n = 1; n <= doc.numPages; n++) {
+      const page = await doc.getPage(n);
+      assert.equal((await pageText(page)).text, '', 'no text layer survives');
+      const { canvas } = await renderPage(page, 300);
+      ocrSeen += (await ocrText(await canvas.encode('png'))) + '\n';
+    }
+    await doc.destroy();
+    assert.match(ocrSeen, /Nothing here/);
+    for (const v of [EMAIL, IBAN, PHONE, DNI, '612', '0418', '12345678']) assert.ok(!ocrSeen.includes(v), `${v} readable after redaction`);
+  });
+
+  test('an image comes back as a PNG with the words painted out', async () => {
+    const png = await pngOf(await textPdf([[`Mail ${EMAIL} now`, `Phone ${PHONE}`]], { size: 16 }), 200);
+    const r = await burnFile(withOcr, 'shot.png', png);
+    assert.equal(r.status, 200, JSON.stringify(r.body));
+    assert.equal(r.body.image, true);
+    assert.equal(r.body.redactions, 2);
+    const out = Buffer.from(r.body.dataBase64, 'base64');
+    assert.equal(out.readUInt32BE(0), 0x89504e47);
+    const seen = await ocrText(out);
+    assert.match(seen, /Phone/);
+    for (const v of [EMAIL, 'example', '612 345', '345 678']) assert.ok(!seen.includes(v), `${v} readable after redaction`);
+  });
+
+  test('values the policy keeps are not painted', async () => {
+    const r = await burnFile(withOcr, 'a.pdf', await textPdf([[LINE]]), { policy: { default: 'REDACT', iban: 'KEEP' } });
+    assert.equal(r.body.redactions, 1);
+    assert.deepEqual(r.body.counts, { email: 1 });
+  });
+});
+
+describe('bad and hostile files get a clear 4xx and the next request is served', () => {
+  let encrypted;
+  before(async () => {
+    // A PDF whose standard security handler wants a password this service does not have.
+    const doc = await PDFDocument.create();
+    doc.addPage([100, 100]);
+    const plain = Buffer.from(await doc.save({ useObjectStreams: false })).toString('latin1');
+    const handler = `/Encrypt << /Filter /Standard /V 1 /R 2 /O <${'ab'.repeat(32)}> /U <${'cd'.repeat(32)}> /P -4 >>`;
+    const id = `/ID [<${'0'.repeat(32)}><${'0'.repeat(32)}>]`;
+    encrypted = Buffer.from(plain.replace(/trailer\s*<</, (m) => `${m} ${handler} ${id}`), 'latin1');
+  });
+
+  const cases = [
+    ['data.json', () => Buffer.from('{}'), 415, /unsupported file type: Oskra reads md, markdown, txt, csv, tsv, rtf, docx, pdf, png, jpg, jpeg, webp files/],
+    ['README', () => Buffer.from('x'), 415, /unsupported file type/],
+    ['broken.pdf', () => Buffer.from('%PDF-1.7\nnot really'), 422, /damaged or is not a PDF/],
+    ['notes.pdf', () => Buffer.from('plain text'), 422, /damaged or is not a PDF/],
+    ['locked.pdf', () => encrypted, 422, /encrypted/],
+    ['word.docx', () => Buffer.from('this is not a zip'), 422, /not a zip archive/],
+    ['empty.docx', () => zip({ 'hello.txt': 'hi' }), 422, /damaged or is not a Word document/],
+    ['lying.docx', () => zip({ 'word/document.xml': Buffer.alloc(2_000_000) }, { lie: { 'word/document.xml': 1000 } }), 422, /damaged/],
+    ['scan.png', () => Buffer.from('\x89PNG\r\n\x1a\n garbage garbage garbage', 'latin1'), 422, /cannot be decoded/],
+    ['huge.png', () => hugePngHeader(100_000, 100_000), 413, /too large \(10000 megapixels; at most 60\)/],
+    ['letter.rtf', () => Buffer.from('{\\notrtf}'), 422, /not an RTF document/],
+  ];
+  for (const [name, make, status, message] of cases) {
+    test(name, async () => {
+      const r = await maskFile(withOcr, name, make());
+      assert.equal(r.status, status, JSON.stringify(r.body));
+      assert.match(r.body.error, message);
+    });
+  }
+
+  test('burn refuses formats it cannot paint, and base64 that is not base64', async () => {
+    let r = await burnFile(withOcr, 'contract.docx', docx(para('x')));
+    assert.equal(r.status, 415);
+    assert.equal(r.body.error, 'permanent redaction works on pdf, png, jpg, jpeg, webp files only');
+    r = await withOcr.post('/mask-file', { filename: 'a.txt', dataBase64: 'not base64!' });
+    assert.equal(r.status, 400);
+    r = await withOcr.post('/mask-file', { filename: 'a.txt' });
+    assert.equal(r.body.error, 'missing field: dataBase64');
+  });
+
+  test('a PDF of thousands of pages is refused by its page count', async () => {
+    const doc = await PDFDocument.create();
+    for (let i = 0; i <= LIMITS.pdfPages; i++) doc.addPage([100, 100]);
+    const r = await maskFile(withOcr, 'long.pdf', await doc.save());
+    assert.equal(r.status, 413);
+    assert.equal(r.body.error, `this PDF has ${LIMITS.pdfPages + 1} pages; at most ${LIMITS.pdfPages} are read`);
+    const next = await maskFile(withOcr, 'ok.txt', Buffer.from(EMAIL));
+    assert.equal(next.body.text, '⟦EMAIL_1⟧');
+  });
+
+  test('a zip bomb is refused once its inflated size passes the budget', () => {
+    const saved = LIMITS.docxInflatedBytes;
+    LIMITS.docxInflatedBytes = 1_000_000;
+    try {
+      assert.throws(() => guardZip(zip({ 'word/document.xml': Buffer.alloc(3_000_000) })), /unpacks to more than/);
+      assert.throws(() => guardZip(zip({ a: Buffer.alloc(600_000), b: Buffer.alloc(600_000) })), /unpacks to more than/);
+      guardZip(zip({ a: Buffer.alloc(400_000), b: Buffer.alloc(400_000) }));
+    } finally {
+      LIMITS.docxInflatedBytes = saved;
+    }
+  });
+});
+
+describe('document jobs', () => {
+  test('a full queue answers busy at once instead of growing', async () => {
+    const jobs = documentLane({ ocr: {}, running: 1, waiting: 1 });
+    const bytes = await textPdf(Array.from({ length: 40 }, () => [LINE]));
+    const job = () => jobs.run('readDocument', { filename: 'a.pdf', bytes: new Uint8Array(bytes) });
+    const first = job();
+    const second = job();
+    await assert.rejects(job(), (err) => err.status === 503 && /try again/.test(err.message));
+    const [a, b] = await Promise.all([first, second]);
+    assert.equal(a.pages, 40);
+    assert.equal(b.pages, 40);
+  });
+
+  test('a job that runs too long is stopped with a clear error', async () => {
+    const jobs = documentLane({ ocr: {}, maxMs: 1 });
+    const bytes = await textPdf(Array.from({ length: 40 }, () => [LINE]));
+    await assert.rejects(jobs.run('readDocument', { filename: 'a.pdf', bytes: new Uint8Array(bytes) }), (err) => err.status === 413 && /too long/.test(err.message));
+  });
+});
+
+function hugePngHeader(width, height) {
+  const b = Buffer.alloc(64);
+  Buffer.from('\x89PNG\r\n\x1a\n', 'latin1').copy(b, 0);
+  b.writeUInt32BE(13, 8);
+  b.write('IHDR', 12, 'latin1');
+  b.writeUInt32BE(width, 16);
+  b.writeUInt32BE(height, 20);
+  return b;
+}
