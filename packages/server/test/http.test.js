@@ -78,6 +78,10 @@ describe('token rights', () => {
 describe('bad requests', () => {
   const cases = [
     ['malformed JSON', { rawBody: '{"text": "ana.garcia@example.com"' }, 400, 'request body is not valid JSON'],
+    // Bodies this large are parsed in a worker thread; they fail the same way.
+    ['malformed large JSON', { rawBody: `{"text": "${'a'.repeat(3 << 20)}` }, 400, 'request body is not valid JSON'],
+    ['large body not an object', { rawBody: JSON.stringify(['a'.repeat(3 << 20)]) }, 400, 'request body must be a JSON object'],
+    ['large body without text', { rawBody: JSON.stringify({ note: 'é'.repeat(3 << 20) }) }, 400, 'missing field: text'],
     ['empty body', { rawBody: '' }, 400, 'request body is not valid JSON'],
     ['body not an object', { body: ['text'] }, 400, 'request body must be a JSON object'],
     ['missing text', { body: { mappingId: null } }, 400, 'missing field: text'],

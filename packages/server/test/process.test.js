@@ -64,9 +64,9 @@ describe('service process', () => {
     assert.ok(!svc.stderr.includes('maria'));
   });
 
-  test('a large text is detected in worker threads started from the bundle', async () => {
+  test('a large text is parsed, detected and written in worker threads started from the bundle', async () => {
     const svc = await start();
-    const lines = 4000;
+    const lines = 30_000;
     const text = `${SAMPLE}\n`.repeat(lines);
     const r = await call(svc.port, { token: svc.token, body: { text } });
     assert.equal(r.status, 200);

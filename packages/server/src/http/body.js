@@ -1,6 +1,11 @@
 import { isAscii } from 'node:buffer';
 import { errors } from '../errors.js';
 import { SCRATCH_MIN, borrowScratch } from '../memory/scratch.js';
+import { sharedPool } from '../workers/pool.js';
+
+// From this size on a body is decoded and parsed in a worker thread: here that would hold every
+// other request up for tens of milliseconds, while taking the parsed result back is a copy.
+const PARSE_IN_WORKER_MIN = 2 * 1024 * 1024;
 
 // Reads the whole request body as one JSON object, refusing it as soon as it passes `limit`
 // bytes. Chunks are kept as they arrive and joined once (a large body into a buffer kept for
@@ -32,6 +37,10 @@ export function readJsonBody(req, limit) {
     req.on('end', () => {
       if (done) return;
       done = true;
+      if (size >= PARSE_IN_WORKER_MIN) {
+        parseInWorker(chunks, size).then((body) => settle(body, resolve, reject), reject);
+        return;
+      }
       let body;
       const scratch = size >= SCRATCH_MIN ? borrowScratch('body', size) : null;
       try {
@@ -43,10 +52,33 @@ export function readJsonBody(req, limit) {
         scratch?.release();
         chunks.length = 0;
       }
-      if (body === null || typeof body !== 'object' || Array.isArray(body)) reject(errors.bodyNotObject());
-      else resolve(body);
+      settle(body, resolve, reject);
     });
   });
+}
+
+function settle(body, resolve, reject) {
+  if (body === null || typeof body !== 'object' || Array.isArray(body)) reject(errors.bodyNotObject());
+  else resolve(body);
+}
+
+async function parseInWorker(chunks, size) {
+  const scratch = borrowScratch('body', size);
+  const buf = scratch ? scratch.buf : Buffer.from(new SharedArrayBuffer(size));
+  gather(chunks, buf, size);
+  chunks.length = 0;
+  try {
+    return await sharedPool().run('parseJson', buf.subarray(0, size));
+  } catch (err) {
+    throw err?.name === 'SyntaxError' ? errors.bodyNotJson() : err;
+  } finally {
+    scratch?.release();
+  }
+}
+
+// The worker's part: JSON from bytes that may lie in shared memory.
+export function parseJsonBytes(bytes) {
+  return JSON.parse(decode(Buffer.from(bytes.buffer, bytes.byteOffset, bytes.byteLength)));
 }
 
 function gather(chunks, into, size) {

@@ -16,7 +16,8 @@ export function borrowScratch(name, size) {
   let slot = kept.get(name);
   if (slot?.busy) return null;
   if (!slot || slot.buf.length < size) {
-    slot = { buf: Buffer.allocUnsafeSlow(size), busy: false };
+    // Shared memory, so that a worker thread can read a large body where it lies.
+    slot = { buf: Buffer.from(new SharedArrayBuffer(size)), busy: false };
     kept.set(name, slot);
   }
   slot.busy = true;

@@ -6,6 +6,7 @@ import { withTransfer } from './transfer.js';
 export const tasks = {
   auditSanitize: () => import('../audit/sanitize-task.js').then((m) => m.sanitizeFile),
   auditScan: () => import('../audit/scan-task.js').then((m) => m.scanPiece),
+  parseJson: () => import('../http/body.js').then((m) => m.parseJsonBytes),
   detectPiece: () => import('../detect/pieces.js').then((m) => moving(m.detectPiece, (r) => [r.spans.buffer])),
   renderPiece: () => import('../masking/render.js').then((m) => moving(m.renderPiece, (r) => [r.text.buffer, r.spans?.buffer].filter(Boolean))),
   readDocument: () => import('../documents/tasks.js').then((m) => m.readDocumentTask),
