@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { detect } from '../src/detect/index.js';
 import { engine } from '../src/engine.js';
-import { mask } from '../src/handlers/text.js';
+import { mask, unmask } from '../src/handlers/text.js';
 import { JsonParts } from '../src/http/reply.js';
 import { Mapping } from '../src/mappings/mapping.js';
 import { LARGE_TEXT } from '../src/masking/large.js';
@@ -75,6 +75,28 @@ describe('large texts', () => {
     const found = [{ start: 12, end: text.length - 12, type: 'secret', source: 'regex' }];
     const reply = JSON.parse(await masked(text, false, () => found));
     assert.equal(reply.text, `${text.slice(0, 12)}⟦SECRET_1⟧${text.slice(-12)}`);
+  });
+
+  test('a large text is restored a run of lines at a time as it would be at once', async () => {
+    const text = largeText();
+    const mapping = new Mapping('m', 0);
+    const found = detect(text);
+    const { text: maskedText } = maskText({
+      text,
+      found,
+      mapping,
+      policy: parsePolicy(POLICY),
+      surrogates: { makeSurrogate, rng: seeded(3) },
+      rules: { isCredential: engine.isCredential, personPseudo: false, linkage: false },
+    });
+    // An AI tool's reply: rewritten token shapes and tokens this mapping never issued mixed in.
+    assert.ok(maskedText.includes('⟦PASSWORD_1⟧'));
+    const reply = `${maskedText.replaceAll('⟦PASSWORD_1⟧', '[password_1]')}\n⟦PASSWORD_99⟧`;
+    const registry = { get: () => mapping, commit() {} };
+    const parts = (await unmask({ text: reply, mappingId: 'm' }, { registry })).parts;
+    const got = Buffer.concat(parts.map((p) => (typeof p === 'string' ? Buffer.from(p) : p))).toString('utf8');
+    assert.equal(got, JSON.stringify(mapping.restore(reply)));
+    assert.ok(JSON.parse(got).unrestored > 0);
   });
 
   test('a large text without any value comes back as it was', async () => {

@@ -1,7 +1,7 @@
 import { errors } from '../errors.js';
 import { optionalBoolean, optionalString, requiredString } from '../http/fields.js';
 import { JsonParts } from '../http/reply.js';
-import { LARGE_TEXT, planLarge, renderLarge } from '../masking/large.js';
+import { LARGE_TEXT, planLarge, renderLarge, restoreLarge } from '../masking/large.js';
 import { maskText } from '../masking/mask.js';
 import { parsePolicy } from '../masking/policy.js';
 
@@ -50,11 +50,16 @@ async function maskLargeText(job, registry) {
   return new JsonParts(parts);
 }
 
-export function unmask(body, { registry }) {
+export async function unmask(body, { registry }) {
   const text = requiredString(body, 'text');
   const mappingId = requiredString(body, 'mappingId');
   const mapping = registry.get(mappingId);
   if (!mapping) throw errors.unknownMapping();
+  if (text.length >= LARGE_TEXT) {
+    const { pieces, unrestored } = await restoreLarge(mapping, text);
+    registry.commit(mapping, { changed: false });
+    return new JsonParts(['{"text":"', ...pieces, `","unrestored":${unrestored}}`]);
+  }
   const { text: restored, unrestored } = mapping.restore(text);
   registry.commit(mapping, { changed: false });
   return { text: restored, unrestored };

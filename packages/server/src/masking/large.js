@@ -1,11 +1,13 @@
 import { sharedPool } from '../workers/pool.js';
 import { MaskPlan } from './mask.js';
+import { jsonInner } from './output.js';
 
 // From this length on a text is detected, and its reply written, in the worker pool.
 export const LARGE_TEXT = 64 * 1024;
 // Shares of the work done between two turns of the HTTP loop, a few milliseconds each.
 const DECIDE_STEP = 4096;
 const RESERVE_STEP = 512 * 1024;
+const RESTORE_STEP = 256 * 1024;
 
 const nextTurn = () => new Promise((resolve) => setImmediate(resolve));
 
@@ -82,4 +84,21 @@ function renderCuts(text, spans, count) {
   }
   cuts.push(text.length);
   return cuts;
+}
+
+// Restores a large text a run of lines at a time (no token or surrogate spans a line), between
+// other requests, into the inside of a JSON string; returns its pieces and the count of what
+// stayed token-like.
+export async function restoreLarge(mapping, text) {
+  const pieces = [];
+  let unrestored = 0;
+  for (let at = 0; at < text.length; ) {
+    const end = lineStartAfter(text, at + RESTORE_STEP);
+    const restored = mapping.restore(text.slice(at, end));
+    unrestored += restored.unrestored;
+    pieces.push(jsonInner(restored.text));
+    at = end;
+    await nextTurn();
+  }
+  return { pieces, unrestored };
 }

@@ -27,3 +27,12 @@ export function spanRecord(span, value, start, end) {
     source: span.source ?? 'regex',
   };
 }
+
+const encoder = new TextEncoder();
+
+// JSON text, as UTF-8, without the brackets or quotes around it: a piece of a JSON string or
+// array to be sent between others.
+export function jsonInner(value) {
+  const bytes = encoder.encode(JSON.stringify(value));
+  return bytes.subarray(1, bytes.length - 1);
+}

@@ -1,12 +1,4 @@
-import { maskedText, spanRecord } from './output.js';
-
-const encoder = new TextEncoder();
-
-// JSON text, as UTF-8, without the brackets or quotes around it.
-function inner(value) {
-  const bytes = encoder.encode(JSON.stringify(value));
-  return bytes.subarray(1, bytes.length - 1);
-}
+import { jsonInner as inner, maskedText, spanRecord } from './output.js';
 
 // The worker's part of a large reply: one piece of the masked text as the inside of a JSON
 // string, and the records of its spans as the inside of a JSON array.
