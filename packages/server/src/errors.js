@@ -18,6 +18,22 @@ export function reviveServiceError({ status, message, headers }) {
 
 const MB = 1024 * 1024;
 
+// What the usual file-system errors mean to a user, after their code.
+const CODE_MEANING = {
+  ENOSPC: 'the disk is full',
+  EDQUOT: 'the disk quota is used up',
+  EROFS: 'the data folder is read-only',
+  EACCES: 'no permission in the data folder',
+  EPERM: 'no permission in the data folder',
+  ENOTDIR: 'a file stands where the data folder should be',
+  EIO: 'the disk reported an error',
+};
+
+export function codeText(code) {
+  if (!code) return 'unknown error';
+  return CODE_MEANING[code] ? `${code}: ${CODE_MEANING[code]}` : code;
+}
+
 export const errors = {
   hostNotAllowed: () => new ServiceError(403, 'host not allowed: use 127.0.0.1 or localhost with the service port'),
   notFound: () => new ServiceError(404, 'no such endpoint'),
@@ -33,7 +49,10 @@ export const errors = {
   badPolicyAction: (actions) => new ServiceError(400, `policy actions must be one of ${actions.join(', ')}`),
   unknownMapping: () => new ServiceError(404, 'unknown mapping id: it expired, was forgotten, or the service was restarted without persistence'),
   mappingFull: (limit) => new ServiceError(507, `this mapping holds too many values (limit ${limit}); start a new mapping`),
-  storeWriteFailed: (code) => new ServiceError(500, `could not save the mapping store (${code || 'unknown error'})`),
+  storeWriteFailed: (code) =>
+    new ServiceError(500, `could not save the mapping store (${codeText(code)}), so nothing was masked; restoring still works`),
+  storeNotRead: (code) =>
+    new ServiceError(503, `the mapping store could not be read yet (${codeText(code)}); it is tried again every few seconds`, { 'Retry-After': '3' }),
   busy: () => new ServiceError(503, 'the service is busy; try again shortly', { 'Retry-After': '2' }),
   auditNoModule: () => new ServiceError(400, 'choose a source to scan'),
   auditUnknownModule: () => new ServiceError(400, 'unknown scan source'),
@@ -70,6 +89,13 @@ export const errors = {
   internal: () => new ServiceError(500, 'internal error'),
 };
 
+const STORE_UNUSABLE = {
+  key: 'wrong key or damaged file',
+  format: 'not a mapping store',
+  'not a regular file': 'not a regular file',
+  'too large': 'too large to be one',
+};
+
 // Lines for standard error. They carry counts, codes and ids, never text, values or tokens.
 export const logText = {
   listening: (port, tier) => `listening on 127.0.0.1:${port} (tier=${tier})`,
@@ -77,10 +103,17 @@ export const logText = {
   listenFailed: (port, code) => `cannot listen on 127.0.0.1:${port} (${code || 'unknown error'})`,
   badPort: () => 'OSKRA_PORT must be a port number between 1 and 65535',
   persistIncomplete: () => 'mapping store needs both OSKRA_PERSIST_PATH and OSKRA_PERSIST_PASS; keeping mappings in memory only',
-  storeUnreadable: () => 'mapping store could not be decrypted (wrong key or damaged file); starting with no mappings',
-  storeReadFailed: (code) => `mapping store could not be read (${code || 'unknown error'}); starting with no mappings`,
+  storeUnreadable: (why) => `mapping store cannot be used (${STORE_UNUSABLE[why] ?? why}); it is set aside and the service starts with no mappings`,
+  storeSetAside: (name) => `mapping store set aside as ${name}; it is kept until the mappings are forgotten`,
+  storeDamaged: (dropped, sealed) =>
+    `mapping store is damaged: ${dropped} mappings could not be read and are dropped, ${sealed} may be incomplete and are kept for restoring only; the damaged file is set aside`,
+  storeTornTail: () => 'mapping store ended in an unfinished write, which is dropped',
+  storeUnavailable: (code) => `mapping store could not be read (${codeText(code)}); masking waits, and it is tried again every few seconds`,
+  storeReadAgain: () => 'mapping store can be read again',
   storeLoaded: (mappings, expired) => `mapping store loaded: ${mappings} mappings (${expired} expired)`,
-  storeWriteFailed: (code) => `mapping store write failed (${code || 'unknown error'})`,
+  storeNotWritable: (code) => `mapping store cannot be written (${codeText(code)}): masks are refused until it can be, restoring keeps working`,
+  storeWriteFailed: (code) => `mapping store write failed (${codeText(code)}): masks are refused until it succeeds, restoring keeps working`,
+  storeWritable: () => 'mapping store can be written again; what was held in memory is saved',
   evicted: (count) => `memory cap reached: dropped ${count} least recently used mappings`,
   serverError: (code) => `server error (${code || 'unknown error'})`,
   parentGone: (pid) => `parent process ${pid} is gone; exiting`,

@@ -191,20 +191,31 @@ describe('round trips', () => {
     for (const [reply, text, unrestored] of cases) assert.deepEqual(m.restore(reply), { text, unrestored }, reply);
   });
 
-  test('a mapping survives its stored form', () => {
+  test('a mapping survives its stored form: whole, then what it gained since', () => {
     const m = new Mapping('m', 5);
     const tokens = run(m, texts[0]).text;
     const surrogates = run(m, 'zed@x.org', SURROGATE_POLICY).text;
-    const stored = () => {
-      const parts = [];
-      m.serializeInto(parts);
-      return JSON.parse(parts.join(''));
-    };
-    stored(); // the stored part is kept and only later entries are added to it
+    const whole = JSON.parse(m.snapshot());
+    m.markSaved();
+    assert.equal(m.takeChanges(), null);
     run(m, 'later@x.org and a typed ⟦EMAIL_4⟧');
-    const copy = Mapping.fromJSON(stored());
+    const copy = Mapping.fromSnapshot(whole);
+    copy.applyChanges(JSON.parse(m.takeChanges()));
     assert.equal(copy.restore(`${tokens}|${surrogates}|⟦EMAIL_3⟧`).text, `${texts[0]}|zed@x.org|later@x.org`);
     assert.equal(run(copy, 'new@x.org').text, '⟦EMAIL_5⟧');
+  });
+
+  test('stored forms that are not a mapping are refused', () => {
+    const good = JSON.parse(new Mapping('m', 5).snapshot());
+    const bad = [
+      { ...good, id: 7 },
+      { ...good, createdAt: 'soon' },
+      { ...good, counters: { EMAIL: -1 } },
+      { ...good, entries: [['email', 'a@x.org', '⟦EMAIL_1⟧']] },
+      { ...good, entries: [['email', 'a@x.org', '⟦EMAIL_1⟧', 'q']] },
+      { ...good, reserved: [1] },
+    ];
+    for (const data of bad) assert.throws(() => Mapping.fromSnapshot(data), JSON.stringify(data));
   });
 });
 

@@ -1,7 +1,7 @@
 // The built service as the application runs it: a child process with its environment.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -47,6 +47,21 @@ async function start(env = {}) {
 async function stop(svc) {
   svc.child.kill('SIGTERM');
   return svc.exited;
+}
+
+// Mounting a small disk needs root; elsewhere the full-disk case is left to the unit tests.
+function mountSkip() {
+  if (process.getuid?.() !== 0) return 'needs root to mount a small tmpfs';
+  const probe = mkdtempSync(join(tmpdir(), 'oskra-mount-'));
+  try {
+    execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=64k', 'tmpfs', probe], { stdio: 'ignore' });
+    execFileSync('umount', [probe]);
+    return false;
+  } catch {
+    return 'cannot mount a tmpfs here';
+  } finally {
+    rmSync(probe, { recursive: true, force: true });
+  }
 }
 
 const SAMPLE = 'Maria Garcia Lopez, DNI 12345678Z, maria.garcia@example.com, +34 612 345 678';
@@ -116,15 +131,104 @@ describe('service process', () => {
     await stop(second);
   });
 
-  test('a damaged store is reported without content and the service starts empty', async () => {
-    const path = join(dir, 'damaged.enc');
-    writeFileSync(path, `OSKM\u0001${'x'.repeat(60)} ${SAMPLE}`);
+  test('a store that cannot be read is set aside and kept, and the service starts empty', async () => {
+    const folder = join(dir, 'aside');
+    mkdirSync(folder);
+    const path = join(folder, 'mappings.enc');
+    const damaged = `OSKM\u0001${'x'.repeat(60)} ${SAMPLE}`;
+    writeFileSync(path, damaged);
     const svc = await start({ OSKRA_PERSIST_PATH: path, OSKRA_PERSIST_PASS: 'p' });
-    assert.match(svc.stderr, /mapping store could not be decrypted/);
+    assert.match(svc.stderr, /mapping store cannot be used \(wrong key or damaged file\)/);
+    assert.match(svc.stderr, /set aside as mappings\.enc\.unreadable-/);
     assert.ok(!svc.stderr.includes('Maria') && !svc.stderr.includes('xxxx'));
+    const [aside] = readdirSync(folder).filter((f) => f.includes('.unreadable-'));
+    assert.equal(readFileSync(join(folder, aside), 'utf8'), damaged);
     const r = await call(svc.port, { token: svc.token, body: { text: SAMPLE } });
     assert.equal(r.status, 200);
     await stop(svc);
+  });
+
+  test('every acknowledged mask survives kill -9 in the middle of masking', async () => {
+    const env = { OSKRA_PERSIST_PATH: join(dir, 'killed', 'mappings.enc'), OSKRA_PERSIST_PASS: 'k'.repeat(44) };
+    const acknowledged = [];
+    for (let round = 0; round < 3; round++) {
+      const svc = await start(env);
+      let running = true;
+      const client = async (c) => {
+        let mappingId = null;
+        for (let i = 0; running; i++) {
+          const text = `Round ${round} client ${c} item ${i}: c${c}.r${round}.n${i}@example.com`;
+          const r = await call(svc.port, { token: svc.token, body: { text, mappingId } }).catch(() => null);
+          if (r?.status !== 200) break;
+          mappingId = r.body.mappingId;
+          acknowledged.push({ text, masked: r.body.text, mappingId });
+        }
+      };
+      const clients = Array.from({ length: 8 }, (_, c) => client(c));
+      await new Promise((resolve) => setTimeout(resolve, 300 + 200 * round));
+      svc.child.kill('SIGKILL');
+      running = false;
+      await Promise.all(clients);
+      await svc.exited;
+    }
+    const svc = await start(env);
+    assert.ok(acknowledged.length > 50, `${acknowledged.length} masks`);
+    for (const { text, masked, mappingId } of acknowledged) {
+      const back = await call(svc.port, { token: svc.token, path: '/unmask', body: { text: masked, mappingId } });
+      assert.equal(back.body.text, text);
+    }
+    assert.doesNotMatch(svc.stderr, /damaged|set aside/);
+    await stop(svc);
+  });
+
+  test('a full disk or a read-only folder: masks say why, restores go on, saving resumes', { skip: mountSkip() }, async (t) => {
+    const folder = join(dir, 'small-disk');
+    mkdirSync(folder);
+    execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=256k,mode=0700', 'tmpfs', folder]);
+    t.after(() => execFileSync('umount', ['-l', folder]));
+    const env = { OSKRA_PERSIST_PATH: join(folder, 'mappings.enc'), OSKRA_PERSIST_PASS: 'k'.repeat(44) };
+    const svc = await start(env);
+    const mask = (text) => call(svc.port, { token: svc.token, body: { text } });
+    const restores = async (r, text) => {
+      const back = await call(svc.port, { token: svc.token, path: '/unmask', body: { text: r.body.text, mappingId: r.body.mappingId } });
+      assert.equal(back.status, 200);
+      assert.equal(back.body.text, text);
+    };
+    const before = await mask(SAMPLE);
+    assert.equal(before.status, 200);
+
+    const filler = join(folder, 'filler');
+    assert.throws(() => writeFileSync(filler, Buffer.alloc(1024 * 1024, 1)), { code: 'ENOSPC' });
+    // More than the page the store's last write may still have room in.
+    const refused = await mask(Array.from({ length: 300 }, (_, i) => `full${i}.disk@example.com`).join(' '));
+    assert.equal(refused.status, 500);
+    assert.equal(refused.body.error, 'could not save the mapping store (ENOSPC: the disk is full), so nothing was masked; restoring still works');
+    await restores(before, SAMPLE);
+    await restores(before, SAMPLE);
+    rmSync(filler);
+    const freed = await mask('write to free.again@example.com');
+    assert.equal(freed.status, 200);
+
+    // A service started on a folder it cannot write says so at once, before anyone masks.
+    const readOnly = join(dir, 'read-only-disk');
+    mkdirSync(readOnly);
+    execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=64k,ro', 'tmpfs', readOnly]);
+    t.after(() => execFileSync('umount', ['-l', readOnly]));
+    const blind = await start({ ...env, OSKRA_PERSIST_PATH: join(readOnly, 'mappings.enc') });
+    assert.match(blind.stderr, /mapping store cannot be written \(EROFS: the data folder is read-only\)/);
+    assert.match((await call(blind.port, { method: 'GET', path: '/health' })).body.problem, /EROFS/);
+    const notSaved = await call(blind.port, { token: blind.token, body: { text: SAMPLE } });
+    assert.match(notSaved.body.error, /\(EROFS: the data folder is read-only\), so nothing was masked/);
+    await stop(blind);
+
+    svc.child.kill('SIGKILL');
+    await svc.exited;
+    const again = await start(env);
+    for (const [r, text] of [[before, SAMPLE], [freed, 'write to free.again@example.com']]) {
+      const back = await call(again.port, { token: again.token, path: '/unmask', body: { text: r.body.text, mappingId: r.body.mappingId } });
+      assert.equal(back.body.text, text);
+    }
+    await stop(again);
   });
 
   test('exits by itself when its parent is gone', async () => {

@@ -1,8 +1,12 @@
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { createCipheriv, randomBytes, scryptSync } from 'node:crypto';
+import { lstatSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { after, describe, test } from 'node:test';
+import { Mapping } from '../src/mappings/mapping.js';
 import { MappingRegistry } from '../src/mappings/registry.js';
 import { Vault } from '../src/mappings/vault.js';
 
@@ -10,18 +14,27 @@ const dir = mkdtempSync(join(tmpdir(), 'oskra-store-'));
 after(() => rmSync(dir, { recursive: true, force: true }));
 
 let n = 0;
-const freshPath = () => join(dir, `mappings-${++n}.enc`);
+const freshPath = () => join(dir, `s${++n}`, 'mappings.enc');
 
-function registry(path, { pass = 'pass-1', now = () => 1000, ttlMs = null, limits, logs = [] } = {}) {
-  const r = new MappingRegistry({ vault: new Vault(path, pass), ttlMs, now, log: (l) => logs.push(l), limits });
+function registry(path, { pass = 'pass-1', now = () => 1000, ttlMs = null, limits, logs = [], vault = new Vault(path, pass), retryMs } = {}) {
+  const r = new MappingRegistry({ vault, ttlMs, now, log: (l) => logs.push(l), limits, retryMs });
   r.load();
   return r;
 }
 
 function addOne(reg, value, mapping = reg.create()) {
   mapping.addToken('email', value);
-  reg.commit(mapping, { changed: true });
+  reg.commit(mapping);
   return mapping;
+}
+
+const restored = (reg, id, token = '⟦EMAIL_1⟧') => reg.get(id)?.restore(token).text ?? null;
+const asideFiles = (path) => readdirSync(dirname(path)).filter((f) => f.includes('.unreadable-'));
+
+function flip(path, at) {
+  const b = readFileSync(path);
+  b[at] ^= 0x20;
+  writeFileSync(path, b);
 }
 
 describe('encrypted store', () => {
@@ -29,64 +42,214 @@ describe('encrypted store', () => {
     const path = freshPath();
     const m = addOne(registry(path), 'ana@example.com');
     assert.equal(statSync(path).mode & 0o777, 0o600);
+    assert.equal(statSync(dirname(path)).mode & 0o777, 0o700, 'a missing folder is made owner-only');
     assert.ok(!readFileSync(path).includes('ana@example.com'));
-    assert.deepEqual(readdirSync(dir).filter((f) => f.includes('.tmp-')), []);
-    writeFileSync(`${path}.tmp-99999`, 'left by a killed save');
+    writeFileSync(`${path}.tmp-99999`, 'left by a killed rewrite');
     const again = registry(path);
-    assert.equal(again.get(m.id).restore('⟦EMAIL_1⟧').text, 'ana@example.com');
-    assert.deepEqual(readdirSync(dir).filter((f) => f.includes('.tmp-')), []);
+    assert.equal(restored(again, m.id), 'ana@example.com');
+    assert.deepEqual(readdirSync(dirname(path)).filter((f) => f.includes('.tmp-')), []);
   });
 
-  test('every save uses a new nonce', () => {
+  test('a save writes what changed, not the store; each frame under a new nonce', () => {
     const path = freshPath();
     const reg = registry(path);
-    const m = addOne(reg, 'a@example.com');
-    const first = readFileSync(path);
-    reg.commit(m, { changed: true });
-    const second = readFileSync(path);
-    assert.ok(first.subarray(0, 21).equals(second.subarray(0, 21)), 'same salt');
-    assert.ok(!first.subarray(21, 33).equals(second.subarray(21, 33)), 'new nonce');
+    const big = reg.create();
+    for (let i = 0; i < 5000; i++) big.addToken('email', `user${i}@example.com`);
+    reg.commit(big);
+    const before = statSync(path).size;
+    const m = addOne(reg, 'one@example.com', big);
+    assert.ok(statSync(path).size - before < 300, `grew by ${statSync(path).size - before} bytes`);
+    const again = registry(path);
+    assert.equal(restored(again, m.id, '⟦EMAIL_1⟧ ⟦EMAIL_5001⟧'), 'user0@example.com one@example.com');
+
+    const vault = new Vault(join(dir, 'nonce.enc'), 'p');
+    vault.open();
+    const [a, b] = [vault.frame('same', 0, 'same'), vault.frame('same', 0, 'same')];
+    assert.ok(!a.subarray(36).equals(b.subarray(36)));
   });
 
-  const damage = [
-    ['wrong key', (path) => path, { pass: 'another pass' }],
-    ['flipped byte', (path) => { const b = readFileSync(path); b[b.length - 3] ^= 1; writeFileSync(path, b); }],
-    ['truncated', (path) => writeFileSync(path, readFileSync(path).subarray(0, 30))],
-    ['not ours at all', (path) => writeFileSync(path, 'ana@example.com is plain text')],
+  // Each spoils a store holding one mapping. The file is moved aside untouched, the service
+  // starts without it, and a new store works from there.
+  const unusable = [
+    ['wrong key (a keyring that was reset)', () => {}, { pass: 'another pass' }],
+    ['a flipped byte in the salt', (path) => flip(path, 8)],
+    ['truncated inside its header', (path) => truncateSync(path, 30)],
+    ['not a store at all', (path) => writeFileSync(path, 'ana@example.com is plain text')],
+    ['a FIFO', (path) => { rmSync(path); execFileSync('mkfifo', [path]); }],
+    ['a folder', (path) => { rmSync(path); mkdirSync(path); }],
   ];
-  for (const [name, spoil, opts = {}] of damage) {
-    test(`${name}: starts empty and says so without content`, () => {
+  for (const [name, spoil, opts = {}] of unusable) {
+    test(`${name}: set aside, never overwritten, and said without content`, () => {
       const path = freshPath();
       const m = addOne(registry(path), 'ana@example.com');
       spoil(path);
+      const kind = lstatSync(path);
+      const bytes = kind.isFile() ? readFileSync(path) : null;
       const logs = [];
       const reg = registry(path, { ...opts, logs });
       assert.equal(reg.get(m.id), null);
-      assert.equal(logs.length, 1);
-      assert.match(logs[0], /^mapping store could not be decrypted/);
-      assert.ok(!logs[0].includes('ana'));
+      const [aside] = asideFiles(path);
+      assert.ok(aside, 'set aside');
+      assert.ok(logs.some((l) => l.includes(`set aside as ${aside}`)), logs.join('\n'));
+      assert.ok(!logs.join('\n').includes('ana'));
+      const moved = join(dirname(path), aside);
+      if (bytes) assert.ok(readFileSync(moved).equals(bytes), 'kept byte for byte');
+      else assert.equal(lstatSync(moved).mode & 0o170000, kind.mode & 0o170000);
+
       addOne(reg, 'new@example.com'); // and the store works again from here
       assert.equal(registry(path, opts).mappings.size, 1);
+      assert.deepEqual(asideFiles(path), [aside]);
+      if (opts.pass) assert.equal(restored(registry(moved), m.id), 'ana@example.com', 'the right key still opens it');
     });
   }
 
-  test('a missing folder is made owner-only; a store that cannot be written fails with the error code only', () => {
-    const made = join(dir, 'new-folder', 'mappings.enc');
-    addOne(registry(made), 'ana@example.com');
-    assert.equal(statSync(dirname(made)).mode & 0o777, 0o700);
+  // Four frames: A whole, B whole, C whole, then what B gained. Damage reaches one mapping, or,
+  // where a frame's owner cannot be known, keeps the mappings it may belong to for restoring only.
+  const damage = [
+    ['ciphertext of B', (at) => at.B - 1, { A: 'ok', B: 'gone', C: 'ok' }],
+    ['ciphertext of what B gained', (at) => at.B2 - 1, { A: 'ok', B: 'gone', C: 'ok' }],
+    ['header of B', (at) => at.A + 9, { A: 'sealed', B: 'gone', C: 'ok' }],
+    ['header of the last frame', (at) => at.C + 9, { A: 'sealed', B: 'sealed', C: 'sealed' }],
+  ];
+  for (const [name, where, expected] of damage) {
+    test(`damage in the ${name}: only the mappings it may reach are affected`, () => {
+      const path = freshPath();
+      const reg = registry(path);
+      const at = { start: statSync(path).size };
+      const A = addOne(reg, 'a@example.com');
+      at.A = statSync(path).size;
+      const B = addOne(reg, 'b@example.com');
+      at.B = statSync(path).size;
+      const C = addOne(reg, 'c@example.com');
+      at.C = statSync(path).size;
+      addOne(reg, 'b2@example.com', B);
+      at.B2 = statSync(path).size;
+      flip(path, where(at));
 
+      const logs = [];
+      const again = registry(path, { logs });
+      assert.equal(asideFiles(path).length, 1, 'the damaged file is set aside');
+      for (const reread of [again, registry(path)]) {
+        for (const [label, m] of Object.entries({ A, B, C })) {
+          const state = expected[label];
+          assert.equal(restored(reread, m.id), state === 'gone' ? null : `${label.toLowerCase()}@example.com`, `${label} restores`);
+          assert.equal(reread.getForMasking(m.id) === null, state !== 'ok', `${label} masks on`);
+        }
+      }
+      const gone = Object.values(expected).filter((s) => s === 'gone').length;
+      const sealed = Object.values(expected).filter((s) => s === 'sealed').length;
+      assert.ok(logs.some((l) => l.startsWith(`mapping store is damaged: ${gone} mappings could not be read and are dropped, ${sealed} may be incomplete`)), logs.join('\n'));
+    });
+  }
+
+  test('a write cut short by a crash is dropped quietly, the rest kept', () => {
+    const path = freshPath();
+    const reg = registry(path);
+    const A = addOne(reg, 'a@example.com');
+    const end = statSync(path).size;
+    const B = addOne(reg, 'b@example.com');
+    truncateSync(path, end + 20);
+    const logs = [];
+    const again = registry(path, { logs });
+    assert.equal(restored(again, A.id), 'a@example.com');
+    assert.equal(again.get(B.id), null);
+    assert.deepEqual(asideFiles(path), []);
+    assert.ok(logs.includes('mapping store ended in an unfinished write, which is dropped'));
+    const C = addOne(again, 'c@example.com');
+    const logs2 = [];
+    const third = registry(path, { logs: logs2 });
+    assert.equal(restored(third, C.id), 'c@example.com');
+    assert.ok(!logs2.some((l) => l.includes('unfinished') || l.includes('damaged')));
+  });
+
+  test('a store in the first format is read and rewritten; a malformed mapping in it drops alone', () => {
+    const path = freshPath();
+    mkdirSync(dirname(path));
+    const good = new Mapping('good', 1000);
+    good.addToken('email', 'ana@example.com');
+    const list = [JSON.parse(good.snapshot()), { id: 'bad', createdAt: 1000, usedAt: 1000, counters: {}, entries: [['email']] }];
+    writeFirstFormat(path, 'pass-1', { v: 1, mappings: list });
+    const logs = [];
+    const reg = registry(path, { logs });
+    assert.equal(restored(reg, 'good'), 'ana@example.com');
+    assert.equal(reg.get('bad'), null);
+    assert.ok(logs.some((l) => l.startsWith('mapping store is damaged: 1 mappings could not be read')));
+    assert.equal(readFileSync(path)[4], 2, 'rewritten in the current format');
+    assert.equal(restored(registry(path), 'good'), 'ana@example.com');
+  });
+
+  test('a read that fails for now is tried again, and nothing is written meanwhile', async () => {
+    const path = freshPath();
+    const m = addOne(registry(path), 'ana@example.com');
+    const bytes = readFileSync(path);
+    const vault = new Vault(path, 'pass-1');
+    const read = vault.read.bind(vault);
+    let denied = true;
+    vault.read = (opts) => (denied ? { kind: 'unavailable', code: 'EACCES' } : read(opts));
+    const logs = [];
+    const reg = registry(path, { vault, logs, retryMs: 20 });
+    assert.throws(() => reg.create(), { status: 503, message: /could not be read yet \(EACCES: no permission in the data folder\)/ });
+    assert.throws(() => reg.get(m.id), { status: 503 });
+    assert.match(reg.problem(), /EACCES/);
+    await sleep(60);
+    assert.ok(readFileSync(path).equals(bytes), 'the store was not touched');
+    denied = false;
+    await sleep(80);
+    assert.equal(restored(reg, m.id), 'ana@example.com');
+    assert.equal(reg.problem(), null);
+    assert.deepEqual(asideFiles(path), []);
+  });
+
+  test('when saving fails, masks say why, restores go on, and memory is saved once it can be', async () => {
+    const path = freshPath();
+    let clock = 1000;
+    const vault = new Vault(path, 'pass-1');
+    const logs = [];
+    const reg = registry(path, { vault, logs, retryMs: 20, now: () => clock });
+    const kept = addOne(reg, 'kept@example.com');
+    const append = vault.append.bind(vault);
+    let full = true;
+    vault.append = (frames) => {
+      if (full) throw Object.assign(new Error('full'), { code: 'ENOSPC' });
+      append(frames);
+    };
+    assert.throws(() => addOne(reg, 'lost@example.com'), {
+      status: 500,
+      message: 'could not save the mapping store (ENOSPC: the disk is full), so nothing was masked; restoring still works',
+    });
+    clock += 10 * 60_000; // a restore whose last use is due to be saved still does not fail
+    for (let i = 0; i < 3; i++) {
+      const m = reg.get(kept.id);
+      assert.equal(m.restore('⟦EMAIL_1⟧').text, 'kept@example.com');
+      reg.touch(m);
+    }
+    assert.match(reg.problem(), /cannot be written \(ENOSPC/);
+    full = false;
+    await sleep(80);
+    assert.equal(reg.problem(), null);
+    assert.ok(logs.includes('mapping store can be written again; what was held in memory is saved'));
+    const after = addOne(reg, 'after@example.com');
+    const again = registry(path);
+    assert.equal(restored(again, kept.id), 'kept@example.com');
+    assert.equal(restored(again, after.id), 'after@example.com');
+  });
+
+  test('a data folder that cannot be written is said at start', () => {
     const blocker = join(dir, 'a-file');
     writeFileSync(blocker, '');
+    const path = join(blocker, 'mappings.enc');
     const logs = [];
-    const reg = registry(join(blocker, 'mappings.enc'), { logs });
-    assert.throws(() => addOne(reg, 'ana@example.com'), { status: 500, message: 'could not save the mapping store (ENOTDIR)' });
-    assert.deepEqual(logs, ['mapping store could not be read (ENOTDIR); starting with no mappings', 'mapping store write failed (ENOTDIR)']);
+    const reg = registry(path, { logs });
+    assert.ok(logs.includes('mapping store cannot be written (ENOTDIR: a file stands where the data folder should be): masks are refused until it can be, restoring keeps working'), logs.join('\n'));
+    assert.match(reg.problem(), /ENOTDIR/);
+    assert.throws(() => addOne(reg, 'ana@example.com'), { status: 500, message: /ENOTDIR/ });
 
-    // Once the disk is usable again, the next request saves what only memory held.
+    // Once the disk is usable again, the next mask saves what only memory held.
     rmSync(blocker);
+    const m = addOne(reg, 'bob@example.com');
     const [held] = reg.mappings.values();
-    reg.commit(held, { changed: false });
-    assert.equal(registry(join(blocker, 'mappings.enc')).get(held.id).restore('⟦EMAIL_1⟧').text, 'ana@example.com');
+    assert.equal(restored(registry(path), held.id), 'ana@example.com');
+    assert.equal(restored(registry(path), m.id), 'bob@example.com');
   });
 });
 
@@ -110,20 +273,52 @@ describe('lifetime and memory', () => {
     assert.equal(registry(path, { ttlMs: null }).mappings.size, 0);
   });
 
-  test('caps drop the least recently used mappings, never the one in use', () => {
+  test('caps drop the least recently used mappings, never the one in use, on disk too', () => {
+    const path = freshPath();
     const logs = [];
-    const reg = new MappingRegistry({ limits: { maxMappings: 3, maxEntries: 5 }, log: (l) => logs.push(l) });
+    const reg = registry(path, { limits: { maxMappings: 3, maxEntries: 5 }, logs });
     const [a, b, c] = ['a', 'b', 'c'].map((v) => addOne(reg, `${v}@x.org`));
-    reg.commit(a, { changed: false }); // a is now the most recent
+    reg.touch(a); // a is now the most recent
     const d = addOne(reg, 'd@x.org');
     assert.deepEqual([...reg.mappings.keys()], [c.id, a.id, d.id]);
     assert.equal(reg.get(b.id), null);
+    assert.equal(registry(path).get(b.id), null);
     const big = reg.create();
     for (const v of ['1', '2', '3', '4']) big.addToken('email', `${v}@y.org`);
-    reg.commit(big, { changed: true });
+    reg.commit(big);
     assert.ok(reg.get(big.id));
     assert.ok([...reg.mappings.values()].reduce((sum, m) => sum + m.size, 0) <= 5);
-    assert.ok(logs.every((l) => /^memory cap reached: dropped \d+ least recently used mappings$/.test(l)));
-    assert.throws(() => reg.checkRoom(big, 2), { status: 507 });
+    assert.ok(logs.filter((l) => l.startsWith('memory cap')).every((l) => /^memory cap reached: dropped \d+ least recently used mappings$/.test(l)));
+  });
+
+  test('the cap on one mapping counts distinct new values, not occurrences', () => {
+    const reg = new MappingRegistry({ limits: { maxMappings: 10, maxEntries: 5 } });
+    const m = addOne(reg, 'a@x.org');
+    const text = 'a@x.org b@x.org c@x.org d@x.org e@x.org f@x.org ';
+    const spans = (values, times = 1) =>
+      values.flatMap((v) => Array.from({ length: times }, () => ({ type: 'email', start: text.indexOf(v), end: text.indexOf(v) + v.length })));
+    reg.checkRoom(m, spans(['b@x.org'], 1000), text);
+    reg.checkRoom(m, spans(['a@x.org', 'b@x.org', 'c@x.org', 'd@x.org', 'e@x.org'], 3), text);
+    assert.throws(() => reg.checkRoom(m, spans(['b@x.org', 'c@x.org', 'd@x.org', 'e@x.org', 'f@x.org']), text), { status: 507 });
+  });
+
+  test('restoring with mappings of tokens only builds no lookup table for surrogates', () => {
+    const reg = new MappingRegistry();
+    const ids = Array.from({ length: 2000 }, (_, i) => addOne(reg, `user${i}@example.com`).id);
+    const before = process.memoryUsage().arrayBuffers;
+    for (const id of ids) assert.match(reg.get(id).restore('see ⟦EMAIL_1⟧').text, /^see user\d+@example\.com$/);
+    assert.ok(process.memoryUsage().arrayBuffers - before < 8 * 1024 * 1024);
   });
 });
+
+// The first store format, for the migration test: the whole store as one message.
+function writeFirstFormat(path, pass, data) {
+  const salt = randomBytes(16);
+  const key = scryptSync(pass, salt, 32, { N: 1 << 14, r: 8, p: 1, maxmem: 64 * 1024 * 1024 });
+  const header = Buffer.concat([Buffer.from('OSKM'), Buffer.from([1]), salt]);
+  const nonce = randomBytes(12);
+  const cipher = createCipheriv('aes-256-gcm', key, nonce);
+  cipher.setAAD(header);
+  const body = Buffer.concat([cipher.update(JSON.stringify(data), 'utf8'), cipher.final()]);
+  writeFileSync(path, Buffer.concat([header, nonce, cipher.getAuthTag(), body]), { mode: 0o600 });
+}

@@ -15,8 +15,8 @@ export async function mask(body, { config, registry, engine }) {
   // An id this process does not know (issued before a restart without persistence, expired or
   // forgotten) starts a new mapping under a fresh id; the reply's id is the one to keep. Looked
   // up after detection, which may have waited, so the mapping is the one there now.
-  const mapping = (mappingId ? registry.get(mappingId) : null) ?? registry.create();
-  registry.checkRoom(mapping, found.length);
+  const mapping = (mappingId ? registry.getForMasking(mappingId) : null) ?? registry.create();
+  registry.checkRoom(mapping, found, text);
   const job = {
     text,
     found,
@@ -28,7 +28,7 @@ export async function mask(body, { config, registry, engine }) {
   };
   if (text.length >= LARGE_TEXT) return maskLargeText(job, registry);
   const result = maskText(job);
-  registry.commit(mapping, { changed: result.changed });
+  registry.commit(mapping);
   const reply = { text: result.text, mappingId: mapping.id, counts: result.counts };
   if (includeSpans) reply.spans = result.spans;
   return reply;
@@ -38,7 +38,7 @@ export async function mask(body, { config, registry, engine }) {
 // worker threads so that the masked text is never built, stringified or encoded here.
 async function maskLargeText(job, registry) {
   const plan = await planLarge(job);
-  registry.commit(job.mapping, { changed: plan.changed });
+  registry.commit(job.mapping);
   const pieces = await renderLarge(job.text, plan, { includeSpans: job.includeSpans });
   const parts = ['{"text":"', ...pieces.text, `","mappingId":${JSON.stringify(job.mapping.id)},"counts":${JSON.stringify(plan.counts)}`];
   if (pieces.spans) {
@@ -61,6 +61,6 @@ export async function unmask(body, { registry }) {
     return new JsonParts(['{"text":"', ...pieces, `","unrestored":${unrestored}}`]);
   }
   const { text: restored, unrestored } = mapping.restore(text);
-  registry.commit(mapping, { changed: false });
+  registry.touch(mapping);
   return { text: restored, unrestored };
 }

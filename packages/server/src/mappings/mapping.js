@@ -24,9 +24,12 @@ export class Mapping {
     this.reserved = new Set();
     this.counters = new Map(); // TOKEN TYPE -> last counter used
     this.surrogateIndex = null; // built lazily for restoring, dropped when surrogates change
-    this.order = []; // entries in the order they were added
-    this.savedChunks = []; // JSON of order[0 .. savedUpTo), in pieces, without brackets
-    this.savedUpTo = 0;
+    this.surrogateCount = 0;
+    // Kept from issuing anything new: the store could not vouch that it holds all of this
+    // mapping, and a token issued again could restore into someone else's value.
+    this.sealed = false;
+    this.unsaved = []; // entries added since the store last took them
+    this.savedReserved = 0; // how many of `reserved` (in insertion order) the store holds
   }
 
   get size() {
@@ -73,6 +76,7 @@ export class Mapping {
 
   addSurrogate(type, value, surrogate) {
     this.surrogateIndex = null;
+    this.surrogateCount++;
     return this.#add({ type, value, replacement: surrogate, kind: SURROGATE });
   }
 
@@ -81,7 +85,7 @@ export class Mapping {
     if (!values) this.byType.set(entry.type, (values = new Map()));
     if (!values.has(entry.value)) this.count++;
     values.set(entry.value, entry);
-    this.order.push(entry);
+    this.unsaved.push(entry);
     this.byReplacement.set(entry.replacement, entry);
     this.values.add(entry.value);
     return entry;
@@ -131,7 +135,7 @@ export class Mapping {
         continue;
       }
       const c = text.charCodeAt(i);
-      if (first[c] !== 1) continue;
+      if (!first.has(c)) continue;
       // A replacement cannot begin in the middle of a word or number.
       if (i > 0 && glued(text.charCodeAt(i - 1), c)) continue;
       const lengths = starts.get(c * 0x10000 + text.charCodeAt(i + 1));
@@ -153,15 +157,17 @@ export class Mapping {
 
   // Which characters can start a surrogate, and for each pair of first two characters the
   // lengths of the surrogates that begin with it, longest first: restoring looks at a handful of
-  // candidates per position at most.
+  // candidates per position at most. Sized by the surrogates, so a mapping of tokens only costs
+  // nothing here.
   #surrogates() {
+    if (this.surrogateCount === 0) return NO_SURROGATES;
     if (this.surrogateIndex) return this.surrogateIndex;
-    const first = new Uint8Array(0x10000);
+    const first = new StartSet();
     const starts = new Map();
     for (const entry of this.byReplacement.values()) {
       if (entry.kind !== SURROGATE) continue;
       const r = entry.replacement;
-      first[r.charCodeAt(0)] = 1;
+      first.add(r.charCodeAt(0));
       const key = r.charCodeAt(0) * 0x10000 + r.charCodeAt(1);
       const lengths = starts.get(key) ?? [];
       if (!lengths.includes(r.length)) lengths.push(r.length);
@@ -172,40 +178,81 @@ export class Mapping {
     return this.surrogateIndex;
   }
 
-  // Appends the stored form, as pieces of JSON text, to `parts`. Entries never change once added,
-  // so the JSON of those already stored is kept and only new ones are written; the pieces are
-  // never joined into one large string, which on some systems costs more than the encryption.
-  serializeInto(parts) {
-    if (this.savedUpTo < this.order.length) {
-      const fresh = this.order.slice(this.savedUpTo).map((e) => [e.type, e.value, e.replacement, e.kind]);
-      this.savedChunks.push(JSON.stringify(fresh).slice(1, -1));
-      this.savedUpTo = this.order.length;
-      if (this.savedChunks.length > 64) this.savedChunks = [this.savedChunks.join(',')];
-    }
-    const head = JSON.stringify({
-      id: this.id,
-      createdAt: this.createdAt,
-      usedAt: this.usedAt,
-      counters: Object.fromEntries(this.counters),
-      ...(this.reserved.size ? { reserved: [...this.reserved] } : {}),
-    });
-    parts.push(`${head.slice(0, -1)},"entries":[`);
-    this.savedChunks.forEach((chunk, i) => {
-      if (i) parts.push(',');
-      parts.push(chunk);
-    });
-    parts.push(']}');
+  // The whole mapping as the store keeps it (JSON text); `markSaved` once the store has it.
+  snapshot() {
+    const entries = [];
+    for (const e of this.byReplacement.values()) entries.push([e.type, e.value, e.replacement, e.kind]);
+    return JSON.stringify({ ...this.#head(), createdAt: this.createdAt, reserved: [...this.reserved], entries, ...(this.sealed ? { sealed: true } : {}) });
   }
 
-  static fromJSON(data) {
+  // What was added since the store last took this mapping (JSON text), or null for nothing.
+  takeChanges() {
+    if (this.unsaved.length === 0 && this.reserved.size === this.savedReserved) return null;
+    const entries = this.unsaved.map((e) => [e.type, e.value, e.replacement, e.kind]);
+    const reserved = [];
+    if (this.reserved.size > this.savedReserved) {
+      let i = 0;
+      for (const token of this.reserved) if (i++ >= this.savedReserved) reserved.push(token);
+    }
+    this.markSaved();
+    return JSON.stringify({ ...this.#head(), reserved, entries });
+  }
+
+  #head() {
+    return { id: this.id, usedAt: this.usedAt, counters: Object.fromEntries(this.counters) };
+  }
+
+  markSaved() {
+    this.unsaved = [];
+    this.savedReserved = this.reserved.size;
+  }
+
+  // A mapping from its stored whole; throws on anything that is not one.
+  static fromSnapshot(data) {
+    if (typeof data?.id !== 'string' || !Number.isFinite(data.createdAt)) throw new Error('mapping');
     const mapping = new Mapping(data.id, data.createdAt);
-    mapping.usedAt = data.usedAt;
-    for (const [name, n] of Object.entries(data.counters)) mapping.counters.set(name, n);
-    for (const token of data.reserved ?? []) mapping.reserved.add(token);
-    for (const [type, value, replacement, kind] of data.entries) mapping.#add({ type, value, replacement, kind });
+    mapping.applyChanges(data);
+    mapping.sealed = data.sealed === true;
     return mapping;
   }
+
+  // Adds stored changes (or a stored whole) to this mapping; throws on anything malformed.
+  applyChanges(data) {
+    if (data?.id !== this.id || !Number.isFinite(data.usedAt)) throw new Error('mapping');
+    const { counters, reserved = [], entries } = data;
+    if (!counters || typeof counters !== 'object' || !Array.isArray(reserved) || !Array.isArray(entries)) throw new Error('mapping');
+    for (const n of Object.values(counters)) if (!Number.isSafeInteger(n) || n < 0) throw new Error('mapping');
+    for (const token of reserved) if (typeof token !== 'string') throw new Error('mapping');
+    for (const e of entries) {
+      if (!Array.isArray(e) || e.length !== 4 || e.slice(0, 3).some((x) => typeof x !== 'string') || (e[3] !== TOKEN && e[3] !== SURROGATE)) throw new Error('mapping');
+    }
+    this.usedAt = data.usedAt;
+    for (const [name, n] of Object.entries(counters)) this.counters.set(name, Math.max(n, this.counters.get(name) ?? 0));
+    for (const token of reserved) this.reserved.add(token);
+    for (const [type, value, replacement, kind] of entries) {
+      if (kind === SURROGATE) this.addSurrogate(type, value, replacement);
+      else this.#add({ type, value, replacement, kind });
+    }
+    this.markSaved();
+  }
 }
+
+// First characters of surrogates: a flag per ASCII code, a set for the rest.
+class StartSet {
+  ascii = new Uint8Array(128);
+  other = new Set();
+
+  add(c) {
+    if (c < 128) this.ascii[c] = 1;
+    else this.other.add(c);
+  }
+
+  has(c) {
+    return c < 128 ? this.ascii[c] === 1 : this.other.has(c);
+  }
+}
+
+const NO_SURROGATES = { first: new StartSet(), starts: new Map() };
 
 // Kinds of characters for word edges: 0 none, 1 ASCII digit, 2 ASCII letter, 3 any other letter
 // or digit. Two neighbours of the same kind belong to one word; a digit next to a letter, or a

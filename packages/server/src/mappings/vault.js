@@ -1,38 +1,277 @@
-import { createCipheriv, createDecipheriv, randomBytes, scryptSync } from 'node:crypto';
-import { close, closeSync, fdatasync, mkdirSync, open, openSync, readFileSync, readdirSync, renameSync, unlinkSync, writeSync } from 'node:fs';
+import { createDecipheriv, randomBytes, scryptSync } from 'node:crypto';
+import {
+  closeSync,
+  constants as fsc,
+  fdatasync,
+  fdatasyncSync,
+  fstatSync,
+  ftruncateSync,
+  mkdirSync,
+  openSync,
+  readSync,
+  readdirSync,
+  renameSync,
+  unlinkSync,
+  writeSync,
+} from 'node:fs';
 import { basename, dirname, join } from 'node:path';
+import {
+  FILE_HEADER_LEN,
+  FRAMES_START,
+  LOG_VERSION,
+  MAGIC,
+  SALT_LEN,
+  encodeFrame,
+  fileHeader,
+  keyCheck,
+  keyMatches,
+  ownerOf,
+  readFrames,
+} from './frames.js';
 
-// The encrypted mapping store: one file, rewritten whole, never readable by anyone but its owner.
-//
-// Layout: "OSKM" | version (1 byte) | scrypt salt (16) | AES-256-GCM nonce (12) | tag (16) | ciphertext.
-// The first 21 bytes are authenticated with the ciphertext, so a file with a swapped salt or
-// version fails like any other damaged file.
+// The file of the encrypted mapping store: reading it, appending frames to it, rewriting it
+// whole, and setting a file it cannot use aside. It never writes over a file it could not read,
+// and it never blocks on what stands at its path. Owner-only throughout.
 
-const MAGIC = Buffer.from('OSKM');
-const VERSION = 1;
-const SALT_LEN = 16;
-const NONCE_LEN = 12;
-const TAG_LEN = 16;
-const HEADER_LEN = MAGIC.length + 1 + SALT_LEN;
-// The key is derived once per salt, at start, so each write costs one encryption only.
+// The key is derived once per salt, so each write costs one encryption only.
 const SCRYPT = { N: 1 << 14, r: 8, p: 1, maxmem: 64 * 1024 * 1024 };
+// A store this large is not one of ours.
+const MAX_STORE = 1 << 30;
+// The first store format: the whole store as one AES-256-GCM message. Still read, then rewritten.
+const V1 = { version: 1, nonceAt: FILE_HEADER_LEN, tagAt: FILE_HEADER_LEN + 12, bodyAt: FILE_HEADER_LEN + 28 };
+// Read failures that can pass (a permission being fixed, a busy or slow disk) are tried again
+// before the caller is told, and the caller tries again later.
+const READ_RETRIES_MS = [100, 400];
 
 export class Vault {
   constructor(path, pass) {
     this.path = path;
     this.pass = pass;
+    this.key = null;
+    this.header = null;
+    this.fd = null; // open for appending while the file is ours
+    this.size = 0; // bytes of the file that are whole frames (or its header)
+    this.gseq = 0; // number of the next frame
     this.flushing = false;
     this.flushAgain = false;
-    this.#useSalt(randomBytes(SALT_LEN));
   }
 
   #useSalt(salt) {
-    this.salt = salt;
     this.key = scryptSync(this.pass, salt, 32, SCRYPT);
-    this.header = Buffer.concat([MAGIC, Buffer.from([VERSION]), salt]);
+    this.header = fileHeader(salt);
   }
 
-  // One flush at a time; saves that land meanwhile are covered by one more flush after it.
+  // What the path holds, as one of:
+  //   { kind: 'empty' }                               nothing there yet
+  //   { kind: 'log', frames, lastLoss, torn }         a store of frames (see readFrames)
+  //   { kind: 'legacy', mappings }                    the first format's list of mappings
+  //   { kind: 'unreadable', why }                     not a store this key opens; to be set aside
+  //   { kind: 'unavailable', code }                   could not be read just now
+  read({ retries = true } = {}) {
+    this.#removeLeftovers();
+    let result;
+    for (const wait of [...(retries ? READ_RETRIES_MS : []), null]) {
+      result = this.#readOnce();
+      if (result.kind !== 'unavailable' || wait === null) break;
+      sleep(wait);
+    }
+    return result;
+  }
+
+  #readOnce() {
+    let fd;
+    try {
+      // Non-blocking: a FIFO at the path must not hold the service up.
+      fd = openSync(this.path, fsc.O_RDONLY | fsc.O_NONBLOCK);
+    } catch (err) {
+      if (err.code === 'ENOENT' || err.code === 'ENOTDIR') return { kind: 'empty' };
+      return { kind: 'unavailable', code: err.code || 'EIO' };
+    }
+    let buf;
+    try {
+      const st = fstatSync(fd);
+      if (!st.isFile()) return { kind: 'unreadable', why: 'not a regular file' };
+      if (st.size > MAX_STORE) return { kind: 'unreadable', why: 'too large' };
+      buf = Buffer.allocUnsafe(st.size);
+      let got = 0;
+      while (got < buf.length) {
+        const n = readSync(fd, buf, got, buf.length - got, got);
+        if (n === 0) break;
+        got += n;
+      }
+      buf = buf.subarray(0, got);
+    } catch (err) {
+      return { kind: 'unavailable', code: err.code || 'EIO' };
+    } finally {
+      closeSync(fd);
+    }
+    if (buf.length === 0) return { kind: 'empty' };
+    if (buf.length < FILE_HEADER_LEN || !buf.subarray(0, MAGIC.length).equals(MAGIC)) return { kind: 'unreadable', why: 'format' };
+    const version = buf[MAGIC.length];
+    const salt = Buffer.from(buf.subarray(MAGIC.length + 1, FILE_HEADER_LEN));
+    if (version === V1.version) return this.#readV1(buf, salt);
+    if (version !== LOG_VERSION || buf.length < FRAMES_START) return { kind: 'unreadable', why: 'format' };
+    this.#useSalt(salt);
+    if (!keyMatches(this.key, this.header, buf.subarray(FILE_HEADER_LEN, FRAMES_START))) {
+      return { kind: 'unreadable', why: 'key' };
+    }
+    const { frames, end, torn, lastLoss, nextGseq } = readFrames(buf, this.key, this.header);
+    this.gseq = nextGseq;
+    this.size = end;
+    return { kind: 'log', frames, lastLoss, torn };
+  }
+
+  #readV1(buf, salt) {
+    try {
+      const key = scryptSync(this.pass, salt, 32, SCRYPT);
+      const decipher = createDecipheriv('aes-256-gcm', key, buf.subarray(V1.nonceAt, V1.tagAt));
+      decipher.setAAD(buf.subarray(0, FILE_HEADER_LEN));
+      decipher.setAuthTag(buf.subarray(V1.tagAt, V1.bodyAt));
+      const plain = Buffer.concat([decipher.update(buf.subarray(V1.bodyAt)), decipher.final()]);
+      const data = JSON.parse(plain.toString('utf8'));
+      if (!Array.isArray(data?.mappings)) throw new Error('format');
+      return { kind: 'legacy', mappings: data.mappings };
+    } catch {
+      return { kind: 'unreadable', why: 'key' };
+    }
+  }
+
+  // Moves what stands at the path out of the way under a name of its own, kept until the
+  // user forgets their mappings. Returns that name.
+  setAside(now = new Date()) {
+    const stamp = now.toISOString().replace(/[-:]/g, '').replace(/\..*$/, '').replace('T', '-');
+    const aside = `${this.path}.unreadable-${stamp}-${randomBytes(3).toString('hex')}`;
+    this.#close();
+    renameSync(this.path, aside);
+    return basename(aside);
+  }
+
+  // Makes sure the file is open for appending, creating an empty store when there is none (run
+  // at start, so a folder that cannot be written is known before anyone masks). Throws with
+  // `gone` set when the store it held was removed: what it held must be written anew.
+  open() {
+    if (this.fd !== null && fstatSync(this.fd).nlink > 0) return;
+    const had = this.fd !== null || this.size > 0;
+    this.#close();
+    let fd;
+    try {
+      fd = openSync(this.path, fsc.O_WRONLY | fsc.O_APPEND | fsc.O_NOFOLLOW);
+    } catch (err) {
+      if (err.code !== 'ENOENT') throw err;
+      if (had) throw Object.assign(new Error('store removed'), { code: 'ENOENT', gone: true });
+      this.#write([]);
+      this.open();
+      return;
+    }
+    const st = fstatSync(fd);
+    if (st.isFile() && st.size === 0 && !had) {
+      closeSync(fd);
+      this.#write([]);
+      this.open();
+      return;
+    }
+    if (!st.isFile() || this.key === null) {
+      closeSync(fd);
+      throw Object.assign(new Error('not our store'), { code: 'EEXIST' });
+    }
+    // What lies past the last whole frame is an unfinished write: it goes before anything new.
+    if (st.size !== this.size) ftruncateSync(fd, this.size);
+    this.fd = fd;
+  }
+
+  ownerOf(id) {
+    // Frames can be made before the file exists (its folder not writable yet): they are made
+    // with the key the file will be created with.
+    if (this.key === null) this.#useSalt(randomBytes(SALT_LEN));
+    return ownerOf(this.key, id);
+  }
+
+  frame(id, oseq, body) {
+    const owner = this.ownerOf(id);
+    return encodeFrame(this.key, this.header, { gseq: this.gseq++, oseq, owner, body });
+  }
+
+  // Appends frames, all or none: a write that fails part way is cut back off the file.
+  append(frames) {
+    this.open();
+    let at = this.size;
+    try {
+      for (const frame of frames) at += writeAll(this.fd, frame);
+    } catch (err) {
+      try {
+        ftruncateSync(this.fd, this.size);
+      } catch {
+        this.#close(); // opening again cuts it, once the file can be written again
+      }
+      throw err;
+    }
+    if (at === this.size) return;
+    this.size = at;
+    this.#flushLater();
+  }
+
+  // Writes a fresh store holding `items` ({ id, body }, each its owner's first frame) beside the
+  // old one and renames it over it, so a crash leaves one whole store or the other.
+  rewrite(items) {
+    const gseq = this.gseq;
+    this.gseq = 0;
+    try {
+      this.#write(items);
+    } catch (err) {
+      this.gseq = gseq; // frames still queued for the old file keep their numbers
+      throw err;
+    }
+  }
+
+  // Writes a new file of `items`, numbering their frames on from `gseq`.
+  #write(items) {
+    if (this.key === null) this.#useSalt(randomBytes(SALT_LEN));
+    const tmp = `${this.path}.tmp-${process.pid}`;
+    let fd = null;
+    try {
+      try {
+        unlinkSync(tmp);
+      } catch {}
+      try {
+        fd = openSync(tmp, 'wx', 0o600);
+      } catch (err) {
+        if (err.code !== 'ENOENT') throw err;
+        // The data folder was removed under us (or never made): recreate it owner-only.
+        mkdirSync(dirname(this.path), { recursive: true, mode: 0o700 });
+        fd = openSync(tmp, 'wx', 0o600);
+      }
+      let size = writeAll(fd, this.header) + writeAll(fd, keyCheck(this.key, this.header));
+      for (const { id, body } of items) size += writeAll(fd, this.frame(id, 0, body));
+      fdatasyncSync(fd);
+      closeSync(fd);
+      fd = null;
+      renameSync(tmp, this.path);
+      this.#close();
+      this.size = size;
+    } catch (err) {
+      if (fd !== null) {
+        try {
+          closeSync(fd);
+        } catch {}
+      }
+      try {
+        unlinkSync(tmp);
+      } catch {}
+      throw err;
+    }
+  }
+
+  #close() {
+    if (this.fd === null) return;
+    try {
+      closeSync(this.fd);
+    } catch {}
+    this.fd = null;
+  }
+
+  // The rename or append is what a restarted service needs; the flush to the disk, which only a
+  // power cut needs, follows in the background so that it does not hold up the reply. One at a
+  // time; appends that land meanwhile are covered by one more after it.
   #flushLater() {
     if (this.flushing) {
       this.flushAgain = true;
@@ -40,46 +279,15 @@ export class Vault {
     }
     this.flushing = true;
     this.flushAgain = false;
-    flushFile(this.path, () => {
+    const fd = this.fd;
+    fdatasync(fd, () => {
       this.flushing = false;
-      if (this.flushAgain) this.#flushLater();
+      if (this.flushAgain && this.fd !== null) this.#flushLater();
     });
   }
 
-  // Returns { data } with the stored object, { data: null } when there is no store yet, or
-  // { data: null, problem: 'unreadable' | code } when one exists but cannot be used.
-  load() {
-    this.#removeLeftovers();
-    let file;
-    try {
-      file = readFileSync(this.path);
-    } catch (err) {
-      if (err.code === 'ENOENT') return { data: null };
-      return { data: null, problem: err.code || 'EIO' };
-    }
-    try {
-      if (file.length < HEADER_LEN + NONCE_LEN + TAG_LEN) throw new Error('short');
-      if (!file.subarray(0, MAGIC.length).equals(MAGIC) || file[MAGIC.length] !== VERSION) throw new Error('format');
-      const salt = Buffer.from(file.subarray(MAGIC.length + 1, HEADER_LEN));
-      const key = scryptSync(this.pass, salt, 32, SCRYPT);
-      const nonce = file.subarray(HEADER_LEN, HEADER_LEN + NONCE_LEN);
-      const tag = file.subarray(HEADER_LEN + NONCE_LEN, HEADER_LEN + NONCE_LEN + TAG_LEN);
-      const decipher = createDecipheriv('aes-256-gcm', key, nonce);
-      decipher.setAAD(file.subarray(0, HEADER_LEN));
-      decipher.setAuthTag(tag);
-      const plain = Buffer.concat([decipher.update(file.subarray(HEADER_LEN + NONCE_LEN + TAG_LEN)), decipher.final()]);
-      const data = JSON.parse(plain.toString('utf8'));
-      this.salt = salt;
-      this.key = key;
-      this.header = Buffer.from(file.subarray(0, HEADER_LEN));
-      return { data };
-    } catch {
-      return { data: null, problem: 'unreadable' };
-    }
-  }
-
-  // A process killed in the middle of a save leaves its temporary file behind; it holds nothing
-  // the store does not, so it goes.
+  // A process killed in the middle of a rewrite leaves its temporary file behind; it holds
+  // nothing the store does not, so it goes.
   #removeLeftovers() {
     const prefix = `${basename(this.path)}.tmp-`;
     let names = [];
@@ -95,85 +303,14 @@ export class Vault {
       } catch {}
     }
   }
-
-  // Writes the whole store (JSON text in pieces) to a temporary owner-only file and renames it over the
-  // old one, so a crash leaves either the old store or the new one, never half of either. The
-  // rename is what a restarted service needs; the flush to the disk, which only a power cut
-  // needs, follows in the background so that it does not hold up the reply.
-  save(parts) {
-    const nonce = randomBytes(NONCE_LEN);
-    const cipher = createCipheriv('aes-256-gcm', this.key, nonce);
-    cipher.setAAD(this.header);
-    const body = encryptPieces(cipher, parts);
-    const tmp = `${this.path}.tmp-${process.pid}`;
-    let fd = null;
-    try {
-      try {
-        unlinkSync(tmp);
-      } catch {}
-      try {
-        fd = openSync(tmp, 'wx', 0o600);
-      } catch (err) {
-        if (err.code !== 'ENOENT') throw err;
-        // The data folder was removed under us (or never made): recreate it owner-only.
-        mkdirSync(dirname(this.path), { recursive: true, mode: 0o700 });
-        fd = openSync(tmp, 'wx', 0o600);
-      }
-      for (const chunk of [this.header, nonce, cipher.getAuthTag(), ...body]) writeAll(fd, chunk);
-      closeSync(fd);
-      fd = null;
-      renameSync(tmp, this.path);
-      this.#flushLater();
-    } catch (err) {
-      if (fd !== null) {
-        try {
-          closeSync(fd);
-        } catch {}
-      }
-      try {
-        unlinkSync(tmp);
-      } catch {}
-      throw err;
-    }
-  }
-}
-
-function flushFile(path, done) {
-  open(path, 'r', (err, fd) => {
-    if (err) return done();
-    fdatasync(fd, () => close(fd, () => done()));
-  });
-}
-
-// Small pieces are gathered into batches of about 64K characters so the cipher is called a few
-// times rather than once per piece; large pieces go through as they are.
-const BATCH = 64 * 1024;
-
-function encryptPieces(cipher, parts) {
-  const out = [];
-  let batch = [];
-  let batched = 0;
-  const flush = () => {
-    if (batch.length) out.push(cipher.update(batch.join(''), 'utf8'));
-    batch = [];
-    batched = 0;
-  };
-  for (const part of parts) {
-    if (part.length >= BATCH) {
-      flush();
-      out.push(cipher.update(part, 'utf8'));
-      continue;
-    }
-    batch.push(part);
-    batched += part.length;
-    if (batched >= BATCH) flush();
-  }
-  flush();
-  out.push(cipher.final());
-  return out;
 }
 
 function writeAll(fd, buf) {
   let off = 0;
   while (off < buf.length) off += writeSync(fd, buf, off, buf.length - off);
+  return buf.length;
+}
+
+function sleep(ms) {
+  Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, ms);
 }

@@ -1,0 +1,79 @@
+// What the service benchmarks share: starting the built service, one request over a fresh
+// connection as the application makes it, and reading the process's memory and CPU.
+import { spawn } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { request } from 'node:http';
+import { createServer } from 'node:net';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const SERVER = join(dirname(fileURLToPath(import.meta.url)), '..', 'dist', 'server.js');
+
+export function freePort() {
+  return new Promise((resolve) => {
+    const srv = createServer().listen(0, '127.0.0.1', () => {
+      const { port } = srv.address();
+      srv.close(() => resolve(port));
+    });
+  });
+}
+
+// Resolves with the parsed reply; a status other than 200 rejects with the service's text.
+export function post(port, token, path, body) {
+  const payload = JSON.stringify(body);
+  return new Promise((resolve, reject) => {
+    const req = request(
+      {
+        host: '127.0.0.1',
+        port,
+        path,
+        method: 'POST',
+        agent: false,
+        headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(payload) },
+      },
+      (res) => {
+        const chunks = [];
+        res.on('data', (c) => chunks.push(c));
+        res.on('end', () => {
+          const reply = JSON.parse(Buffer.concat(chunks).toString('utf8'));
+          if (res.statusCode !== 200) reject(new Error(`${res.statusCode} ${reply.error}`));
+          else resolve(reply);
+        });
+      },
+    );
+    req.on('error', reject);
+    req.end(payload);
+  });
+}
+
+// Starts the built service with `env` on top of a minimal environment; resolves once it has
+// announced its token.
+export async function start(env) {
+  const port = await freePort();
+  const child = spawn(process.execPath, [SERVER], {
+    env: { PATH: process.env.PATH, OSKRA_PORT: String(port), OSKRA_TIER: 'regex', ...env },
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  const token = await new Promise((resolve) => {
+    let out = '';
+    child.stdout.on('data', (d) => {
+      out += d;
+      const m = /^OSKRA_TOKEN=(.*)$/m.exec(out);
+      if (m) resolve(m[1].trim());
+    });
+  });
+  return { child, port, token };
+}
+
+// CPU time the process has spent, in ms: on a busy machine this shows its cost better than
+// wall-clock time, which includes waiting for a core.
+export const cpuMs = (pid) => {
+  const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+  return ((Number(fields[11]) + Number(fields[12])) * 1000) / 100;
+};
+export const rssMb = (pid) => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) / 1024;
+export const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+export const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * p))];
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+export const loadLine = async () =>
+  `load average ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')} on ${(await import('node:os')).cpus().length} CPUs`;
