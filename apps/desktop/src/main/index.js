@@ -13,6 +13,7 @@ import { renderLedger } from "./ledger-view.js";
 import { wireCoach } from "./coach.js";
 import { setDlProgress, wireOnboarding, showOnboarding, showApp } from "./onboarding.js";
 import { startPoll } from "./readiness.js";
+import "./audit.js";
 import { wireSettingsFrame } from "./settings.js";
 import { wireDataGroup } from "./settings-data.js";
 import { wireAppGroup, renderPresence } from "./settings-app.js";

@@ -1,0 +1,392 @@
+// The Audit tab: the "New scan" sheet, the running jobs and recent runs, and the findings as a
+// rotation worklist and a personal-data summary with redaction of the AI-tool histories.
+import { $, h } from "./dom.js";
+import { bridge, invoke } from "./bridge.js";
+import { hooks } from "./state.js";
+import { setStatus } from "./frame.js";
+import {
+  censorParts, countText, credLabel, defaultTargets, rotateUrlFor, scanRequest, sourceStateWord, sourceTitles, targetOn, timeAgo,
+} from "./logic/audit.js";
+
+const POLL_MS = 700;
+const SHOWN_RUNS = 6;
+const SHOWN_LOCATIONS = 5;
+
+const A = {
+  modules: [],
+  selected: null,
+  targets: new Map(), // source id -> Set of chosen target ids
+  state: null,
+  opened: false,
+  timer: null,
+  findingsTab: "secrets",
+  runs: [],
+  viewingRunId: null,
+  jobs: [],
+  sinceDays: null,
+  tier: "fast",
+};
+
+// ── sources ──────────────────────────────────────────────────────────────────
+async function loadAuditModules() {
+  if (A.modules.length) return;
+  let list = [];
+  try {
+    const reply = await invoke("audit_modules");
+    if (Array.isArray(reply)) list = reply.filter((m) => m && typeof m.id === "string");
+  } catch {
+    list = [];
+  }
+  A.modules = list;
+  if (!A.selected) A.selected = list.find((m) => m.present && m.defaultOn)?.id ?? null;
+}
+
+const moduleById = (id) => A.modules.find((m) => m.id === id);
+
+// ── the sheet ────────────────────────────────────────────────────────────────
+async function openSheet() {
+  await loadAuditModules();
+  $("scanSheet").hidden = false;
+  renderSources();
+  $("scanSheetClose").focus();
+}
+
+function closeSheet() {
+  $("scanSheet").hidden = true;
+}
+
+function renderSources() {
+  const list = $("auditSources");
+  list.replaceChildren(...A.modules.map(sourceRow));
+  const chosen = moduleById(A.selected);
+  $("scanHint").textContent = chosen ? `Scanning ${String(chosen.title ?? chosen.id).toLowerCase()}.` : "Pick a source to scan.";
+  $("startScan").disabled = !chosen;
+}
+
+function sourceRow(m) {
+  const selected = m.id === A.selected;
+  const absent = !m.present;
+  const cls = ["source", absent && "is-absent", selected && "is-selected", !selected && A.selected && "is-dim"].filter(Boolean).join(" ");
+  const row = h("div", { class: cls, role: "radio", "aria-checked": selected ? "true" : "false", "aria-disabled": absent ? "true" : null, tabindex: absent ? null : "0", "data-id": m.id },
+    h("div", { class: "source-head" }, h("span", { class: "source-title", text: String(m.title ?? m.id) }), h("span", { class: "source-state", text: sourceStateWord(m) })),
+    h("p", { class: "source-desc", text: String(m.description ?? "") }),
+  );
+  if (selected) {
+    const chosen = A.targets.get(m.id) ?? null;
+    const chips = (m.targets ?? []).map((t) => {
+      const label = t.count ? `${t.label} · ${t.count}` : String(t.label);
+      const on = targetOn(t, chosen);
+      const chip = h("button", { type: "button", class: on ? "chip is-on" : "chip", "aria-pressed": on ? "true" : "false", text: label });
+      chip.addEventListener("click", (e) => { e.stopPropagation(); toggleTarget(m, t.id); });
+      return chip;
+    });
+    if (m.acceptsFolders) {
+      const add = h("button", { type: "button", class: "chip chip-add", text: "+ Folder…" });
+      add.addEventListener("click", (e) => { e.stopPropagation(); addFolder(m); });
+      chips.push(add);
+    }
+    if (chips.length) row.append(h("div", { class: "source-targets" }, ...chips));
+  }
+  const choose = () => {
+    if (absent) return;
+    A.selected = m.id;
+    renderSources();
+  };
+  row.addEventListener("click", choose);
+  row.addEventListener("keydown", (e) => {
+    if (e.key === " " || e.key === "Enter") { e.preventDefault(); choose(); }
+  });
+  return row;
+}
+
+function toggleTarget(m, id) {
+  let set = A.targets.get(m.id);
+  if (!set) A.targets.set(m.id, (set = defaultTargets(m)));
+  if (set.has(id)) set.delete(id);
+  else set.add(id);
+  renderSources();
+}
+
+async function addFolder(m) {
+  let folder = null;
+  try {
+    folder = await bridge().dialog.open({ directory: true, multiple: false });
+  } catch {
+    folder = null;
+  }
+  if (typeof folder !== "string" || !folder) return;
+  const set = A.targets.get(m.id) ?? new Set();
+  set.add(folder);
+  A.targets.set(m.id, set);
+  A.selected = m.id;
+  m.targets = Array.isArray(m.targets) ? m.targets : [];
+  if (!m.targets.some((t) => t.id === folder)) m.targets.push({ id: folder, label: folder });
+  renderSources();
+}
+
+function wireSegments(id, apply) {
+  const group = $(id);
+  for (const btn of group.querySelectorAll("button")) {
+    btn.addEventListener("click", () => {
+      for (const b of group.querySelectorAll("button")) {
+        const on = b === btn;
+        b.classList.toggle("is-active", on);
+        b.setAttribute("aria-pressed", on ? "true" : "false");
+      }
+      apply(btn.dataset);
+    });
+  }
+}
+
+async function startScanJob() {
+  if (!A.selected) return;
+  const request = scanRequest(A.selected, A.targets.get(A.selected), A.sinceDays, A.tier);
+  closeSheet();
+  try {
+    await invoke("audit_start", { request });
+  } catch (e) {
+    setStatus(`Scan failed to start: ${e}`, "error");
+    return;
+  }
+  pollJobs();
+}
+
+// ── jobs and runs ────────────────────────────────────────────────────────────
+async function pollJobs() {
+  let jobs;
+  try {
+    jobs = await invoke("audit_jobs");
+  } catch {
+    return;
+  }
+  A.jobs = Array.isArray(jobs) ? jobs.filter((j) => j && typeof j === "object") : [];
+  renderJobs();
+  const running = A.jobs.some((j) => j.status === "running");
+  if (running && !A.timer) A.timer = setInterval(pollJobs, POLL_MS);
+  else if (!running && A.timer) {
+    clearInterval(A.timer);
+    A.timer = null;
+    refreshFindings(null);
+  }
+}
+
+function renderJobs() {
+  const section = $("auditScans");
+  section.hidden = A.jobs.length === 0;
+  const rows = [];
+  for (const job of A.jobs.filter((j) => j.status === "running")) {
+    const cancel = h("button", { type: "button", class: "btn btn-ghost btn-sm", text: "cancel" });
+    cancel.addEventListener("click", async () => {
+      try {
+        await invoke("audit_cancel", { id: String(job.id) });
+      } catch {
+        return;
+      }
+      pollJobs();
+    });
+    rows.push(h("li", { class: "scan-row is-running" },
+      h("span", { class: "scan-what", text: typeof job.step === "string" && job.step ? job.step : "starting…" }),
+      h("span", { class: "scan-alert", text: "scanning…" }), cancel));
+  }
+  for (const run of A.runs.slice(0, SHOWN_RUNS)) {
+    const titles = sourceTitles(run.modules, A.modules);
+    const what = `${titles.length ? titles.join(", ") : "scan"} · ${timeAgo(run.scannedAt)}`;
+    const row = h("li", { class: run.id === A.viewingRunId ? "scan-row is-shown" : "scan-row", tabindex: "0", role: "button", "aria-current": run.id === A.viewingRunId ? "true" : null },
+      h("span", { class: "scan-what", text: what }),
+      h("span", { class: "scan-count", text: countText(Number(run.total) || 0, "finding", "findings") }));
+    const open = () => refreshFindings(run.id);
+    row.addEventListener("click", open);
+    row.addEventListener("keydown", (e) => { if (e.key === "Enter" || e.key === " ") { e.preventDefault(); open(); } });
+    rows.push(row);
+  }
+  $("auditScanList").replaceChildren(...rows);
+}
+
+async function refreshFindings(id) {
+  try {
+    const runs = await invoke("audit_runs");
+    A.runs = Array.isArray(runs) ? runs.filter((r) => r && typeof r === "object") : [];
+  } catch {
+    A.runs = [];
+  }
+  let state = null;
+  try {
+    state = await invoke("audit_run", { id: id ?? null });
+  } catch {
+    state = null;
+  }
+  A.viewingRunId = state && typeof state === "object" && state.runId !== undefined ? state.runId : null;
+  renderFindings(state && typeof state === "object" ? state : null);
+  pollJobs();
+}
+
+// ── findings ─────────────────────────────────────────────────────────────────
+function renderFindings(state) {
+  A.state = state;
+  const groups = Array.isArray(state?.groups) ? state.groups : [];
+  if (!state || groups.length === 0) {
+    $("auditFindings").hidden = true;
+    $("auditEmpty").hidden = false;
+    renderJobs();
+    return;
+  }
+  $("auditEmpty").hidden = true;
+  $("auditFindings").hidden = false;
+  const secrets = groups.filter((g) => g.kind === "secret");
+  const personal = groups.filter((g) => g.kind === "pii");
+  const rotated = Array.isArray(state.rotated) ? state.rotated : [];
+  $("auditSecretCount").textContent = String(state.secretTotal ?? 0);
+  $("auditPiiCount").textContent = String(state.piiTotal ?? 0);
+  const titles = sourceTitles(state.modules, A.modules);
+  $("auditLastScan").textContent = titles.length ? `${titles.join(", ")} · ${timeAgo(state.scannedAt)}` : `Scanned ${timeAgo(state.scannedAt)}`;
+  $("auditSecretList").replaceChildren(...secrets.map((g) => groupItem(g, rotated.includes(g.type))));
+  $("auditPiiList").replaceChildren(...personal.map((g) => groupItem(g, false)));
+  const tools = Array.isArray(state.tools) ? state.tools.length : 0;
+  $("auditScope").textContent = `${state.piiTotal ?? 0} personal-data item(s) across ${tools} source(s).`;
+  renderChange(state);
+  renderRotated();
+  showFindingsTab(A.findingsTab);
+  renderJobs();
+}
+
+function renderChange(state) {
+  const line = $("auditChange");
+  const ok = state.previousScannedAt !== undefined && state.previousScannedAt !== null && typeof state.totalDelta === "number";
+  line.hidden = !ok;
+  if (!ok) return;
+  const d = state.totalDelta;
+  const ago = timeAgo(state.previousScannedAt);
+  if (d > 0) line.replaceChildren(h("strong", { class: "alert", text: `+${d}` }), ` since the previous scan (${ago})`);
+  else if (d < 0) line.replaceChildren(`${d} since the previous scan (${ago})`);
+  else line.replaceChildren(`No change since the previous scan (${ago})`);
+}
+
+function renderRotated() {
+  const rotated = Array.isArray(A.state?.rotated) ? A.state.rotated : [];
+  const groups = (A.state?.groups ?? []).filter((g) => g.kind === "secret").length;
+  const line = $("auditRotated");
+  line.hidden = rotated.length === 0;
+  line.textContent = `${rotated.length} of ${groups} rotated`;
+}
+
+function groupItem(g, isRotated) {
+  const count = Number(g.count) || 0;
+  const locations = Array.isArray(g.locations) ? g.locations : [];
+  const secret = g.kind === "secret";
+  const label = h("span", { class: "group-label", text: credLabel(g.type) });
+  const countEl = h("span", { class: "group-count", text: `×${count}` });
+  const delta = Number(g.delta) > 0 ? h("span", { class: "group-delta alert", text: `+${g.delta}` }) : null;
+  let action;
+  if (secret) {
+    action = h("a", { class: "group-action", href: rotateUrlFor(g.type), text: isRotated ? "rotated ✓" : "Rotate →" });
+    action.addEventListener("click", (e) => {
+      e.preventDefault();
+      e.stopPropagation();
+      rotate(g.type, item, action);
+    });
+  } else action = h("span", { class: "group-action muted", text: "personal data" });
+  const head = h("div", { class: "group-head", role: "button", tabindex: "0", "aria-expanded": "false" },
+    h("span", { class: g.high ? "sev is-high" : "sev", "aria-label": g.high ? "high severity" : null }),
+    label, countEl, delta, action, h("span", { class: "caret", "aria-hidden": "true", text: "▸" }));
+  const list = h("ul", { class: "group-locs", hidden: true }, ...locations.slice(0, SHOWN_LOCATIONS).map(locationItem));
+  if (count > locations.length) list.append(h("li", { class: "loc-more", text: `…and ${count - locations.length} more` }));
+  const item = h("li", { class: isRotated ? "group is-rotated" : "group" }, head, list);
+  const toggle = () => {
+    const open = list.hidden;
+    list.hidden = !open;
+    item.classList.toggle("is-open", open);
+    head.setAttribute("aria-expanded", open ? "true" : "false");
+  };
+  head.addEventListener("click", toggle);
+  head.addEventListener("keydown", (e) => { if (e.target === head && (e.key === "Enter" || e.key === " ")) { e.preventDefault(); toggle(); } });
+  return item;
+}
+
+function locationItem(loc) {
+  const src = `${loc?.src ?? ""}${typeof loc?.line === "number" ? `:${loc.line}` : ""}`;
+  return h("li", { class: "loc" }, censored(loc?.preview), h("span", { class: "loc-tool", text: String(loc?.tool ?? "") }), h("span", { class: "loc-src", text: src }));
+}
+
+/** The preview with a solid bar where its hidden middle was. */
+function censored(preview) {
+  const parts = censorParts(preview);
+  if (!parts) return h("code", { class: "loc-preview", text: String(preview ?? "") });
+  return h("code", { class: "loc-preview" }, parts.before, h("span", { class: "censor", "aria-label": "hidden" }), parts.after);
+}
+
+function rotate(type, item, link) {
+  bridge().openUrl(link.getAttribute("href")).catch(() => {});
+  const state = A.state;
+  if (!state || item.classList.contains("is-rotated")) return;
+  item.classList.add("is-rotated");
+  link.textContent = "rotated ✓";
+  state.rotated = Array.isArray(state.rotated) ? state.rotated : [];
+  if (!state.rotated.includes(type)) state.rotated.push(type);
+  renderRotated();
+  invoke("audit_rotate", { type, rotated: true }).catch(() => {});
+}
+
+function showFindingsTab(which) {
+  A.findingsTab = which;
+  const secrets = which === "secrets";
+  $("findTabSecrets").setAttribute("aria-selected", secrets ? "true" : "false");
+  $("findTabPii").setAttribute("aria-selected", secrets ? "false" : "true");
+  $("findTabSecrets").tabIndex = secrets ? 0 : -1;
+  $("findTabPii").tabIndex = secrets ? -1 : 0;
+  $("findPaneSecrets").hidden = !secrets;
+  $("findPanePii").hidden = secrets;
+}
+
+// ── redaction ────────────────────────────────────────────────────────────────
+async function runAuditSanitize(mode) {
+  const note = $("auditRedactNote");
+  note.textContent = "Redacting…";
+  let reply;
+  try {
+    reply = await invoke("sanitize_history", { mode, tier: A.tier || "fast" });
+  } catch (e) {
+    note.textContent = `Redaction failed: ${e}`;
+    return;
+  }
+  const total = (Array.isArray(reply) ? reply : []).reduce((n, r) => n + (Number(r?.masked) || 0), 0);
+  note.textContent = mode === "copy"
+    ? `Masked ${total} item(s) into .masked copies alongside the originals.`
+    : `Masked ${total} item(s) in place; originals backed up to .oskra-bak.`;
+}
+
+async function redactInPlace() {
+  let yes = false;
+  try {
+    yes = await bridge().dialog.confirm("Rewrite the original files in place? Each is backed up to a .oskra-bak file first.", { title: "Redact in place", kind: "warning" });
+  } catch {
+    yes = false;
+  }
+  if (yes) runAuditSanitize("in-place");
+}
+
+// ── wiring ───────────────────────────────────────────────────────────────────
+async function openAuditTab() {
+  if (!A.opened) {
+    A.opened = true;
+    loadAuditModules();
+    await refreshFindings(null);
+  }
+  pollJobs();
+}
+
+function wireAudit() {
+  $("auditNew").addEventListener("click", openSheet);
+  $("scanSheetClose").addEventListener("click", closeSheet);
+  $("scanSheet").addEventListener("click", (e) => { if (e.target === $("scanSheet")) closeSheet(); });
+  document.addEventListener("keydown", (e) => { if (e.key === "Escape" && !$("scanSheet").hidden) closeSheet(); });
+  $("startScan").addEventListener("click", startScanJob);
+  wireSegments("segSince", (d) => { A.sinceDays = d.days ? Number(d.days) : null; });
+  wireSegments("segDepth", (d) => { A.tier = d.tier; });
+  $("findTabSecrets").addEventListener("click", () => showFindingsTab("secrets"));
+  $("findTabPii").addEventListener("click", () => showFindingsTab("pii"));
+  $("auditRedactCopies").addEventListener("click", () => runAuditSanitize("copy"));
+  $("auditRedactInPlace").addEventListener("click", redactInPlace);
+}
+
+hooks.openAudit = openAuditTab;
+hooks.wireAudit = wireAudit;
