@@ -3,13 +3,15 @@
 // The HTTP loop only plans and merges, so it stays responsive while a scan runs.
 
 import { randomUUID } from 'node:crypto';
+import { setMaxListeners } from 'node:events';
 import { open } from 'node:fs/promises';
 import os from 'node:os';
 import { errors } from '../errors.js';
 import { sharedPool } from '../workers/pool.js';
 import { resolveTargets } from './sources/select.js';
 
-const PIECE = { fast: 4 * 1024 * 1024, balanced: 2 * 1024 * 1024 };
+// Pieces small enough that a cancel is noticed quickly and each thread holds little at once.
+const PIECE = { fast: 2 * 1024 * 1024, balanced: 1024 * 1024 };
 const KEPT_JOBS = 50;
 const MAX_DISTINCT = 200_000; // findings kept with their location; beyond this only counted
 const DAY_MS = 86_400_000;
@@ -39,6 +41,8 @@ export class AuditJobs {
       pii: 0,
       controller: new AbortController(),
     };
+    // Every piece of the scan listens for this one cancel.
+    setMaxListeners(Infinity, job.controller.signal);
     this.jobs.set(job.id, job);
     this.#trim();
     job.done = this.#run(job, plan).then(

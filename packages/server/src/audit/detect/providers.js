@@ -36,10 +36,12 @@ export const PROVIDER_RULES = [
   { type: 'openrouter_key', re: 'sk-or-v1-[0-9a-f]{64}', lead: 9, check: random(9) },
   { type: 'openai_key', re: 'sk-(?:proj|svcacct|admin)-[A-Za-z0-9_\\-]{40,250}', lead: 3, check: random(8) },
   { type: 'openai_key', re: 'sk-[A-Za-z0-9]{20}T3BlbkFJ[A-Za-z0-9]{20}', lead: 3, check: random(3) },
-  { type: 'stripe_secret_key', re: '(?:sk|rk)_(?:live|test)_[A-Za-z0-9]{24,247}', lead: 8, check: testOrLive(8) },
+  { type: 'stripe_secret_key', re: 'sk_(?:live|test)_[A-Za-z0-9]{24,247}', lead: 8, check: testOrLive(8) },
+  { type: 'stripe_secret_key', re: 'rk_(?:live|test)_[A-Za-z0-9]{24,247}', lead: 8, check: testOrLive(8) },
   { type: 'stripe_publishable_key', re: 'pk_(?:live|test)_[A-Za-z0-9]{24,247}', lead: 8, check: (v) => !placeholderLike(v.slice(8)) && low() },
   { type: 'stripe_webhook_secret', re: 'whsec_[A-Za-z0-9+/]{32,88}={0,2}', lead: 6, check: random(6) },
-  { type: 'huggingface_token', re: '(?:hf|api_org)_[A-Za-z]{34}', lead: 3, check: random(3) },
+  { type: 'huggingface_token', re: 'hf_[A-Za-z]{34}', lead: 3, check: random(3) },
+  { type: 'huggingface_token', re: 'api_org_[A-Za-z]{34}', lead: 8, check: random(8) },
   { type: 'xai_key', re: 'xai-[A-Za-z0-9]{80}', lead: 4, check: random(4) },
   { type: 'groq_key', re: 'gsk_[A-Za-z0-9]{52}', lead: 4, check: random(4) },
   { type: 'perplexity_key', re: 'pplx-[A-Za-z0-9]{48}', lead: 5, check: random(5) },
@@ -94,11 +96,23 @@ export const PROVIDER_RULES = [
   { type: 'private_key', re: 'AGE-SECRET-KEY-1[0-9A-Z]{58}', lead: 15, check: random(15) },
 ];
 
-// One pass finds every rule: a capturing group per rule tells which one matched. A match must
-// not continue a longer word on its right.
-export const PROVIDER_RE = new RegExp(`(?:${PROVIDER_RULES.map((r) => `(${r.re})`).join('|')})(?![A-Za-z0-9])`, 'g');
+// One pass finds every rule. Rules are grouped under their first character, so that at most
+// places the engine rejects the position with one test; a capturing group per rule tells which
+// one matched. A match must not continue a longer word on its right.
+const byFirst = new Map();
+for (const rule of PROVIDER_RULES) {
+  const first = rule.re[0];
+  if (!byFirst.has(first)) byFirst.set(first, []);
+  byFirst.get(first).push(rule);
+}
+const ORDER = [...byFirst.values()].flat();
+const escape = (c) => (/[\w]/.test(c) ? c : `\\${c}`);
+export const PROVIDER_RE = new RegExp(
+  `(?:${[...byFirst].map(([first, rules]) => `${escape(first)}(?:${rules.map((r) => `(${r.re.slice(1)})`).join('|')})`).join('|')})(?![A-Za-z0-9])`,
+  'g',
+);
 
 export function matchedRule(m) {
-  for (let i = 1; i < m.length; i++) if (m[i] !== undefined) return PROVIDER_RULES[i - 1];
+  for (let i = 1; i < m.length; i++) if (m[i] !== undefined) return ORDER[i - 1];
   return null;
 }
