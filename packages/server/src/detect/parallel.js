@@ -1,6 +1,5 @@
+import { nextTurn } from '../workers/shares.js';
 import { PIECE_MIN, joinPieces, pieceTask, planPieces, tablesOf } from './pieces.js';
-
-const nextTurn = () => new Promise((resolve) => setImmediate(resolve));
 
 // Detects a large text in the pool's threads, one piece per thread. Each piece is handed over
 // as soon as it is cut and its findings are taken in as it comes back, with other requests

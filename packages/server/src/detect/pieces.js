@@ -4,6 +4,7 @@
 // value's meaning depends on before its piece is handed along: the lines just above it (where
 // its keyword may stand) and, for each delimiter, the header of a table that began further up.
 
+import { lineStartAfter } from '../workers/shares.js';
 import { Context } from './context.js';
 import { detect } from './index.js';
 
@@ -29,11 +30,6 @@ export function planPieces(text, count, pieceMin = PIECE_MIN) {
   const pieces = [];
   for (let k = 0; k + 1 < cuts.length; k++) pieces.push({ start: cuts[k], end: cuts[k + 1] });
   return pieces;
-}
-
-function lineStartAfter(text, at) {
-  const nl = text.indexOf('\n', at);
-  return nl < 0 ? text.length : nl + 1;
 }
 
 // Moves a cut past any private key block that could be open at it.

@@ -1,4 +1,5 @@
 import { sharedPool } from '../workers/pool.js';
+import { lineStartAfter, nextTurn } from '../workers/shares.js';
 import { MaskPlan } from './mask.js';
 import { jsonInner } from './output.js';
 
@@ -8,14 +9,9 @@ export const LARGE_TEXT = 64 * 1024;
 const DECIDE_STEP = 4096;
 const RESERVE_STEP = 512 * 1024;
 const RESTORE_STEP = 256 * 1024;
+// A reply piece smaller than this costs more to hand over than to write.
+const RENDER_PIECE_MIN = 64 * 1024;
 
-const nextTurn = () => new Promise((resolve) => setImmediate(resolve));
-
-function lineStartAfter(text, at) {
-  if (at >= text.length) return text.length;
-  const nl = text.indexOf('\n', at);
-  return nl < 0 ? text.length : nl + 1;
-}
 
 // Decides what every value of a large text becomes, a share at a time, so that other requests
 // are answered in between. The mapping changes as it goes, as it would in one step.
@@ -45,7 +41,7 @@ export async function planLarge(args) {
 // pieces' JSON joined is the JSON of the whole.
 export async function renderLarge(text, plan, { includeSpans = false, pool = sharedPool() } = {}) {
   const { spans, surfaces } = plan;
-  const cuts = renderCuts(text, spans, pool.size);
+  const cuts = renderCuts(text, spans, Math.max(1, Math.min(pool.size, Math.floor(text.length / RENDER_PIECE_MIN))));
   const running = [];
   let s = 0;
   for (let k = 0; k + 1 < cuts.length; k++) {
