@@ -13,6 +13,8 @@ const PARSE_IN_WORKER_MIN = 2 * 1024 * 1024;
 export function readJsonBody(req, limit) {
   const declared = Number(req.headers['content-length']);
   if (Number.isFinite(declared) && declared > limit) return Promise.reject(errors.bodyTooLarge(limit));
+  // A text this large goes to the worker threads: they start while it arrives.
+  if (declared >= PARSE_IN_WORKER_MIN) sharedPool().warm();
   return new Promise((resolve, reject) => {
     const chunks = [];
     let size = 0;

@@ -72,8 +72,6 @@ export class WorkerPool {
         onProgress,
         flag: new Int32Array(new SharedArrayBuffer(4)),
         thread: null,
-        resolve,
-        reject,
         settle: null,
       };
       const detach = () => signal?.removeEventListener('abort', onAbort);
