@@ -1,14 +1,14 @@
-import { readConfig } from './config.js';
-import { engine } from './engine.js';
-import { startService } from './service.js';
 import { inPoolWorker } from './workers/pool.js';
 
-// Lines on standard error reach the application's log: counts, codes and ids only.
-const log = (line) => process.stderr.write(`[oskra-service] ${line}\n`);
-
-// The worker pool starts its threads on this same file (the bundle is one file); they serve
-// tasks and must not start a service of their own.
+// The worker pool starts its threads on this same file (the bundle is one file). They serve
+// tasks and must not start a service of their own, nor even load its code: everything else is
+// imported here, on the main thread only, so that a thread loads no more than its tasks need.
 if (!inPoolWorker) {
+  const [{ readConfig }, { engine }, { startService }] = await Promise.all([import('./config.js'), import('./engine.js'), import('./service.js')]);
+
+  // Lines on standard error reach the application's log: counts, codes and ids only.
+  const log = (line) => process.stderr.write(`[oskra-service] ${line}\n`);
+
   // The application may stop reading our output (its reader ends on bad input); a write to a
   // closed pipe must not take the service down with it.
   process.stdout.on('error', () => {});

@@ -8,8 +8,8 @@ import { serveTasks } from './serve.js';
 // task, and idle workers are let go after a while so their memory goes back.
 //
 // This module is also every worker's entry point: a worker is started on the file this code
-// lives in, which is dist/server.js once bundled (everything, tasks included, is in that one
-// file) and this file when run from source.
+// lives in, a piece of dist/ once bundled (tasks are loaded from there on demand) and this
+// file when run from source.
 const ENTRY = new URL(import.meta.url);
 const ROLE = 'oskra-pool-worker';
 
