@@ -92,7 +92,7 @@ describe('large texts', () => {
     // An AI tool's reply: rewritten token shapes and tokens this mapping never issued mixed in.
     assert.ok(maskedText.includes('⟦PASSWORD_1⟧'));
     const reply = `${maskedText.replaceAll('⟦PASSWORD_1⟧', '[password_1]')}\n⟦PASSWORD_99⟧`;
-    const registry = { get: () => mapping, commit() {} };
+    const registry = { get: () => mapping, touch() {} };
     const parts = (await unmask({ text: reply, mappingId: 'm' }, { registry })).parts;
     const got = Buffer.concat(parts.map((p) => (typeof p === 'string' ? Buffer.from(p) : p))).toString('utf8');
     assert.equal(got, JSON.stringify(mapping.restore(reply)));

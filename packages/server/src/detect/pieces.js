@@ -14,7 +14,8 @@ export const PIECE_MIN = 64 * 1024;
 // must be able to start at a line start before that.
 const LOOK_BACK = 128;
 const KEY_BLOCK = '-----BEGIN';
-// The farthest a private key block reaches from its first character.
+// The farthest a private key block reaches from its first character (its body is bounded; the
+// words of its BEGIN and END lines are taken at a usual length).
 const KEY_BLOCK_REACH = 6400;
 const DELIMITERS = [',', ';', '\t', '|'];
 

@@ -57,7 +57,7 @@ export async function unmask(body, { registry }) {
   if (!mapping) throw errors.unknownMapping();
   if (text.length >= LARGE_TEXT) {
     const { pieces, unrestored } = await restoreLarge(mapping, text);
-    registry.commit(mapping, { changed: false });
+    registry.touch(mapping);
     return new JsonParts(['{"text":"', ...pieces, `","unrestored":${unrestored}}`]);
   }
   const { text: restored, unrestored } = mapping.restore(text);

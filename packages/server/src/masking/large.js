@@ -12,7 +12,6 @@ const RESTORE_STEP = 256 * 1024;
 // A reply piece smaller than this costs more to hand over than to write.
 const RENDER_PIECE_MIN = 64 * 1024;
 
-
 // Decides what every value of a large text becomes, a share at a time, so that other requests
 // are answered in between. The mapping changes as it goes, as it would in one step.
 export async function planLarge(args) {
