@@ -57,7 +57,7 @@ for (let f = 0; f < Math.ceil(totalMb / FILE_MB); f++) {
       planted.set(`${src}:${line + 1}`, type);
       chunk.push(message(text));
       line++;
-      text = `not a secret: ${looks[seq % looks.length]} ok`;
+      text = `seen today: ${looks[seq % looks.length]} ok`;
       fakes.add(`${src}:${line + 1}`);
     } else text = `${prose(40)}\nsee /home/user/project/src/index.js:42`;
     const l = `${message(text)}\n`;
@@ -98,6 +98,7 @@ function call(p, body, method = 'POST') {
 async function scan(tier) {
   const health = [];
   let peak = 0;
+  const baseline = process.memoryUsage().rss;
   let running = true;
   const sampler = setInterval(() => (peak = Math.max(peak, process.memoryUsage().rss)), 50);
   const prober = (async () => {
@@ -124,7 +125,7 @@ async function scan(tier) {
   await prober;
   clearInterval(sampler);
   health.sort((a, b) => a - b);
-  return { state, seconds, peak, p50: health[Math.floor(health.length * 0.5)], p99: health[Math.floor(health.length * 0.99)], probes: health.length };
+  return { state, seconds, peak, baseline, p50: health[Math.floor(health.length * 0.5)], p99: health[Math.floor(health.length * 0.99)], probes: health.length };
 }
 
 const { openStore } = await import('../src/audit/store.js');
@@ -145,7 +146,7 @@ for (const tier of ['fast', 'balanced']) {
   let falseHits = 0;
   for (const place of fakes) if (at.has(place)) falseHits++;
   const other = rows.filter((row) => !planted.has(`${row.src}:${row.line}`) && !fakes.has(`${row.src}:${row.line}`)).length;
-  console.log(`${tier.padEnd(8)}: ${r.seconds.toFixed(2)} s  ${(totalMb / r.seconds).toFixed(0)} MB/s  recall ${(hit / planted.size).toFixed(4)}  lookalikes reported ${((100 * falseHits) / fakes.size).toFixed(2)} %  other findings ${other}  peak RSS ${(r.peak / MB).toFixed(0)} MB  /health p50 ${r.p50.toFixed(2)} ms p99 ${r.p99.toFixed(2)} ms (${r.probes} probes)`);
+  console.log(`${tier.padEnd(8)}: ${r.seconds.toFixed(2)} s  ${(totalMb / r.seconds).toFixed(0)} MB/s  recall ${(hit / planted.size).toFixed(4)}  lookalikes reported ${((100 * falseHits) / fakes.size).toFixed(2)} %  other findings ${other}  peak RSS ${(r.peak / MB).toFixed(0)} MB (${(r.baseline / MB).toFixed(0)} MB before)  /health p50 ${r.p50.toFixed(2)} ms p99 ${r.p99.toFixed(2)} ms (${r.probes} probes)`);
   if (missed.size) console.log(`          missed: ${[...missed].map(([t, n]) => `${t}×${n}`).join(', ')}`);
 }
 server.close();

@@ -11,7 +11,7 @@ import { sharedPool } from '../workers/pool.js';
 import { resolveTargets } from './sources/select.js';
 
 // Pieces small enough that a cancel is noticed quickly and each thread holds little at once.
-const PIECE = { fast: 2 * 1024 * 1024, balanced: 1024 * 1024 };
+const PIECE = { fast: 1024 * 1024, balanced: 1024 * 1024 };
 const KEPT_JOBS = 50;
 const MAX_DISTINCT = 200_000; // findings kept with their location; beyond this only counted
 const DAY_MS = 86_400_000;
@@ -21,7 +21,9 @@ export class AuditJobs {
     this.store = store;
     this.home = home;
     this.countries = countries;
-    this.lane = pool.lane({ running: pool.size, waiting: Infinity });
+    // Half the threads: a scan is background work, and each thread scanning holds its piece and
+    // what it makes of it; the rest stay free for masking and documents.
+    this.lane = pool.lane({ running: Math.max(1, Math.ceil(pool.size / 2)), waiting: Infinity });
     this.now = now;
     this.log = log;
     this.jobs = new Map();

@@ -31,11 +31,11 @@ export function scanPiece({ path, start, end, size, format, tier, pii, countries
   const own0 = seam(bytes, start - from, start === 0);
   const own1 = end >= size ? bytes.length : seam(bytes, Math.min(end - from, bytes.length), false);
   const text = format === 'strings' ? printableRuns(bytes) : bytes.toString('utf8');
-  // Character offsets of the own range: the text before it, decoded on its own, is as long as
-  // its share of the whole decode, because both seams sit on character boundaries.
-  const c0 = format === 'strings' ? 0 : bytes.subarray(0, own0).toString('utf8').length;
-  const c1 = format === 'strings' ? text.length : c0 + bytes.subarray(own0, own1).toString('utf8').length;
   const ownsAll = format === 'strings';
+  // Character offsets of the own range, counted on the bytes (both seams sit on character
+  // boundaries) rather than by decoding the parts again.
+  const c0 = ownsAll ? 0 : utf16Length(bytes, 0, own0);
+  const c1 = ownsAll ? text.length : c0 + utf16Length(bytes, own0, own1);
 
   const found = scanText(text, { tier, pii, countries, json: format === 'json' || format === 'jsonl' });
   const lines = format === 'strings' ? null : lineCounter(text, c0);
@@ -64,6 +64,17 @@ function seam(bytes, at, atFileStart) {
   let i = at;
   while (i < bytes.length && (bytes[i] & 0xc0) === 0x80) i++;
   return i;
+}
+
+// UTF-16 code units that bytes[from, to) decode to: one per character, two for a character
+// beyond the basic plane; a stray byte decodes to one replacement character.
+function utf16Length(bytes, from, to) {
+  let n = 0;
+  for (let i = from; i < to; i++) {
+    const b = bytes[i];
+    if ((b & 0xc0) !== 0x80) n += b >= 0xf0 && b <= 0xf4 ? 2 : 1;
+  }
+  return n;
 }
 
 function countNewlines(bytes, from, to) {

@@ -271,7 +271,7 @@ function scanRandom(text, out) {
     const start = m.index + m[0].indexOf(value);
     if (!bounded(text, start)) continue;
     const shape = randomShape(value);
-    if (!shape) continue;
+    if (!shape || PROVIDER_SHAPE.test(value)) continue;
     const before = text.slice(Math.max(0, start - 40), start);
     if (NOT_SECRET_NEAR.test(before)) continue;
     const hinted = HINT.test(before.slice(-24));
