@@ -1,20 +1,19 @@
 // Audit scan figures over a made-up home folder of AI-assistant histories (1 GB by default):
 // time of a fast and a balanced scan, recall of the planted credentials, share of lookalikes
 // reported, peak memory of the process during the scan, and /health latency while it runs.
-// Usage: node bench/audit-scan.mjs [megabytes]   (after npm run build is not needed: runs from source)
-import { mkdtempSync, mkdirSync, openSync, rmSync, writeSync, closeSync } from 'node:fs';
-import { request } from 'node:http';
+// Usage: node bench/audit-scan.mjs [megabytes]   (after npm run build: it runs the built service)
+import { closeSync, mkdirSync, mkdtempSync, openSync, rmSync, writeSync } from 'node:fs';
+import { get } from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import { readConfig } from '../src/config.js';
-import { engine } from '../src/engine.js';
-import { startService } from '../src/service.js';
+import { openStore } from '../src/audit/store.js';
 import { CONTEXT, MAKERS, lookalikes } from '../test/fixtures/audit-home.js';
-import { freePort } from '../test/helpers.js';
+import { cpuMs, loadLine, percentile, post, rssMb, sleep, start } from './service.mjs';
 
 const MB = 1 << 20;
 const totalMb = Number(process.argv[2] ?? 1024);
 const FILE_MB = 64;
+const SCAN_THREADS = Math.max(1, Math.ceil(os.availableParallelism() / 2)); // as the job runner uses
 const EVERY = 200 * 1024; // one planted credential and one lookalike per ~200 KB
 
 const home = mkdtempSync(path.join(os.tmpdir(), 'oskra-audit-bench-'));
@@ -74,61 +73,50 @@ for (let f = 0; f < Math.ceil(totalMb / FILE_MB); f++) {
 }
 console.log(`made ${totalMb} MB of history in ${((performance.now() - t0) / 1000).toFixed(1)} s: ${planted.size} planted credentials, ${fakes.size} lookalikes`);
 
-process.env.HOME = home;
-const port = await freePort();
-let token = '';
-const server = await new Promise((resolve) => {
-  const s = startService({ config: readConfig({ OSKRA_PORT: String(port), OSKRA_AUDIT_DB: path.join(dbDir, 'audit.db') }), engine, stdout: { write: (l) => { token = l.trim().slice(12); resolve(s); } }, log: () => {}, exit: () => {} });
-});
-
-function call(p, body, method = 'POST') {
-  return new Promise((resolve, reject) => {
-    const payload = body === undefined ? undefined : JSON.stringify(body);
-    const req = request({ host: '127.0.0.1', port, path: p, method, headers: { Host: `127.0.0.1:${port}`, Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' } }, (res) => {
-      let data = '';
-      res.on('data', (c) => (data += c));
-      res.on('end', () => resolve(JSON.parse(data)));
-    });
-    req.on('error', reject);
-    if (payload) req.write(payload);
-    req.end();
+const service = await start({ HOME: home, OSKRA_AUDIT_DB: path.join(dbDir, 'audit.db') });
+const call = (p, body = {}) => post(service.port, service.token, p, body);
+const health = () =>
+  new Promise((resolve, reject) => {
+    const t = performance.now();
+    get({ host: '127.0.0.1', port: service.port, path: '/health', agent: false }, (res) => {
+      res.resume();
+      res.on('end', () => resolve(performance.now() - t));
+    }).on('error', reject);
   });
-}
 
 async function scan(tier) {
-  const health = [];
-  let peak = 0;
-  const baseline = process.memoryUsage().rss;
+  const latencies = [];
+  const baseline = rssMb(service.child.pid);
+  let peak = baseline;
   let running = true;
-  const sampler = setInterval(() => (peak = Math.max(peak, process.memoryUsage().rss)), 50);
+  const sampler = setInterval(() => (peak = Math.max(peak, rssMb(service.child.pid))), 50);
   const prober = (async () => {
     while (running) {
-      const t = performance.now();
-      await call('/health', undefined, 'GET');
-      health.push(performance.now() - t);
-      await new Promise((r) => setTimeout(r, 10));
+      latencies.push(await health());
+      await sleep(10);
     }
   })();
-  const start = performance.now();
+  const cpu0 = cpuMs(service.child.pid);
+  const begun = performance.now();
   const job = await call('/audit-start', { modules: ['ai-assistants'], tier });
   let state;
   for (;;) {
-    await new Promise((r) => setTimeout(r, 100));
-    const mine = (await call('/audit-jobs', {})).find((j) => j.id === job.id);
+    await sleep(100);
+    const mine = (await call('/audit-jobs')).find((j) => j.id === job.id);
     if (mine.status !== 'running') {
       state = await call('/audit-run', { id: mine.runId });
       break;
     }
   }
-  const seconds = (performance.now() - start) / 1000;
+  const seconds = (performance.now() - begun) / 1000;
+  const cpuSeconds = (cpuMs(service.child.pid) - cpu0) / 1000;
   running = false;
   await prober;
   clearInterval(sampler);
-  health.sort((a, b) => a - b);
-  return { state, seconds, peak, baseline, p50: health[Math.floor(health.length * 0.5)], p99: health[Math.floor(health.length * 0.99)], probes: health.length };
+  return { state, seconds, cpuSeconds, peak, baseline, p50: percentile(latencies, 0.5), p99: percentile(latencies, 0.99), probes: latencies.length };
 }
 
-const { openStore } = await import('../src/audit/store.js');
+console.log(await loadLine());
 for (const tier of ['fast', 'balanced']) {
   const r = await scan(tier);
   // Findings by place, straight from the database.
@@ -146,10 +134,11 @@ for (const tier of ['fast', 'balanced']) {
   let falseHits = 0;
   for (const place of fakes) if (at.has(place)) falseHits++;
   const other = rows.filter((row) => !planted.has(`${row.src}:${row.line}`) && !fakes.has(`${row.src}:${row.line}`)).length;
-  console.log(`${tier.padEnd(8)}: ${r.seconds.toFixed(2)} s  ${(totalMb / r.seconds).toFixed(0)} MB/s  recall ${(hit / planted.size).toFixed(4)}  lookalikes reported ${((100 * falseHits) / fakes.size).toFixed(2)} %  other findings ${other}  peak RSS ${(r.peak / MB).toFixed(0)} MB (${(r.baseline / MB).toFixed(0)} MB before)  /health p50 ${r.p50.toFixed(2)} ms p99 ${r.p99.toFixed(2)} ms (${r.probes} probes)`);
+  // On a busy machine the wall time includes waiting for a core; the CPU time spread over the
+  // scan's threads is what an idle machine would take.
+  console.log(`${tier.padEnd(8)}: ${r.seconds.toFixed(2)} s  ${(totalMb / r.seconds).toFixed(0)} MB/s  (CPU ${r.cpuSeconds.toFixed(1)} s: ${(r.cpuSeconds / SCAN_THREADS).toFixed(1)} s on ${SCAN_THREADS} idle threads)  recall ${(hit / planted.size).toFixed(4)}  lookalikes reported ${((100 * falseHits) / fakes.size).toFixed(2)} %  other findings ${other}  service peak RSS ${r.peak.toFixed(0)} MB (${r.baseline.toFixed(0)} MB before)  /health p50 ${r.p50.toFixed(2)} ms p99 ${r.p99.toFixed(2)} ms (${r.probes} probes)`);
   if (missed.size) console.log(`          missed: ${[...missed].map(([t, n]) => `${t}×${n}`).join(', ')}`);
 }
-server.close();
-(await import('../src/workers/pool.js')).sharedPool().close();
+service.child.kill();
 rmSync(home, { recursive: true, force: true });
 rmSync(dbDir, { recursive: true, force: true });

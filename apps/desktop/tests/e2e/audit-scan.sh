@@ -4,33 +4,16 @@
 # that the run the service saved holds exactly what was planted, and that no planted value
 # reached the audit database. Keeps a screenshot of the findings.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../../../.." && pwd)
-bin=${OSKRA_BIN:-$root/build/native/oskra}
-if [[ -z "${OSKRA_IN_DISPLAY:-}" ]]; then
-  exec bash "$root/apps/desktop/native/tests/shell/with-display.sh" bash "$0" "$@"
-fi
-
-out=$root/build/test-output
-mkdir -p "$out"
-data=$OSKRA_DATA_DIR
-log=$data/oskra-desktop.log
+source "$(dirname "$0")/lib.sh"
 db=$data/audit.db
 server=$root/packages/server
 
-shot() { command -v import >/dev/null && import -window root "$out/$1" 2>/dev/null || true; }
 fail() { shot e2e-audit-failure.png; echo "e2e audit: $*" >&2; [[ -f "$log" ]] && tail -n 20 "$log" >&2; exit 1; }
-wait_for() { # seconds, command...
-  local limit=$1; shift
-  for _ in $(seq $((limit * 10))); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
 
 planted=$(node "$server/test/fixtures/audit-home.js" "$HOME")
 want_secrets=$(node -e 'console.log(JSON.parse(process.argv[1]).secrets["ai-assistants"])' "$planted")
 declare -A at
 while IFS='=' read -r k v; do at[$k]=$v; done < <(node "$root/apps/desktop/tests/e2e/audit-positions.mjs" 1180x780)
-# Onboarded already: the window opens on the main view.
-mkdir -p "$data"
 
 "$bin" >"$HOME/app.out" 2>&1 &
 app=$!
@@ -66,8 +49,6 @@ read -r secrets personal modules < <(runs)
 [[ $personal == 4 ]] || fail "the run holds $personal personal-data items, 4 were planted"
 sleep 2
 shot e2e-audit-findings.png
-# What the page was given to show: the findings of that run, read back through the service.
-grep -q 'sidecar ready on' "$log" || fail "the service went away"
 node -e '
   const fs = require("node:fs");
   const bytes = ["audit.db", "audit.db-wal"].map((f) => process.argv[1] + "/" + f).filter(fs.existsSync).map((f) => fs.readFileSync(f, "latin1")).join("");

@@ -5,29 +5,14 @@
 # check that the original comes back exactly. Keeps screenshots and prints
 # the timings it saw.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../../../.." && pwd)
-bin=${OSKRA_BIN:-$root/build/native/oskra}
-if [[ -z "${OSKRA_IN_DISPLAY:-}" ]]; then
-  exec bash "$root/apps/desktop/native/tests/shell/with-display.sh" bash "$0" "$@"
-fi
-
-out=$root/build/test-output
-mkdir -p "$out"
-data=$OSKRA_DATA_DIR
-log=$data/oskra-desktop.log
+source "$(dirname "$0")/lib.sh"
 usage=$data/usage.jsonl
 text='Contact Ana at ana.garcia@example.com or 612 345 678. IBAN ES91 2100 0418 4502 0005 1332, thanks.'
 # OSKRA_E2E_BYTES grows the paste to about that size (for timing a larger paste).
 while ((${#text} < ${OSKRA_E2E_BYTES:-0})); do text+=$'\n''Contact Ana at ana.garcia@example.com or 612 345 678. IBAN ES91 2100 0418 4502 0005 1332, thanks.'; done
 
-shot() { command -v import >/dev/null && import -window root "$out/$1" 2>/dev/null || true; }
 fail() { shot e2e-failure.png; echo "e2e: $*" >&2; [[ -f "$log" ]] && tail -n 20 "$log" >&2; exit 1; }
 now_ms() { date +%s%3N; }
-wait_for() { # seconds, command...
-  local limit=$1; shift
-  for _ in $(seq $((limit * 10))); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
 row_with() { [[ -f "$usage" ]] && grep -q "$1" "$usage"; }
 ok_row() { [[ -f "$usage" ]] && grep "\"op\":\"$1\"" "$usage" | grep -q '"ok":true'; }
 

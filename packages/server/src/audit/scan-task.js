@@ -10,10 +10,18 @@ import { scanText } from './detect/scan.js';
 
 export const MARGIN = 64 * 1024;
 
+// One read buffer per thread, kept between pieces: a fresh megabyte for every piece leaves the
+// C heap of each thread holding more than it gives back.
+let scratch = null;
+function readBuffer(size) {
+  if (!scratch || scratch.length < size) scratch = Buffer.allocUnsafeSlow(size);
+  return scratch.subarray(0, size);
+}
+
 export function scanPiece({ path, start, end, size, format, tier, pii, countries, key }, { cancelled }) {
   const from = Math.max(0, start - MARGIN);
   const to = Math.min(size, end + MARGIN);
-  const buf = Buffer.allocUnsafe(to - from);
+  const buf = readBuffer(to - from);
   const fd = openSync(path, 'r');
   let got = 0;
   try {

@@ -82,7 +82,9 @@ const FILLER = /EXAMPLE|example|x{6,}|X{6,}|0{8,}|1234567|abcdefgh|ABCDEFGH|your
 
 export function placeholderLike(random) {
   if (FILLER.test(random)) return true;
-  return distinctChars(random) < Math.min(12, Math.ceil(random.length / 3));
+  // Random hex repeats its sixteen symbols sooner than random letters and digits do.
+  const floor = /^[0-9a-fA-F]+$/.test(random) ? 8 : 12;
+  return distinctChars(random) < Math.min(floor, Math.ceil(random.length / 3));
 }
 
 export function distinctChars(text) {
