@@ -162,7 +162,6 @@ class Merge {
     this.records = new Map();
     this.files = 0;
     this.piiTools = new Set();
-    this.overflow = 0;
   }
 
   add(file, pieces) {
@@ -173,13 +172,15 @@ class Merge {
       if (!piece) continue;
       for (const f of piece.findings) {
         if (f.kind === 'pii') this.piiTools.add(file.tool);
-        const key = `${f.type}\0${f.fingerprint}\0${src}`;
+        // Past the cap, further values are still counted, in one record per type.
+        const full = this.records.size >= MAX_DISTINCT;
+        const key = full ? `${f.type}\0*` : `${f.type}\0${f.fingerprint}\0${src}`;
         const known = this.records.get(key);
         if (known) known.count++;
-        else if (this.records.size < MAX_DISTINCT) {
-          const line = f.line === null ? null : linesBefore + f.line;
-          this.records.set(key, { type: f.type, kind: f.kind, high: f.high, fingerprint: f.fingerprint, preview: f.preview, tool: file.tool, src, line, count: 1 });
-        } else this.overflow++;
+        else {
+          const line = f.line === null || full ? null : linesBefore + f.line;
+          this.records.set(key, { type: f.type, kind: f.kind, high: f.high, fingerprint: full ? '' : f.fingerprint, preview: f.preview, tool: file.tool, src: full ? 'more places' : src, line, count: 1 });
+        }
       }
       linesBefore += piece.newlines;
     }
