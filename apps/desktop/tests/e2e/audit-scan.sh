@@ -15,20 +15,9 @@ want_secrets=$(node -e 'console.log(JSON.parse(process.argv[1]).secrets["ai-assi
 declare -A at
 while IFS='=' read -r k v; do at[$k]=$v; done < <(node "$root/apps/desktop/tests/e2e/audit-positions.mjs" 1180x780)
 
-"$bin" >"$HOME/app.out" 2>&1 &
-app=$!
-cleanup() { kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; }
-trap cleanup EXIT
-
-wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Oskra$' | head -n 1) || fail "no main window"
+start_app
 wait_for 90 grep -q 'sidecar ready on' "$log" || fail "the masking service did not become ready"
-click() { xdotool mousemove --window "$wid" ${1/,/ } click 1; sleep 0.6; }
-keys() { xdotool key --delay 150 "$@"; sleep 0.4; }
-# Through onboarding by keyboard, as the text round trip does.
-click 8,8
-keys Tab Return
-keys Tab Return
-keys Tab Tab Return
+onboard
 sleep 1
 
 click "${at[auditTab]}"

@@ -17,3 +17,28 @@ wait_for() { # seconds, command...
   for _ in $(seq $((limit * 10))); do "$@" && return 0; sleep 0.1; done
   return 1
 }
+
+# Starts the program in the background, ended when the script exits, and waits for its main
+# window: sets `app` and `wid`. Callers define `fail`.
+start_app() {
+  "$bin" >"$HOME/app.out" 2>&1 &
+  app=$!
+  trap 'kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true' EXIT
+  wait_for 60 find_window || fail "no main window"
+}
+# Searched again until found: a search that meets a window going away while it walks the tree
+# fails with an X error instead of waiting on.
+find_window() {
+  wid=$(xdotool search --onlyvisible --name '^Oskra$' 2>/dev/null | head -n 1)
+  [[ -n $wid ]]
+}
+click() { xdotool mousemove --window "$wid" ${1/,/ } click 1; sleep 0.4; }
+keys() { xdotool key --delay 150 "$@"; sleep 0.4; }
+# Onboarding by keyboard: each step's first control is the next one in tab order whether focus
+# starts from the page or from the control just hidden.
+onboard() {
+  click 8,8
+  keys Tab Return
+  keys Tab Return
+  keys Tab Tab Return
+}

@@ -19,25 +19,12 @@ ok_row() { [[ -f "$usage" ]] && grep "\"op\":\"$1\"" "$usage" | grep -q '"ok":tr
 declare -A at
 while IFS='=' read -r k v; do at[$k]=$v; done < <(node "$root/apps/desktop/tests/e2e/positions.mjs" 1180x780 "$text")
 
-"$bin" >"$HOME/app.out" 2>&1 &
-app=$!
-cleanup() { kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; }
-trap cleanup EXIT
-
-wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Oskra$' | head -n 1) || fail "no main window"
+start_app
 shown=$(now_ms)
 wait_for 60 row_with '"op":"appOpen"' || fail "the page did not boot"
 booted=$(now_ms)
 wait_for 90 grep -q 'sidecar ready on' "$log" || fail "the masking service did not become ready"
-
-click() { xdotool mousemove --window "$wid" ${1/,/ } click 1; sleep 0.4; }
-keys() { xdotool key --delay 150 "$@"; sleep 0.4; }
-# Onboarding by keyboard: each step's first control is the next one in tab
-# order whether focus starts from the page or from the control just hidden.
-click 8,8
-keys Tab Return
-keys Tab Return
-keys Tab Tab Return
+onboard
 wait_for 10 row_with '"op":"onboardComplete"' || fail "onboarding did not finish"
 
 printf '%s' "$text" | xclip -selection clipboard
