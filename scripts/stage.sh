@@ -36,6 +36,11 @@ if node -e 'process.exit(Object.keys(require(process.argv[1]).dependencies ?? {}
   cp "$server/package-lock.json" "$res/sidecar/"
   cp -R "$server/node_modules" "$res/sidecar/node_modules"
   (cd "$res/sidecar" && npm prune --omit=dev --no-audit --no-fund --loglevel=error)
+  # The model runtime ships binaries for every system; only this one's are needed.
+  arch="$(node -p process.arch)"
+  for bin in "$res"/sidecar/node_modules/onnxruntime-node/bin/napi-v*/*/*; do
+    [[ "$bin" == */linux/"$arch" ]] || rm -rf "$bin"
+  done
 fi
 
 # The MCP server is staged as one file: its launcher with the modules it imports bundled in, by

@@ -29,21 +29,32 @@ check test "$name" = oskra
 reply="$(cd "$tmp" && printf '%s\n' '{"jsonrpc":"2.0","id":1,"method":"ping"}' | HOME="$tmp" "$res/sidecar/oskra-mcp")"
 check test "$reply" = '{"jsonrpc":"2.0","id":1,"result":{}}'
 
-# The staged service starts from the staged folder and announces itself.
-announced="$(cd "$tmp" && node -e '
+# The staged service starts from the staged folder and announces itself: on the pattern rules,
+# and with made models on the full tier (its model runtime and worker were staged with it).
+node packages/server/test/models/make.js "$tmp/made"
+announce() {
+  (cd "$tmp" && node -e '
   const { spawn } = require("node:child_process");
   const port = String(20000 + Math.floor(Math.random() * 40000));
   const child = spawn(process.execPath, [process.argv[1]], {
-    env: { PATH: process.env.PATH, OSKRA_PORT: port, OSKRA_TOKEN: "t", OSKRA_AGENT_TOKEN: "a" },
+    env: { PATH: process.env.PATH, OSKRA_PORT: port, OSKRA_TOKEN: "t", OSKRA_AGENT_TOKEN: "a", ...JSON.parse(process.argv[2]) },
     stdio: ["ignore", "pipe", "ignore"],
   });
   let out = "";
   const done = (line) => { console.log(line); child.kill(); };
   const timer = setTimeout(() => done("timeout"), 20000);
-  child.stdout.on("data", (c) => { out += c; if (out.includes("\n")) { clearTimeout(timer); done(out.split("=")[0]); } });
+  child.stdout.on("data", async (c) => {
+    out += c;
+    if (!out.includes("\n")) return;
+    clearTimeout(timer);
+    const health = await fetch(`http://127.0.0.1:${port}/health`).then((r) => r.json(), () => ({}));
+    done(`${out.split("=")[0]} ${health.tier}`);
+  });
   child.on("exit", () => { clearTimeout(timer); });
-' "$res/sidecar/dist/server.js")"
-check test "$announced" = OSKRA_TOKEN
+' "$res/sidecar/dist/server.js" "$1")
+}
+check test "$(announce '{}')" = "OSKRA_TOKEN regex"
+check test "$(announce "{\"OSKRA_TIER\":\"full\",\"OSKRA_MODEL_DIR\":\"$tmp/made/models/onnx-community/gliner_multi_pii-v1\"}")" = "OSKRA_TOKEN full"
 
 # The staged program pairs the agent surface and its MCP server reaches the service it runs.
 check bash apps/desktop/native/tests/shell/with-display.sh bash "$PWD/scripts/staged-agent-check.sh" "$tmp/stage"

@@ -11,10 +11,12 @@ export function readConfig(env = process.env) {
   return {
     port: parsePort(env.OSKRA_PORT),
     requestedTier,
-    // No model runtime ships with this build, so every tier detects with the pattern rules.
-    // The tier we report is the one that actually runs, so the application never claims a
-    // model protects text when none does.
+    // The tier that runs, once its models have loaded (models/tier.js); until then, and when
+    // they cannot be, the pattern rules. /health reports this one, never the wish.
     tier: 'regex',
+    modelDir: nonEmpty(env.OSKRA_MODEL_DIR),
+    pfModelDir: nonEmpty(env.OSKRA_PF_MODEL_DIR),
+    fullThreshold: parseThreshold(env.OSKRA_FULL_THRESHOLD),
     countries: parseCountries(env.OSKRA_COUNTRIES),
     linkage: env.OSKRA_LINKAGE === '1',
     personPseudo: env.OSKRA_PERSON_PSEUDO === '1',
@@ -52,6 +54,15 @@ function parseCountries(value) {
 function parseLangs(value) {
   if (!value) return [];
   return [...new Set(value.split(/[,+]/).map((l) => l.trim().toLowerCase()).filter((l) => /^[a-z_]{2,16}$/.test(l)))];
+}
+
+const DEFAULT_THRESHOLD = 0.5;
+
+// A probability strictly between 0 and 1; anything else keeps the default.
+function parseThreshold(value) {
+  if (!value || !/^(?:0?\.\d+|0|1(?:\.0*)?)$/.test(value)) return DEFAULT_THRESHOLD;
+  const t = Number(value);
+  return t > 0 && t < 1 ? t : DEFAULT_THRESHOLD;
 }
 
 function parseTtl(value) {

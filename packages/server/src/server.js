@@ -4,7 +4,12 @@ import { inPoolWorker } from './workers/pool.js';
 // tasks and must not start a service of their own, nor even load its code: everything else is
 // imported here, on the main thread only, so that a thread loads no more than its tasks need.
 if (!inPoolWorker) {
-  const [{ readConfig }, { engine }, { startService }] = await Promise.all([import('./config.js'), import('./engine.js'), import('./service.js')]);
+  const [{ readConfig }, { engine }, { startService }, { startModelTier, withModels }] = await Promise.all([
+    import('./config.js'),
+    import('./engine.js'),
+    import('./service.js'),
+    import('./models/tier.js'),
+  ]);
 
   // Lines on standard error reach the application's log: counts, codes and ids only.
   const log = (line) => process.stderr.write(`[oskra-service] ${line}\n`);
@@ -19,5 +24,7 @@ if (!inPoolWorker) {
   process.on('SIGTERM', () => process.exit(0));
   process.on('SIGINT', () => process.exit(0));
 
-  startService({ config: readConfig(), engine, log });
+  const config = readConfig();
+  const models = await startModelTier(config, log);
+  startService({ config: { ...config, tier: models ? models.tier : 'regex' }, engine: withModels(engine, models), log });
 }

@@ -1,5 +1,10 @@
+import { spawn } from 'node:child_process';
 import { request as httpRequest } from 'node:http';
 import { createServer } from 'node:net';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const SERVER = join(dirname(fileURLToPath(import.meta.url)), '..', 'dist', 'server.js');
 
 // A small stand-in for the detector: e-mail addresses, phone numbers in international form,
 // one credential shape and ISO dates, in the detector's span format.
@@ -71,4 +76,36 @@ export function call(port, { method = 'POST', path = '/mask', token, body, rawBo
     if (payload !== undefined) req.write(payload);
     req.end();
   });
+}
+
+// Starts the built service as the application does and resolves once it has printed its
+// readiness line. The child is kept in `children` until it exits, for the caller's clean-up.
+export async function startBuilt(env = {}, children = new Set()) {
+  const port = await freePort();
+  const child = spawn(process.execPath, [SERVER], {
+    env: { PATH: process.env.PATH, OSKRA_PORT: String(port), OSKRA_TOKEN: 'bridge-0123456789', ...env },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  children.add(child);
+  const svc = { child, port, stderr: '', token: null };
+  child.stderr.on('data', (d) => (svc.stderr += d));
+  svc.exited = new Promise((resolve) => child.on('exit', (code, signal) => { children.delete(child); resolve({ code, signal }); }));
+  await new Promise((resolve, reject) => {
+    let out = '';
+    child.stdout.on('data', (d) => {
+      out += d;
+      const m = /^OSKRA_TOKEN=(.*)$/m.exec(out);
+      if (m) {
+        svc.token = m[1].trim();
+        resolve();
+      }
+    });
+    child.on('exit', () => reject(new Error(`service exited early: ${svc.stderr}`)));
+  });
+  return svc;
+}
+
+export async function stopBuilt(svc) {
+  svc.child.kill('SIGTERM');
+  return svc.exited;
 }

@@ -3,12 +3,10 @@ import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
-import { call, freePort } from './helpers.js';
+import { SERVER, call, startBuilt, stopBuilt } from './helpers.js';
 
-const SERVER = join(dirname(fileURLToPath(import.meta.url)), '..', 'dist', 'server.js');
 const dir = mkdtempSync(join(tmpdir(), 'oskra-proc-'));
 const children = new Set();
 
@@ -18,36 +16,8 @@ after(() => {
   rmSync(dir, { recursive: true, force: true });
 });
 
-// Starts the service and resolves once it has printed its readiness line.
-async function start(env = {}) {
-  const port = await freePort();
-  const child = spawn(process.execPath, [SERVER], {
-    env: { PATH: process.env.PATH, OSKRA_PORT: String(port), OSKRA_TOKEN: 'bridge-0123456789', ...env },
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  children.add(child);
-  const svc = { child, port, stderr: '', token: null };
-  child.stderr.on('data', (d) => (svc.stderr += d));
-  svc.exited = new Promise((resolve) => child.on('exit', (code, signal) => { children.delete(child); resolve({ code, signal }); }));
-  await new Promise((resolve, reject) => {
-    let out = '';
-    child.stdout.on('data', (d) => {
-      out += d;
-      const m = /^OSKRA_TOKEN=(.*)$/m.exec(out);
-      if (m) {
-        svc.token = m[1].trim();
-        resolve();
-      }
-    });
-    child.on('exit', () => reject(new Error(`service exited early: ${svc.stderr}`)));
-  });
-  return svc;
-}
-
-async function stop(svc) {
-  svc.child.kill('SIGTERM');
-  return svc.exited;
-}
+const start = (env) => startBuilt(env, children);
+const stop = stopBuilt;
 
 // Mounting a small disk needs root; elsewhere the full-disk case is left to the unit tests.
 function mountSkip() {

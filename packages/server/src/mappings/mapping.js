@@ -5,6 +5,9 @@ import { TOKEN_CLOSE, TOKEN_OPEN, forEachTokenForm, tokenName } from './token-fo
 
 export const TOKEN = 't';
 export const SURROGATE = 's';
+// Another form of an entity already held ("Ms Vidal" for "Marta Vidal Roca"): it shares that
+// entity's replacement, which still restores to the first form.
+export const ALIAS = 'a';
 
 export function tokenType(type) {
   return type.toUpperCase().replace(/[^A-Z0-9_]/g, '_') || 'ENTITY';
@@ -29,6 +32,7 @@ export class Mapping {
     // mapping, and a token issued again could restore into someone else's value.
     this.sealed = false;
     this.unsaved = []; // entries added since the store last took them
+    this.aliases = [];
     this.savedReserved = 0; // how many of `reserved` (in insertion order) the store holds
   }
 
@@ -80,13 +84,18 @@ export class Mapping {
     return this.#add({ type, value, replacement: surrogate, kind: SURROGATE });
   }
 
+  addAlias(value, entry) {
+    return this.#add({ type: entry.type, value, replacement: entry.replacement, kind: ALIAS });
+  }
+
   #add(entry) {
     let values = this.byType.get(entry.type);
     if (!values) this.byType.set(entry.type, (values = new Map()));
     if (!values.has(entry.value)) this.count++;
     values.set(entry.value, entry);
     this.unsaved.push(entry);
-    this.byReplacement.set(entry.replacement, entry);
+    if (entry.kind === ALIAS) this.aliases.push(entry);
+    else this.byReplacement.set(entry.replacement, entry);
     this.values.add(entry.value);
     return entry;
   }
@@ -182,6 +191,7 @@ export class Mapping {
   snapshot() {
     const entries = [];
     for (const e of this.byReplacement.values()) entries.push([e.type, e.value, e.replacement, e.kind]);
+    for (const e of this.aliases) entries.push([e.type, e.value, e.replacement, e.kind]);
     return JSON.stringify({ ...this.#head(), createdAt: this.createdAt, reserved: [...this.reserved], entries, ...(this.sealed ? { sealed: true } : {}) });
   }
 
@@ -224,14 +234,14 @@ export class Mapping {
     for (const n of Object.values(counters)) if (!Number.isSafeInteger(n) || n < 0) throw new Error('mapping');
     for (const token of reserved) if (typeof token !== 'string') throw new Error('mapping');
     for (const e of entries) {
-      if (!Array.isArray(e) || e.length !== 4 || e.slice(0, 3).some((x) => typeof x !== 'string') || (e[3] !== TOKEN && e[3] !== SURROGATE)) throw new Error('mapping');
+      if (!Array.isArray(e) || e.length !== 4 || e.slice(0, 3).some((x) => typeof x !== 'string') || (e[3] !== TOKEN && e[3] !== SURROGATE && e[3] !== ALIAS)) throw new Error('mapping');
     }
     this.usedAt = data.usedAt;
     for (const [name, n] of Object.entries(counters)) this.counters.set(name, Math.max(n, this.counters.get(name) ?? 0));
     for (const token of reserved) this.reserved.add(token);
     for (const [type, value, replacement, kind] of entries) {
       if (kind === SURROGATE) this.addSurrogate(type, value, replacement);
-      else this.#add({ type, value, replacement, kind });
+      else if (kind !== ALIAS || this.byReplacement.has(replacement)) this.#add({ type, value, replacement, kind });
     }
     this.markSaved();
   }

@@ -1,3 +1,4 @@
+import { linkedEntry, noteLinkable } from './linkage.js';
 import { KEEP, PSEUDO, decideActions } from './policy.js';
 import { maskedText, spanRecord } from './output.js';
 
@@ -36,6 +37,7 @@ export class MaskPlan {
     this.textValues = this.actions.includes(PSEUDO) ? new Set() : null;
     this.counts = {};
     this.changed = false;
+    this.linkage = rules.linkage === true;
   }
 
   get size() {
@@ -66,10 +68,18 @@ export class MaskPlan {
       // which must neither leave as it is nor be restored into the value behind that surrogate.
       if (actions[i] !== KEEP) {
         let entry = mapping.find(span.type, value);
+        if (!entry && this.linkage) {
+          const linked = linkedEntry(mapping, span.type, value);
+          if (linked) {
+            entry = mapping.addAlias(value, linked);
+            this.changed = true;
+          }
+        }
         if (!entry) {
           const surrogate = actions[i] === PSEUDO ? pickSurrogate(span.type, value, mapping, this.textValues, this.surrogates) : null;
           entry = surrogate === null ? mapping.addToken(span.type, value) : mapping.addSurrogate(span.type, value, surrogate);
           this.changed = true;
+          if (this.linkage) noteLinkable(mapping, entry);
         }
         surface = entry.replacement;
         counts[span.type] = (counts[span.type] ?? 0) + 1;

@@ -12,6 +12,8 @@ export const tasks = {
   readDocument: () => import('../documents/tasks.js').then((m) => m.readDocumentTask),
   locateText: () => import('../documents/tasks.js').then((m) => m.locateTextTask),
   paintDocument: () => import('../documents/tasks.js').then((m) => m.paintDocumentTask),
+  modelsLoad: () => import('../models/tasks.js').then((m) => m.loadModels),
+  modelsDetect: () => import('../models/tasks.js').then((m) => m.detectWithModels),
 };
 
 // Hands the result's buffers back without copying them.

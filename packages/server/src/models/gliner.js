@@ -1,0 +1,140 @@
+// A span model (GLiNER) over texts of any length. The model reads a prompt of entity labels
+// followed by the text's words and scores every span of up to `maxWidth` words for every label.
+// Long texts are read in overlapping chunks of words; the spans above the threshold are then
+// chosen greedily, best first, so that none overlaps another.
+
+const WORD = /\w+(?:[-_]\w+)*|\S/gu;
+const OVERLAP_WORDS = 32;
+
+export function splitWords(text) {
+  const starts = [];
+  const ends = [];
+  for (const m of text.matchAll(WORD)) {
+    starts.push(m.index);
+    ends.push(m.index + m[0].length);
+  }
+  return { starts, ends, count: starts.length };
+}
+
+// The prompt pieces: for each label the entity marker and the label's words, then the separator.
+export function promptIds(tokenizer, labels, { entToken, sepToken }) {
+  const ids = [];
+  for (const label of labels) {
+    ids.push(...tokenizer.encodeWord(entToken));
+    for (const word of label.split(/\s+/)) ids.push(...tokenizer.encodeWord(word));
+  }
+  ids.push(...tokenizer.encodeWord(sepToken));
+  return ids;
+}
+
+// Chunks of words that fit the model: at most `maxWords` words and at most `maxTokens` pieces
+// with the prompt and the two end tokens; consecutive chunks share up to OVERLAP_WORDS words.
+export function chunkWords(pieces, { maxWords, maxTokens, promptLength }) {
+  const budget = Math.max(1, maxTokens - promptLength - 2);
+  const chunks = [];
+  let from = 0;
+  const n = pieces.length;
+  while (from < n) {
+    let to = from;
+    let used = 0;
+    while (to < n && to - from < maxWords && used + pieces[to].length <= budget) used += pieces[to++].length;
+    if (to === from) to = from + 1; // one word longer than the model: its first pieces only
+    chunks.push({ from, to });
+    if (to >= n) break;
+    from = Math.max(from + 1, to - Math.min(OVERLAP_WORDS, (to - from) >> 1));
+  }
+  return chunks;
+}
+
+export function chunkInputs(chunk, pieces, prompt, tokenizer, { maxWidth, maxTokens }) {
+  const ids = [tokenizer.cls, ...prompt];
+  const wordsMask = new Array(ids.length).fill(0);
+  for (let w = chunk.from; w < chunk.to; w++) {
+    const word = pieces[w];
+    for (let i = 0; i < word.length && ids.length < maxTokens - 1; i++) {
+      wordsMask.push(i === 0 ? w - chunk.from + 1 : 0);
+      ids.push(word[i]);
+    }
+  }
+  ids.push(tokenizer.sep);
+  wordsMask.push(0);
+  const words = chunk.to - chunk.from;
+  const spanIdx = new BigInt64Array(words * maxWidth * 2);
+  const spanMask = new Uint8Array(words * maxWidth);
+  for (let w = 0; w < words; w++) {
+    for (let k = 0; k < maxWidth; k++) {
+      const at = w * maxWidth + k;
+      spanIdx[at * 2] = BigInt(w);
+      spanIdx[at * 2 + 1] = BigInt(w + k);
+      spanMask[at] = w + k < words ? 1 : 0;
+    }
+  }
+  return {
+    input_ids: { type: 'int64', data: BigInt64Array.from(ids, BigInt), dims: [1, ids.length] },
+    attention_mask: { type: 'int64', data: new BigInt64Array(ids.length).fill(1n), dims: [1, ids.length] },
+    words_mask: { type: 'int64', data: BigInt64Array.from(wordsMask, BigInt), dims: [1, ids.length] },
+    text_lengths: { type: 'int64', data: BigInt64Array.of(BigInt(words)), dims: [1, 1] },
+    span_idx: { type: 'int64', data: spanIdx, dims: [1, words * maxWidth, 2] },
+    span_mask: { type: 'bool', data: spanMask, dims: [1, words * maxWidth] },
+  };
+}
+
+// Candidates of one chunk's logits ([1, words, maxWidth, labels]) as character spans.
+export function readSpans(logits, dims, chunk, words, types, threshold, out) {
+  const [, count, width, labels] = dims;
+  const limit = Math.log(threshold / (1 - threshold)); // sigmoid(x) > t  <=>  x > logit(t)
+  for (let w = 0; w < count; w++) {
+    for (let k = 0; k < width && w + k < count; k++) {
+      const at = (w * width + k) * labels;
+      for (let c = 0; c < labels && c < types.length; c++) {
+        const x = logits[at + c];
+        if (!(x > limit)) continue;
+        out.push({
+          start: words.starts[chunk.from + w],
+          end: words.ends[chunk.from + w + k],
+          type: types[c],
+          score: 1 / (1 + Math.exp(-x)),
+          source: 'model',
+        });
+      }
+    }
+  }
+}
+
+// Best first, none overlapping; returned in text order.
+export function chooseSpans(candidates) {
+  candidates.sort((a, b) => b.score - a.score || b.end - b.start - (a.end - a.start) || a.start - b.start);
+  const taken = [];
+  const free = (s) => {
+    // `taken` is kept sorted by start: find the neighbours by binary search.
+    let lo = 0;
+    let hi = taken.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (taken[mid].start < s.start) lo = mid + 1;
+      else hi = mid;
+    }
+    if (lo > 0 && taken[lo - 1].end > s.start) return -1;
+    if (lo < taken.length && taken[lo].start < s.end) return -1;
+    return lo;
+  };
+  for (const s of candidates) {
+    const at = free(s);
+    if (at >= 0) taken.splice(at, 0, s);
+  }
+  return taken;
+}
+
+export async function findSpans(text, { tokenizer, labels, types, config, threshold }, run) {
+  const words = splitWords(text);
+  if (words.count === 0) return [];
+  const pieces = [];
+  for (let w = 0; w < words.count; w++) pieces.push(tokenizer.encodeWord(text.slice(words.starts[w], words.ends[w])));
+  const prompt = promptIds(tokenizer, labels, config);
+  const candidates = [];
+  for (const chunk of chunkWords(pieces, { ...config, promptLength: prompt.length })) {
+    const { data, dims } = await run(chunkInputs(chunk, pieces, prompt, tokenizer, config));
+    readSpans(data, dims, chunk, words, types, threshold, candidates);
+  }
+  return chooseSpans(candidates);
+}
