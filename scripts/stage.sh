@@ -43,6 +43,13 @@ if node -e 'process.exit(Object.keys(require(process.argv[1]).dependencies ?? {}
   done
 fi
 
+# The lite model, when a release has fetched it (packages/server/scripts/package-lite-model.mjs).
+lite=apps/extension/public/models/Xenova/bert-base-multilingual-cased-ner-hrl
+if [[ -d "$lite" ]]; then
+  mkdir -p "$res/sidecar/models/Xenova"
+  cp -RL "$lite" "$res/sidecar/models/Xenova/"
+fi
+
 # The MCP server is staged as one file: its launcher with the modules it imports bundled in, by
 # the service's own bundler.
 "$server/node_modules/.bin/esbuild" packages/mcp/oskra-mcp --bundle --platform=node --target=node20 \
