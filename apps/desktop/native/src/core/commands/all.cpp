@@ -9,6 +9,7 @@ void register_service_commands(Registry& registry);
 void register_lifecycle_commands(Registry& registry);
 void register_agent_commands(Registry& registry);
 void register_audit_commands(Registry& registry);
+void register_download_commands(Registry& registry);
 
 void register_all_commands(Registry& registry) {
     register_settings_commands(registry);
@@ -18,6 +19,7 @@ void register_all_commands(Registry& registry) {
     register_lifecycle_commands(registry);
     register_agent_commands(registry);
     register_audit_commands(registry);
+    register_download_commands(registry);
 }
 
 }  // namespace oskra

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "base/fs/read_lines.hpp"
 #include "core/log/log.hpp"
 #include "core/service/child_process.hpp"
 #include "base/text/utf8.hpp"
@@ -22,32 +23,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::string_view kReadyPrefix = "OSKRA_TOKEN=";
-
-// Reads a pipe line by line (without "\n" or "\r\n") until its end or a read error, then closes it.
-template <class OnLine>
-void for_each_line(int fd, OnLine&& on_line) {
-    std::string pending;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        pending.append(buffer, static_cast<std::size_t>(n));
-        std::size_t start = 0;
-        for (std::size_t nl; (nl = pending.find('\n', start)) != std::string::npos; start = nl + 1) {
-            std::string_view line(pending.data() + start, nl - start);
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            on_line(line);
-        }
-        pending.erase(0, start);
-    }
-    if (!pending.empty()) {
-        std::string_view line(pending);
-        if (line.back() == '\r') line.remove_suffix(1);
-        on_line(line);
-    }
-    ::close(fd);
-}
 
 // Standard output matters only for the readiness line. A line that is not text is skipped rather
 // than ending the reader: a reader that stops leaves the pipe to fill, and the service would block
