@@ -273,6 +273,7 @@ export function wireFilesPanel() {
     const btn = e.target.closest("[data-level]");
     if (btn) switchIntensity(btn.dataset.level);
   });
+  hooks.intensityChanged = setIntensityState;
   hooks.filesMode = fileMode;
   hooks.handlePath = handlePath;
   hooks.setDropHover = (on) => $("dropZone").classList.toggle("is-hover", on && !(F.mode === "burn" && burnBlocked()));

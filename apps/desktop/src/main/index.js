@@ -19,6 +19,7 @@ import { wireDataGroup } from "./settings-data.js";
 import { wireAppGroup, renderPresence } from "./settings-app.js";
 import { wireDiagnosticsGroup, loadLogPath } from "./settings-diagnostics.js";
 import { wireConnectGroup, loadAgent, loadPairing } from "./connect.js";
+import { wireDetectionGroup } from "./settings-detection.js";
 import { wireProtection, refreshProtection, paintOfflineFacts } from "./protection.js";
 import { wireFilesPanel, setFileMode, setIntensityState } from "./files.js";
 
@@ -60,6 +61,7 @@ function boot() {
   wireAppGroup();
   wireDiagnosticsGroup();
   wireConnectGroup();
+  wireDetectionGroup();
   initTextPanel();
   renderLedger();
   reflectPersist();

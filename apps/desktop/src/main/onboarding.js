@@ -17,14 +17,26 @@ export function gotoStep(n) {
   document.querySelectorAll(".rail-dot").forEach((dot, i) => dot.classList.toggle("active", i === n));
 }
 
-function panels() {
+export function panels() {
   return [1, 2].map((k) => {
     const s = k === 1 ? "" : "2";
     return { panel: $(`dlPanel${s}`), title: $(`dlTitle${s}`), bar: $(`dlBar${s}`), msg: $(`dlMsg${s}`) };
   }).filter((p) => p.panel);
 }
 
-function setBar(bar, scale) {
+// Empty and indeterminate, as every download starts.
+export function resetBar(bar) {
+  bar.dataset.scale = "0";
+  bar.style.transform = "";
+  bar.classList.add("indeterminate");
+}
+
+// A failed download leaves its bar where it got to, still: nothing moves over an error.
+export function stopBar(bar) {
+  setBar(bar, Number(bar.dataset.scale || 0));
+}
+
+export function setBar(bar, scale) {
   bar.classList.remove("indeterminate");
   bar.dataset.scale = String(scale);
   bar.style.transform = `scaleX(${scale})`;
@@ -62,9 +74,7 @@ export async function startDownload(origin) {
   for (const p of panels()) {
     p.panel.hidden = false;
     p.title.textContent = "Downloading models + OCR (~2.9 GB)…";
-    p.bar.dataset.scale = "0";
-    p.bar.style.transform = "";
-    p.bar.classList.add("indeterminate");
+    resetBar(p.bar);
   }
   setStatus("Downloading the full model…", "working");
   const started = performance.now();
@@ -80,7 +90,10 @@ export async function startDownload(origin) {
     dismissDlPanelsSoon();
     if (origin === "onboard") $("readyLede").textContent = FULL_READY;
   } catch (e) {
-    for (const p of panels()) p.msg.textContent = `Download failed: ${e}`;
+    for (const p of panels()) {
+      stopBar(p.bar);
+      p.msg.textContent = `Download failed: ${e}`;
+    }
     hooks.setDlButtonDisabled(false);
     $("engineFull").classList.remove("is-selected");
     setStatus(`Download failed: ${e}`, "error");

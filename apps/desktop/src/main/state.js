@@ -46,4 +46,6 @@ export const hooks = {
   checkUpdates: (_manual) => {},
   wireAudit: () => {},
   setDlButtonDisabled: (_disabled) => {},
+  // Every settings reply the Detection group paints also reaches the Files view's redaction gate.
+  intensityChanged: (_settingsReply) => {},
 };

@@ -114,6 +114,10 @@ export function installFakeBridge({ cfg, storage }) {
     burn_path: (a) => ({ outPath: a.path.replace(/\.[^.]*$/, /\.pdf$/i.test(a.path) ? ".redacted.pdf" : ".redacted.png"), redactions: 3, pages: 2, image: !/\.pdf$/i.test(a.path) }),
     mask_folder: (a) => ({ masked: 2, failed: 0, outDir: a.outDir ?? `${a.dir}/oskra-masked` }),
     set_intensity: () => null,
+    download_pf_model: () => null,
+    ocr_lang_status: () => [],
+    topup_ocr_langs: () => 0,
+    set_countries: () => null,
   };
   async function invoke(cmd, args = {}) {
     fake.calls.push({ cmd, args: JSON.parse(JSON.stringify(args)) });

@@ -32,9 +32,9 @@ const std::string kInstallPf =
     "d=\"$OSKRA_MODEL_OUT_DIR/openai/privacy-filter\"; mkdir -p \"$d/onnx\"\n"
     "touch \"$d/onnx/model_quantized.onnx\" \"$d/onnx/model_quantized.onnx_data\" \"$d/tokenizer.json\"\n";
 const std::string kInstallOcr =
+    "mkdir -p \"$OSKRA_OCR_OUT_DIR/lang\"\n"
     "echo \"$OSKRA_OCR_LANGS|${OSKRA_OCR_LANGS_ONLY:-}\" >> \"$OSKRA_OCR_OUT_DIR/../ocr-runs\"\n"
     "echo \"ocr: 100%\"\n"
-    "mkdir -p \"$OSKRA_OCR_OUT_DIR/lang\"\n"
     "[ -n \"${OSKRA_OCR_LANGS_ONLY:-}\" ] || touch \"$OSKRA_OCR_OUT_DIR/worker.min.js\"\n"
     "for l in $(echo \"$OSKRA_OCR_LANGS\" | tr , ' '); do touch \"$OSKRA_OCR_OUT_DIR/lang/$l.traineddata.gz\"; done\n";
 const std::string kFails = "echo 'cannot reach the mirror' >&2\necho 'giving up' >&2\nexit 1\n";
@@ -136,10 +136,12 @@ TEST_F(Downloads, FailuresEndTheFullDownloadWithoutDone) {
         EXPECT_EQ(run("download_model"), fail(c.error)) << c.name;
         for (const std::string& e : app.events) EXPECT_NE(e, "model-progress: done") << c.name;
         EXPECT_TRUE(sidecar->env().empty()) << c.name << ": nothing was recomposed";
+        // Every error line of a failed script is in the log behind its prefix.
+        if (c.full == kFails) {
+            EXPECT_NE(slurp(fresh / "oskra-desktop.log").find("[fetch] cannot reach the mirror\n[fetch] giving up\n"),
+                      std::string::npos);
+        }
     }
-    // Every error line of a failed script is in the log behind its prefix, after its progress.
-    EXPECT_TRUE(logged("[fetch] cannot reach the mirror"));
-    EXPECT_TRUE(logged("[fetch] giving up"));
 }
 
 TEST_F(Downloads, SourceFileTopUp) {

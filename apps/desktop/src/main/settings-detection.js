@@ -1,0 +1,197 @@
+// Settings → Detection: the engine row with the full-model download, the OCR
+// language top-up, the source-file model, the detection intensity and the
+// countries whose national-ID formats are detected.
+import { $, h } from "./dom.js";
+import { invoke } from "./bridge.js";
+import { S, hooks } from "./state.js";
+import { record, setStatus } from "./frame.js";
+import { startDownload, cancelDlDismiss, dismissDlPanelsSoon, panels, resetBar, setBar, stopBar } from "./onboarding.js";
+import { paintChoice, onChoice } from "./settings.js";
+
+export const AVAILABLE_COUNTRIES = [
+  ["ES", "Spain"], ["US", "United States"], ["GB", "United Kingdom"], ["FR", "France"], ["DE", "Germany"],
+  ["TR", "Türkiye"], ["IT", "Italy"], ["ZA", "South Africa"], ["NG", "Nigeria"], ["KE", "Kenya"],
+];
+
+// `fullReady` of the last settings reply.
+let fullReady = false;
+
+const plural = (n, word) => `${n} ${word}${n === 1 ? "" : "s"}`;
+
+export function paintEngine(status) {
+  const installed = status?.modelInstalled === true;
+  $("engineFullPill").hidden = !installed;
+  $("dl").hidden = installed || S.downloading;
+  $("engineState").textContent = installed
+    ? "Full: local AI model plus OCR. Detects names, addresses and organizations on top of structured identifiers."
+    : "Lite: regex rules only (emails, phones, IDs). Download the full AI model to also catch names and addresses.";
+  refreshOcrLangs();
+}
+
+export async function refreshOcrLangs() {
+  const row = $("ocrLangRow");
+  if (S.lastStatus?.modelInstalled !== true) {
+    row.hidden = true;
+    return;
+  }
+  let missing;
+  try {
+    missing = await invoke("ocr_lang_status");
+  } catch {
+    row.hidden = true;
+    return;
+  }
+  if (!Array.isArray(missing) || missing.length === 0) {
+    row.hidden = true;
+    return;
+  }
+  $("ocrLangState").textContent = `${plural(missing.length, "language pack")} available (${missing.join(", ")}).`;
+  row.hidden = false;
+}
+
+// The Settings panel alone, for the two top-ups; the model download feeds both panels.
+function openPanel(title) {
+  cancelDlDismiss();
+  const p = panels().find((x) => x.panel.id === "dlPanel2");
+  p.panel.hidden = false;
+  p.title.textContent = title;
+  resetBar(p.bar);
+  return p;
+}
+
+// One top-up at a time, and never beside the model download.
+async function topUp({ button, title, working, op, call, done, failPrefix, after }) {
+  if (S.downloading) return;
+  S.downloading = true;
+  button.disabled = true;
+  const p = openPanel(title);
+  setStatus(working, "working");
+  const started = performance.now();
+  record({ op, phase: "start" });
+  try {
+    const reply = await invoke(call);
+    setBar(p.bar, 1);
+    const [msg, status] = done(reply);
+    p.msg.textContent = msg;
+    setStatus(status, "success");
+    dismissDlPanelsSoon();
+    record({ op, phase: "done", ok: true, ms: Math.round(performance.now() - started) });
+  } catch (e) {
+    stopBar(p.bar);
+    p.msg.textContent = `${failPrefix}${e}`;
+    setStatus(`${failPrefix}${e}`, "error");
+    record({ op, phase: "done", ok: false, ms: Math.round(performance.now() - started), error: String(e) });
+  } finally {
+    S.downloading = false;
+    button.disabled = false;
+    await after();
+  }
+}
+
+export function topupOcrLangs() {
+  return topUp({
+    button: $("ocrTopup"),
+    title: "Updating OCR languages…",
+    working: "Downloading OCR language packs…",
+    op: "ocrLangTopup",
+    call: "topup_ocr_langs",
+    done: (n) => [`Added ${plural(Number(n) || 0, "language pack")}.`, "OCR languages updated."],
+    failPrefix: "Language update failed: ",
+    after: refreshOcrLangs,
+  });
+}
+
+export function addPfModel() {
+  return topUp({
+    button: $("pfAddBtn"),
+    title: "Downloading source-file model (~1.7 GB)…",
+    working: "Downloading the source-file model…",
+    op: "pfDownload",
+    call: "download_pf_model",
+    done: () => ["Source-file model added.", "Source-file model added."],
+    failPrefix: "Source-file model download failed: ",
+    // The command restarts the service, so the page reads what is in force now.
+    after: () => invoke("get_settings").then(renderIntensity, () => {}),
+  });
+}
+
+function intensityHint(requested, effective, pf) {
+  if (requested === "maximum" && !fullReady) return "Maximum needs the full model. Running at High until it's installed.";
+  if (effective !== requested) return `Running at ${effective} (model not ready for ${requested}).`;
+  if (effective === "maximum" && pf) return "Strongest protection, lowest leak. Documents run on the full model, source files on a faster one built for code.";
+  if (effective === "maximum") return "Strongest protection, lowest leak. Everything runs on the full model. Add the source-file model below to speed up code.";
+  if (effective === "high") return "Regex plus on-device AI. Fast, but lighter protection (~1% residual leak, up to 2.6% on Catalan). Choose Maximum for the lowest leak.";
+  return "Pattern rules only (emails, IDs, cards). Instant, no AI, lightest protection.";
+}
+
+export function renderIntensity(reply) {
+  const s = reply && typeof reply === "object" ? reply : {};
+  const requested = s.intensity ?? "high";
+  const effective = s.effectiveIntensity ?? requested;
+  fullReady = s.fullReady === true;
+  const pf = s.pfReady === true;
+  $("pfRow").hidden = !(fullReady && !pf);
+  hooks.intensityChanged(s);
+  const seg = $("intensitySeg");
+  paintChoice(seg, "data-level", requested);
+  seg.querySelector('[data-level="maximum"]').disabled = !fullReady;
+  $("intensityHint").textContent = intensityHint(requested, effective, pf);
+}
+
+async function chooseIntensity(level) {
+  setStatus(`Switching to ${level} intensity…`, "working");
+  try {
+    await invoke("set_intensity", { level });
+    const reply = await invoke("get_settings");
+    renderIntensity(reply);
+    record({ op: "settingChange", setting: "intensity", value: level });
+    setStatus(`Detection intensity: ${reply?.effectiveIntensity ?? level}`, "success");
+  } catch (e) {
+    setStatus(`Couldn't change intensity: ${e}`, "error");
+  }
+}
+
+let countriesPainted = false;
+
+export function renderCountries(saved) {
+  countriesPainted = true;
+  const list = Array.isArray(saved) ? saved : [];
+  const checked = new Set(list.length ? list : AVAILABLE_COUNTRIES.map(([code]) => code));
+  const grid = $("countryList");
+  grid.replaceChildren(...AVAILABLE_COUNTRIES.map(([code, name]) => {
+    const box = h("input", { type: "checkbox", value: code });
+    box.checked = checked.has(code);
+    return h("label", { class: "country" }, box, h("span", { text: name }));
+  }));
+}
+
+async function countriesChanged() {
+  const codes = [...$("countryList").querySelectorAll("input:checked")].map((b) => b.value);
+  try {
+    await invoke("set_countries", { countries: codes });
+    setStatus(codes.length ? `Detecting IDs for: ${codes.join(", ")}` : "Detecting all countries", "success");
+    record({ op: "settingChange", setting: "countries", value: codes.length });
+  } catch (e) {
+    setStatus(`Couldn't update countries: ${e}`, "error");
+  }
+}
+
+export function wireDetectionGroup() {
+  $("dl").addEventListener("click", () => startDownload("settings"));
+  $("ocrTopup").addEventListener("click", topupOcrLangs);
+  $("pfAddBtn").addEventListener("click", addPfModel);
+  onChoice($("intensitySeg"), "data-level", chooseIntensity);
+  $("countryList").addEventListener("change", countriesChanged);
+  hooks.renderEngineRow = paintEngine;
+  hooks.setDlButtonDisabled = (disabled) => { $("dl").disabled = disabled; };
+  // Every settings reply repaints the intensity (the Files view sends its own too); the
+  // countries are painted once, at boot.
+  hooks.onSettings = (reply) => {
+    renderIntensity(reply);
+    if (!countriesPainted) renderCountries(Array.isArray(reply?.countries) ? reply.countries : []);
+  };
+  hooks.onSettingsFailed = () => {
+    renderIntensity({});
+    renderCountries([]);
+  };
+}
