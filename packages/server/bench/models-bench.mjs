@@ -1,0 +1,158 @@
+// Figures for the model tiers and the OCR downloads.
+//
+//   node bench/models-bench.mjs            overhead of the tiers outside inference on 1 MB
+//   node bench/models-bench.mjs --ocr      also: download the ten OCR packs from the registry
+//                                          (network) and read one 300-dpi page with eng + spa
+//
+// The real models cannot be downloaded here, so inference is left out: the figures are the work
+// the service does around it (tokenizing, windowing, building the inputs, decoding), measured with
+// the tokenizers of the made models and logits of the real shapes.
+import { execFile } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chooseSpans, chunkInputs, chunkWords, promptIds, readSpans, splitWords } from '../src/models/gliner.js';
+import { SPAN_LABELS, readClasses } from '../src/models/labels.js';
+import { batchInputs, decode, readLogits, windows, BATCH } from '../src/models/token-classifier.js';
+import { loadTokenizer } from '../src/models/tokenizer.js';
+import { makeAll } from '../test/models/make.js';
+
+const here = fileURLToPath(new URL('.', import.meta.url));
+const RUNS = 5;
+const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
+const time = (fn) => {
+  const t = process.hrtime.bigint();
+  fn();
+  return Number(process.hrtime.bigint() - t) / 1e6;
+};
+
+function sampleText(bytes) {
+  const lines = [
+    'Marta Vidal Roca signed the contract with Jordi Puig Serra in Barcelona on 12 March 2024.',
+    'The invoice for Acme Corp was sent to the accounts team, who forwarded it to Ms Vidal.',
+    'Meeting notes: budget review, hiring plan, and the office move to Madrid next spring.',
+  ];
+  let out = '';
+  for (let i = 0; out.length < bytes; i++) out += `${lines[i % lines.length]}\n`;
+  return out.slice(0, bytes);
+}
+
+function liteOverhead(dir, text) {
+  const tokenizer = loadTokenizer(JSON.parse(readFileSync(join(dir, 'tokenizer.json'), 'utf8')));
+  const classes = readClasses(JSON.parse(readFileSync(join(dir, 'config.json'), 'utf8')));
+  const parts = { tokenize: [], windows: [], decode: [] };
+  let pieces = 0;
+  for (let r = 0; r < RUNS; r++) {
+    tokenizer.cache.clear();
+    let enc;
+    parts.tokenize.push(time(() => (enc = tokenizer.encode(text))));
+    pieces = enc.length;
+    const label = new Int32Array(enc.length);
+    const prob = new Float32Array(enc.length);
+    const list = windows(enc.length, 510, 127);
+    let groups = [];
+    parts.windows.push(time(() => {
+      groups = [];
+      for (let i = 0; i < list.length; i += BATCH) groups.push({ group: list.slice(i, i + BATCH), inputs: batchInputs(enc, list.slice(i, i + BATCH), tokenizer) });
+    }));
+    parts.decode.push(time(() => {
+      for (const { group, inputs } of groups) {
+        const dims = [...inputs.dims, classes.length];
+        readLogits(new Float32Array(dims[0] * dims[1] * dims[2]), dims, group, label, prob);
+      }
+      decode(text, enc, label, prob, classes);
+    }));
+  }
+  return { pieces, ...Object.fromEntries(Object.entries(parts).map(([k, v]) => [k, median(v)])) };
+}
+
+function fullOverhead(dir, text) {
+  const tokenizer = loadTokenizer(JSON.parse(readFileSync(join(dir, 'tokenizer.json'), 'utf8')));
+  const config = { maxWidth: 12, maxWords: 384, maxTokens: 512, entToken: '<<ENT>>', sepToken: '<<SEP>>' };
+  const types = SPAN_LABELS.map(([, t]) => t);
+  const parts = { tokenize: [], windows: [], decode: [] };
+  let words = 0;
+  for (let r = 0; r < RUNS; r++) {
+    tokenizer.cache.clear();
+    let w;
+    let pieces;
+    parts.tokenize.push(time(() => {
+      w = splitWords(text);
+      pieces = [];
+      for (let i = 0; i < w.count; i++) pieces.push(tokenizer.encodeWord(text.slice(w.starts[i], w.ends[i])));
+    }));
+    words = w.count;
+    const prompt = promptIds(tokenizer, SPAN_LABELS.map(([l]) => l), config);
+    let chunks = [];
+    parts.windows.push(time(() => {
+      chunks = chunkWords(pieces, { ...config, promptLength: prompt.length }).map((c) => ({ c, inputs: chunkInputs(c, pieces, prompt, tokenizer, config) }));
+    }));
+    parts.decode.push(time(() => {
+      const out = [];
+      for (const { c } of chunks) {
+        const dims = [1, c.to - c.from, config.maxWidth, types.length];
+        readSpans(new Float32Array(dims[1] * dims[2] * dims[3]).fill(-5), dims, c, w, types, 0.55, out);
+      }
+      chooseSpans(out);
+    }));
+  }
+  return { words, ...Object.fromEntries(Object.entries(parts).map(([k, v]) => [k, median(v)])) };
+}
+
+function run(cmd, args, env) {
+  return new Promise((resolve, reject) => {
+    execFile(cmd, args, { env: { ...process.env, ...env }, maxBuffer: 64 << 20 }, (err, stdout, stderr) => (err ? reject(new Error(stderr || err.message)) : resolve(stdout)));
+  });
+}
+
+async function ocrFigures() {
+  const out = mkdtempSync(join(tmpdir(), 'oskra-ocr-bench-'));
+  try {
+    const t0 = performance.now();
+    const stdout = await run(process.execPath, [join(here, '..', 'scripts', 'fetch-ocr-models.mjs')], { OSKRA_OCR_OUT_DIR: out });
+    const seconds = (performance.now() - t0) / 1000;
+    let mb = 0;
+    for (const m of stdout.matchAll(/language pack: 100% \([\d.]+ of ([\d.]+) MB\)/g)) mb += Number(m[1]);
+    console.log(`OCR download, ten packs from the registry: ${seconds.toFixed(1)} s, ${mb.toFixed(1)} MB`);
+
+    const { createCanvas } = await import('@napi-rs/canvas');
+    const { createWorker } = await import('tesseract.js');
+    const page = createCanvas(2550, 3300); // A letter page at 300 dpi
+    const g = page.getContext('2d');
+    g.fillStyle = '#fff';
+    g.fillRect(0, 0, 2550, 3300);
+    g.fillStyle = '#000';
+    g.font = '42px sans-serif';
+    const lines = sampleText(6000).split('\n').slice(0, 50);
+    lines.forEach((line, i) => g.fillText(i % 2 ? line : `La reunión con ${line.toLowerCase()}`, 150, 200 + i * 60));
+    const png = page.toBuffer('image/png');
+    const t1 = performance.now();
+    const worker = await createWorker(['eng', 'spa'], 1, { langPath: join(out, 'lang'), cachePath: out, gzip: true });
+    const loaded = performance.now();
+    const { data } = await worker.recognize(png);
+    const done = performance.now();
+    await worker.terminate();
+    const want = lines.join(' ').split(/\s+/);
+    const got = new Set(data.text.split(/\s+/));
+    const hit = want.filter((w) => got.has(w)).length;
+    console.log(`OCR of one 300-dpi page (eng+spa): load ${(loaded - t1).toFixed(0)} ms, read ${(done - loaded).toFixed(0)} ms, ${data.text.length} characters, ${((hit / want.length) * 100).toFixed(1)}% of words exact`);
+  } finally {
+    rmSync(out, { recursive: true, force: true });
+  }
+}
+
+const made = mkdtempSync(join(tmpdir(), 'oskra-models-bench-'));
+try {
+  makeAll(made);
+  const text = sampleText(1 << 20);
+  const lite = liteOverhead(join(made, 'lite'), text);
+  const full = fullOverhead(join(made, 'models/onnx-community/gliner_multi_pii-v1'), text);
+  const fmt = (o) => `tokenize ${o.tokenize.toFixed(1)} ms, windows and inputs ${o.windows.toFixed(1)} ms, decode ${o.decode.toFixed(1)} ms, total ${(o.tokenize + o.windows + o.decode).toFixed(1)} ms`;
+  console.log(`1 MB text, median of ${RUNS} runs, outside inference:`);
+  console.log(`  lite (${lite.pieces} pieces): ${fmt(lite)}`);
+  console.log(`  full (${full.words} words): ${fmt(full)}`);
+} finally {
+  rmSync(made, { recursive: true, force: true });
+}
+if (process.argv.includes('--ocr')) await ocrFigures();
