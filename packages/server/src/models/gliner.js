@@ -2,16 +2,55 @@
 // followed by the text's words and scores every span of up to `maxWidth` words for every label.
 // Long texts are read in overlapping chunks of words; the spans above the threshold are then
 // chosen greedily, best first, so that none overlaps another.
+import { int64s } from './int64.js';
 
-const WORD = /\w+(?:[-_]\w+)*|\S/gu;
 const OVERLAP_WORDS = 32;
 
+// Word characters as GLiNER's splitter reads them (a Unicode \w): letters, marks, digits and "_".
+const WORDISH = /[\p{L}\p{M}\p{N}_]/u;
+const SPACE = 1;
+const WORD = 2;
+const OTHER = 3;
+// Kind of each UTF-16 unit, worked out on first sight; ASCII up front.
+const kinds = new Uint8Array(0x10000);
+for (let c = 0; c < 128; c++) {
+  kinds[c] = c === 32 || (c >= 9 && c <= 13) ? SPACE : /\w/.test(String.fromCharCode(c)) ? WORD : OTHER;
+}
+
+function kindAt(text, i) {
+  const c = text.charCodeAt(i);
+  if (kinds[c]) return kinds[c];
+  // A surrogate pair is judged whole and never cached: its halves alone mean nothing.
+  if (c >= 0xd800 && c < 0xdc00) return WORDISH.test(String.fromCodePoint(text.codePointAt(i))) ? WORD : OTHER;
+  const ch = String.fromCharCode(c);
+  return (kinds[c] = /\s/.test(ch) ? SPACE : WORDISH.test(ch) ? WORD : OTHER);
+}
+
+const width = (text, i) => (text.charCodeAt(i) >= 0xd800 && text.charCodeAt(i) < 0xdc00 && i + 1 < text.length ? 2 : 1);
+
+// Words as GLiNER splits a text: runs of word characters (joined by single "-" or "_"), and
+// every other character that is not white space on its own.
 export function splitWords(text) {
   const starts = [];
   const ends = [];
-  for (const m of text.matchAll(WORD)) {
-    starts.push(m.index);
-    ends.push(m.index + m[0].length);
+  const n = text.length;
+  for (let i = 0; i < n; ) {
+    const kind = kindAt(text, i);
+    if (kind === SPACE) {
+      i++;
+      continue;
+    }
+    const start = i;
+    i += width(text, i);
+    if (kind === WORD) {
+      for (;;) {
+        if (i < n && kindAt(text, i) === WORD) i += width(text, i);
+        else if (i + 1 < n && (text.charCodeAt(i) === 45 || text.charCodeAt(i) === 95) && kindAt(text, i + 1) === WORD) i++;
+        else break;
+      }
+    }
+    starts.push(start);
+    ends.push(i);
   }
   return { starts, ends, count: starts.length };
 }
@@ -59,22 +98,27 @@ export function chunkInputs(chunk, pieces, prompt, tokenizer, { maxWidth, maxTok
   ids.push(tokenizer.sep);
   wordsMask.push(0);
   const words = chunk.to - chunk.from;
-  const spanIdx = new BigInt64Array(words * maxWidth * 2);
+  const spanIdx = int64s(words * maxWidth * 2);
   const spanMask = new Uint8Array(words * maxWidth);
   for (let w = 0; w < words; w++) {
     for (let k = 0; k < maxWidth; k++) {
       const at = w * maxWidth + k;
-      spanIdx[at * 2] = BigInt(w);
-      spanIdx[at * 2 + 1] = BigInt(w + k);
+      spanIdx.low[at * 4] = w;
+      spanIdx.low[at * 4 + 2] = w + k;
       spanMask[at] = w + k < words ? 1 : 0;
     }
   }
+  const column = (values) => {
+    const out = int64s(values.length);
+    values.forEach((v, i) => (out.low[2 * i] = v));
+    return out.big;
+  };
   return {
-    input_ids: { type: 'int64', data: BigInt64Array.from(ids, BigInt), dims: [1, ids.length] },
+    input_ids: { type: 'int64', data: column(ids), dims: [1, ids.length] },
     attention_mask: { type: 'int64', data: new BigInt64Array(ids.length).fill(1n), dims: [1, ids.length] },
-    words_mask: { type: 'int64', data: BigInt64Array.from(wordsMask, BigInt), dims: [1, ids.length] },
+    words_mask: { type: 'int64', data: column(wordsMask), dims: [1, ids.length] },
     text_lengths: { type: 'int64', data: BigInt64Array.of(BigInt(words)), dims: [1, 1] },
-    span_idx: { type: 'int64', data: spanIdx, dims: [1, words * maxWidth, 2] },
+    span_idx: { type: 'int64', data: spanIdx.big, dims: [1, words * maxWidth, 2] },
     span_mask: { type: 'bool', data: spanMask, dims: [1, words * maxWidth] },
   };
 }

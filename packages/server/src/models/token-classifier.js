@@ -3,6 +3,8 @@
 // it sits furthest from an edge, and labelled words are joined back into character spans of the
 // original text.
 
+import { int64s } from './int64.js';
+
 export const BATCH = 8;
 
 // Windows of at most `size` pieces, each starting `size - overlap` after the previous one; the
@@ -28,16 +30,18 @@ export function windows(count, size, overlap) {
 // The model inputs for a run of windows: [start] pieces [end], padded to the longest.
 export function batchInputs(enc, group, { cls, sep, pad }) {
   const seq = Math.max(...group.map((w) => w.to - w.from)) + 2;
-  const ids = new BigInt64Array(group.length * seq).fill(BigInt(pad));
-  const mask = new BigInt64Array(group.length * seq);
+  const ids = int64s(group.length * seq);
+  const mask = int64s(ids.big.length);
   group.forEach((w, row) => {
     const base = row * seq;
-    ids[base] = BigInt(cls);
-    for (let p = w.from; p < w.to; p++) ids[base + 1 + p - w.from] = BigInt(enc.ids[p]);
-    ids[base + 1 + w.to - w.from] = BigInt(sep);
-    mask.fill(1n, base, base + w.to - w.from + 2);
+    const used = w.to - w.from + 2;
+    ids.low[2 * base] = cls;
+    for (let p = w.from; p < w.to; p++) ids.low[2 * (base + 1 + p - w.from)] = enc.ids[p];
+    ids.low[2 * (base + used - 1)] = sep;
+    for (let i = used; i < seq; i++) ids.low[2 * (base + i)] = pad;
+    for (let i = 0; i < used; i++) mask.low[2 * (base + i)] = 1;
   });
-  return { ids, mask, types: new BigInt64Array(ids.length), dims: [group.length, seq] };
+  return { ids: ids.big, mask: mask.big, types: new BigInt64Array(ids.big.length), dims: [group.length, seq] };
 }
 
 // Reads the logits of one run ([rows, seq, classes]) into the per-piece class and probability

@@ -140,24 +140,25 @@ function normalizer(spec) {
 
 // ---------------------------------------------------------------- pre-tokenisers
 
-const SPACE = /\s/;
-const PUNCT = /[\p{P}\p{S}]/u;
+// Kind of each UTF-16 unit for splitting words, worked out on first sight: white space (or a
+// control character, which BERT drops), BERT punctuation (every ASCII non-alphanumeric printable,
+// the Unicode punctuation and symbol classes, and CJK ideographs, which stand alone), or text.
+const SPACE = 1;
+const PUNCT = 2;
+const TEXT = 3;
+const kinds = new Uint8Array(0x10000);
 
-function isSpace(c) {
-  return c === 32 || (c >= 9 && c <= 13) || (c > 127 && SPACE.test(String.fromCharCode(c)));
-}
-
-// BERT's idea of punctuation: every ASCII non-alphanumeric printable, and the Unicode
-// punctuation and symbol classes. CJK ideographs stand alone as well.
-function isBertSplit(c) {
-  if ((c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126)) return true;
-  if (c < 128) return false;
-  if ((c >= 0x4e00 && c <= 0x9fff) || (c >= 0x3400 && c <= 0x4dbf) || (c >= 0xf900 && c <= 0xfaff)) return true;
-  return PUNCT.test(String.fromCharCode(c));
-}
-
-function isControl(c) {
-  return (c < 32 && c !== 9 && c !== 10 && c !== 13) || c === 127 || c === 0xfffd;
+function kindOf(c) {
+  if (kinds[c]) return kinds[c];
+  let kind = TEXT;
+  if (c === 32 || (c >= 9 && c <= 13) || c < 32 || c === 127 || c === 0xfffd) kind = SPACE;
+  else if ((c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126)) kind = PUNCT;
+  else if (c >= 128) {
+    const ch = String.fromCharCode(c);
+    if (/\s/.test(ch)) kind = SPACE;
+    else if ((c >= 0x4e00 && c <= 0x9fff) || (c >= 0x3400 && c <= 0x4dbf) || (c >= 0xf900 && c <= 0xfaff) || /[\p{P}\p{S}]/u.test(ch)) kind = PUNCT;
+  }
+  return (kinds[c] = kind);
 }
 
 function preTokenizer(spec) {
@@ -171,16 +172,15 @@ function preTokenizer(spec) {
       const n = text.length;
       let start = -1;
       for (let i = 0; i < n; i++) {
-        const c = text.charCodeAt(i);
-        if (isSpace(c) || isControl(c)) {
+        const kind = kindOf(text.charCodeAt(i));
+        if (kind === SPACE) {
           if (start >= 0) emit(start, i);
           start = -1;
-        } else if (bertLike && isBertSplit(c)) {
+        } else if (kind === PUNCT && bertLike) {
           if (start >= 0) emit(start, i);
           emit(i, i + 1);
           start = -1;
         } else if (start < 0) {
-          // A surrogate pair stays in one word; only its first half can start one.
           start = i;
         }
       }
