@@ -36,7 +36,9 @@ function sampleText(bytes) {
   ];
   let out = '';
   for (let i = 0; out.length < bytes; i++) out += `${lines[i % lines.length]}\n`;
-  return out.slice(0, bytes);
+  // Flat, as a text parsed from a request body is: a string built by concatenation is a rope,
+  // whose characters cost far more to read.
+  return Buffer.from(out.slice(0, bytes)).toString();
 }
 
 function liteOverhead(dir, text) {
@@ -152,10 +154,21 @@ try {
   const text = sampleText(1 << 20);
   const lite = liteOverhead(join(made, 'lite'), text);
   const full = fullOverhead(join(made, 'models/onnx-community/gliner_multi_pii-v1'), text);
+  // What the machine gives right now: one pass over the text's characters that does nothing
+  // else. On a busy machine every figure below grows with it.
+  const scans = [];
+  for (let r = 0; r < RUNS; r++) {
+    scans.push(time(() => {
+      let spaces = 0;
+      for (let i = 0; i < text.length; i++) if (text.charCodeAt(i) === 32) spaces++;
+      if (spaces < 0) console.log(spaces);
+    }));
+  }
   const fmt = (o) => `tokenize ${o.tokenize.toFixed(1)} ms, windows and inputs ${o.windows.toFixed(1)} ms, decode ${o.decode.toFixed(1)} ms, total ${(o.tokenize + o.windows + o.decode).toFixed(1)} ms`;
   console.log(`1 MB text, median of ${RUNS - WARM_UP} runs after ${WARM_UP} warm-up runs, outside inference:`);
   console.log(`  lite (${lite.pieces} pieces): ${fmt(lite)}`);
   console.log(`  full (${full.words} words): ${fmt(full)}`);
+  console.log(`  for scale: one bare pass over the text's characters took ${median(scans).toFixed(1)} ms`);
 } finally {
   rmSync(made, { recursive: true, force: true });
 }
