@@ -177,21 +177,6 @@ export function requiredDir(name) {
   return value;
 }
 
-// Downloads the files of one model repository: `files` lists { path, sha256 } pinned for the
-// build; `OSKRA_MODEL_BASE_URL` points at a mirror of the repositories.
-export async function fetchModel({ repo, revision, files, outDir, out = console.log }) {
-  const base = baseUrl('OSKRA_MODEL_BASE_URL', 'https://huggingface.co');
-  for (const { path, sha256: hex } of files) {
-    await download({
-      url: `${base}/${repo}/resolve/${revision}/${path}`,
-      dest: `${outDir}/${repo}/${path}`,
-      digest: hex ? sha256(hex) : null,
-      label: `${repo.split('/').pop()}/${path}`,
-      out,
-    });
-  }
-}
-
 // The digests pinned for this build, from pins.json beside the scripts.
 export function pins() {
   return JSON.parse(readFileSync(new URL('./pins.json', import.meta.url), 'utf8'));
@@ -200,6 +185,15 @@ export function pins() {
 // Downloads the pinned files of one model repository into `outDir`/<repo>/.
 // `OSKRA_MODEL_BASE_URL` points at a mirror of the repositories.
 export async function fetchPinnedModel(repo, outDir, out = console.log) {
-  const pin = pins().models[repo];
-  await fetchModel({ repo, revision: pin.revision, files: Object.entries(pin.files).map(([path, hex]) => ({ path, sha256: hex })), outDir, out });
+  const { revision, files } = pins().models[repo];
+  const base = baseUrl('OSKRA_MODEL_BASE_URL', 'https://huggingface.co');
+  for (const [path, hex] of Object.entries(files)) {
+    await download({
+      url: `${base}/${repo}/resolve/${revision}/${path}`,
+      dest: `${outDir}/${repo}/${path}`,
+      digest: hex ? sha256(hex) : null,
+      label: `${repo.split('/').pop()}/${path}`,
+      out,
+    });
+  }
 }
