@@ -31,9 +31,10 @@ const width = (text, i) => (text.charCodeAt(i) >= 0xd800 && text.charCodeAt(i) <
 // Words as GLiNER splits a text: runs of word characters (joined by single "-" or "_"), and
 // every other character that is not white space on its own.
 export function splitWords(text) {
-  const starts = [];
-  const ends = [];
   const n = text.length;
+  let starts = new Int32Array(Math.max(16, n >> 2));
+  let ends = new Int32Array(starts.length);
+  let count = 0;
   for (let i = 0; i < n; ) {
     const kind = kindAt(text, i);
     if (kind === SPACE) {
@@ -49,10 +50,20 @@ export function splitWords(text) {
         else break;
       }
     }
-    starts.push(start);
-    ends.push(i);
+    if (count === starts.length) {
+      starts = grown(starts);
+      ends = grown(ends);
+    }
+    starts[count] = start;
+    ends[count++] = i;
   }
-  return { starts, ends, count: starts.length };
+  return { starts: starts.subarray(0, count), ends: ends.subarray(0, count), count };
+}
+
+function grown(array) {
+  const next = new Int32Array(array.length * 2);
+  next.set(array);
+  return next;
 }
 
 // The prompt pieces: for each label the entity marker and the label's words, then the separator.
@@ -86,37 +97,35 @@ export function chunkWords(pieces, { maxWords, maxTokens, promptLength }) {
 }
 
 export function chunkInputs(chunk, pieces, prompt, tokenizer, { maxWidth, maxTokens }) {
-  const ids = [tokenizer.cls, ...prompt];
-  const wordsMask = new Array(ids.length).fill(0);
-  for (let w = chunk.from; w < chunk.to; w++) {
+  let length = 2 + prompt.length;
+  for (let w = chunk.from; w < chunk.to; w++) length += pieces[w].length;
+  length = Math.min(length, maxTokens);
+  const ids = int64s(length);
+  const wordsMask = int64s(length);
+  let at = 0;
+  ids.low[2 * at++] = tokenizer.cls;
+  for (const id of prompt) ids.low[2 * at++] = id;
+  for (let w = chunk.from; w < chunk.to && at < length - 1; w++) {
     const word = pieces[w];
-    for (let i = 0; i < word.length && ids.length < maxTokens - 1; i++) {
-      wordsMask.push(i === 0 ? w - chunk.from + 1 : 0);
-      ids.push(word[i]);
-    }
+    wordsMask.low[2 * at] = w - chunk.from + 1;
+    for (let i = 0; i < word.length && at < length - 1; i++) ids.low[2 * at++] = word[i];
   }
-  ids.push(tokenizer.sep);
-  wordsMask.push(0);
+  ids.low[2 * at++] = tokenizer.sep;
   const words = chunk.to - chunk.from;
   const spanIdx = int64s(words * maxWidth * 2);
   const spanMask = new Uint8Array(words * maxWidth);
   for (let w = 0; w < words; w++) {
     for (let k = 0; k < maxWidth; k++) {
-      const at = w * maxWidth + k;
-      spanIdx.low[at * 4] = w;
-      spanIdx.low[at * 4 + 2] = w + k;
-      spanMask[at] = w + k < words ? 1 : 0;
+      const span = w * maxWidth + k;
+      spanIdx.low[span * 4] = w;
+      spanIdx.low[span * 4 + 2] = w + k;
+      spanMask[span] = w + k < words ? 1 : 0;
     }
   }
-  const column = (values) => {
-    const out = int64s(values.length);
-    values.forEach((v, i) => (out.low[2 * i] = v));
-    return out.big;
-  };
   return {
-    input_ids: { type: 'int64', data: column(ids), dims: [1, ids.length] },
-    attention_mask: { type: 'int64', data: new BigInt64Array(ids.length).fill(1n), dims: [1, ids.length] },
-    words_mask: { type: 'int64', data: column(wordsMask), dims: [1, ids.length] },
+    input_ids: { type: 'int64', data: ids.big.subarray(0, at), dims: [1, at] },
+    attention_mask: { type: 'int64', data: new BigInt64Array(at).fill(1n), dims: [1, at] },
+    words_mask: { type: 'int64', data: wordsMask.big.subarray(0, at), dims: [1, at] },
     text_lengths: { type: 'int64', data: BigInt64Array.of(BigInt(words)), dims: [1, 1] },
     span_idx: { type: 'int64', data: spanIdx.big, dims: [1, words * maxWidth, 2] },
     span_mask: { type: 'bool', data: spanMask, dims: [1, words * maxWidth] },
