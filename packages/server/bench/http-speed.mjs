@@ -161,8 +161,9 @@ const rssMb = (pid) => Number(/VmRSS:\s+(\d+)/.exec(status(pid))[1]) / 1024;
 const peakMb = (pid) => Number(/VmHWM:\s+(\d+)/.exec(status(pid))[1]) / 1024;
 // Starts the peak count again from the present size (Linux: "5" to clear_refs).
 const resetPeak = (pid) => writeFileSync(`/proc/${pid}/clear_refs`, '5');
-const cpuMs = (pid) => {
-  const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+// CPU time of the whole process, or of its main thread (the HTTP loop) alone.
+const cpuMs = (pid, mainOnly = false) => {
+  const fields = readFileSync(mainOnly ? `/proc/${pid}/task/${pid}/stat` : `/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
   return ((Number(fields[11]) + Number(fields[12])) * 1000) / 100;
 };
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -178,9 +179,11 @@ async function maskRounds(svc, text, rounds, mappingId) {
   if (back.text !== text) throw new Error('round trip failed');
   const times = [];
   const cpu0 = cpuMs(svc.child.pid);
+  const main0 = cpuMs(svc.child.pid, true);
   for (let i = 0; i < rounds; i++) times.push((await timed(() => post(svc, '/mask', { text, mappingId: first.mappingId, policy: POLICY }))).ms);
   const values = Object.values(first.counts).reduce((a, b) => a + b, 0);
-  return { ms: median(times), cpu: (cpuMs(svc.child.pid) - cpu0) / rounds, values, mappingId: first.mappingId };
+  const cpu = (cpuMs(svc.child.pid) - cpu0) / rounds;
+  return { ms: median(times), cpu, mainCpu: (cpuMs(svc.child.pid, true) - main0) / rounds, values, mappingId: first.mappingId };
 }
 
 // While `text` is masked by one client, another asks for /health and masks 2 KB pastes, one
@@ -231,10 +234,12 @@ async function serviceRun(env, doc, logText, pastes, { lastRun }) {
   const d = await maskRounds(svc, doc, 5, null);
   r.doc = d.ms;
   r.docCpu = d.cpu;
+  r.docMainCpu = d.mainCpu;
   r.docValues = d.values;
   const l = await maskRounds(svc, logText, 3, null);
   r.log = l.ms;
   r.logCpu = l.cpu;
+  r.logMainCpu = l.mainCpu;
   r.logValues = l.values;
 
   const loaded = await underLoad(svc, logText, pastes);
@@ -297,8 +302,8 @@ try {
     const last = runs.at(-1);
     console.log(`\n${label}`);
     console.log(`  2 KB paste /mask:       median ${fmt(runs, 'pasteMedian', 2)} ms, p99 ${fmt(runs, 'pasteP99', 2)} ms`);
-    console.log(`  1 MiB document /mask:   ${fmt(runs, 'doc')} ms = ${rate(docMiB, runs, 'doc')} (echo ${(median(runs.map((r) => r.doc)) / median(echoes.map((e) => e.doc))).toFixed(2)}x), service CPU ${fmt(runs, 'docCpu', 0)} ms, ${last.docValues} values`);
-    console.log(`  10 MiB log /mask:       ${fmt(runs, 'log')} ms = ${rate(logMiB, runs, 'log')} (echo ${(median(runs.map((r) => r.log)) / median(echoes.map((e) => e.log))).toFixed(2)}x), service CPU ${fmt(runs, 'logCpu', 0)} ms, ${last.logValues} values`);
+    console.log(`  1 MiB document /mask:   ${fmt(runs, 'doc')} ms = ${rate(docMiB, runs, 'doc')} (echo ${(median(runs.map((r) => r.doc)) / median(echoes.map((e) => e.doc))).toFixed(2)}x), CPU ${fmt(runs, 'docCpu', 0)} ms (HTTP loop ${fmt(runs, 'docMainCpu', 0)}), ${last.docValues} values`);
+    console.log(`  10 MiB log /mask:       ${fmt(runs, 'log')} ms = ${rate(logMiB, runs, 'log')} (echo ${(median(runs.map((r) => r.log)) / median(echoes.map((e) => e.log))).toFixed(2)}x), CPU ${fmt(runs, 'logCpu', 0)} ms (HTTP loop ${fmt(runs, 'logMainCpu', 0)}), ${last.logValues} values`);
     console.log(`  while the log is masked: /health max ${fmt(runs, 'healthMax')} ms (median ${fmt(runs, 'healthMedian', 2)}), 2 KB /mask max ${fmt(runs, 'pasteUnderLoadMax')} ms (median ${fmt(runs, 'pasteUnderLoadMedian', 2)})`);
     console.log(`  memory: ${fmt(runs, 'idleStart')} MB at start, ${fmt(runs, 'idleWarm')} MB quiet with threads up; 10 MiB request peak +${fmt(runs, 'peakAbove')} MB above that`);
     if (last.minuteLater !== undefined) console.log(`  memory a minute after the last request: ${last.minuteLater.toFixed(1)} MB`);

@@ -1,12 +1,64 @@
-import { jsonInner as inner, maskedText, spanRecord } from './output.js';
+import { jsonInner, spanRecord } from './output.js';
+
+// What JSON writes other than as itself: quotes, backslashes, control characters and lone
+// surrogates (a pair stays as it is).
+const ESCAPED = /["\\\u0000-\u001f\ud800-\udfff]/;
 
 // The worker's part of a large reply: one piece of the masked text as the inside of a JSON
 // string, and the records of its spans as the inside of a JSON array.
 export function renderPiece({ text, offset, starts, ends, surfaces, records }) {
-  const spans = Array.from(starts, (start, i) => ({ start, end: ends[i] }));
-  const out = { text: inner(maskedText(text, spans, surfaces, 0, spans.length, 0)), spans: null };
+  const out = { text: maskedJson(text, starts, ends, surfaces), spans: null };
   if (records) {
-    out.spans = inner(records.map((r, i) => spanRecord(r, text.slice(spans[i].start, spans[i].end), offset + spans[i].start, offset + spans[i].end)));
+    out.spans = jsonInner(records.map((r, i) => spanRecord(r, text.slice(starts[i], ends[i]), offset + starts[i], offset + ends[i])));
   }
   return out;
+}
+
+// The masked text as UTF-8 JSON string content, the same bytes JSON.stringify and an encoder
+// give, written straight into bytes: a masked text holds tokens outside Latin-1, and building
+// it as one string first would widen every character of it, then encode it all the slow way.
+function maskedJson(text, starts, ends, surfaces) {
+  const writer = new Utf8Writer(text.length + 64);
+  const surfaceBytes = new Map();
+  let copied = 0;
+  for (let i = 0; i < starts.length; i++) {
+    writer.json(text.slice(copied, starts[i]));
+    let bytes = surfaceBytes.get(surfaces[i]);
+    if (!bytes) surfaceBytes.set(surfaces[i], (bytes = jsonInner(surfaces[i])));
+    writer.bytes(bytes);
+    copied = ends[i];
+  }
+  writer.json(text.slice(copied));
+  return writer.done();
+}
+
+class Utf8Writer {
+  constructor(size) {
+    this.buf = Buffer.allocUnsafeSlow(size);
+    this.at = 0;
+  }
+
+  room(need) {
+    if (this.at + need <= this.buf.length) return;
+    const bigger = Buffer.allocUnsafeSlow(Math.max(this.buf.length * 2, this.at + need));
+    this.buf.copy(bigger, 0, 0, this.at);
+    this.buf = bigger;
+  }
+
+  json(s) {
+    if (s.length === 0) return;
+    if (ESCAPED.test(s)) s = JSON.stringify(s).slice(1, -1);
+    this.room(s.length * 3);
+    this.at += this.buf.write(s, this.at, 'utf8');
+  }
+
+  bytes(b) {
+    this.room(b.length);
+    this.buf.set(b, this.at);
+    this.at += b.length;
+  }
+
+  done() {
+    return new Uint8Array(this.buf.buffer, this.buf.byteOffset, this.at);
+  }
 }
