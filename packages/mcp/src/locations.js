@@ -33,7 +33,8 @@ export function pairingPath(env = process.env) {
 // the application resolves it.
 export function unmaskRoot(env = process.env) {
   if (env.OSKRA_UNMASK_ROOT) return env.OSKRA_UNMASK_ROOT;
-  if (env.OSKRA_DATA_DIR) return path.join(env.OSKRA_DATA_DIR, 'unmask');
+  // An empty or relative OSKRA_DATA_DIR is passed over by the application too.
+  if (env.OSKRA_DATA_DIR && path.isAbsolute(env.OSKRA_DATA_DIR)) return path.join(env.OSKRA_DATA_DIR, 'unmask');
   const dataHome = env.XDG_DATA_HOME && path.isAbsolute(env.XDG_DATA_HOME)
     ? env.XDG_DATA_HOME
     : path.join(homeFolder(env), '.local', 'share');

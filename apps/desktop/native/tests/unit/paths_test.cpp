@@ -81,14 +81,43 @@ TEST(Paths, DataDirectoryFallbacks) {
         EXPECT_EQ(resolve_paths(app).data, "/tmp/oskra");
     }
     {
-        ScopedEnv data("OSKRA_DATA_DIR", "");
-        EXPECT_EQ(resolve_paths(app).data, "");  // set but empty is still a value
-    }
-    {
         ScopedEnv data("OSKRA_DATA_DIR", "/x\xff");  // not UTF-8: absent
         app.app_data = "/appdata";
         EXPECT_EQ(resolve_paths(app).data, "/appdata");
+        EXPECT_EQ(resolve_paths(app).data_note, std::nullopt);
     }
+}
+
+// An empty or relative data folder would put the stores, and what factory reset deletes, at the
+// root or wherever the process runs.
+TEST(Paths, EmptyOrRelativeDataDirectoryFallsBackToTheDefault) {
+    CleanEnv env;
+    test::FakeApp app;
+    app.app_data = "/home/u/.local/share/studio.mq.oskra";
+    const struct {
+        const char* value;
+        const char* data;
+        bool noted;
+    } cases[] = {
+        {"", "/home/u/.local/share/studio.mq.oskra", true},
+        {"data", "/home/u/.local/share/studio.mq.oskra", true},
+        {"./oskra", "/home/u/.local/share/studio.mq.oskra", true},
+        {"/srv/oskra", "/srv/oskra", false},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv data("OSKRA_DATA_DIR", c.value);
+        const Paths p = resolve_paths(app);
+        EXPECT_EQ(p.data, c.data) << c.value;
+        EXPECT_EQ(p.data_note.has_value(), c.noted) << c.value;
+    }
+    app.app_data = "relative/share";  // a relative XDG folder is no data folder either
+    ScopedEnv tmp("TMPDIR", "/var/tmp");
+    EXPECT_EQ(resolve_paths(app).data, "/var/tmp/oskra");
+}
+
+TEST(Paths, DataPathsJoinOneWay) {
+    EXPECT_EQ(data_path("/d", "mappings.enc"), "/d/mappings.enc");
+    EXPECT_EQ(data_path("/d/", "models/openai/privacy-filter"), "/d/models/openai/privacy-filter");
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ Result<void> setup(std::shared_ptr<Sidecar> sidecar, AppHandle& app) {
 
     log_line(paths.data, fmt::format("[oskra-desktop] start: data_dir={} model_present={} server_js={}",
                                      debug_quote(paths.data), model_present(paths.data), paths.server_js));
+    if (paths.data_note) log_line(paths.data, fmt::format("[oskra-desktop] {}", *paths.data_note));
 
     // Mapping persistence: decided here, before the service environment is composed below. Only an
     // explicit false turns it off; a missing or odd value keeps the user's mappings.
@@ -33,7 +34,7 @@ Result<void> setup(std::shared_ptr<Sidecar> sidecar, AppHandle& app) {
                          persist_setting->get<bool>();
     if (persist) {
         Result<std::string> key = get_or_create_key();
-        if (key) sidecar->set_persist(PersistPair{utf8_lossy(paths.data + "/mappings.enc"), std::move(*key)});
+        if (key) sidecar->set_persist(PersistPair{utf8_lossy(data_path(paths.data, "mappings.enc")), std::move(*key)});
         else log_line(paths.data, fmt::format("[oskra-desktop] persistence disabled — keychain error: {}", key.error()));
     }
 

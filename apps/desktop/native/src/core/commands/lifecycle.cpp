@@ -7,6 +7,7 @@
 
 #include "core/commands/registry.hpp"
 #include "core/log/log.hpp"
+#include "core/paths/paths.hpp"
 #include "core/service/restart.hpp"
 #include "core/service/shutdown.hpp"
 #include "core/settings/settings.hpp"
@@ -18,7 +19,7 @@ namespace {
 Result<json> forget_mappings(CommandContext& ctx, const Args&) {
     Sidecar& sidecar = *ctx.sidecar;
     const std::string data_dir = sidecar.dir();
-    const std::string store = data_dir + "/mappings.enc";
+    const std::string store = data_path(data_dir, "mappings.enc");
     std::remove(store.c_str());
     restart_service_wiping(sidecar, store);
     log_line(data_dir, "[oskra-desktop] mappings forgotten (disk wiped + sidecar bounced)");
@@ -40,11 +41,11 @@ Result<json> factory_reset(CommandContext& ctx, const Args& args) {
     shutdown_and_wait(sidecar);
     for (const char* name : {"oskra-settings.json", "mappings.enc", "usage.jsonl", "dev-trace.jsonl", "audit.db",
                              "oskra-desktop.log"})
-        std::remove((data_dir + "/" + name).c_str());
+        std::remove(data_path(data_dir, name).c_str());
     if (include_models) {
         std::error_code ignored;
-        std::filesystem::remove_all(data_dir + "/models", ignored);
-        std::filesystem::remove_all(data_dir + "/tesseract", ignored);
+        std::filesystem::remove_all(data_path(data_dir, "models"), ignored);
+        std::filesystem::remove_all(data_path(data_dir, "tesseract"), ignored);
     }
     for (const char* account : {"mapping-store-key", "bridge-token", "agent-token"}) (void)delete_secret(account);
     return json(nullptr);

@@ -1,8 +1,5 @@
-#include <filesystem>
-
 #include "core/commands/registry.hpp"
 #include "core/paths/paths.hpp"
-#include "base/text/utf8.hpp"
 
 namespace oskra {
 
@@ -12,7 +9,7 @@ Result<json> log_path(CommandContext& ctx, const Args&) {
     // Resolved afresh, like every caller outside the set-up hook; the shell handle is required.
     static const AppHandle no_shell;
     const Paths paths = resolve_paths(ctx.app ? *ctx.app : no_shell);
-    return path_text(std::filesystem::path(paths.data) / "oskra-desktop.log");
+    return data_path(paths.data, "oskra-desktop.log");
 }
 
 }  // namespace

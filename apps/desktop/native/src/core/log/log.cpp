@@ -7,6 +7,7 @@
 
 #include "base/fs/create_dirs.hpp"
 #include "base/fs/write_all.hpp"
+#include "core/paths/paths.hpp"
 
 namespace oskra {
 
@@ -27,7 +28,7 @@ void log_line(const std::string& data_dir, const std::string& message) {
     const std::string line = message + "\n";
     (void)write_all(STDERR_FILENO, line);
     create_dirs(data_dir);
-    append_to((std::filesystem::path(data_dir) / "oskra-desktop.log").string(), line);
+    append_to(data_path(data_dir, "oskra-desktop.log"), line);
 }
 
 void append_line(const std::string& path, const std::string& line) {

@@ -26,11 +26,17 @@ bool entry_exists(const fs::path& p) {
     return ::stat(p.c_str(), &st) == 0;
 }
 
-std::string data_dir(const AppHandle& app) {
-    if (auto d = env_text("OSKRA_DATA_DIR")) return *d;
-    if (auto d = app.app_data_dir()) return path_text(*d);
+// Only an absolute folder is a data folder: an empty or relative one would put the settings, the
+// stores and what factory reset deletes wherever the process happens to run (or at the root).
+std::string data_dir(const AppHandle& app, std::optional<std::string>& note) {
+    if (auto d = env_text("OSKRA_DATA_DIR")) {
+        if (fs::path(*d).is_absolute()) return *d;
+        note = d->empty() ? "OSKRA_DATA_DIR is empty; using the default data folder"
+                          : "OSKRA_DATA_DIR is not an absolute path; using the default data folder";
+    }
+    if (auto d = app.app_data_dir(); d && d->is_absolute()) return path_text(*d);
     const char* tmp = std::getenv("TMPDIR");
-    const fs::path base = tmp && *tmp ? fs::path(tmp) : fs::path("/tmp");
+    const fs::path base = tmp && fs::path(tmp).is_absolute() ? fs::path(tmp) : fs::path("/tmp");
     return path_text(base / "oskra");
 }
 
@@ -38,7 +44,7 @@ std::string data_dir(const AppHandle& app) {
 
 Paths resolve_paths(const AppHandle& app) {
     Paths p;
-    p.data = data_dir(app);
+    p.data = data_dir(app, p.data_note);
     const auto node_env = env_text("OSKRA_NODE");
 
     if (auto res = app.resource_dir(); res && entry_exists(*res / "sidecar" / "dist" / "server.js")) {
@@ -62,6 +68,10 @@ Paths resolve_paths(const AppHandle& app) {
     p.fetch_ocr_script = service_dir + "/scripts/fetch-ocr-models.mjs";
     p.lite = utf8_lossy(native_dir + "/../../extension/public/models/Xenova/bert-base-multilingual-cased-ner-hrl");
     return p;
+}
+
+std::string data_path(const std::string& data_dir, std::string_view name) {
+    return (fs::path(data_dir) / name).string();
 }
 
 }  // namespace oskra

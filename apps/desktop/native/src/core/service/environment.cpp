@@ -4,6 +4,7 @@
 
 #include "agent/options.hpp"
 #include "base/fs/create_dirs.hpp"
+#include "core/paths/paths.hpp"
 #include "core/service/intensity.hpp"
 #include "core/service/ocr_langs.hpp"
 #include "core/service/presence.hpp"
@@ -28,7 +29,7 @@ EnvList compose_env(const std::string& data_dir, const std::string& lite_dir,
     const std::vector<std::string> countries = load_countries_setting(data_dir);
 
     EnvList env;
-    env.emplace_back("OSKRA_AUDIT_DB", data_dir + "/audit.db");
+    env.emplace_back("OSKRA_AUDIT_DB", data_path(data_dir, "audit.db"));
     env.emplace_back("OSKRA_TIER", tier_for(intensity));
     if (intensity == "high") {
         env.emplace_back("OSKRA_MODEL_DIR", lite_dir);
@@ -38,7 +39,7 @@ EnvList compose_env(const std::string& data_dir, const std::string& lite_dir,
         if (pf_present(data_dir)) env.emplace_back("OSKRA_PF_MODEL_DIR", pf_dir(data_dir));
     }
     if (above_standard && ocr_present(data_dir)) {
-        env.emplace_back("OSKRA_OCR_ASSETS_DIR", data_dir + "/tesseract");
+        env.emplace_back("OSKRA_OCR_ASSETS_DIR", data_path(data_dir, "tesseract"));
         env.emplace_back("OSKRA_OCR_LANGS", ocr_langs_for(countries));
     }
     if (above_standard) env.emplace_back("OSKRA_LINKAGE", "1");
@@ -53,7 +54,7 @@ EnvList compose_env(const std::string& data_dir, const std::string& lite_dir,
     const auto surface = settings.find("agentSurface");
     const bool surface_on = surface != settings.end() && surface->is_boolean() && surface->get<bool>();
     if (surface_on && agent::unmask_mode(settings) == "receipt") {
-        const std::string root = data_dir + "/unmask";
+        const std::string root = data_path(data_dir, "unmask");
         create_dirs(root);  // the service reports its own failure to write there
         env.emplace_back("OSKRA_UNMASK_ROOT", root);
     }

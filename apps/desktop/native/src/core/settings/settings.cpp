@@ -16,6 +16,7 @@
 #include "base/fs/read_file.hpp"
 #include "base/fs/write_all.hpp"
 #include "base/text/utf8.hpp"
+#include "core/paths/paths.hpp"
 
 namespace oskra {
 
@@ -30,7 +31,7 @@ std::mutex& settings_mutex() {
     return mu;
 }
 
-std::string settings_path(const std::string& data_dir) { return (std::filesystem::path(data_dir) / "oskra-settings.json").string(); }
+std::string settings_path(const std::string& data_dir) { return data_path(data_dir, "oskra-settings.json"); }
 
 json load_unlocked(const std::string& data_dir) {
     auto text = read_file(settings_path(data_dir));

@@ -7,6 +7,7 @@
 #include "core/clock.hpp"
 #include "base/fs/read_file.hpp"
 #include "core/log/log.hpp"
+#include "core/paths/paths.hpp"
 #include "core/settings/settings.hpp"
 #include "base/text/utf8.hpp"
 
@@ -18,7 +19,7 @@ using json = nlohmann::json;
 
 constexpr std::uint64_t week_ms = 604'800'000;
 
-std::string file_in(const std::string& dir, const char* name) { return (std::filesystem::path(dir) / name).string(); }
+std::string file_in(const std::string& dir, const char* name) { return data_path(dir, name); }
 
 // A JSON number without fraction or exponent, from 0 to 2^64 - 1.
 std::optional<std::uint64_t> whole(const json& v) {
@@ -118,9 +119,9 @@ json tally_protection(std::optional<std::string_view> log_text, std::uint64_t no
 
 json protection_stats(const std::string& data_dir) {
     const std::uint64_t now = unix_millis();
-    const std::filesystem::path path = std::filesystem::path(data_dir) / usage_file_name;
-    const auto text = read_file(path.string());
-    return tally_protection(text ? std::optional<std::string_view>(*text) : std::nullopt, now, path_text(path));
+    const std::string path = data_path(data_dir, usage_file_name);
+    const auto text = read_file(path);
+    return tally_protection(text ? std::optional<std::string_view>(*text) : std::nullopt, now, utf8_lossy(path));
 }
 
 }  // namespace oskra
