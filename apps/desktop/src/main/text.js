@@ -151,7 +151,7 @@ async function doRun() {
         .then(() => hooks.refreshProtection());
     } else {
       const res = await invoke("unmask", { text, mappingId: S.mappingId });
-      const out = typeof res === "string" ? res : typeof res?.text === "string" ? res.text : "";
+      const out = typeof res?.text === "string" ? res.text : "";
       const left = Number.isInteger(res?.unrestored) && res.unrestored > 0 ? res.unrestored : 0;
       renderResult(out, false);
       S.settledBy = "unmask";

@@ -73,7 +73,9 @@ export function installFakeBridge({ cfg, storage }) {
   function unmask(text, mappingId) {
     const m = fake.mappings[mappingId];
     if (!m) throw "unknown mapping";
-    return text.replace(/⟦[A-Z0-9_]+⟧/g, (t) => m.byToken[t] ?? t);
+    let unrestored = 0;
+    const out = text.replace(/⟦[A-Z0-9_]+⟧/g, (t) => m.byToken[t] ?? (unrestored++, t));
+    return { text: out, unrestored };
   }
   const handlers = {
     status: () => ({ ready: true, tier: "regex", modelInstalled: false, intensity: "high", effectiveIntensity: "standard", liteReady: false }),

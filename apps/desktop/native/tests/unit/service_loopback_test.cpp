@@ -153,11 +153,14 @@ TEST_F(Bridge, MaskSendsOnlyGivenKeysAndSpansInDeveloperMode) {
     EXPECT_EQ(json::parse(server.last().body).count("includeSpans"), 0u);
 }
 
-TEST_F(Bridge, UnmaskReturnsTextAndLogsOnlyCounts) {
-    server.route("/unmask", {200, R"({"text":"Ana Pérez"})"});
-    EXPECT_EQ(run("unmask", {{"text", "⟦PERSON_1⟧ y ⟦PERSON_2⟧"}, {"mappingId", "m\"1"}}), json("Ana Pérez"));
-    server.route("/unmask", {200, R"({"restored":true})"});
-    EXPECT_EQ(run("unmask", {{"text", "x"}, {"mappingId", "m2"}}), json(""));
+TEST_F(Bridge, UnmaskReturnsTextAndWhatWasLeftAndLogsOnlyCounts) {
+    server.route("/unmask", {200, R"({"text":"Ana Pérez","unrestored":0})"});
+    EXPECT_EQ(run("unmask", {{"text", "⟦PERSON_1⟧ y ⟦PERSON_2⟧"}, {"mappingId", "m\"1"}}),
+              json({{"text", "Ana Pérez"}, {"unrestored", 0}}));
+    server.route("/unmask", {200, R"({"text":"Ana ⟦PERSON_9⟧","unrestored":1})"});
+    EXPECT_EQ(run("unmask", {{"text", "x"}, {"mappingId", "m"}}), json({{"text", "Ana ⟦PERSON_9⟧"}, {"unrestored", 1}}));
+    server.route("/unmask", {200, R"({"restored":true,"unrestored":-2})"});
+    EXPECT_EQ(run("unmask", {{"text", "x"}, {"mappingId", "m2"}}), json({{"text", ""}, {"unrestored", 0}}));
     const std::string log = slurp(dir / "oskra-desktop.log");
     EXPECT_NE(log.find("[oskra-desktop] unmask mappingId=\"m\\\"1\" in_len=31 in_glyphs=2 out_len=10 out_glyphs=0\n"),
               std::string::npos)

@@ -5,6 +5,7 @@
 
 #include "core/commands/registry.hpp"
 #include "core/log/log.hpp"
+#include "core/paths/paths.hpp"
 #include "core/service/environment.hpp"
 #include "core/service/intensity.hpp"
 #include "core/service/loopback.hpp"
@@ -44,7 +45,7 @@ std::string debug_list(const std::vector<std::string>& items) {
     return out + "]";
 }
 
-std::string mapping_store_path(const std::string& data_dir) { return data_dir + "/mappings.enc"; }
+std::string mapping_store_path(const std::string& data_dir) { return data_path(data_dir, "mappings.enc"); }
 
 Result<json> status(CommandContext& ctx, const Args&) {
     Sidecar& sidecar = *ctx.sidecar;
@@ -79,15 +80,19 @@ Result<json> unmask(CommandContext& ctx, const Args& args) {
     const std::string mapping_id = args.text("mappingId");
     const json reply = OSKRA_TRY(post_json(*ctx.sidecar, "/unmask", json{{"text", text}, {"mappingId", mapping_id}}));
     std::string restored;
+    // Token-like strings the service could not put back; the page must not call that a full restore.
+    std::uint64_t unrestored = 0;
     if (reply.is_object()) {
         const auto it = reply.find("text");
         if (it != reply.end() && it->is_string()) restored = it->get<std::string>();
+        const auto left = reply.find("unrestored");
+        if (left != reply.end() && left->is_number_unsigned()) unrestored = left->get<std::uint64_t>();
     }
     log_line(ctx.sidecar->dir(),
              fmt::format("[oskra-desktop] unmask mappingId={} in_len={} in_glyphs={} out_len={} out_glyphs={}",
                          debug_quote(mapping_id), text.size(), glyph_count(text), restored.size(),
                          glyph_count(restored)));
-    return json(restored);
+    return json{{"text", std::move(restored)}, {"unrestored", unrestored}};
 }
 
 Result<json> self_test(CommandContext& ctx, const Args&) {
