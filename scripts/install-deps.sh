@@ -15,6 +15,7 @@ packages=(
   chromium
   xdotool xclip
   minisign
+  locales
 )
 
 missing=()

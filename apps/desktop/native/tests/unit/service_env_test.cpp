@@ -1,4 +1,7 @@
 // How the service's environment follows the settings, the installed models and persistence.
+#include <clocale>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -135,6 +138,23 @@ TEST(ServiceEnv, OcrLanguagesFollowCountries) {
     };
     for (const auto& [countries, expected] : cases) EXPECT_EQ(ocr_langs_for(countries), expected);
     EXPECT_EQ(all_ocr_langs_text().size(), 39u);
+}
+
+// GTK sets the process locale from the user's; under a Turkish one a locale-aware upper case turns
+// "it" into "İT" and Italian drops out.
+TEST(ServiceEnv, CountryCodesAreUpperCasedTheSameUnderEveryLocale) {
+    test::TempDir locales;
+    const std::string make = "localedef -i tr_TR -f UTF-8 " + locales.str() + "/tr_TR.UTF-8 >/dev/null 2>&1";
+    (void)std::system(make.c_str());  // warnings give a non-zero status; whether it loads decides
+    test::ScopedEnv locpath("LOCPATH", locales.str());
+    if (!std::setlocale(LC_ALL, "tr_TR.UTF-8")) GTEST_SKIP() << "no Turkish locale could be built (package locales)";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"it"}, "ita,eng"},
+        {{"tr", "it"}, "tur,ita,eng"},
+        {{"\u0131t"}, "ita,eng"},  // dotless i is I in Unicode upper case
+    };
+    for (const auto& [countries, expected] : cases) EXPECT_EQ(ocr_langs_for(countries), expected) << countries[0];
+    std::setlocale(LC_ALL, "C");
 }
 
 TEST(ServiceEnv, EffectiveIntensityTable) {

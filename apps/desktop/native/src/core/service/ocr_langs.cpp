@@ -28,13 +28,19 @@ constexpr std::array<CountryLangs, 9> kCountryLangs{{
     {"ZA", {"afr"}},
 }};
 
-// Unicode upper case, as the settings may hold any text; g_utf8_strup needs valid UTF-8, and a
-// code that is not valid UTF-8 can never match the table anyway.
+// Unicode upper case, one character at a time and the same under every locale: the process
+// locale (which GTK sets from the user's) would turn "it" into "İT" under a Turkish one.
+// g_unichar_toupper reads no locale, unlike g_utf8_strup. A code that is not valid UTF-8 can
+// never match the table anyway.
 std::string unicode_upper(const std::string& text) {
     if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
-    gchar* up = g_utf8_strup(text.data(), static_cast<gssize>(text.size()));
-    std::string out(up);
-    g_free(up);
+    std::string out;
+    out.reserve(text.size());
+    for (const char* p = text.data(); p < text.data() + text.size(); p = g_utf8_next_char(p)) {
+        char buf[6];
+        const gint n = g_unichar_to_utf8(g_unichar_toupper(g_utf8_get_char(p)), buf);
+        out.append(buf, static_cast<std::size_t>(n));
+    }
     return out;
 }
 
