@@ -1,13 +1,23 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "core/commands/dispatch.hpp"
+#include "test_support.hpp"
 
 namespace oskra {
+void register_service_commands(Registry& registry);
+
 namespace {
 
 Handler echo() {
@@ -170,6 +180,83 @@ TEST(Dispatcher, SlowTasksDoNotStarveOthers) {
     d.invoke("fast", json::object(), [&](Result<json>) { fast.set_value(); });
     EXPECT_EQ(fast.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
     release.set_value();
+}
+
+// A service that takes every connection and never answers, until it is closed.
+class SilentService {
+public:
+    SilentService() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(m_fd, 256);
+        socklen_t len = sizeof addr;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        m_thread = std::thread([this] {
+            for (int c; (c = ::accept(m_fd, nullptr, nullptr)) >= 0;) {
+                std::lock_guard l(m_mu);
+                m_held.push_back(c);
+            }
+        });
+    }
+    ~SilentService() { close(); }
+    std::uint16_t port() const { return m_port; }
+    // Drops every connection: the requests waiting on them fail at once.
+    void close() {
+        if (m_fd < 0) return;
+        ::shutdown(m_fd, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_fd);
+        m_fd = -1;
+        for (int c : m_held) ::close(c);
+    }
+
+private:
+    int m_fd = -1;
+    std::uint16_t m_port = 0;
+    std::mutex m_mu;
+    std::vector<int> m_held;
+    std::thread m_thread;
+};
+
+TEST(Dispatcher, AHungServiceNeverStarvesOtherCommands) {
+    SilentService silent;
+    test::TempDir data;
+    auto sidecar = std::make_shared<Sidecar>("bridge", "agent", silent.port());
+    sidecar->set_dir(data.str());
+    sidecar->set_service_token("svc-token");
+    Registry registry;
+    register_service_commands(registry);
+    std::atomic<int> failed{0};
+    {
+        Dispatcher d(std::move(registry), sidecar, nullptr);
+        for (int i = 0; i < 40; ++i)
+            d.invoke("mask", json{{"text", "x"}}, [&](Result<json> r) { failed += r.has_value() ? 0 : 1; });
+        std::promise<Result<json>> answered;
+        d.invoke("set_intensity", json{{"level", "standard"}}, [&](Result<json> r) { answered.set_value(r); });
+        auto reply = answered.get_future();
+        const auto waited = reply.wait_for(std::chrono::seconds(10));
+        silent.close();  // before the pool is joined, whatever happened
+        ASSERT_EQ(waited, std::future_status::ready);
+        EXPECT_TRUE(reply.get().has_value());
+    }
+    EXPECT_EQ(failed, 40);  // every hung request ended once the service went away
+}
+
+TEST(WorkerPool, GrowsWhenAllAreBusyAndShrinksBackWhenQuiet) {
+    WorkerPool pool(1, 8, std::chrono::milliseconds(50));
+    std::promise<void> release;
+    auto gate = release.get_future().share();
+    std::atomic<int> done{0};
+    for (int i = 0; i < 12; ++i) pool.post([&, gate] { gate.wait(); ++done; });
+    EXPECT_EQ(pool.threads(), 8u);  // capped
+    release.set_value();
+    while (done < 12) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 200 && pool.threads() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(pool.threads(), 1u);
 }
 
 }  // namespace

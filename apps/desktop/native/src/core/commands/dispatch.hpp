@@ -19,7 +19,7 @@ class Dispatcher {
 public:
     using Reply = std::function<void(Result<json>)>;
 
-    Dispatcher(Registry registry, std::shared_ptr<Sidecar> sidecar, AppHandle* app, std::size_t workers = 16);
+    Dispatcher(Registry registry, std::shared_ptr<Sidecar> sidecar, AppHandle* app, std::size_t workers = 4);
 
     // False (and reply untouched) for a name not in the table; otherwise reply is called exactly
     // once. No exception leaves a command: it becomes the command's error text.
