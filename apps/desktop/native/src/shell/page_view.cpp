@@ -105,11 +105,9 @@ PageView::PageView(WebKitWebContext* web_context, const AppContext& context, con
         hints.min_height = spec.min_height;
         gtk_window_set_geometry_hints(m_window, nullptr, &hints, GDK_HINT_MIN_SIZE);
     }
-    if (!spec.resizable) {
-        // A window the user cannot resize takes its size from its content.
-        gtk_widget_set_size_request(GTK_WIDGET(m_view), spec.width, spec.height);
-        gtk_window_set_resizable(m_window, FALSE);
-    }
+    // A window the user cannot resize is held at one size by equal minimum and maximum hints; a
+    // window made non-resizable would never shrink again when its page asks for less height.
+    if (!spec.resizable) hold_size(spec.width, spec.height);
     if (!spec.minimizable) gtk_window_set_type_hint(m_window, GDK_WINDOW_TYPE_HINT_DIALOG);
     if (spec.centered) gtk_window_set_position(m_window, GTK_WIN_POS_CENTER);
     if (context.window_icon) gtk_window_set_icon(m_window, context.window_icon.get());
@@ -180,9 +178,16 @@ Result<void> PageView::set_size(const json& width, const json& height) {
     if (!m_window) return {};
     int w = static_cast<int>(std::lround(width.get<double>()));
     int h = static_cast<int>(std::lround(height.get<double>()));
-    if (!gtk_window_get_resizable(m_window)) gtk_widget_set_size_request(GTK_WIDGET(m_view), w, h);
+    if (!m_spec.resizable) hold_size(w, h);
     gtk_window_resize(m_window, w, h);
     return {};
+}
+
+void PageView::hold_size(int width, int height) {
+    GdkGeometry hints{};
+    hints.min_width = hints.max_width = width;
+    hints.min_height = hints.max_height = height;
+    gtk_window_set_geometry_hints(m_window, nullptr, &hints, static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
 }
 
 gboolean PageView::on_delete(GtkWidget*, GdkEvent*, gpointer self) {

@@ -58,6 +58,7 @@ public:
     std::function<void()> on_load_finished;
 
 private:
+    void hold_size(int width, int height);
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
     static void on_destroy(GtkWidget*, gpointer self);
     static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,

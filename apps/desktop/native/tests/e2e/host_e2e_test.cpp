@@ -121,6 +121,22 @@ TEST_F(RealService, MaskUnmaskAcrossRestartsForgetAndStop) {
     EXPECT_EQ(log.find("12345678Z"), std::string::npos);
 }
 
+// Forget pressed twice, the second time while the first restart is under way: each new process
+// starts only once the one before has let the port go.
+TEST_F(RealService, ForgetTwiceRestartsWithoutMeetingTheOldPort) {
+    for (auto gap : {0ms, 300ms, 1100ms, 1300ms}) {
+        ASSERT_TRUE(wait_ready());
+        const std::uint32_t before = sidecar->pid.load();
+        EXPECT_EQ(call("forget_mappings"), json(nullptr));
+        std::this_thread::sleep_for(gap);
+        EXPECT_EQ(call("forget_mappings"), json(nullptr));
+        ASSERT_TRUE(wait_ready(before)) << gap.count();
+    }
+    std::this_thread::sleep_for(1500ms);
+    const std::string log = test::slurp(data / "oskra-desktop.log");
+    EXPECT_EQ(log.find("cannot listen"), std::string::npos) << log;
+}
+
 TEST_F(RealService, NotReadyWhileTheServiceIsDown) {
     ASSERT_TRUE(wait_ready());
     const std::uint32_t first = sidecar->pid.load();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <brotli/encode.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -318,6 +319,24 @@ TEST_F(ShellTest, AboutWindowOpensOnceAndComesBackAfterClose) {
     EXPECT_EQ(app->about_window(), nullptr);
     app->on_tray_menu("about");
     EXPECT_NE(app->about_window(), nullptr);
+}
+
+// The About window opens at 460 x 620; its page then fits the height to its content.
+TEST_F(ShellTest, AboutWindowTakesTheHeightItsPageAsksFor) {
+    app->on_tray_menu("about");
+    PageView* about = app->about_window();
+    ASSERT_NE(about, nullptr);
+    spin_until([&] { return eval(about->view(), "return window.aboutRan === true;") == true; });
+    auto size = [&] {
+        int w = 0, h = 0;
+        gtk_window_get_size(about->window(), &w, &h);
+        return json({w, h});
+    };
+    for (int height : {560, 700, 400}) {
+        EXPECT_EQ(settle(about->view(), fmt::format("window.oskra.window.setSize(460, {})", height))["ok"], true);
+        spin_until([&] { return size() == json({460, height}); }, std::chrono::seconds(3));
+        EXPECT_EQ(size(), json({460, height}));
+    }
 }
 
 // The first top-level window of the given type that is on screen.
