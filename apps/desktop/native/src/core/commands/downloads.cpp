@@ -31,8 +31,8 @@ struct Download {
     Result<void> fetch(const std::string& script, const EnvList& env) const {
         return run_fetch(ctx.app, paths.data, paths.node, script, env);
     }
-    std::string models() const { return paths.data + "/models"; }
-    std::string tesseract() const { return paths.data + "/tesseract"; }
+    std::string models() const { return data_path(paths.data, "models"); }
+    std::string tesseract() const { return data_path(paths.data, "tesseract"); }
 };
 
 Download start(CommandContext& ctx) {
