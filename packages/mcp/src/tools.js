@@ -2,11 +2,9 @@
 
 import { constants as fsc, promises as fsp } from 'node:fs';
 import path from 'node:path';
-import { randomBytes } from 'node:crypto';
 import { ToolError } from './errors.js';
 import { openRegular, readAll } from './files.js';
 import { ignoredBy, matchSubjects } from './glob.js';
-import { unmaskRoot } from './locations.js';
 import { checkOutPath, inPairingFolder, writeChecked } from './output.js';
 import { callService } from './service.js';
 
@@ -152,20 +150,6 @@ async function maskFile(args, ctx) {
   return result;
 }
 
-async function writeReceipt(root, text) {
-  await fsp.mkdir(root, { recursive: true, mode: 0o700 });
-  const stamp = new Date().toISOString().replace(/[-:]/g, '').replace(/\..*$/, '').replace('T', '-');
-  const file = path.join(root, `restored-${stamp}-${randomBytes(4).toString('hex')}.md`);
-  // Real values: owner-only from the first byte, and never over an existing file or link.
-  const handle = await fsp.open(file, fsc.O_WRONLY | fsc.O_CREAT | fsc.O_EXCL | fsc.O_NOFOLLOW, 0o600);
-  try {
-    await handle.writeFile(text, 'utf8');
-  } finally {
-    await handle.close();
-  }
-  return file;
-}
-
 async function restoreText(args, ctx) {
   const text = requireString(args, 'text');
   const mappingId = requireString(args, 'mappingId');
@@ -176,23 +160,22 @@ async function restoreText(args, ctx) {
         'Ask the user to restore the text in the Oskra app, or to choose another unmask mode in its settings.',
     );
   }
+  // The service decides what this token may restore; in "receipt" mode it writes the text into
+  // its unmask folder and answers with the file's path only.
   const reply = await callService(pairing, '/unmask', { text, mappingId });
-  if (typeof reply.text !== 'string') throw new ToolError('The Oskra service gave no restored text.');
   const unrestored = Number.isInteger(reply.unrestored) && reply.unrestored > 0 ? reply.unrestored : 0;
   const left = unrestoredNote(unrestored);
-  if (pairing.unmaskMode === 'receipt') {
-    let file;
-    try {
-      file = await writeReceipt(unmaskRoot(ctx.env), reply.text);
-    } catch (err) {
-      throw new ToolError(`Cannot write the restored text into Oskra's unmask folder: ${err.message}`);
-    }
+  if (typeof reply.path === 'string') {
+    const file = reply.path;
     const written = `The restored text was written to ${file}. Its real values are not shown here; the user can open the file.`;
     return {
       content: [{ type: 'text', text: left ? `${written} ${left}` : written }],
       structuredContent: { path: file, unrestored },
     };
   }
+  // Never show values the user chose to keep out of the conversation, whatever came back.
+  if (pairing.unmaskMode === 'receipt') throw new ToolError('The Oskra service gave no receipt for the restored text.');
+  if (typeof reply.text !== 'string') throw new ToolError('The Oskra service gave no restored text.');
   const content = [{ type: 'text', text: reply.text }];
   if (left) content.push({ type: 'text', text: left });
   return { content, structuredContent: { text: reply.text, unrestored } };

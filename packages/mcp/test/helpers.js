@@ -24,8 +24,10 @@ export function writePairing(home, { port, token, unmaskMode = 'local', promptGu
 }
 
 // A stand-in for the masking service: masks the word Alice, restores it, checks the bearer token.
+// With `receipt` set, a restore answers with that path, as the service does in "receipt" mode.
 export async function startFakeService(t, token) {
   const seen = [];
+  const fake = { receipt: null };
   const server = http.createServer((req, res) => {
     const chunks = [];
     req.on('data', (c) => chunks.push(c));
@@ -43,6 +45,7 @@ export async function startFakeService(t, token) {
       }
       if (req.url === '/unmask') {
         if (body.mappingId !== 'map-1') return send(404, { error: 'unknown mapping' });
+        if (fake.receipt) return send(200, { path: fake.receipt, unrestored: 0 });
         return send(200, { text: body.text.replaceAll('⟦PERSON_1⟧', 'Alice') });
       }
       return send(404, { error: 'not found' });
@@ -50,7 +53,7 @@ export async function startFakeService(t, token) {
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   t.after(() => server.close());
-  return { port: server.address().port, seen };
+  return Object.assign(fake, { port: server.address().port, seen });
 }
 
 // Runs the MCP server as an AI tool would: one JSON message a line each way.

@@ -15,7 +15,7 @@ async function startService(t, home) {
   for (let attempt = 0; attempt < 5; attempt++) {
     const port = 20000 + Math.floor(Math.random() * 40000);
     const child = spawn(process.execPath, [SERVER], {
-      env: { PATH: process.env.PATH, HOME: home, OSKRA_PORT: String(port), OSKRA_TOKEN: 'bridge-for-tests', OSKRA_AGENT_TOKEN: TOKEN },
+      env: { PATH: process.env.PATH, HOME: home, OSKRA_PORT: String(port), OSKRA_TOKEN: 'bridge-for-tests', OSKRA_AGENT_TOKEN: TOKEN, OSKRA_AGENT_UNMASK_MODE: 'full' },
       stdio: ['ignore', 'pipe', 'pipe'],
     });
     const ready = await new Promise((resolve) => {

@@ -99,9 +99,8 @@ test('masking text and files, with ignored files refused unread', async (t) => {
 
 test('restoring follows the unmask mode of the pairing file, read at every call', async (t) => {
   const home = tempDir(t);
-  const data = path.join(home, 'data');
   const svc = await startFakeService(t, TOKEN);
-  const s = startSession(t, { env: baseEnv(home, { OSKRA_DATA_DIR: data }), cwd: home });
+  const s = startSession(t, { env: baseEnv(home), cwd: home });
   const args = { text: 'Dear ⟦PERSON_1⟧', mappingId: 'map-1' };
 
   writePairing(home, { port: svc.port, token: TOKEN, unmaskMode: 'local' });
@@ -114,15 +113,19 @@ test('restoring follows the unmask mode of the pairing file, read at every call'
   r = await s.call('restore_text', args);
   assert.equal(r.content[0].text, 'Dear Alice');
 
+  // In "receipt" mode the service writes the file and answers with its path only.
   writePairing(home, { port: svc.port, token: TOKEN, unmaskMode: 'receipt' });
+  svc.receipt = '/data/unmask/restored-1.md';
   r = await s.call('restore_text', args);
   assert.equal(r.isError, undefined);
   assert.doesNotMatch(text(r), /Alice/);
-  const [name] = readdirSync(path.join(data, 'unmask'));
-  const file = path.join(data, 'unmask', name);
-  assert.equal(r.structuredContent.path, file);
-  assert.equal(readFileSync(file, 'utf8'), 'Dear Alice');
-  assert.equal(statSync(file).mode & 0o777, 0o600);
+  assert.match(text(r), /written to \/data\/unmask\/restored-1\.md/);
+  assert.deepEqual(r.structuredContent, { path: '/data/unmask/restored-1.md', unrestored: 0 });
+  // A service that answers with the text all the same: the values still stay out.
+  svc.receipt = null;
+  r = await s.call('restore_text', args);
+  assert.equal(r.isError, true);
+  assert.doesNotMatch(text(r), /Alice/);
 
   r = await s.call('restore_text', { text: 'x', mappingId: 'other' });
   assert.equal(r.isError, true);

@@ -3,6 +3,7 @@
 
 const TIERS = new Set(['regex', 'lite', 'full']);
 const DEFAULT_PORT = 8787;
+const AGENT_UNMASK_MODES = new Set(['local', 'receipt', 'full']);
 
 export function readConfig(env = process.env) {
   const requestedTier = TIERS.has(env.OSKRA_TIER) ? env.OSKRA_TIER : 'regex';
@@ -22,6 +23,10 @@ export function readConfig(env = process.env) {
     personPseudo: env.OSKRA_PERSON_PSEUDO === '1',
     bridgeToken: nonEmpty(env.OSKRA_TOKEN),
     agentToken: nonEmpty(env.OSKRA_AGENT_TOKEN),
+    // What the agent token may restore, as the user chose for AI tools: nothing ("local", also
+    // when unset), into a file in the unmask folder ("receipt"), or the text itself ("full").
+    agentUnmaskMode: AGENT_UNMASK_MODES.has(env.OSKRA_AGENT_UNMASK_MODE) ? env.OSKRA_AGENT_UNMASK_MODE : 'local',
+    unmaskRoot: nonEmpty(env.OSKRA_UNMASK_ROOT),
     persist: persistPath && persistPass ? { path: persistPath, pass: persistPass } : null,
     persistIncomplete: Boolean(persistPath) !== Boolean(persistPass),
     ttlMs: parseTtl(env.OSKRA_TTL_MS),

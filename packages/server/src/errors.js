@@ -53,6 +53,10 @@ export const errors = {
     new ServiceError(500, `could not save the mapping store (${codeText(code)}), so nothing was masked; restoring still works`),
   storeNotRead: (code) =>
     new ServiceError(503, `the mapping store could not be read yet (${codeText(code)}); it is tried again every few seconds`, { 'Retry-After': '3' }),
+  agentRestoreOff: () =>
+    new ServiceError(403, 'restoring is turned off for AI tools (unmask mode "local"): the user restores in the Oskra app, or chooses another mode in its settings'),
+  noUnmaskFolder: () => new ServiceError(500, 'restoring to a file needs the unmask folder, which this service was not given'),
+  receiptFailed: (code) => new ServiceError(500, `could not write the restored text into the unmask folder (${codeText(code)})`),
   busy: () => new ServiceError(503, 'the service is busy; try again shortly', { 'Retry-After': '2' }),
   auditNoModule: () => new ServiceError(400, 'choose a source to scan'),
   auditUnknownModule: () => new ServiceError(400, 'unknown scan source'),

@@ -1,5 +1,8 @@
 import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { createServer, request } from 'node:http';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { readConfig } from '../src/config.js';
 import { sendJson } from '../src/http/reply.js';
@@ -44,7 +47,7 @@ describe('health', () => {
 describe('token rights', () => {
   const routes = {
     '/mask': { body: { text: 'a@b.co' }, app: 200, bridge: 200, agent: 200 },
-    '/unmask': { body: { text: 'x', mappingId: 'nope' }, app: 404, bridge: 404, agent: 404 },
+    '/unmask': { body: { text: 'x', mappingId: 'nope' }, app: 404, bridge: 404, agent: 403 },
     '/mask-file': { body: {}, app: 400, bridge: 403, agent: 403 },
     '/burn-file': { body: {}, app: 400, bridge: 403, agent: 403 },
     // Bodies the audit refuses before touching any file: the rights are what is tested here.
@@ -166,7 +169,7 @@ describe('masking over HTTP', () => {
 
     const back = await call(port, { token: appToken, path: '/unmask', body: { text: `${second.body.text} / ${first.body.text}`, mappingId } });
     assert.deepEqual(back.body, { text: 'ana@example.com, bo@example.com / Mail ana@example.com or +34 612 345 678.', unrestored: 0 });
-    const rewritten = await call(port, { token: AGENT, path: '/unmask', body: { text: '[email_2] wrote to ⟦EMAIL_3⟧', mappingId } });
+    const rewritten = await call(port, { token: BRIDGE, path: '/unmask', body: { text: '[email_2] wrote to ⟦EMAIL_3⟧', mappingId } });
     assert.deepEqual(rewritten.body, { text: 'bo@example.com wrote to ⟦EMAIL_3⟧', unrestored: 1 });
   });
 
@@ -231,4 +234,47 @@ describe('reply buffer', () => {
     assert.equal(next.buf.length, 16, 'the megabyte is still kept');
     next.release();
   });
+});
+
+describe('what the agent token may restore follows the unmask mode', () => {
+  const unmaskRoot = mkdtempSync(join(tmpdir(), 'oskra-unmask-'));
+  after(() => rmSync(unmaskRoot, { recursive: true, force: true }));
+
+  async function serviceIn(mode) {
+    const p = await freePort();
+    const env = { OSKRA_PORT: String(p), OSKRA_TOKEN: BRIDGE, OSKRA_AGENT_TOKEN: AGENT, OSKRA_UNMASK_ROOT: unmaskRoot };
+    if (mode) env.OSKRA_AGENT_UNMASK_MODE = mode;
+    const ready = new Promise((resolve) => {
+      const srv = startService({ config: readConfig(env), engine: fakeEngine, stdout: { write: resolve }, log: () => {}, exit: () => {} });
+      after(() => srv.close());
+    });
+    await ready;
+    return p;
+  }
+
+  const cases = [
+    [undefined, { status: 403, error: /unmask mode "local"/ }],
+    ['local', { status: 403, error: /unmask mode "local"/ }],
+    ['receipt', { status: 200, receipt: true }],
+    ['full', { status: 200, text: true }],
+  ];
+  for (const [mode, expected] of cases) {
+    test(`mode ${mode ?? '(unset)'}`, async () => {
+      const p = await serviceIn(mode);
+      const masked = await call(p, { token: AGENT, body: { text: SECRET_TEXT } });
+      const ask = { path: '/unmask', body: { text: masked.body.text, mappingId: masked.body.mappingId } };
+      const r = await call(p, { token: AGENT, ...ask });
+      assert.equal(r.status, expected.status);
+      if (expected.error) assert.match(r.body.error, expected.error);
+      if (expected.text) assert.equal(r.body.text, SECRET_TEXT);
+      if (expected.receipt) {
+        assert.deepEqual(Object.keys(r.body).sort(), ['path', 'unrestored'], 'no real value in the reply');
+        assert.equal(dirname(r.body.path), unmaskRoot);
+        assert.equal(readFileSync(r.body.path, 'utf8'), SECRET_TEXT);
+        assert.equal(statSync(r.body.path).mode & 0o777, 0o600);
+      }
+      // The bridge token is not an AI tool's: it restores in every mode.
+      assert.equal((await call(p, { token: BRIDGE, ...ask })).body.text, SECRET_TEXT);
+    });
+  }
 });

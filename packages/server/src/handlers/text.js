@@ -1,4 +1,5 @@
 import { errors } from '../errors.js';
+import { writeReceipt } from './receipt.js';
 import { optionalBoolean, optionalString, requiredString } from '../http/fields.js';
 import { JsonParts } from '../http/reply.js';
 import { LARGE_TEXT, planLarge, renderLarge, restoreLarge } from '../masking/large.js';
@@ -50,9 +51,20 @@ async function maskLargeText(job, registry) {
   return new JsonParts(parts);
 }
 
-export async function unmask(body, { registry }) {
+export async function unmask(body, { registry, config, holder }) {
+  // An AI tool may restore only as the user chose for it; a shell with its token changes nothing.
+  const agentMode = holder === 'agent' ? config.agentUnmaskMode : 'full';
+  if (agentMode === 'local') throw errors.agentRestoreOff();
   const text = requiredString(body, 'text');
   const mappingId = requiredString(body, 'mappingId');
+  if (agentMode === 'receipt') {
+    if (!config.unmaskRoot) throw errors.noUnmaskFolder();
+    const mapping = registry.get(mappingId);
+    if (!mapping) throw errors.unknownMapping();
+    const { text: restored, unrestored } = mapping.restore(text);
+    registry.touch(mapping);
+    return { path: await writeReceipt(config.unmaskRoot, restored), unrestored };
+  }
   const mapping = registry.get(mappingId);
   if (!mapping) throw errors.unknownMapping();
   if (text.length >= LARGE_TEXT) {

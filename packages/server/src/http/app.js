@@ -22,13 +22,14 @@ export function createRequestHandler({ config, registry, engine, documents, toke
       const route = routes.get(path);
       if (!route) throw errors.notFound();
       if (req.method !== route.method) throw errors.methodNotAllowed(route.method);
+      let holder = null;
       if (route.right) {
-        const holder = authenticate(req.headers.authorization);
+        holder = authenticate(req.headers.authorization);
         if (!holder) throw errors.unauthorized();
         if (!RIGHTS[holder].has(route.right)) throw errors.forbidden();
       }
       const body = route.bodyLimit ? await readJsonBody(req, route.bodyLimit) : null;
-      sendJson(res, 200, await route.handler(body, context));
+      sendJson(res, 200, await route.handler(body, holder ? { ...context, holder } : context));
       if (req.socket.bytesRead > LARGE_BODY) collectWhenQuiet();
     } catch (err) {
       const known = err instanceof ServiceError ? err : null;
