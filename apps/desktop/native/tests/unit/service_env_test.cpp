@@ -1,4 +1,5 @@
 // How the service's environment follows the settings, the installed models and persistence.
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 
@@ -88,15 +89,18 @@ TEST(ServiceEnv, ComposedRowsFollowSettingsModelsAndPersistence) {
          {"OSKRA_AUDIT_DB=<data>/audit.db", "OSKRA_TIER=lite", "OSKRA_MODEL_DIR=<lite>",
           "OSKRA_OCR_ASSETS_DIR=<data>/tesseract", "OSKRA_OCR_LANGS=spa,cat,eus,glg,fra,deu,tur,ita,afr,eng",
           "OSKRA_LINKAGE=1"}},
-        {"agent surface in receipt mode adds the unmask root last",
+        {"agent surface in receipt mode adds the unmask root, then the mode the service enforces",
          {{"intensity", "standard"}, {"agentSurface", true}, {"agentUnmaskMode", "receipt"}}, {}, true,
          {"OSKRA_AUDIT_DB=<data>/audit.db", "OSKRA_TIER=regex", "OSKRA_PERSIST_PATH=<data>/mappings.enc",
-          "OSKRA_PERSIST_PASS=secret-key", "OSKRA_TTL_MS=2592000000", "OSKRA_UNMASK_ROOT=<data>/unmask"}},
+          "OSKRA_PERSIST_PASS=secret-key", "OSKRA_TTL_MS=2592000000", "OSKRA_UNMASK_ROOT=<data>/unmask",
+          "OSKRA_AGENT_UNMASK_MODE=receipt"}},
+        {"agent surface in full mode", {{"intensity", "standard"}, {"agentSurface", true}, {"agentUnmaskMode", "full"}},
+         {}, false, {"OSKRA_AUDIT_DB=<data>/audit.db", "OSKRA_TIER=regex", "OSKRA_AGENT_UNMASK_MODE=full"}},
         {"agent surface stored as text does not count",
          {{"intensity", "standard"}, {"agentSurface", "true"}, {"agentUnmaskMode", "receipt"}}, {}, false,
          {"OSKRA_AUDIT_DB=<data>/audit.db", "OSKRA_TIER=regex"}},
         {"agent surface on in local mode", {{"intensity", "standard"}, {"agentSurface", true}}, {}, false,
-         {"OSKRA_AUDIT_DB=<data>/audit.db", "OSKRA_TIER=regex"}},
+         {"OSKRA_AUDIT_DB=<data>/audit.db", "OSKRA_TIER=regex", "OSKRA_AGENT_UNMASK_MODE=local"}},
     };
     for (const EnvCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,7 +110,7 @@ TEST(ServiceEnv, ComposedRowsFollowSettingsModelsAndPersistence) {
         std::optional<PersistPair> persist;
         if (c.persist) persist = PersistPair{data.str() + "/mappings.enc", "secret-key"};
         EXPECT_EQ(rows(compose_env(data.str(), lite.str(), persist), data.str(), lite.str()), c.expected);
-        const bool wants_unmask_root = c.expected.back().starts_with("OSKRA_UNMASK_ROOT");
+        const bool wants_unmask_root = std::ranges::any_of(c.expected, [](const std::string& row) { return row.starts_with("OSKRA_UNMASK_ROOT"); });
         EXPECT_EQ(std::filesystem::is_directory(data / "unmask"), wants_unmask_root);
     }
 }

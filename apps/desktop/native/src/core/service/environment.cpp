@@ -58,6 +58,9 @@ EnvList compose_env(const std::string& data_dir, const std::string& lite_dir,
         create_dirs(root);  // the service reports its own failure to write there
         env.emplace_back("OSKRA_UNMASK_ROOT", root);
     }
+    // The service enforces what the agent token may restore: the pairing file alone would leave
+    // the choice to whoever holds the token.
+    if (surface_on) env.emplace_back("OSKRA_AGENT_UNMASK_MODE", agent::unmask_mode(settings));
     return env;
 }
 
