@@ -25,7 +25,8 @@ export function serveTasks(taskModule) {
       progress: (value) => parentPort.postMessage({ id, progress: value }),
     };
     try {
-      const load = Object.hasOwn(await table, task) ? (await table)[task] : null;
+      const known = await table;
+      const load = Object.hasOwn(known, task) ? known[task] : null;
       if (typeof load !== 'function') throw new Error(`no such task: ${task}`);
       const fn = await load();
       const result = await fn(payload, context);
