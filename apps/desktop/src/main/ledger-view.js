@@ -5,9 +5,9 @@ import { S } from "./state.js";
 import { ledgerCountLabel } from "./logic/ledger.js";
 import { paintToken } from "./sweep.js";
 
-// Rows are added in slices of about this many milliseconds, so a ledger of
-// thousands of values never holds up a frame.
-const SLICE_MS = 8;
+// Rows are added a slice of about this many milliseconds per frame, so a
+// ledger of thousands of values never holds up the window.
+const SLICE_MS = 6;
 let paintRun = 0;
 
 export function setLedger(rows) {
@@ -70,7 +70,7 @@ export function renderLedger() {
     do frag.append(entry(rows[next++]));
     while (next < rows.length && performance.now() < until);
     list.append(frag);
-    if (next < rows.length) setTimeout(slice, 0);
+    if (next < rows.length) requestAnimationFrame(slice);
   };
   slice();
 }

@@ -14,6 +14,12 @@ const COLUMNS = 80;   // the field's measure, to estimate a block's height befor
 
 let watcher = null;
 
+/** Stops styling blocks as they come into view: the pane is hidden or about to be refilled. */
+export function stopStyling() {
+  watcher?.disconnect();
+  watcher = null;
+}
+
 /** Cuts text after a line end at least every BLOCK characters. */
 function blocksOf(text) {
   const out = [];
@@ -59,8 +65,7 @@ function style(host, text, bars) {
  * those).
  */
 export function fillResult(pane, text, bars) {
-  watcher?.disconnect();
-  watcher = null;
+  stopStyling();
   if (text.length <= EAGER) return style(pane, text, bars);
   const late = [];
   let styled = 0;

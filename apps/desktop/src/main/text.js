@@ -10,7 +10,7 @@ import { alignMapping } from "./logic/ledger.js";
 import { lenBucket, modeHint } from "./logic/labels.js";
 import { record, setStatus } from "./frame.js";
 import { playSweep, SWEEP_CAP } from "./sweep.js";
-import { fillResult, selectedText } from "./result-pane.js";
+import { fillResult, selectedText, stopStyling } from "./result-pane.js";
 import { setMapping, paintMapState, setModeRepaint } from "./persist.js";
 import { setLedger } from "./ledger-view.js";
 import { coachAdvance } from "./coach.js";
@@ -62,7 +62,10 @@ function releaseHeldDraft() {
 
 export function setFieldState(state) {
   S.fieldState = state;
-  if (state === "draft") S.settledBy = null;
+  if (state === "draft") {
+    S.settledBy = null;
+    stopStyling();
+  }
   el.input.hidden = state !== "draft";
   el.result.hidden = state === "draft";
   syncActions();
