@@ -6,13 +6,13 @@
 #include <thread>
 #include <vector>
 
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "core/commands/dispatch.hpp"
+#include "fake_loopback_service.hpp"
 #include "test_support.hpp"
 
 namespace oskra {
@@ -186,15 +186,7 @@ TEST(Dispatcher, SlowTasksDoNotStarveOthers) {
 class SilentService {
 public:
     SilentService() {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(m_fd, 256);
-        socklen_t len = sizeof addr;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len);
-        m_port = ntohs(addr.sin_port);
+        m_fd = test::listen_loopback(m_port, 256);
         m_thread = std::thread([this] {
             for (int c; (c = ::accept(m_fd, nullptr, nullptr)) >= 0;) {
                 std::lock_guard l(m_mu);
