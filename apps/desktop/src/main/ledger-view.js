@@ -9,6 +9,7 @@ import { paintToken } from "./sweep.js";
 // ledger of thousands of values never holds up the window.
 const SLICE_MS = 6;
 let paintRun = 0;
+let wired = false;
 
 export function setLedger(rows) {
   S.ledger = Array.isArray(rows) ? rows : [];
@@ -45,8 +46,8 @@ export function renderLedger() {
   const list = $("ledgerList");
   const rows = S.ledger;
   const run = ++paintRun;
-  if (!list.dataset.wired) {
-    list.dataset.wired = "1";
+  if (!wired) {
+    wired = true;
     list.addEventListener("click", toggleOriginal);
   }
   list.replaceChildren();
