@@ -71,7 +71,8 @@ JS
 start_program() {
   port=$(free_port)
   mkdir -p "$data"
-  printf '{"agentSurface":true}' > "$data/oskra-settings.json"
+  # The agent restores text only in the "full" unmask mode; "local" keeps restoring to the app.
+  printf '{"agentSurface":true,"agentUnmaskMode":"full"}' > "$data/oskra-settings.json"
   t_start=$(now_ns)
   OSKRA_PORT=$port OSKRA_TEST_HOOKS=1 "$bin" >"$out" 2>&1 &
   app=$!
