@@ -12,7 +12,7 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chooseSpans, chunkInputs, chunkWords, promptIds, readSpans, splitWords } from '../src/models/gliner.js';
+import { chooseSpans, chunkInputs, chunkWords, ChunkBuffers, promptIds, readSpans, splitWords, wordPieces } from '../src/models/gliner.js';
 import { SPAN_LABELS, readClasses } from '../src/models/labels.js';
 import { batchInputs, decode, readLogits, windows, BATCH } from '../src/models/token-classifier.js';
 import { loadTokenizer } from '../src/models/tokenizer.js';
@@ -22,11 +22,19 @@ const here = fileURLToPath(new URL('.', import.meta.url));
 const RUNS = 9;
 const WARM_UP = 2; // runs left out while the code is still being optimised
 const median = (xs) => [...xs.slice(WARM_UP)].sort((a, b) => a - b)[(xs.length - WARM_UP) >> 1];
+// Wall-clock and CPU milliseconds of one step. On a machine shared with other work the wall
+// clock also counts the time spent waiting for a core; the CPU time (of the whole process, so
+// the collector's helper threads are in it) does not.
 const time = (fn) => {
+  const cpu = process.cpuUsage();
   const t = process.hrtime.bigint();
   fn();
-  return Number(process.hrtime.bigint() - t) / 1e6;
+  const wall = Number(process.hrtime.bigint() - t) / 1e6;
+  const used = process.cpuUsage(cpu);
+  return { wall, cpu: (used.user + used.system) / 1000 };
 };
+const medians = (parts) =>
+  Object.fromEntries(Object.entries(parts).map(([k, v]) => [k, { wall: median(v.map((x) => x.wall)), cpu: median(v.map((x) => x.cpu)) }]));
 
 function sampleText(bytes) {
   const lines = [
@@ -69,7 +77,7 @@ function liteOverhead(dir, text) {
       decode(text, enc, label, prob, classes);
     }));
   }
-  return { pieces, ...Object.fromEntries(Object.entries(parts).map(([k, v]) => [k, median(v)])) };
+  return { pieces, ...medians(parts) };
 }
 
 function fullOverhead(dir, text) {
@@ -84,14 +92,15 @@ function fullOverhead(dir, text) {
     let pieces;
     parts.tokenize.push(time(() => {
       w = splitWords(text);
-      pieces = [];
-      for (let i = 0; i < w.count; i++) pieces.push(tokenizer.encodeWord(text.slice(w.starts[i], w.ends[i])));
+      pieces = wordPieces(text, w, tokenizer);
     }));
     words = w.count;
     const prompt = promptIds(tokenizer, SPAN_LABELS.map(([l]) => l), config);
     let chunks = [];
     parts.windows.push(time(() => {
-      chunks = chunkWords(pieces, { ...config, promptLength: prompt.length }).map((c) => ({ c, inputs: chunkInputs(c, pieces, prompt, tokenizer, config) }));
+      // One set of buffers for the chunks of one text, as the service runs them.
+      const buffers = new ChunkBuffers();
+      chunks = chunkWords(pieces, { ...config, promptLength: prompt.length }).map((c) => ({ c, inputs: chunkInputs(c, pieces, prompt, tokenizer, config, buffers) }));
     }));
     const logits = chunks.map(({ c }) => {
       const dims = [1, c.to - c.from, config.maxWidth, types.length];
@@ -103,7 +112,7 @@ function fullOverhead(dir, text) {
       chooseSpans(out);
     }));
   }
-  return { words, ...Object.fromEntries(Object.entries(parts).map(([k, v]) => [k, median(v)])) };
+  return { words, ...medians(parts) };
 }
 
 function run(cmd, args, env) {
@@ -164,11 +173,14 @@ try {
       if (spaces < 0) console.log(spaces);
     }));
   }
-  const fmt = (o) => `tokenize ${o.tokenize.toFixed(1)} ms, windows and inputs ${o.windows.toFixed(1)} ms, decode ${o.decode.toFixed(1)} ms, total ${(o.tokenize + o.windows + o.decode).toFixed(1)} ms`;
+  const ms = (o, k) => `${o[k].toFixed(1)} ms`;
+  const line = (o) => `tokenize ${ms(o, 'tokenize')}, windows and inputs ${ms(o, 'windows')}, decode ${ms(o, 'decode')}, total ${(o.tokenize + o.windows + o.decode).toFixed(1)} ms`;
+  const pick = (o, field) => ({ tokenize: o.tokenize[field], windows: o.windows[field], decode: o.decode[field] });
+  const fmt = (o) => `${line(pick(o, 'wall'))}\n      CPU: ${line(pick(o, 'cpu'))}`;
   console.log(`1 MB text, median of ${RUNS - WARM_UP} runs after ${WARM_UP} warm-up runs, outside inference:`);
   console.log(`  lite (${lite.pieces} pieces): ${fmt(lite)}`);
   console.log(`  full (${full.words} words): ${fmt(full)}`);
-  console.log(`  for scale: one bare pass over the text's characters took ${median(scans).toFixed(1)} ms`);
+  console.log(`  for scale: one bare pass over the text's characters took ${median(scans.map((x) => x.wall)).toFixed(1)} ms`);
 } finally {
   rmSync(made, { recursive: true, force: true });
 }

@@ -11,7 +11,7 @@ import { Mapping } from '../src/mappings/mapping.js';
 import { linkedEntry, nameWords } from '../src/masking/linkage.js';
 import { maskText } from '../src/masking/mask.js';
 import { parsePolicy } from '../src/masking/policy.js';
-import { chooseSpans, chunkWords } from '../src/models/gliner.js';
+import { ChunkBuffers, chooseSpans, chunkInputs, chunkWords, readSpans } from '../src/models/gliner.js';
 import { readClass } from '../src/models/labels.js';
 import { loadTokenClassifier } from '../src/models/load.js';
 import { joinFindings, looksLikeSource, startModelTier, withModels } from '../src/models/tier.js';
@@ -83,6 +83,19 @@ describe('tokenizers', () => {
     assert.deepEqual([uni.cls, uni.sep], [1, 2]);
   });
 
+  test('a long text with thousands of distinct words gives every word its own pieces', () => {
+    const vocab = { '[UNK]': 0, '[CLS]': 1, '[SEP]': 2, Zor: 3, '##van': 4, a: 5, '##b': 6, '##c': 7, q562789: 8 };
+    const tok = loadTokenizer({ model: { type: 'WordPiece', unk_token: '[UNK]', vocab }, pre_tokenizer: { type: 'BertPreTokenizer' } });
+    // Words sharing lengths and prefixes, each seen again far apart, and two words of equal hash
+    // (q562789 and q779192) that the vocabulary splits differently.
+    const words = Array.from({ length: 5000 }, (_, i) => ['Zorvan', 'abc', 'ab', `a${'b'.repeat(i % 7)}c`, `x${i}`, `y${i % 300}`, `Zor${i}`, 'q562789', 'q779192'][i % 9]);
+    const text = [...words, ...words.reverse()].join(' ');
+    const enc = tok.encode(text);
+    const want = [];
+    for (const m of text.matchAll(/\S+/g)) want.push(...tok.encodeWord(m[0]));
+    assert.deepEqual([...enc.ids], want);
+  });
+
   test('a tokenizer we cannot read is refused with its reason', () => {
     assert.throws(() => loadTokenizer({ model: { type: 'BPE' } }), /BPE is not supported/);
     assert.throws(() => loadTokenizer({}), /no model/);
@@ -128,6 +141,57 @@ describe('windows and decoding', () => {
   test('span choice: best first, no overlaps, text order', () => {
     const s = (start, end, score) => ({ start, end, score, type: 'person' });
     assert.deepEqual(chooseSpans([s(0, 3, 0.6), s(0, 10, 0.9), s(5, 12, 0.95), s(12, 14, 0.7), s(20, 22, 0.5)]).map((x) => [x.start, x.end]), [[0, 3], [5, 12], [12, 14], [20, 22]]);
+  });
+
+  test('span inputs of chunks of every size, written into the same buffers, list every span', () => {
+    const tokenizer = { cls: 1, sep: 2 };
+    const buffers = new ChunkBuffers();
+    for (const [words, width] of [[384, 12], [5, 12], [1, 12], [400, 12], [12, 12], [13, 12], [3, 4], [20, 4]]) {
+      const pieces = Array.from({ length: words }, (_, i) => (i % 3 ? [7] : [8, 9]));
+      const inputs = chunkInputs({ from: 0, to: words }, pieces, [5, 6], tokenizer, { maxWidth: width, maxTokens: 2048 }, buffers);
+      const idx = [...inputs.span_idx.data].map(Number);
+      assert.deepEqual(inputs.span_idx.dims, [1, words * width, 2]);
+      for (let w = 0, s = 0; w < words; w++) {
+        for (let k = 0; k < width; k++, s++) {
+          assert.deepEqual([idx[2 * s], idx[2 * s + 1], inputs.span_mask.data[s]], [w, w + k, w + k < words ? 1 : 0], `${words}/${width} span ${w}+${k}`);
+        }
+      }
+      assert.deepEqual([...inputs.words_mask.data].map(Number), [0, 0, 0, ...pieces.flatMap((p, i) => [i + 1, ...p.slice(1).map(() => 0)]), 0]);
+      assert.deepEqual([...inputs.input_ids.data].map(Number), [1, 5, 6, ...pieces.flat(), 2]);
+      assert.ok(inputs.attention_mask.data.every((x) => x === 1n) && inputs.attention_mask.data.length === inputs.input_ids.data.length);
+    }
+  });
+
+  test('decoding finds exactly the scores above the threshold, in the order of the logits', () => {
+    const walk = (logits, [, count, width, labels], chunk, words, types, threshold) => {
+      const out = [];
+      for (let w = 0; w < count; w++) {
+        for (let k = 0; k < width && w + k < count; k++) {
+          for (let c = 0; c < labels && c < types.length; c++) {
+            const x = logits[(w * width + k) * labels + c];
+            if (1 / (1 + Math.exp(-x)) > threshold) out.push([words.starts[chunk.from + w], words.ends[chunk.from + w + k], types[c]]);
+          }
+        }
+      }
+      return out;
+    };
+    let seed = 7;
+    const random = () => ((seed = (seed * 1103515245 + 12345) % 2 ** 31) / 2 ** 31);
+    const odd = [NaN, -0, 0, 0.2, Math.log(0.55 / 0.45), Infinity, -Infinity];
+    for (const [count, width, labels, types] of [[50, 12, 8, 8], [3, 12, 8, 8], [40, 4, 5, 3], [1, 1, 1, 1]]) {
+      const logits = Float32Array.from({ length: count * width * labels }, (_, i) => (i % 11 === 0 ? odd[i % odd.length] : (random() - 0.7) * 12));
+      const chunk = { from: 2, to: 2 + count };
+      const words = { starts: Int32Array.from({ length: count + 2 }, (_, i) => 10 * i), ends: Int32Array.from({ length: count + 2 }, (_, i) => 10 * i + 5) };
+      const names = ['person', 'organization', 'address', 'location', 'date', 'job', 'nationality', 'age'].slice(0, types);
+      for (const threshold of [0.3, 0.5, 0.55, 0.9]) {
+        for (const data of [logits, Array.from(logits)]) {
+          const out = [];
+          readSpans(data, [1, count, width, labels], chunk, words, names, threshold, out);
+          const want = walk(logits, [1, count, width, labels], chunk, words, names, threshold);
+          assert.deepEqual(out.map((s) => [s.start, s.end, s.type]), want, `${count}/${width}/${labels} at ${threshold}`);
+        }
+      }
+    }
   });
 
   test('word chunks fit the token budget and overlap', () => {

@@ -96,12 +96,15 @@ export function chunkWords(pieces, { maxWords, maxTokens, promptLength }) {
   return chunks;
 }
 
-export function chunkInputs(chunk, pieces, prompt, tokenizer, { maxWidth, maxTokens }) {
+// The inputs of one chunk, written into `buffers`: the arrays are written again for each chunk
+// of a text (a chunk's inputs stay good until the next chunk's are written, which is all one
+// model run needs), instead of allocating and filling them afresh hundreds of times a megabyte.
+export function chunkInputs(chunk, pieces, prompt, tokenizer, { maxWidth, maxTokens }, buffers = new ChunkBuffers()) {
   let length = 2 + prompt.length;
   for (let w = chunk.from; w < chunk.to; w++) length += pieces[w].length;
   length = Math.min(length, maxTokens);
-  const ids = int64s(length);
-  const wordsMask = int64s(length);
+  const { ids, wordsMask, ones } = buffers.tokens(Math.max(length, maxTokens));
+  wordsMask.low.fill(0, 0, 2 * length);
   let at = 0;
   ids.low[2 * at++] = tokenizer.cls;
   for (const id of prompt) ids.low[2 * at++] = id;
@@ -112,46 +115,103 @@ export function chunkInputs(chunk, pieces, prompt, tokenizer, { maxWidth, maxTok
   }
   ids.low[2 * at++] = tokenizer.sep;
   const words = chunk.to - chunk.from;
-  const spanIdx = int64s(words * maxWidth * 2);
-  const spanMask = new Uint8Array(words * maxWidth);
-  for (let w = 0; w < words; w++) {
-    for (let k = 0; k < maxWidth; k++) {
-      const span = w * maxWidth + k;
-      spanIdx.low[span * 4] = w;
-      spanIdx.low[span * 4 + 2] = w + k;
-      spanMask[span] = w + k < words ? 1 : 0;
-    }
-  }
+  const spans = words * maxWidth;
+  const { spanIdx, spanMask } = buffers.spans(words, maxWidth);
   return {
     input_ids: { type: 'int64', data: ids.big.subarray(0, at), dims: [1, at] },
-    attention_mask: { type: 'int64', data: new BigInt64Array(at).fill(1n), dims: [1, at] },
+    attention_mask: { type: 'int64', data: ones.subarray(0, at), dims: [1, at] },
     words_mask: { type: 'int64', data: wordsMask.big.subarray(0, at), dims: [1, at] },
     text_lengths: { type: 'int64', data: BigInt64Array.of(BigInt(words)), dims: [1, 1] },
-    span_idx: { type: 'int64', data: spanIdx.big, dims: [1, words * maxWidth, 2] },
-    span_mask: { type: 'bool', data: spanMask, dims: [1, words * maxWidth] },
+    span_idx: { type: 'int64', data: spanIdx, dims: [1, spans, 2] },
+    span_mask: { type: 'bool', data: spanMask, dims: [1, spans] },
   };
 }
 
-// Candidates of one chunk's logits ([1, words, maxWidth, labels]) as character spans.
+export class ChunkBuffers {
+  #ids = int64s(0);
+  #wordsMask = int64s(0);
+  #ones = new BigInt64Array(0);
+  #spanIdx = int64s(0);
+  #spanMask = new Uint8Array(0);
+  #words = 0;
+  #width = 0;
+
+  tokens(length) {
+    if (this.#ids.big.length < length) {
+      this.#ids = int64s(length);
+      this.#wordsMask = int64s(length);
+      this.#ones = new BigInt64Array(length).fill(1n);
+    }
+    return { ids: this.#ids, wordsMask: this.#wordsMask, ones: this.#ones };
+  }
+
+  // [start word, end word] of every span of up to `width` words from each of `words` words, and
+  // the mask of those that end inside the chunk. Spans are laid out word by word, every width
+  // for each word, so the list for n words is the start of the list for any more words: it is
+  // written once per text.
+  spans(words, width) {
+    const count = words * width;
+    if (this.#width !== width || this.#words < words) {
+      this.#spanIdx = int64s(count * 2);
+      this.#spanMask = new Uint8Array(count);
+      for (let w = 0; w < words; w++) {
+        for (let k = 0; k < width; k++) {
+          const span = w * width + k;
+          this.#spanIdx.low[span * 4] = w;
+          this.#spanIdx.low[span * 4 + 2] = w + k;
+        }
+      }
+      this.#words = words;
+      this.#width = width;
+    }
+    const spanMask = this.#spanMask.subarray(0, count).fill(1);
+    for (let w = Math.max(0, words - width + 1); w < words; w++) spanMask.fill(0, w * width + words - w, (w + 1) * width);
+    return { spanIdx: this.#spanIdx.big.subarray(0, count * 2), spanMask };
+  }
+}
+
+// Candidates of one chunk's logits ([1, words, maxWidth, labels]) as character spans. Nearly
+// every score is below the threshold, so the logits are read in one flat pass against the
+// threshold turned into a logit, and a position is taken apart only for the few above it; they
+// come out in the order of the array (word, width, label), as a nested walk would give them.
 export function readSpans(logits, dims, chunk, words, types, threshold, out) {
   const [, count, width, labels] = dims;
   const limit = Math.log(threshold / (1 - threshold)); // sigmoid(x) > t  <=>  x > logit(t)
-  for (let w = 0; w < count; w++) {
-    for (let k = 0; k < width && w + k < count; k++) {
-      const at = (w * width + k) * labels;
-      for (let c = 0; c < labels && c < types.length; c++) {
-        const x = logits[at + c];
-        if (!(x > limit)) continue;
-        out.push({
-          start: words.starts[chunk.from + w],
-          end: words.ends[chunk.from + w + k],
-          type: types[c],
-          score: 1 / (1 + Math.exp(-x)),
-          source: 'model',
-        });
-      }
-    }
+  const total = Math.min(count * width * labels, logits.length);
+  // With a threshold of one half or more only scores of positive sign can pass; the sign bits
+  // of four floats are tested at once through their integer view.
+  const bits = limit >= 0 && logits instanceof Float32Array ? new Int32Array(logits.buffer, logits.byteOffset, total) : null;
+  for (let i = 0; ; i++) {
+    i = bits ? nextPositive(bits, i, total) : nextAbove(logits, i, total, limit);
+    if (i >= total) break;
+    const x = logits[i];
+    if (!(x > limit)) continue;
+    const c = i % labels;
+    const span = (i - c) / labels;
+    const k = span % width;
+    const w = (span - k) / width;
+    if (w + k >= count || c >= types.length) continue;
+    out.push({
+      start: words.starts[chunk.from + w],
+      end: words.ends[chunk.from + w + k],
+      type: types[c],
+      score: 1 / (1 + Math.exp(-x)),
+      source: 'model',
+    });
   }
+}
+
+function nextAbove(logits, from, total, limit) {
+  for (let i = from; i < total; i++) if (logits[i] > limit) return i;
+  return total;
+}
+
+// The first float from `from` on whose sign bit is clear (a positive number, +0 or a NaN).
+function nextPositive(bits, from, total) {
+  let i = from;
+  while (i + 4 <= total && (bits[i] & bits[i + 1] & bits[i + 2] & bits[i + 3]) < 0) i += 4;
+  for (; i < total; i++) if (bits[i] >= 0) return i;
+  return total;
 }
 
 // Best first, none overlapping; returned in text order.
@@ -178,15 +238,23 @@ export function chooseSpans(candidates) {
   return taken;
 }
 
+// The ids of each word from `splitWords`.
+export function wordPieces(text, words, tokenizer) {
+  const ids = tokenizer.wordsOf(text);
+  const pieces = new Array(words.count);
+  for (let w = 0; w < words.count; w++) pieces[w] = ids.ids(words.starts[w], words.ends[w]);
+  return pieces;
+}
+
 export async function findSpans(text, { tokenizer, labels, types, config, threshold }, run) {
   const words = splitWords(text);
   if (words.count === 0) return [];
-  const pieces = [];
-  for (let w = 0; w < words.count; w++) pieces.push(tokenizer.encodeWord(text.slice(words.starts[w], words.ends[w])));
+  const pieces = wordPieces(text, words, tokenizer);
   const prompt = promptIds(tokenizer, labels, config);
   const candidates = [];
+  const buffers = new ChunkBuffers();
   for (const chunk of chunkWords(pieces, { ...config, promptLength: prompt.length })) {
-    const { data, dims } = await run(chunkInputs(chunk, pieces, prompt, tokenizer, config));
+    const { data, dims } = await run(chunkInputs(chunk, pieces, prompt, tokenizer, config, buffers));
     readSpans(data, dims, chunk, words, types, threshold, candidates);
   }
   return chooseSpans(candidates);

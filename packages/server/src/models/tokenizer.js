@@ -45,6 +45,11 @@ class Tokenizer {
     return ids;
   }
 
+  // A reader of the ids of the words of one text, each word given by its place in the text.
+  wordsOf(text) {
+    return new WordIds(this, text);
+  }
+
   // Every piece of the text, in order: ids, the start and end (UTF-16) of each piece in the
   // text (its word's, where the piece's own share of the word is unknown), and the index of the
   // word it belongs to.
@@ -55,9 +60,9 @@ class Tokenizer {
     let words = new Int32Array(ids.length);
     let n = 0;
     let w = 0;
+    const known = this.wordsOf(text);
     this.split.words(text, (start, end) => {
-      const word = text.slice(start, end);
-      const pieces = this.encodeWord(word);
+      const pieces = known.ids(start, end);
       if (n + pieces.length > ids.length) {
         const size = Math.max(ids.length * 2, n + pieces.length);
         ids = grow(ids, size);
@@ -65,7 +70,7 @@ class Tokenizer {
         ends = grow(ends, size);
         words = grow(words, size);
       }
-      const lengths = pieces.length > 1 ? this.model.lengths(pieces, word.length) : null;
+      const lengths = pieces.length > 1 ? this.model.lengths(pieces, end - start) : null;
       let at = start;
       for (let i = 0; i < pieces.length; i++) {
         ids[n] = pieces[i];
@@ -83,6 +88,68 @@ class Tokenizer {
       w++;
     });
     return { ids: ids.subarray(0, n), starts: starts.subarray(0, n), ends: ends.subarray(0, n), words: words.subarray(0, n), length: n };
+  }
+}
+
+// The ids of each distinct word of one text, found by the word's characters where they stand. A
+// text repeats its words many times, and cutting each one out as a string only to look it up
+// costs more than all the rest of tokenizing: here a repeated word costs one hash and one
+// comparison over its characters. Open addressing; a slot holds the first place the word was
+// seen.
+class WordIds {
+  constructor(tokenizer, text) {
+    this.tokenizer = tokenizer;
+    this.text = text;
+    this.size = 0;
+    this.table(1024);
+  }
+
+  table(slots) {
+    this.mask = slots - 1;
+    this.starts = new Int32Array(slots);
+    this.ends = new Int32Array(slots);
+    this.hashes = new Int32Array(slots);
+    this.list = new Array(slots).fill(null);
+  }
+
+  ids(start, end) {
+    const text = this.text;
+    let h = 0x811c9dc5;
+    for (let i = start; i < end; i++) h = Math.imul(h ^ text.charCodeAt(i), 0x01000193);
+    h ^= h >>> 16;
+    const length = end - start;
+    for (let slot = h & this.mask; ; slot = (slot + 1) & this.mask) {
+      const ids = this.list[slot];
+      if (ids === null) break;
+      if (this.hashes[slot] !== h || this.ends[slot] - this.starts[slot] !== length) continue;
+      const from = this.starts[slot];
+      let i = 0;
+      while (i < length && text.charCodeAt(from + i) === text.charCodeAt(start + i)) i++;
+      if (i === length) return ids;
+    }
+    const ids = this.tokenizer.encodeWord(text.slice(start, end));
+    if (++this.size * 2 > this.mask) this.rehash();
+    let slot = h & this.mask;
+    while (this.list[slot] !== null) slot = (slot + 1) & this.mask;
+    this.starts[slot] = start;
+    this.ends[slot] = end;
+    this.hashes[slot] = h;
+    this.list[slot] = ids;
+    return ids;
+  }
+
+  rehash() {
+    const { starts, ends, hashes, list } = this;
+    this.table((this.mask + 1) * 2);
+    for (let old = 0; old < list.length; old++) {
+      if (list[old] === null) continue;
+      let slot = hashes[old] & this.mask;
+      while (this.list[slot] !== null) slot = (slot + 1) & this.mask;
+      this.starts[slot] = starts[old];
+      this.ends[slot] = ends[old];
+      this.hashes[slot] = hashes[old];
+      this.list[slot] = list[old];
+    }
   }
 }
 
