@@ -3,7 +3,9 @@
 // the longest gap between two painted frames from the paste until the result
 // has settled (sweep and ledger included), the same two figures for Edit on the
 // result, and what a Copy clicked straight after the paste put on the
-// clipboard. Run: npm run build && node bench/large-paste.mjs
+// clipboard. Frame gaps are wall-clock time and grow with whatever else the
+// machine runs, so beside each the CPU time of the page's longest main-thread
+// task is printed, which does not. Run: npm run build && node bench/large-paste.mjs
 import { launch, openPage, paste, startServer } from "../tests/pages/harness.js";
 
 const SIZES = [["50 KB", 50 * 1024], ["200 KB", 200 * 1024], ["1 MB", 1024 * 1024]];
@@ -11,7 +13,8 @@ const SETTLE_MS = 3000; // the sweep of a long result ends within 2.4 s
 
 // Identifiers every line, many of them distinct, as in a long pasted export;
 // with the masked form the service would return, so that the scripted bridge
-// answers at once and the figures are the page's own share.
+// answers at once and the figures are the page's own share. Its reply comes in
+// a task of its own, as the application's bridge delivers it.
 function sample(bytes) {
   const lines = [];
   const masked = [];
@@ -44,6 +47,22 @@ function installFrameClock() {
   };
 }
 
+// Runs `during` with the renderer traced; returns the CPU milliseconds of the
+// longest task its main thread ran meanwhile.
+async function longestTask(browser, page, during) {
+  await browser.startTracing(page, { categories: ["toplevel", "disabled-by-default-devtools.timeline"] });
+  const value = await during();
+  const { traceEvents } = JSON.parse((await browser.stopTracing()).toString());
+  const main = traceEvents.find((e) => e.name === "thread_name" && e.args?.name === "CrRendererMain");
+  let longest = 0;
+  for (const e of traceEvents) {
+    if (e.ph === "X" && e.name === "ThreadControllerImpl::RunTask" && e.pid === main.pid && e.tid === main.tid) {
+      longest = Math.max(longest, (e.tdur ?? e.dur) / 1000);
+    }
+  }
+  return { value, longest };
+}
+
 const srv = await startServer();
 const browser = await launch();
 try {
@@ -51,36 +70,42 @@ try {
     const { text, masked, rows } = sample(bytes);
     const reply = { text: masked, mappingId: "map-1", counts: { person: rows, email: rows, phone: rows, iban: rows } };
     const { page, context } = await openPage(browser, srv.url, "index.html", {
-      storage: { "oskra.onboarded": "1", "oskra.coach": "done" }, cfg: { replies: { mask: reply } },
+      storage: { "oskra.onboarded": "1", "oskra.coach": "done" }, cfg: { replies: { mask: reply }, delay: { mask: 1 } },
     });
     await page.waitForFunction(() => performance.getEntriesByName("oskra:text-interactive").length > 0);
     await page.evaluate(installFrameClock);
     await page.evaluate(() => window.__frames.reset());
-    await paste(page, text);
-    // Copy clicked at once, while the mask and the rendering are under way.
-    await page.evaluate(() => document.getElementById("copyBtn").click());
-    await page.waitForFunction(() => performance.getEntriesByName("oskra:masked-painted").length > 0, null, { timeout: 120000 });
-    const painted = await page.evaluate(() => performance.getEntriesByName("oskra:masked-painted")[0].startTime
-      - performance.getEntriesByName("oskra:paste")[0].startTime);
-    await page.waitForTimeout(SETTLE_MS);
+    const { value: painted, longest: pasteTask } = await longestTask(browser, page, async () => {
+      await paste(page, text);
+      // Copy clicked at once, while the mask and the rendering are under way.
+      await page.evaluate(() => document.getElementById("copyBtn").click());
+      await page.waitForFunction(() => performance.getEntriesByName("oskra:masked-painted").length > 0, null, { timeout: 120000 });
+      await page.waitForTimeout(SETTLE_MS);
+      return page.evaluate(() => performance.getEntriesByName("oskra:masked-painted")[0].startTime
+        - performance.getEntriesByName("oskra:paste")[0].startTime);
+    });
     const pasteGap = await page.evaluate(() => window.__frames.max());
     const clip = await page.evaluate(() => window.__fake.clipboard);
     const copied = clip.length === 0 ? "nothing"
       : clip.length === 1 && clip[0] === masked ? "the masked text" : "SOMETHING ELSE";
 
     await page.evaluate(() => window.__frames.reset());
-    const editStart = await page.evaluate(() => {
-      const t = performance.now();
-      document.getElementById("editBtn").click();
-      return t;
+    const { value: editShown, longest: editTask } = await longestTask(browser, page, async () => {
+      const editStart = await page.evaluate(() => {
+        const t = performance.now();
+        document.getElementById("editBtn").click();
+        return t;
+      });
+      await page.waitForSelector("#input:not([hidden])");
+      const shown = await page.evaluate((t) => new Promise((r) => requestAnimationFrame(() => r(performance.now() - t))), editStart);
+      await page.waitForTimeout(500);
+      return shown;
     });
-    await page.waitForSelector("#input:not([hidden])");
-    const editShown = await page.evaluate((t) => new Promise((r) => requestAnimationFrame(() => r(performance.now() - t))), editStart);
-    await page.waitForTimeout(500);
     const editGap = await page.evaluate(() => window.__frames.max());
 
-    console.log(`${label.padEnd(6)} paste → masked painted ${painted.toFixed(0).padStart(6)} ms, longest frame gap ${pasteGap.toFixed(0).padStart(6)} ms;`
-      + ` Edit → draft shown ${editShown.toFixed(0).padStart(5)} ms, longest frame gap ${editGap.toFixed(0).padStart(5)} ms; Copy during the paste: ${copied}`);
+    const ms = (x, w) => `${x.toFixed(0).padStart(w)} ms`;
+    console.log(`${label.padEnd(6)} paste → masked painted ${ms(painted, 5)}, longest frame gap ${ms(pasteGap, 5)} (longest task ${ms(pasteTask, 4)} CPU);`
+      + ` Edit → draft shown ${ms(editShown, 5)}, longest frame gap ${ms(editGap, 5)} (longest task ${ms(editTask, 4)} CPU); Copy during the paste: ${copied}`);
     await context.close();
   }
 } finally {

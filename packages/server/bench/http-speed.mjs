@@ -6,6 +6,9 @@
 // Every figure is the median over several fresh service processes (BENCH_RUNS, 3 by default)
 // of each process's own median; the range across processes follows in brackets.
 // Run: npm run build && node bench/http-speed.mjs   (BENCH_QUICK=1 skips the one-minute wait)
+// BENCH_ROUND_TRIPS=N then masks N pairs of 1 MiB documents, each pair on a fresh mapping with
+// surrogates on, and counts the pairs that do not restore exactly (a surrogate that collided
+// with a real value).
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { request } from 'node:http';
@@ -20,6 +23,7 @@ const SERVER = join(HERE, '..', 'dist', 'server.js');
 const ECHO = join(HERE, 'echo-server.mjs');
 const RUNS = Number(process.env.BENCH_RUNS) || 3;
 const QUICK = process.env.BENCH_QUICK === '1';
+const ROUND_TRIPS = Number(process.env.BENCH_ROUND_TRIPS) || 0;
 const MiB = 1024 * 1024;
 
 const POLICY = {
@@ -263,6 +267,32 @@ async function serviceRun(env, doc, logText, pastes, { lastRun }) {
   return r;
 }
 
+// Two documents masked into one fresh mapping, so that the second meets the first's
+// surrogates; both must restore exactly. Returns the number of pairs that did not.
+async function roundTrips(n) {
+  const svc = await startService({});
+  let failed = 0;
+  try {
+    for (let i = 0; i < n; i++) {
+      const texts = [document(MiB, 1000 + 2 * i), document(MiB, 1001 + 2 * i)];
+      let mappingId = null;
+      const masked = [];
+      for (const text of texts) {
+        const r = await post(svc, '/mask', { text, mappingId, policy: POLICY });
+        mappingId = r.mappingId;
+        masked.push(r.text);
+      }
+      for (let k = 0; k < texts.length; k++) {
+        const back = await post(svc, '/unmask', { text: masked[k], mappingId });
+        if (back.text !== texts[k] || back.unrestored !== 0) failed++;
+      }
+    }
+  } finally {
+    await stop(svc);
+  }
+  return failed;
+}
+
 const fmt = (runs, key, digits = 1) => {
   const xs = runs.map((r) => r[key]);
   return `${median(xs).toFixed(digits)} [${Math.min(...xs).toFixed(digits)}-${Math.max(...xs).toFixed(digits)}]`;
@@ -310,4 +340,9 @@ try {
   }
 } finally {
   rmSync(dir, { recursive: true, force: true });
+}
+
+if (ROUND_TRIPS > 0) {
+  const failed = await roundTrips(ROUND_TRIPS);
+  console.log(`\nround trips with surrogates: ${2 * ROUND_TRIPS - failed} of ${2 * ROUND_TRIPS} 1 MiB documents restored exactly (${ROUND_TRIPS} mappings of two documents each)`);
 }
