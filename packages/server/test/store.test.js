@@ -5,8 +5,13 @@ import { lstatSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, s
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
+import { setFlagsFromString } from 'node:v8';
+import { runInNewContext } from 'node:vm';
 import { after, describe, test } from 'node:test';
+import { engine } from '../src/engine.js';
 import { Mapping } from '../src/mappings/mapping.js';
+import { maskText } from '../src/masking/mask.js';
+import { parsePolicy } from '../src/masking/policy.js';
 import { MappingRegistry } from '../src/mappings/registry.js';
 import { Vault } from '../src/mappings/vault.js';
 
@@ -300,6 +305,34 @@ describe('lifetime and memory', () => {
     reg.checkRoom(m, spans(['b@x.org'], 1000), text);
     reg.checkRoom(m, spans(['a@x.org', 'b@x.org', 'c@x.org', 'd@x.org', 'e@x.org'], 3), text);
     assert.throws(() => reg.checkRoom(m, spans(['b@x.org', 'c@x.org', 'd@x.org', 'e@x.org', 'f@x.org']), text), { status: 507 });
+  });
+
+  test('a mapping keeps none of the texts its values came from', () => {
+    setFlagsFromString('--expose-gc');
+    const gc = runInNewContext('gc');
+    const heapUsed = () => {
+      /$/.test(''); // the last subject a regular expression saw stays reachable (RegExp.input)
+      gc();
+      return process.memoryUsage().heapUsed;
+    };
+    const mapping = new Mapping('m', 0);
+    const policy = parsePolicy({ default: 'REDACT', email: 'PSEUDO' });
+    const rules = { isCredential: () => false, personPseudo: false, linkage: true };
+    // Tokens, surrogates, a linked shorter name and a pasted token shape, each long enough to
+    // be cut from its text as a view, out of a text of 8 MB.
+    const maskOne = (round, surname) => {
+      const values = [[`⟦CREDIT_CARD_${7000 + round}⟧`, null], [`averyverylongaddress${round}@example.com`, 'email'], [`Bartholomew ${surname}`, 'person'], [`Mr ${surname}`, 'person'], [`unusually.long.handle${round}`, 'username']];
+      const text = `${'ŝ'.repeat(4 << 20)} ${values.map(([v]) => v).join(' and ')}.`;
+      const found = values.filter(([, type]) => type).map(([v, type]) => ({ start: text.indexOf(v), end: text.indexOf(v) + v.length, type }));
+      return maskText({ text, found, mapping, policy, surrogates: engine.surrogates, rules }).text.match(/⟦PERSON_\d+⟧/g).length;
+    };
+    const before = heapUsed();
+    for (const [round, surname] of ['Vandersteenhoven', 'Oosterhuizenberg', 'Wolfeschlegelstein', 'Featherstonehaugh'].entries()) {
+      assert.equal(maskOne(round, surname), 2);
+    }
+    assert.equal(mapping.aliases.length, 4);
+    assert.equal(mapping.reserved.size, 4);
+    assert.ok(heapUsed() - before < 8 * 1024 * 1024, `${((heapUsed() - before) / 1048576).toFixed(1)} MB kept`);
   });
 
   test('restoring with mappings of tokens only builds no lookup table for surrogates', () => {

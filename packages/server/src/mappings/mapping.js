@@ -9,6 +9,14 @@ export const SURROGATE = 's';
 // entity's replacement, which still restores to the first form.
 export const ALIAS = 'a';
 
+// A copy of a value cut from a text that holds none of that text. V8 keeps a slice of a long
+// string as a view into the whole, so one value of a 10 MB request kept in a mapping would keep
+// all 10 MB alive for as long as the mapping lives; a string joined to another and sliced again
+// is copied flat first.
+export function ownCopy(value) {
+  return ` ${value}`.slice(1);
+}
+
 export function tokenType(type) {
   return type.toUpperCase().replace(/[^A-Z0-9_]/g, '_') || 'ENTITY';
 }
@@ -63,7 +71,7 @@ export class Mapping {
   reserveTokensIn(text) {
     const before = this.reserved.size;
     forEachTokenForm(text, (start, end, token) => {
-      if (!this.byReplacement.has(token)) this.reserved.add(token);
+      if (!this.byReplacement.has(token) && !this.reserved.has(token)) this.reserved.add(ownCopy(token));
     });
     return this.reserved.size !== before;
   }
@@ -75,17 +83,17 @@ export class Mapping {
     do token = `${TOKEN_OPEN}${name}_${++n}${TOKEN_CLOSE}`;
     while (this.byReplacement.has(token) || this.reserved.has(token));
     this.counters.set(name, n);
-    return this.#add({ type, value, replacement: token, kind: TOKEN });
+    return this.#add({ type, value: ownCopy(value), replacement: token, kind: TOKEN });
   }
 
   addSurrogate(type, value, surrogate) {
     this.surrogateIndex = null;
     this.surrogateCount++;
-    return this.#add({ type, value, replacement: surrogate, kind: SURROGATE });
+    return this.#add({ type, value: ownCopy(value), replacement: surrogate, kind: SURROGATE });
   }
 
   addAlias(value, entry) {
-    return this.#add({ type: entry.type, value, replacement: entry.replacement, kind: ALIAS });
+    return this.#add({ type: entry.type, value: ownCopy(value), replacement: entry.replacement, kind: ALIAS });
   }
 
   #add(entry) {
