@@ -9,6 +9,7 @@ import { buildPolicy } from "./logic/policy.js";
 import { BURN_EXT, baseName, burnRowText, countSum, dropTexts, extOf, folderRowText, noteText } from "./logic/files.js";
 import { record, setStatus } from "./frame.js";
 import { setMapping, paintMapState } from "./persist.js";
+import { unrestoredCount, unrestoredPhrase } from "./logic/tokens.js";
 
 const F = {
   mode: "mask",
@@ -168,8 +169,16 @@ async function restorePath(path) {
   const t0 = performance.now();
   try {
     const r = await invoke("unmask_path", { path, mappingId: S.mappingId, outDir: F.outDir });
-    rowDone(row, typeof r?.outPath === "string" ? `→ ${baseName(r.outPath)}` : "restored");
-    setStatus(`Restored ${name}.`, "success");
+    const written = typeof r?.outPath === "string" ? `→ ${baseName(r.outPath)}` : "";
+    // Tokens the mapping did not know stay in the copy as written: that is not a restore.
+    const left = unrestoredCount(r);
+    if (left === 0) {
+      rowDone(row, written || "restored");
+      setStatus(`Restored ${name}.`, "success");
+    } else {
+      rowError(row, `${written ? `${written} · ` : ""}${left} not restored`);
+      setStatus(`Restored ${name} in part: ${unrestoredPhrase(left)} not recognised by this session's mapping and left as written. Check the copy before using it.`, "error");
+    }
     record({ op: "unmaskFile", ext, ok: true, ms: elapsed(t0) }, { op: "unmaskFile", filename: name, output: r?.text });
   } catch (e) {
     rowError(row, String(e));

@@ -5,7 +5,7 @@ import { $, h, prefersReducedMotion } from "./dom.js";
 import { bridge, invoke } from "./bridge.js";
 import { S, hooks } from "./state.js";
 import { buildPolicy } from "./logic/policy.js";
-import { formatCounts } from "./logic/tokens.js";
+import { formatCounts, unrestoredCount, unrestoredPhrase } from "./logic/tokens.js";
 import { alignMapping } from "./logic/ledger.js";
 import { lenBucket, modeHint } from "./logic/labels.js";
 import { record, setStatus } from "./frame.js";
@@ -155,7 +155,7 @@ async function doRun() {
     } else {
       const res = await invoke("unmask", { text, mappingId: S.mappingId });
       const out = typeof res?.text === "string" ? res.text : "";
-      const left = Number.isInteger(res?.unrestored) && res.unrestored > 0 ? res.unrestored : 0;
+      const left = unrestoredCount(res);
       renderResult(out, false);
       S.settledBy = "unmask";
       setFieldState("settled");
@@ -183,8 +183,7 @@ async function doRun() {
 // Token-like strings the mapping could not put back (rewritten past
 // recognition, made up, or from another mapping) stay in the text as written.
 function unrestoredMessage(n) {
-  const what = n === 1 ? "1 token-like string was" : `${n} token-like strings were`;
-  return `Restored in part: ${what} not recognised by this session's mapping and left as written. Check the text before using it.`;
+  return `Restored in part: ${unrestoredPhrase(n)} not recognised by this session's mapping and left as written. Check the text before using it.`;
 }
 
 function cancelAuto() {

@@ -59,6 +59,18 @@ describe("Files panel", () => {
     await settle(page, 4);
     assert.deepEqual((await lines(page)).slice(0, 3), [["three.md", "→ three.unmasked.md"], ["two.masked.md", "→ two.unmasked.md"], ["one.masked.md", "→ one.unmasked.md"]]);
     assert.equal((await calls(page, "unmask_path")).length, 3);
+
+    // Tokens the mapping did not know are left in the copy: the row and the status say so.
+    await page.evaluate(() => { window.__fake.queue.unmask_path = [{ text: "⟦EMAIL_7⟧", unrestored: 2, outPath: "/a/four.unmasked.md" }, { text: "x", unrestored: 1 }]; });
+    await drop(page, ["/a/four.masked.md"]);
+    await settle(page, 5);
+    assert.deepEqual((await lines(page))[0], ["four.masked.md", "→ four.unmasked.md · 2 not restored"]);
+    assert.equal(await statusText(page), "Restored four.masked.md in part: 2 token-like strings were not recognised by this session's mapping and left as written. Check the copy before using it.");
+    assert.equal(await page.locator("#fileList .file-row.is-error").count(), 1);
+    await drop(page, ["/a/five.md"]);
+    await settle(page, 6);
+    assert.deepEqual((await lines(page))[0], ["five.md", "1 not restored"]);
+    assert.match(await statusText(page), /^Restored five\.md in part: 1 token-like string was not/);
     await context.close();
   });
 

@@ -1,8 +1,5 @@
 #pragma once
-// Small POSIX helpers shared by the pairing file and the plugin folder. Errors are errno values
-// (0 for success) so that callers word their own messages.
-#include <filesystem>
-
+// A file descriptor closed at the end of its scope, for the pairing file and the plugin folder.
 #include <unistd.h>
 
 namespace oskra::agent {
@@ -15,9 +12,5 @@ struct FdGuard {
     FdGuard& operator=(const FdGuard&) = delete;
     ~FdGuard() { if (fd >= 0) ::close(fd); }
 };
-
-// Creates the folder and its missing parents with mode 0777 less the umask. A folder (or a link
-// to one) that exists is accepted; any other entry in the way gives EEXIST.
-int make_directories(const std::filesystem::path& dir);
 
 }  // namespace oskra::agent

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "agent/fs.hpp"
+#include "base/fs/create_dirs.hpp"
 #include "agent/locations.hpp"
 #include "agent/options.hpp"
 #include "base/fs/os_error.hpp"

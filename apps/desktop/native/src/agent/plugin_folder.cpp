@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "agent/fs.hpp"
+#include "base/fs/create_dirs.hpp"
 #include "agent/locations.hpp"
 #include "base/fs/os_error.hpp"
 #include "base/fs/read_file.hpp"

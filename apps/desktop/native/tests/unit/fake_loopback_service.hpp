@@ -1,12 +1,15 @@
 #pragma once
 // A tiny HTTP server on 127.0.0.1 (port chosen by the system) that answers each path with a canned
-// reply and remembers the last request, standing in for the masking service in bridge tests.
+// reply, or one worked out from the request, and remembers the requests, standing in for the
+// masking service in bridge tests.
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -44,6 +47,8 @@ inline int listen_loopback(std::uint16_t& port, int backlog) {
 
 class FakeLoopbackService {
 public:
+    using Responder = std::function<CannedReply(const SeenRequest&)>;
+
     FakeLoopbackService() {
         m_fd = listen_loopback(m_port, 16);
         m_thread = std::thread([this] { serve(); });
@@ -55,16 +60,23 @@ public:
     }
     std::uint16_t port() const { return m_port; }
     void route(const std::string& path, CannedReply reply) {
+        route(path, [reply = std::move(reply)](const SeenRequest&) { return reply; });
+    }
+    void route(const std::string& path, Responder responder) {
         std::lock_guard l(m_mu);
-        m_routes.insert_or_assign(path, std::move(reply));
+        m_routes.insert_or_assign(path, std::move(responder));
     }
     SeenRequest last() const {
         std::lock_guard l(m_mu);
-        return m_last;
+        return m_seen.empty() ? SeenRequest{} : m_seen.back();
+    }
+    std::vector<SeenRequest> seen() const {
+        std::lock_guard l(m_mu);
+        return m_seen;
     }
     int requests() const {
         std::lock_guard l(m_mu);
-        return m_count;
+        return static_cast<int>(m_seen.size());
     }
 
 private:
@@ -115,9 +127,8 @@ private:
         CannedReply reply(404, R"({"error":"no route"})");
         {
             std::lock_guard l(m_mu);
-            m_last = req;
-            ++m_count;
-            if (auto it = m_routes.find(req.path); it != m_routes.end()) reply = it->second;
+            m_seen.push_back(req);
+            if (auto it = m_routes.find(req.path); it != m_routes.end()) reply = it->second(req);
         }
         const std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " X\r\nContent-Length: " +
                                 std::to_string(reply.body.size()) + "\r\nConnection: close\r\n" + reply.extra_headers +
@@ -134,9 +145,8 @@ private:
     std::uint16_t m_port = 0;
     std::thread m_thread;
     mutable std::mutex m_mu;
-    std::map<std::string, CannedReply> m_routes;
-    SeenRequest m_last;
-    int m_count = 0;
+    std::map<std::string, Responder> m_routes;
+    std::vector<SeenRequest> m_seen;
 };
 
 }  // namespace oskra::test

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/codec/base64.hpp"
+#include "base/codec/json_text.hpp"
 #include "base/fs/os_error.hpp"
 #include "base/text/debug_quote.hpp"
 #include "base/text/utf8.hpp"
@@ -16,6 +17,33 @@ TEST(Base64, StandardAlphabetWithPadding) {
         EXPECT_EQ(base64_encode({reinterpret_cast<const std::uint8_t*>(in.data()), in.size()}), out);
     std::uint8_t key[32] = {};
     EXPECT_EQ(base64_encode(key).size(), 44u);
+}
+
+TEST(Base64, DecodingIsStrictAboutAlphabetAndPadding) {
+    const std::pair<std::string, Result<std::string>> cases[] = {
+        {"", ""},
+        {"Zg==", "f"},
+        {"Zm8=", "fo"},
+        {"Zm9vYmFy", "foobar"},
+        {"+/8=", "\xfb\xff"},
+        {"Zm9v\nYmFy", fail("Invalid symbol 10, offset 4.")},
+        {"Zm-v", fail("Invalid symbol 45, offset 2.")},
+        {"Z===", fail("Invalid symbol 61, offset 1.")},
+        {"Zg=a", fail("Invalid symbol 61, offset 2.")},
+        {"Zm9", fail("Invalid padding")},
+        {"Zg", fail("Invalid padding")},
+        {"Zg=", fail("Invalid padding")},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(base64_decode(in), out) << in;
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    EXPECT_EQ(base64_decode(base64_encode({reinterpret_cast<const std::uint8_t*>(all.data()), all.size()})), all);
+}
+
+TEST(DebugJson, NamesEachKind) {
+    EXPECT_EQ(debug_json(12), "Number(12)");
+    EXPECT_EQ(debug_json(nlohmann::json::parse(R"([null,true,-1.5,"a\"b",{"k":[]}])")),
+              R"(Array [Null, Bool(true), Number(-1.5), String("a\"b"), Object {"k": Array []}])");
 }
 
 TEST(Utf8, LossyConversionReplacesEachBadSequence) {

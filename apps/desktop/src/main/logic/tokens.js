@@ -28,3 +28,14 @@ export function formatCounts(counts) {
   const pairs = Object.entries(counts).map(([k, v]) => `${k}:${v}`);
   return pairs.length ? pairs.join("  ") : "no entities found";
 }
+
+/** How many token-like strings a restore reply says it left as written (0 when it says nothing). */
+export function unrestoredCount(reply) {
+  const n = reply?.unrestored;
+  return Number.isInteger(n) && n > 0 ? n : 0;
+}
+
+/** "1 token-like string was" or "N token-like strings were", for the partial-restore messages. */
+export function unrestoredPhrase(n) {
+  return n === 1 ? "1 token-like string was" : `${n} token-like strings were`;
+}

@@ -9,4 +9,8 @@ namespace oskra {
 // U+FFFD instead of throwing.
 std::string compact_json(const nlohmann::json& value);
 
+// The typed form log lines use for a value whose kind matters: Null, Bool(true), Number(12),
+// String("a"), Array [Number(1)], Object {"k": Null}.
+std::string debug_json(const nlohmann::json& value);
+
 }  // namespace oskra

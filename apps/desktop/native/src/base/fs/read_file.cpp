@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/fs/os_error.hpp"
+
 namespace oskra {
 
 namespace {
@@ -28,12 +30,20 @@ std::optional<std::string> read_rest(int fd) {
 
 }  // namespace
 
-std::optional<std::string> read_file(const std::string& path) {
+Result<std::string> read_whole_file(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) return fail(os_error_text(errno));
     auto data = read_rest(fd);
+    const int err = errno;
     ::close(fd);
-    return data;
+    if (!data) return fail(os_error_text(err));
+    return std::move(*data);
+}
+
+std::optional<std::string> read_file(const std::string& path) {
+    auto data = read_whole_file(path);
+    if (!data) return std::nullopt;
+    return std::move(*data);
 }
 
 std::optional<std::string> read_regular_file(const std::string& path) {

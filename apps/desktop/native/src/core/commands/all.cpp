@@ -10,6 +10,7 @@ void register_lifecycle_commands(Registry& registry);
 void register_agent_commands(Registry& registry);
 void register_audit_commands(Registry& registry);
 void register_download_commands(Registry& registry);
+void register_file_commands(Registry& registry);
 
 void register_all_commands(Registry& registry) {
     register_settings_commands(registry);
@@ -20,6 +21,7 @@ void register_all_commands(Registry& registry) {
     register_agent_commands(registry);
     register_audit_commands(registry);
     register_download_commands(registry);
+    register_file_commands(registry);
 }
 
 }  // namespace oskra

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "core/commands/registry.hpp"
+#include "core/commands/replies.hpp"
 #include "core/log/log.hpp"
 #include "core/paths/paths.hpp"
 #include "core/service/environment.hpp"
@@ -22,19 +23,6 @@ namespace {
 // address and a Spanish phone number, so every detection tier finds something.
 constexpr std::string_view kSelfTestSample =
     "Lucia Garcia Lopez, NIF 12345678Z, lucia.garcia@correo.es, +34 612 345 678";
-
-bool is_true(const json& object, const char* key) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_boolean() && it->get<bool>();
-}
-
-std::size_t glyph_count(std::string_view text) {
-    constexpr std::string_view kGlyph = "\xE2\x9F\xA6";  // U+27E6, the opening bracket of every token
-    std::size_t count = 0;
-    for (std::size_t at = text.find(kGlyph); at != std::string_view::npos; at = text.find(kGlyph, at + kGlyph.size()))
-        ++count;
-    return count;
-}
 
 std::string debug_list(const std::vector<std::string>& items) {
     std::string out = "[";
@@ -71,7 +59,7 @@ Result<json> mask(CommandContext& ctx, const Args& args) {
     json body{{"text", args.text("text")}};
     if (args.has("mappingId")) body["mappingId"] = args.text("mappingId");
     if (args.has("policy")) body["policy"] = args.any("policy");
-    if (is_true(load_settings(ctx.sidecar->dir()), "devMode")) body["includeSpans"] = true;
+    if (load_dev_mode(ctx.sidecar->dir())) body["includeSpans"] = true;
     return post_json(*ctx.sidecar, "/mask", body);
 }
 
@@ -79,28 +67,19 @@ Result<json> unmask(CommandContext& ctx, const Args& args) {
     const std::string text = args.text("text");
     const std::string mapping_id = args.text("mappingId");
     const json reply = OSKRA_TRY(post_json(*ctx.sidecar, "/unmask", json{{"text", text}, {"mappingId", mapping_id}}));
-    std::string restored;
-    // Token-like strings the service could not put back; the page must not call that a full restore.
-    std::uint64_t unrestored = 0;
-    if (reply.is_object()) {
-        const auto it = reply.find("text");
-        if (it != reply.end() && it->is_string()) restored = it->get<std::string>();
-        const auto left = reply.find("unrestored");
-        if (left != reply.end() && left->is_number_unsigned()) unrestored = left->get<std::uint64_t>();
-    }
+    const std::string restored = reply_text(reply);
     log_line(ctx.sidecar->dir(),
              fmt::format("[oskra-desktop] unmask mappingId={} in_len={} in_glyphs={} out_len={} out_glyphs={}",
                          debug_quote(mapping_id), text.size(), glyph_count(text), restored.size(),
                          glyph_count(restored)));
-    return json{{"text", std::move(restored)}, {"unrestored", unrestored}};
+    return json{{"text", restored}, {"unrestored", unrestored_count(reply)}};
 }
 
 Result<json> self_test(CommandContext& ctx, const Args&) {
     const json reply = OSKRA_TRY(post_json(*ctx.sidecar, "/mask", json{{"text", kSelfTestSample}}));
-    std::string masked;
+    const std::string masked = reply_text(reply);
     std::uint64_t found = 0;
     if (reply.is_object()) {
-        if (auto it = reply.find("text"); it != reply.end() && it->is_string()) masked = it->get<std::string>();
         if (auto counts = reply.find("counts"); counts != reply.end() && counts->is_object()) {
             for (const json& n : *counts)
                 if (n.is_number_unsigned()) found += n.get<std::uint64_t>();

@@ -99,4 +99,10 @@ std::string load_intensity_setting(const std::string& data_dir) {
     return "high";
 }
 
+bool load_dev_mode(const std::string& data_dir) {
+    const json settings = load_settings(data_dir);
+    const auto it = settings.find("devMode");
+    return it != settings.end() && it->is_boolean() && it->get<bool>();
+}
+
 }  // namespace oskra

@@ -14,5 +14,7 @@ void update_setting(const std::string& data_dir, const std::string& key, const n
 std::string install_id(const std::string& data_dir);
 std::vector<std::string> load_countries_setting(const std::string& data_dir);
 std::string load_intensity_setting(const std::string& data_dir);
+// Developer mode counts as on only when `devMode` is the JSON value true.
+bool load_dev_mode(const std::string& data_dir);
 
 }  // namespace oskra

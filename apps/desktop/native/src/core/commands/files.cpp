@@ -1,0 +1,194 @@
+// Commands that mask, restore and redact files on disk, and mask the top level of a folder. This
+// side reads the input, carries it to the service as Base64 and writes what comes back; the
+// service does all the reading of formats and all the detection.
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include <fmt/format.h>
+
+#include "base/codec/base64.hpp"
+#include "base/codec/json_text.hpp"
+#include "base/fs/create_dirs.hpp"
+#include "base/fs/os_error.hpp"
+#include "base/fs/read_file.hpp"
+#include "base/fs/write_all.hpp"
+#include "base/text/debug_quote.hpp"
+#include "base/text/utf8.hpp"
+#include "core/commands/registry.hpp"
+#include "core/commands/replies.hpp"
+#include "core/files/names.hpp"
+#include "core/log/log.hpp"
+#include "core/service/loopback.hpp"
+#include "core/settings/settings.hpp"
+
+namespace oskra {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The body every file request starts from. The bytes are let go as soon as they are encoded:
+// a large document is otherwise held three times over while the service works on it.
+json file_body(const fs::path& path, std::string bytes) {
+    std::string encoded = base64_encode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    std::string().swap(bytes);
+    return json{{"filename", file_name_text(path)}, {"dataBase64", std::move(encoded)}};
+}
+
+bool same_file(const fs::path& a, const fs::path& b) {
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// Outputs are new files: an output name that leads back to the input (through a link) is not
+// written, so the source is never replaced by its own masked copy.
+Result<void> write_output(const fs::path& input, const fs::path& out, std::string_view bytes) {
+    if (same_file(input, out)) return fail(fmt::format("{} is the input file itself; it was left unchanged", path_text(out)));
+    return write_whole_file(out.string(), bytes);
+}
+
+std::string optional_debug(const std::optional<std::string>& value) {
+    return value ? "Some(" + debug_quote(*value) + ")" : "None";
+}
+
+// One file through /mask-file; shared by mask_path and the folder run.
+Result<json> mask_one(const Sidecar& sidecar, const fs::path& path, const std::optional<std::string>& mapping_id,
+                      const json& policy, bool force_ocr) {
+    json body = file_body(path, OSKRA_TRY(read_whole_file(path.string())));
+    if (mapping_id) body["mappingId"] = *mapping_id;
+    if (!policy.is_null()) body["policy"] = policy;
+    if (force_ocr) body["forceOcr"] = true;
+    if (load_dev_mode(sidecar.dir())) body["includeSpans"] = true;
+    return post_json(sidecar, "/mask-file", body);
+}
+
+Result<json> mask_file(CommandContext& ctx, const Args& args) {
+    json body{{"filename", args.text("filename")}, {"dataBase64", args.text("dataBase64")}};
+    if (args.has("mappingId")) body["mappingId"] = args.text("mappingId");
+    return post_json(*ctx.sidecar, "/mask-file", body);
+}
+
+Result<json> mask_path(CommandContext& ctx, const Args& args) {
+    const fs::path path = args.text("path");
+    json reply = OSKRA_TRY(mask_one(*ctx.sidecar, path, args.opt_text("mappingId"), args.any("policy"),
+                                    args.opt_boolean("forceOcr").value_or(false)));
+    const std::optional<std::string> text = text_member(reply, "text");
+    if (text) {
+        const fs::path out = OSKRA_TRY(resolve_out(args.opt_text("outDir"), path, masked_name(path)));
+        // A copy that cannot be written still leaves the page the masked text and its mapping.
+        if (write_output(path, out, *text)) reply["outPath"] = path_text(out);
+    }
+    log_line(ctx.sidecar->dir(), fmt::format("[oskra-desktop] mask_path file={} mappingId={} out_len={} out_glyphs={}",
+                                             file_name_text(path), optional_debug(text_member(reply, "mappingId")),
+                                             text ? text->size() : 0, text ? glyph_count(*text) : 0));
+    return reply;
+}
+
+Result<json> burn_path(CommandContext& ctx, const Args& args) {
+    const fs::path path = args.text("path");
+    json body = file_body(path, OSKRA_TRY(read_whole_file(path.string())));
+    const std::string filename = body["filename"].get<std::string>();
+    if (args.has("policy")) body["policy"] = args.any("policy");
+    json reply = OSKRA_TRY(post_json(*ctx.sidecar, "/burn-file", body));
+    body = nullptr;
+    const std::optional<std::string> data = text_member(reply, "dataBase64");
+    if (!data) return fail("sidecar returned no document");
+    const std::string document = OSKRA_TRY(base64_decode(*data));
+    const auto image = reply.find("image");
+    const bool is_image = image != reply.end() && image->is_boolean() && image->get<bool>();
+    const fs::path out = OSKRA_TRY(resolve_out(args.opt_text("outDir"), path, redacted_name(path, is_image)));
+    OSKRA_TRY(write_output(path, out, document));
+    reply.erase("dataBase64");
+    reply["outPath"] = path_text(out);
+    const auto redactions = reply.find("redactions");
+    log_line(ctx.sidecar->dir(),
+             fmt::format("[oskra-desktop] burn file={} redactions={}", filename,
+                         redactions == reply.end() ? "None" : "Some(" + debug_json(*redactions) + ")"));
+    return reply;
+}
+
+Result<json> unmask_path(CommandContext& ctx, const Args& args) {
+    const fs::path path = args.text("path");
+    const std::string mapping_id = args.text("mappingId");
+    const std::string text = OSKRA_TRY(read_whole_file(path.string()));
+    if (!is_valid_utf8(text)) return fail("stream did not contain valid UTF-8");
+    const json reply = OSKRA_TRY(post_json(*ctx.sidecar, "/unmask", json{{"text", text}, {"mappingId", mapping_id}}));
+    const std::string restored = reply_text(reply);
+    json result{{"text", restored}, {"unrestored", unrestored_count(reply)}};
+    const fs::path out = OSKRA_TRY(resolve_out(args.opt_text("outDir"), path, unmasked_name(path)));
+    if (write_output(path, out, restored)) result["outPath"] = path_text(out);
+    log_line(ctx.sidecar->dir(),
+             fmt::format("[oskra-desktop] unmask_path file={} mappingId={} in_glyphs={} out_len={} out_glyphs={}",
+                         file_name_text(path), debug_quote(mapping_id), glyph_count(text), restored.size(),
+                         glyph_count(restored)));
+    return result;
+}
+
+// The folder's maskable files, in byte order of their names. Taken whole before the first file
+// is masked, so the run never picks up what it writes.
+Result<std::vector<fs::path>> maskable_files(const fs::path& dir) {
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    if (ec) return fail(os_error_text(ec.value()));
+    std::vector<fs::path> files;
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec))
+        if (is_maskable_file(it->path())) files.push_back(it->path());
+    std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
+    return files;
+}
+
+Result<json> mask_folder(CommandContext& ctx, const Args& args) {
+    const fs::path dir = args.text("dir");
+    const std::optional<std::string> out_arg = args.opt_text("outDir");
+    const fs::path out_dir = out_arg && !out_arg->empty() ? fs::path(*out_arg) : dir / "oskra-masked";
+    if (const int err = make_directories(out_dir); err != 0) return fail(os_error_text(err));
+    const std::vector<fs::path> files = OSKRA_TRY(maskable_files(dir));
+
+    const json policy = args.any("policy");
+    std::optional<std::string> mapping_id;  // the first one the service hands out, then kept
+    std::uint32_t masked = 0, failed = 0;
+    for (const fs::path& file : files) {
+        Result<json> reply = mask_one(*ctx.sidecar, file, mapping_id, policy, false);
+        if (!reply) {
+            ++failed;
+            continue;
+        }
+        if (!mapping_id) mapping_id = text_member(*reply, "mappingId");
+        if (write_output(file, out_dir / masked_name(file), reply_text(*reply))) ++masked;
+        else ++failed;
+    }
+    return json{{"masked", masked}, {"failed", failed}, {"outDir", path_text(out_dir)}};
+}
+
+}  // namespace
+
+void register_file_commands(Registry& registry) {
+    registry.add({"mask_file", Runs::Async,
+                  {{"filename", ArgType::Text}, {"dataBase64", ArgType::Text}, {"mappingId", ArgType::Text, Presence::Optional}},
+                  mask_file});
+    registry.add({"mask_path", Runs::Async,
+                  {{"path", ArgType::Text},
+                   {"mappingId", ArgType::Text, Presence::Optional},
+                   {"outDir", ArgType::Text, Presence::Optional},
+                   {"policy", ArgType::Any, Presence::Optional},
+                   {"forceOcr", ArgType::Boolean, Presence::Optional}},
+                  mask_path});
+    registry.add({"unmask_path", Runs::Async,
+                  {{"path", ArgType::Text}, {"mappingId", ArgType::Text}, {"outDir", ArgType::Text, Presence::Optional}},
+                  unmask_path});
+    registry.add({"burn_path", Runs::Async,
+                  {{"path", ArgType::Text}, {"outDir", ArgType::Text, Presence::Optional},
+                   {"policy", ArgType::Any, Presence::Optional}},
+                  burn_path});
+    registry.add({"mask_folder", Runs::Async,
+                  {{"dir", ArgType::Text}, {"outDir", ArgType::Text, Presence::Optional},
+                   {"policy", ArgType::Any, Presence::Optional}},
+                  mask_folder});
+}
+
+}  // namespace oskra
