@@ -16,6 +16,7 @@ node --test --test-concurrency=1 tests/unit/ tests/pages/
 bin=$root/${BUILD:-build}/native/oskra
 if [[ -x "$bin" && -f "$root/packages/server/dist/server.js" ]]; then
   OSKRA_BIN=$bin bash tests/e2e/text-roundtrip.sh
+  OSKRA_BIN=$bin bash tests/e2e/files-roundtrip.sh
   OSKRA_BIN=$bin bash tests/e2e/audit-scan.sh
   OSKRA_BIN=$bin bash tests/e2e/model-download.sh
 else

@@ -10,6 +10,7 @@ out=$root/build/test-output
 mkdir -p "$out"
 data=$OSKRA_DATA_DIR
 log=$data/oskra-desktop.log
+usage=$data/usage.jsonl
 
 shot() { command -v import >/dev/null && import -window root "$out/$1" 2>/dev/null || true; }
 wait_for() { # seconds, command...
@@ -17,6 +18,10 @@ wait_for() { # seconds, command...
   for _ in $(seq $((limit * 10))); do "$@" && return 0; sleep 0.1; done
   return 1
 }
+
+# A usage row holding the text; a successful row of the operation.
+row_with() { [[ -f "$usage" ]] && grep -q "$1" "$usage"; }
+ok_row() { [[ -f "$usage" ]] && grep "\"op\":\"$1\"" "$usage" | grep -q '"ok":true'; }
 
 # Starts the program in the background, ended when the script exits, and waits for its main
 # window: sets `app` and `wid`. Callers define `fail`.

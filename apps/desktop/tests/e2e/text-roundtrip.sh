@@ -6,15 +6,12 @@
 # the timings it saw.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-usage=$data/usage.jsonl
 text='Contact Ana at ana.garcia@example.com or 612 345 678. IBAN ES91 2100 0418 4502 0005 1332, thanks.'
 # OSKRA_E2E_BYTES grows the paste to about that size (for timing a larger paste).
 while ((${#text} < ${OSKRA_E2E_BYTES:-0})); do text+=$'\n''Contact Ana at ana.garcia@example.com or 612 345 678. IBAN ES91 2100 0418 4502 0005 1332, thanks.'; done
 
 fail() { shot e2e-failure.png; echo "e2e: $*" >&2; [[ -f "$log" ]] && tail -n 20 "$log" >&2; exit 1; }
 now_ms() { date +%s%3N; }
-row_with() { [[ -f "$usage" ]] && grep -q "$1" "$usage"; }
-ok_row() { [[ -f "$usage" ]] && grep "\"op\":\"$1\"" "$usage" | grep -q '"ok":true'; }
 
 declare -A at
 while IFS='=' read -r k v; do at[$k]=$v; done < <(node "$root/apps/desktop/tests/e2e/positions.mjs" 1180x780 "$text")
