@@ -1,7 +1,7 @@
 import { errors } from '../errors.js';
 import { docxToMarkdown } from './docx.js';
 import { MASKABLE, kindOf } from './formats.js';
-import { decodeImage } from './image.js';
+import { decodeImage, encodeAndFree } from './image.js';
 import { LIMITS } from './limits.js';
 import { openPdf, pageText, renderPage } from './pdf.js';
 import { checkedText, decodeText } from './plain.js';
@@ -28,7 +28,7 @@ export async function readDocument({ filename, bytes, forceOcr = false, ocr }) {
       return { kind, pages: 1, text: await docxToMarkdown(bytes) };
     case 'image': {
       const canvas = await decodeImage(bytes);
-      const { text } = await ocr.recognize(await canvas.encode('png'));
+      const { text } = await ocr.recognize(encodeAndFree(canvas, 'png'));
       return { kind, pages: 1, text: checkedText(text ? text + '\n' : ''), ocr: true };
     }
     case 'pdf': {
@@ -47,7 +47,7 @@ export async function locateText({ filename, bytes, ocr }) {
   const kind = kindOf(filename);
   if (kind === 'image') {
     const canvas = await decodeImage(bytes);
-    const { text, words } = await ocr.recognize(await canvas.encode('png'));
+    const { text, words } = await ocr.recognize(encodeAndFree(canvas, 'png'));
     return { kind, pages: [{ text, words, scale: 1, ocr: true }] };
   }
   const { pages } = await pdfPages(bytes, { forceOcr: false, ocr, regions: true });
@@ -76,7 +76,7 @@ async function pdfPages(bytes, { forceOcr, ocr, regions }) {
       if (layer && layer.text.trim() !== '') entry = { text: layer.text, pieces: layer.pieces, scale: 1 };
       else if (ocrReady) {
         const { canvas, scale } = await renderPage(page, OCR_DPI);
-        const found = await ocr.recognize(await canvas.encode('png'));
+        const found = await ocr.recognize(encodeAndFree(canvas, 'png'));
         entry = { text: found.text, words: found.words, scale, ocr: true };
       } else entry = { text: '', pieces: [], scale: 1 };
       chars += entry.text.length;

@@ -61,3 +61,12 @@ export async function decodeImage(bytes) {
   ctx.drawImage(image, 0, 0);
   return canvas;
 }
+
+// The canvas's pixels, encoded; the canvas is emptied at once, so its memory goes back now and
+// not whenever the collector comes by: pages' worth of pixels piling up would each leave a
+// share of the native heap that is never handed back.
+export function encodeAndFree(canvas, format, quality) {
+  const bytes = canvas.encodeSync(format, quality);
+  canvas.width = canvas.height = 1;
+  return bytes;
+}

@@ -1,6 +1,6 @@
 import { PDFDocument } from 'pdf-lib';
 import { kindOf } from './formats.js';
-import { decodeImage } from './image.js';
+import { decodeImage, encodeAndFree } from './image.js';
 import { openPdf, renderPage } from './pdf.js';
 
 const BURN_DPI = 150;
@@ -14,7 +14,7 @@ export async function paintDocument({ filename, bytes, rects }) {
   if (kindOf(filename) === 'image') {
     const canvas = await decodeImage(bytes);
     fill(canvas.getContext('2d'), rects[0] ?? [], 1);
-    return { bytes: await canvas.encode('png'), image: true };
+    return { bytes: encodeAndFree(canvas, 'png'), image: true };
   }
   const doc = await openPdf(bytes);
   try {
@@ -24,7 +24,7 @@ export async function paintDocument({ filename, bytes, rects }) {
       const { width, height } = page.getViewport({ scale: 1 });
       const { canvas, scale } = await renderPage(page, BURN_DPI);
       fill(canvas.getContext('2d'), rects[n - 1] ?? [], scale);
-      const picture = await out.embedJpg(await canvas.encode('jpeg', 90));
+      const picture = await out.embedJpg(encodeAndFree(canvas, 'jpeg', 90));
       out.addPage([width, height]).drawImage(picture, { x: 0, y: 0, width, height });
       page.cleanup();
     }

@@ -1,8 +1,9 @@
 import { errors, logText } from '../errors.js';
 import { BURNABLE, MASKABLE, extensionOf, kindOf } from '../documents/formats.js';
-import { spanRects } from '../documents/regions.js';
 import { optionalBoolean, requiredString } from '../http/fields.js';
+import { JsonParts } from '../http/reply.js';
 import { KEEP, decideActions, parsePolicy } from '../masking/policy.js';
+import { collectWhenQuiet } from '../memory/idle-gc.js';
 import { mask } from './text.js';
 
 // /mask-file: the document's text, as Markdown, masked exactly as /mask masks text (same
@@ -16,6 +17,8 @@ export async function maskFile(body, context) {
   const size = bytes.length;
   const doc = await context.documents.run('readDocument', { filename, bytes, forceOcr }, [bytes.buffer]);
   context.log(logText.documentRead(doc.kind, size, doc.pages, Date.now() - started));
+  // A document's text and the buffers it came in can be large even when the request was small.
+  collectWhenQuiet();
   return mask({ text: doc.text, mappingId: body.mappingId, policy: body.policy, includeSpans: body.includeSpans }, context);
 }
 
@@ -30,27 +33,52 @@ export async function burnFile(body, context) {
   const started = Date.now();
   const { kind, pages } = await context.documents.run('locateText', { filename, bytes: bytes.slice() }, []);
   const { config, engine } = context;
-  const rules = { isCredential: engine.isCredential, personPseudo: config.personPseudo, linkage: config.linkage };
-  const counts = {};
-  let redactions = 0;
-  const rects = [];
+  // The pages are detected as one text, so a long document goes to the worker threads in
+  // pieces as a long paste does, and the HTTP loop stays free meanwhile.
+  const starts = [];
+  let length = 0;
   for (const page of pages) {
-    const found = await engine.detect(page.text, { countries: config.countries });
-    const actions = decideActions(policy, found, rules);
-    const painted = found.filter((_, i) => actions[i] !== KEEP);
-    for (const s of painted) counts[s.type] = (counts[s.type] ?? 0) + 1;
-    redactions += painted.length;
-    rects.push(spanRects(page, painted));
+    starts.push(length);
+    length += page.text.length + PAGE_GAP.length;
   }
-  const out = await context.documents.run('paintDocument', { filename, bytes, rects }, [bytes.buffer]);
+  const found = await engine.detect(pages.map((p) => p.text).join(PAGE_GAP), { countries: config.countries });
+  const rules = { isCredential: engine.isCredential, personPseudo: config.personPseudo, linkage: config.linkage };
+  const actions = decideActions(policy, found, rules);
+  const counts = {};
+  const perPage = pages.map(() => []);
+  found.forEach((span, i) => {
+    if (actions[i] === KEEP) return;
+    counts[span.type] = (counts[span.type] ?? 0) + 1;
+    const at = pageAt(starts, span.start);
+    const end = Math.min(span.end, starts[at] + pages[at].text.length);
+    perPage[at].push({ ...span, start: span.start - starts[at], end: end - starts[at] });
+  });
+  const redactions = perPage.reduce((sum, spans) => sum + spans.length, 0);
+  // Where each value stands is worked out by the thread that paints: measuring glyphs needs the
+  // graphics library, which the HTTP loop then never loads.
+  const layout = pages.map(({ pieces, words, scale }) => ({ pieces, words, scale }));
+  const out = await context.documents.run('paintDocument', { filename, bytes, pages: layout, spans: perPage }, [bytes.buffer]);
   context.log(logText.documentBurned(kind, pages.length, redactions, Date.now() - started));
-  return {
-    dataBase64: Buffer.from(out.bytes.buffer, out.bytes.byteOffset, out.bytes.length).toString('base64'),
-    image: out.image,
-    redactions,
-    pages: pages.length,
-    counts,
-  };
+  collectWhenQuiet();
+  // The copy comes back from the worker already in Base64: it is sent as it stands, never
+  // turned into one large string on the HTTP loop.
+  const head = JSON.stringify({ counts, image: out.image, pages: pages.length, redactions });
+  return new JsonParts([`${head.slice(0, -1)},"dataBase64":"`, out.base64, '"}']);
+}
+
+// Between two pages' texts: no value found runs across it.
+const PAGE_GAP = '\n\n\n';
+
+// The page whose text holds `offset`, from the offsets where the pages start.
+function pageAt(starts, offset) {
+  let lo = 0;
+  let hi = starts.length - 1;
+  while (lo < hi) {
+    const mid = (lo + hi + 1) >> 1;
+    if (starts[mid] <= offset) lo = mid;
+    else hi = mid - 1;
+  }
+  return lo;
 }
 
 const BASE64 = /^[A-Za-z0-9+/]*={0,2}$/;
