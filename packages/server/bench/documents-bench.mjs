@@ -1,0 +1,169 @@
+// Figures for documents through the built service (build it first: npm run build).
+//
+//   node bench/documents-bench.mjs [runs]
+//
+// Each figure is the time from sending the request to the whole reply, over a fresh connection
+// as the application makes it: a 20-page text PDF and a docx of about 1 MB masked, one scanned
+// 300-dpi page read with OCR, a 10-page PDF burned. Then a 50-page PDF is burned while /health
+// is asked every 20 ms: the service's resident memory at its peak and a few seconds later, and
+// the /health latencies meanwhile. CPU time is printed beside wall time: on a busy machine it
+// shows the work better than the clock, which includes waiting for a core.
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { Worker } from 'node:worker_threads';
+import { docx, para, pngOf, table, textPdf } from '../test/documents-fixtures.js';
+import { cpuMs, loadLine, median, percentile, post, rssMb, sleep, start } from './service.mjs';
+
+const RUNS = Number(process.argv[2] ?? 3);
+
+const LINES = [
+  'Contact Ana Garcia at ana.garcia@example.com or +34 612 345 678 about the lease.',
+  'Payments go to IBAN ES91 2100 0418 4502 0005 1332 before the fifth of each month.',
+  'The tenant, NIF 12345678Z, keeps the keys until the inspection is signed off.',
+  'Meeting notes: budget review, hiring plan and the office move next spring.',
+];
+const pageLines = (n, page) => Array.from({ length: n }, (_, i) => `${page + 1}.${i + 1} ${LINES[i % LINES.length]}`);
+
+// A report of about 1 MB as Word writes it: prose drawn from a vocabulary (text a real document
+// holds compresses about as much), an identifier every few sentences, a table now and then.
+const WORDS = ('the of and to in for on with by from at as contract tenant landlord payment invoice account '
+  + 'monthly annual report review budget office project client supplier service delivery schedule meeting '
+  + 'agreement period notice clause section terms condition amount balance total due date signed copy '
+  + 'department manager director team staff member policy insurance premium claim property address '
+  + 'building floor room access keys inspection repair maintenance water electricity heating rent deposit '
+  + 'refund transfer bank branch reference number order shipment warehouse stock price discount quarter '
+  + 'revenue cost margin forecast plan strategy market customer product release version update support').split(' ');
+function largeDocx(targetBytes) {
+  let seed = 42;
+  const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+  const sentence = () => {
+    const n = 8 + Math.floor(next() * 14);
+    const words = Array.from({ length: n }, () => WORDS[Math.floor(next() * WORDS.length)]);
+    return `${words.join(' ')}.`.replace(/^./, (c) => c.toUpperCase());
+  };
+  let body = para('Quarterly statement', 'Heading1');
+  let bytes = docx(body);
+  for (let block = 0; bytes.length < targetBytes; block++) {
+    for (let i = 0; i < 200; i++) {
+      let text = `${sentence()} ${sentence()} ${sentence()}`;
+      if (i % 4 === 0) text += ` ${LINES[(block + i) % LINES.length]}`;
+      body += para(text);
+    }
+    body += table([['Field', 'Value'], ['Reference', `R-${block}-${Math.floor(next() * 1e6)}`], ['IBAN', 'ES91 2100 0418 4502 0005 1332']]);
+    bytes = docx(body);
+  }
+  return bytes;
+}
+
+// /health asked every 20 ms from a thread of its own, so that this process reading a large
+// reply does not count as the service being slow.
+const PROBE = `
+const { parentPort, workerData } = require('node:worker_threads');
+const { get } = require('node:http');
+const latencies = [];
+let running = true;
+parentPort.on('message', () => { running = false; });
+const once = () => new Promise((resolve, reject) => {
+  const t = process.hrtime.bigint();
+  get({ host: '127.0.0.1', port: workerData.port, path: '/health', agent: false }, (res) => {
+    res.resume();
+    res.on('end', () => resolve(Number(process.hrtime.bigint() - t) / 1e6));
+  }).on('error', reject);
+});
+(async () => {
+  while (running) {
+    latencies.push(await once());
+    await new Promise((r) => setTimeout(r, 20));
+  }
+  parentPort.postMessage(latencies);
+})();
+`;
+
+function probeHealth(port) {
+  const worker = new Worker(PROBE, { eval: true, workerData: { port } });
+  const done = new Promise((resolve) => worker.once('message', resolve));
+  return async () => {
+    worker.postMessage('stop');
+    const latencies = await done;
+    await worker.terminate();
+    return latencies;
+  };
+}
+
+const b64 = (bytes) => Buffer.from(bytes).toString('base64');
+
+async function timed(svc, path, body) {
+  const walls = [];
+  const cpus = [];
+  let reply;
+  for (let r = 0; r < RUNS; r++) {
+    const cpu0 = cpuMs(svc.child.pid);
+    const t = process.hrtime.bigint();
+    reply = await post(svc.port, svc.token, path, body);
+    walls.push(Number(process.hrtime.bigint() - t) / 1e6);
+    cpus.push(cpuMs(svc.child.pid) - cpu0);
+  }
+  return { wall: median(walls), cpu: median(cpus), reply };
+}
+
+const work = mkdtempSync(join(tmpdir(), 'oskra-docs-bench-'));
+const ocrDir = join(work, 'tesseract');
+mkdirSync(join(ocrDir, 'lang'), { recursive: true });
+copyFileSync(
+  createRequire(import.meta.url).resolve('@tesseract.js-data/eng/4.0.0_best_int/eng.traineddata.gz'),
+  join(ocrDir, 'lang', 'eng.traineddata.gz'),
+);
+const svc = await start({ OSKRA_OCR_ASSETS_DIR: ocrDir, OSKRA_OCR_LANGS: 'eng' });
+try {
+  console.log(await loadLine());
+  console.log(`service idle: ${rssMb(svc.child.pid).toFixed(0)} MB resident`);
+
+  // The 50-page job first, on the service as it starts, watched from outside.
+  const pdf50 = await textPdf(Array.from({ length: 50 }, (_, p) => pageLines(40, p)));
+  // The same probe with nothing to do first: on a loaded machine this is the floor.
+  const stopIdleProbe = probeHealth(svc.port);
+  await sleep(5000);
+  const idle = await stopIdleProbe();
+  console.log(`/health with no job: ${idle.length} requests, median ${median(idle).toFixed(1)} ms, p99 ${percentile(idle, 0.99).toFixed(1)} ms`);
+  const before = rssMb(svc.child.pid);
+  let peak = before;
+  const sampler = setInterval(() => (peak = Math.max(peak, rssMb(svc.child.pid))), 50);
+  const stopProbe = probeHealth(svc.port);
+  const t = process.hrtime.bigint();
+  const job = await post(svc.port, svc.token, '/burn-file', { filename: 'long.pdf', dataBase64: b64(pdf50) });
+  const jobMs = Number(process.hrtime.bigint() - t) / 1e6;
+  clearInterval(sampler);
+  const latencies = await stopProbe();
+  const after = [];
+  for (const s of [5, 15, 30]) {
+    await sleep((s - (after.at(-1)?.[0] ?? 0)) * 1000);
+    after.push([s, rssMb(svc.child.pid)]);
+  }
+  console.log(`50-page PDF, /burn-file: ${(jobMs / 1000).toFixed(1)} s, ${job.pages} pages, ${job.redactions} areas painted`);
+  console.log(`  resident memory: ${before.toFixed(0)} MB before, ${peak.toFixed(0)} MB at the peak (goal < 500), then ${after.map(([s, mb]) => `${mb.toFixed(0)} MB ${s} s after`).join(', ')}`);
+  console.log(`  /health during the job: ${latencies.length} requests, median ${median(latencies).toFixed(1)} ms, p99 ${percentile(latencies, 0.99).toFixed(1)} ms (goal < 20), max ${Math.max(...latencies).toFixed(1)} ms`);
+
+  const row = (name, goal, { wall, cpu }, extra = '') =>
+    console.log(`${name.padEnd(34)} ${wall.toFixed(0).padStart(6)} ms wall ${cpu.toFixed(0).padStart(6)} ms CPU  (goal < ${goal})${extra}`);
+
+  const pdf20 = await textPdf(Array.from({ length: 20 }, (_, p) => pageLines(40, p)));
+  const masked20 = await timed(svc, '/mask-file', { filename: 'lease.pdf', dataBase64: b64(pdf20) });
+  row('20-page text PDF, /mask-file', '2 s', masked20, `  ${Object.values(masked20.reply.counts).reduce((a, b) => a + b, 0)} values masked`);
+
+  const bigDocx = largeDocx(1 << 20);
+  const maskedDocx = await timed(svc, '/mask-file', { filename: 'statement.docx', dataBase64: b64(bigDocx) });
+  row(`${(bigDocx.length / 1048576).toFixed(2)} MB docx, /mask-file`, '1 s', maskedDocx, `  ${(maskedDocx.reply.text.length / 1048576).toFixed(1)} M chars of Markdown`);
+
+  const scan = await pngOf(await textPdf([pageLines(30, 0)], { size: 11 }), 300);
+  const ocr = await timed(svc, '/mask-file', { filename: 'scan.png', dataBase64: b64(scan) });
+  row('one 300-dpi page through OCR', '5 s', ocr, `  ${ocr.reply.text.split('\n').filter(Boolean).length} lines read`);
+
+  const pdf10 = await textPdf(Array.from({ length: 10 }, (_, p) => pageLines(40, p)));
+  const burned = await timed(svc, '/burn-file', { filename: 'lease.pdf', dataBase64: b64(pdf10) });
+  row('10-page PDF, /burn-file', '10 s', burned, `  ${burned.reply.redactions} areas painted`);
+} finally {
+  svc.child.kill();
+  rmSync(work, { recursive: true, force: true });
+}
