@@ -37,12 +37,18 @@ wait_for 90 grep -q 'sidecar ready on' "$log" || fail "the masking service did n
 onboard
 wait_for 10 row_with '"op":"onboardComplete"' || fail "onboarding did not finish"
 
-click "${at[filesTab]}"
-click "${at[dropZone]}"
-choose "$docs/contract.docx"
-wait_for 60 ok_row maskFile || fail "the document was not anonymized"
+# In the mode whose tab is at $1, the drop zone at $2 is clicked and $3 chosen; the operation's
+# usage row ($4) must say it succeeded and its output ($5) must be there.
+through_picker() {
+  click "$1"
+  click "$2"
+  choose "$3"
+  wait_for 60 ok_row "$4" || fail "$4 did not succeed for $3"
+  [[ -f $5 ]] || fail "no $5"
+}
+
 masked=$docs/contract.masked.md
-[[ -f $masked ]] || fail "no $masked"
+through_picker "${at[filesTab]}" "${at[dropZone]}" "$docs/contract.docx" maskFile "$masked"
 grep -q 'mask_path file=contract.docx' "$log" || fail "no mask_path log line"
 for raw in ana.garcia@example.com '612 345 678' 'ES91 2100' 12345678Z; do
   grep -qF -- "$raw" "$masked" && fail "the masked copy holds a raw value: $raw"
@@ -53,12 +59,8 @@ done
 grep -qF 'Payment within 30 days.' "$masked" || fail "the masked copy lost the document's text"
 shot e2e-files-masked.png
 
-click "${at[restoreMode]}"
-click "${at[restoreDropZone]}"
-choose "$masked"
-wait_for 60 ok_row unmaskFile || fail "the masked copy was not restored"
 restored=$docs/contract.unmasked.md
-[[ -f $restored ]] || fail "no $restored"
+through_picker "${at[restoreMode]}" "${at[restoreDropZone]}" "$masked" unmaskFile "$restored"
 cmp -s "$restored" "$HOME/expected.md" || fail "the restored copy differs from the document's text: $(diff "$HOME/expected.md" "$restored" | head -n 10)"
 [[ $(sha256sum < "$docs/contract.docx") == "$before" ]] || fail "the document was changed"
 grep -qF 'ana.garcia' "$log" && fail "a value reached the log"

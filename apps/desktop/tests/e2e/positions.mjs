@@ -1,21 +1,11 @@
-// Lays the built main page out in Chromium at the main window's size and
-// prints where the controls of the text round trip sit at each stage, so the
-// end-to-end run can click them in the real window. The layout is plain CSS
-// with the bundled typeface, so both engines place the controls alike.
-import { startServer, launch, openPage, paste } from "../pages/harness.js";
+// Where the controls of the text round trip sit at each stage, from onboarding to the restored
+// text.
+import { printPositions } from "./layout.mjs";
+import { paste } from "../pages/harness.js";
 
-const [width, height] = (process.argv[2] ?? "1180x780").split("x").map(Number);
 const sample = process.argv[3] ?? "mail a@b.example";
 
-const srv = await startServer();
-const browser = await launch();
-const at = {};
-try {
-  const { page } = await openPage(browser, srv.url, "index.html", { viewport: { width, height } });
-  const centre = async (sel) => {
-    const b = await page.locator(sel).boundingBox();
-    return [Math.round(b.x + b.width / 2), Math.round(b.y + b.height / 2)];
-  };
+await printPositions(process.argv[2], {}, async (page, centre, at) => {
   await page.waitForSelector("#onboarding:not([hidden])");
 
   await page.click('[data-go="1"]');
@@ -33,8 +23,4 @@ try {
   await page.click("#runBtn");
   await page.waitForFunction(() => document.getElementById("status").textContent === "Restored to the original.");
   at.copyRestored = await centre("#copyBtn");
-} finally {
-  await browser.close();
-  await srv.close();
-}
-for (const [k, [x, y]] of Object.entries(at)) console.log(`${k}=${x},${y}`);
+});

@@ -2,39 +2,14 @@
 // reply or failure it hands back.
 #include <gtest/gtest.h>
 
-#include "core/commands/dispatch.hpp"
-#include "fake_loopback_service.hpp"
-#include "test_support.hpp"
+#include "service_commands_fixture.hpp"
 
 namespace oskra {
 namespace {
 
 using nlohmann::json;
-using test::FakeLoopbackService;
 
-class AuditCommands : public ::testing::Test {
-protected:
-    void SetUp() override {
-        sidecar = std::make_shared<Sidecar>("bridge", "agent", server.port());
-        sidecar->set_dir(dir.str());
-        sidecar->set_service_token("svc-token");
-        register_all_commands(registry);
-        ctx.sidecar = sidecar;
-    }
-    // Through the dispatcher's argument rules, as a page call would go.
-    Result<json> run(const std::string& name, const json& args) {
-        const Command* command = registry.find(name);
-        Result<Args> taken = take_args(*command, args);
-        if (!taken) return fail(taken.error());
-        return command->handler(ctx, *taken);
-    }
-
-    FakeLoopbackService server;
-    test::TempDir dir;
-    std::shared_ptr<Sidecar> sidecar;
-    Registry registry;
-    CommandContext ctx;
-};
+class AuditCommands : public test::ServiceCommands {};
 
 TEST_F(AuditCommands, EachSendsItsBodyWithDefaults) {
     struct Case {

@@ -5,10 +5,8 @@
 #include <filesystem>
 
 #include "base/codec/base64.hpp"
-#include "core/commands/dispatch.hpp"
 #include "core/files/names.hpp"
-#include "fake_loopback_service.hpp"
-#include "test_support.hpp"
+#include "service_commands_fixture.hpp"
 
 namespace oskra {
 namespace {
@@ -87,30 +85,13 @@ TEST(FileNames, MaskableFilesAreRegularWithAKnownExtension) {
     for (const auto& [name, expected] : cases) EXPECT_EQ(is_maskable_file(tmp / name), expected) << name;
 }
 
-class FileCommands : public ::testing::Test {
+class FileCommands : public test::ServiceCommands {
 protected:
-    void SetUp() override {
-        sidecar = std::make_shared<Sidecar>("bridge", "agent", server.port());
-        sidecar->set_dir(data.str());
-        sidecar->set_service_token("svc-token");
-        register_all_commands(registry);
-        ctx.sidecar = sidecar;
-    }
-    Result<json> run(const std::string& name, const json& args) {
-        const Command* command = registry.find(name);
-        Result<Args> taken = take_args(*command, args);
-        if (!taken) return fail(taken.error());
-        return command->handler(ctx, *taken);
-    }
     std::string log() const { return fs::exists(data / "oskra-desktop.log") ? slurp(data / "oskra-desktop.log") : ""; }
     std::string path(const std::string& name) const { return (files / name).string(); }
     void dev_mode() const { write_file(data / "oskra-settings.json", R"({"devMode":true})"); }
 
-    FakeLoopbackService server;
-    TempDir data, files;
-    std::shared_ptr<Sidecar> sidecar;
-    Registry registry;
-    CommandContext ctx;
+    TempDir files;
 };
 
 constexpr const char* kMasked = R"({"text":"⟦PERSON_1⟧ at ⟦PHONE_1⟧","mappingId":"m1","counts":{"person":1,"phone":1}})";
