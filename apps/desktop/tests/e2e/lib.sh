@@ -40,8 +40,10 @@ find_window() {
 click() { xdotool mousemove --window "$wid" ${1/,/ } click 1; sleep 0.4; }
 keys() { xdotool key --delay 150 "$@"; sleep 0.4; }
 # Onboarding by keyboard: each step's first control is the next one in tab order whether focus
-# starts from the page or from the control just hidden.
+# starts from the page or from the control just hidden. Keys sent before the page has booted
+# land nowhere, or on a later step than meant.
 onboard() {
+  wait_for 60 row_with '"op":"appOpen"' || fail "the page did not boot"
   click 8,8
   keys Tab Return
   keys Tab Return
