@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # End to end in the real application: a Word document holding an e-mail address, a phone
 # number, an IBAN and a tax id is anonymized from the Files tab, chosen in the file picker, into
-# a .masked.md copy that holds tokens and none of the values; that copy is restored in Restore
-# files mode into a .unmasked.md that must be the document's text exactly. The document itself
-# must be left as it was.
+# a .masked.md copy that holds tokens and none of the values; that copy, dragged from another
+# program's window and dropped on the main window in Restore files mode, is restored into a
+# .unmasked.md that must be the document's text exactly. The document itself must be left as
+# it was.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
+drag_source=$(dirname "$bin")/tests/oskra_drag_source
 
 fail() { shot e2e-files-failure.png; echo "e2e files: $*" >&2; [[ -f "$log" ]] && tail -n 20 "$log" >&2; exit 1; }
 
@@ -30,6 +32,33 @@ choose() {
   xdotool type --delay 30 "$1"
   sleep 0.3
   keys Return
+}
+
+# $1 dragged from a window of another program, as from a file manager, and dropped on the main
+# window at $2, through the X drag-and-drop protocol.
+find_source() {
+  source_win=$(xdotool search --onlyvisible --name '^Drag source$' 2>/dev/null | head -n 1)
+  [[ -n $source_win ]]
+}
+drop_file() {
+  "$drag_source" "$1" &
+  local dragger=$!
+  wait_for 20 find_source || fail "no drag source window"
+  # Beside the main window, not under it.
+  xdotool windowmove --sync "$source_win" 1440 860
+  sleep 0.5
+  xdotool mousemove --window "$source_win" 60 60 mousedown 1
+  # GTK starts a drag once the pointer has gone past its threshold.
+  for _ in 1 2 3 4 5 6; do xdotool mousemove_relative -- -10 -5; sleep 0.05; done
+  xdotool mousemove --window "$wid" ${2/,/ }
+  sleep 0.3
+  xdotool mousemove_relative 4 4
+  sleep 0.3
+  shot e2e-files-dragging.png
+  xdotool mouseup 1
+  sleep 1
+  kill "$dragger" 2>/dev/null || true
+  wait "$dragger" 2>/dev/null || true
 }
 
 start_app
@@ -60,7 +89,10 @@ grep -qF 'Payment within 30 days.' "$masked" || fail "the masked copy lost the d
 shot e2e-files-masked.png
 
 restored=$docs/contract.unmasked.md
-through_picker "${at[restoreMode]}" "${at[restoreDropZone]}" "$masked" unmaskFile "$restored"
+click "${at[restoreMode]}"
+drop_file "$masked" "${at[restoreDropZone]}"
+wait_for 60 ok_row unmaskFile || fail "the dropped copy was not restored"
+[[ -f $restored ]] || fail "no $restored"
 cmp -s "$restored" "$HOME/expected.md" || fail "the restored copy differs from the document's text: $(diff "$HOME/expected.md" "$restored" | head -n 10)"
 [[ $(sha256sum < "$docs/contract.docx") == "$before" ]] || fail "the document was changed"
 grep -qF 'ana.garcia' "$log" && fail "a value reached the log"

@@ -23,3 +23,7 @@ if(TARGET oskra_shell)
   add_executable(oskra_bridge_bench ${CMAKE_CURRENT_LIST_DIR}/bridge_bench.cpp)
   target_link_libraries(oskra_bridge_bench PRIVATE oskra_shell)
 endif()
+
+# Not a test: a window that drags files onto the program, for the pages' end-to-end runs.
+add_executable(oskra_drag_source ${CMAKE_CURRENT_LIST_DIR}/drag_source.cpp)
+target_link_libraries(oskra_drag_source PRIVATE PkgConfig::SHELLDEPS)
