@@ -5,8 +5,8 @@
 // Each figure is the time from sending the request to the whole reply, over a fresh connection
 // as the application makes it: a 20-page text PDF and a docx of about 1 MB masked, one scanned
 // 300-dpi page read with OCR, a 10-page PDF burned. Then a 50-page PDF is burned while /health
-// is asked every 20 ms: the service's resident memory at its peak and a few seconds later, and
-// the /health latencies meanwhile. CPU time is printed beside wall time: on a busy machine it
+// and a 2 KB /mask are asked in turn: the service's resident memory at its peak and a few
+// seconds later, and the latencies of both meanwhile. CPU time is printed beside wall time: on a busy machine it
 // shows the work better than the clock, which includes waiting for a core.
 import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -57,33 +57,45 @@ function largeDocx(targetBytes) {
   return bytes;
 }
 
-// /health asked every 20 ms from a thread of its own, so that this process reading a large
-// reply does not count as the service being slow.
+// /health and a 2 KB /mask asked in turn every 20 ms from a thread of its own, so that this
+// process reading a large reply does not count as the service being slow.
 const PROBE = `
 const { parentPort, workerData } = require('node:worker_threads');
-const { get } = require('node:http');
-const latencies = [];
+const { request } = require('node:http');
+const { port, token, text } = workerData;
+const latencies = { health: [], mask: [] };
 let running = true;
 parentPort.on('message', () => { running = false; });
-const once = () => new Promise((resolve, reject) => {
+const once = (path, body) => new Promise((resolve, reject) => {
   const t = process.hrtime.bigint();
-  get({ host: '127.0.0.1', port: workerData.port, path: '/health', agent: false }, (res) => {
+  const headers = body ? { Authorization: 'Bearer ' + token, 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(body) } : {};
+  const req = request({ host: '127.0.0.1', port, path, method: body ? 'POST' : 'GET', agent: false, headers }, (res) => {
     res.resume();
-    res.on('end', () => resolve(Number(process.hrtime.bigint() - t) / 1e6));
-  }).on('error', reject);
+    res.on('end', () => (res.statusCode === 200 ? resolve(Number(process.hrtime.bigint() - t) / 1e6) : reject(new Error(path + ' ' + res.statusCode))));
+  });
+  req.on('error', reject);
+  req.end(body);
 });
 (async () => {
+  const mask = JSON.stringify({ text });
   while (running) {
-    latencies.push(await once());
-    await new Promise((r) => setTimeout(r, 20));
+    latencies.health.push(await once('/health'));
+    await new Promise((r) => setTimeout(r, 10));
+    latencies.mask.push(await once('/mask', mask));
+    await new Promise((r) => setTimeout(r, 10));
   }
   parentPort.postMessage(latencies);
 })();
 `;
 
-function probeHealth(port) {
-  const worker = new Worker(PROBE, { eval: true, workerData: { port } });
-  const done = new Promise((resolve) => worker.once('message', resolve));
+function probe(svc) {
+  let text = '';
+  while (text.length < 2048) text += `${LINES[text.length % LINES.length]}\n`;
+  const worker = new Worker(PROBE, { eval: true, workerData: { port: svc.port, token: svc.token, text: text.slice(0, 2048) } });
+  const done = new Promise((resolve, reject) => {
+    worker.once('message', resolve);
+    worker.once('error', reject);
+  });
   return async () => {
     worker.postMessage('stop');
     const latencies = await done;
@@ -91,6 +103,8 @@ function probeHealth(port) {
     return latencies;
   };
 }
+
+const latencyLine = (xs) => `${xs.length} requests, median ${median(xs).toFixed(1)} ms, p99 ${percentile(xs, 0.99).toFixed(1)} ms, max ${Math.max(...xs).toFixed(1)} ms`;
 
 const b64 = (bytes) => Buffer.from(bytes).toString('base64');
 
@@ -123,14 +137,14 @@ try {
   // The 50-page job first, on the service as it starts, watched from outside.
   const pdf50 = await textPdf(Array.from({ length: 50 }, (_, p) => pageLines(40, p)));
   // The same probe with nothing to do first: on a loaded machine this is the floor.
-  const stopIdleProbe = probeHealth(svc.port);
+  const stopIdleProbe = probe(svc);
   await sleep(5000);
   const idle = await stopIdleProbe();
-  console.log(`/health with no job: ${idle.length} requests, median ${median(idle).toFixed(1)} ms, p99 ${percentile(idle, 0.99).toFixed(1)} ms`);
+  console.log(`with no job: /health ${latencyLine(idle.health)}; 2 KB /mask ${latencyLine(idle.mask)}`);
   const before = rssMb(svc.child.pid);
   let peak = before;
   const sampler = setInterval(() => (peak = Math.max(peak, rssMb(svc.child.pid))), 50);
-  const stopProbe = probeHealth(svc.port);
+  const stopProbe = probe(svc);
   const t = process.hrtime.bigint();
   const job = await post(svc.port, svc.token, '/burn-file', { filename: 'long.pdf', dataBase64: b64(pdf50) });
   const jobMs = Number(process.hrtime.bigint() - t) / 1e6;
@@ -143,7 +157,8 @@ try {
   }
   console.log(`50-page PDF, /burn-file: ${(jobMs / 1000).toFixed(1)} s, ${job.pages} pages, ${job.redactions} areas painted`);
   console.log(`  resident memory: ${before.toFixed(0)} MB before, ${peak.toFixed(0)} MB at the peak (goal < 500), then ${after.map(([s, mb]) => `${mb.toFixed(0)} MB ${s} s after`).join(', ')}`);
-  console.log(`  /health during the job: ${latencies.length} requests, median ${median(latencies).toFixed(1)} ms, p99 ${percentile(latencies, 0.99).toFixed(1)} ms (goal < 20), max ${Math.max(...latencies).toFixed(1)} ms`);
+  console.log(`  /health during the job (goal p99 < 20 ms): ${latencyLine(latencies.health)}`);
+  console.log(`  2 KB /mask during the job: ${latencyLine(latencies.mask)}`);
 
   const row = (name, goal, { wall, cpu }, extra = '') =>
     console.log(`${name.padEnd(34)} ${wall.toFixed(0).padStart(6)} ms wall ${cpu.toFixed(0).padStart(6)} ms CPU  (goal < ${goal})${extra}`);
