@@ -241,7 +241,10 @@ async function copyText() {
     // Only text the service returned masked for exactly what the field holds:
     // a draft is masked first, and so is a restored text shown in this mode.
     if (S.fieldState === "draft" && draftText().trim() !== "") {
-      const run = maybeAuto();
+      // Copy masks the draft even where no automatic run is due: the draft is
+      // the text a run just failed on, or a result opened with Edit.
+      cancelAuto();
+      const run = S.busy ? null : startAuto(draftText());
       if (run) await run.catch(() => {});
     } else if (S.fieldState === "settled" && S.settledBy !== "mask" && !S.busy) {
       await runText().catch(() => {});

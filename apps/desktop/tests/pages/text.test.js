@@ -51,24 +51,35 @@ describe("Text panel", () => {
     await context.close();
   });
 
-  test("Copy never copies an unmasked draft", async () => {
+  test("Copy never copies an unmasked draft: it masks the draft first, or copies nothing", async () => {
     const { page, context } = await openText({ cfg: { fail: { mask: "sidecar not ready" } } });
+    const masked = "Write to ⟦PERSON_1⟧ at ⟦EMAIL_1⟧ or call ⟦PHONE_1⟧.\nIBAN ⟦IBAN_1⟧.";
+    const masks = () => page.evaluate(() => window.__fake.calls.filter((c) => c.cmd === "mask").length);
+    const clipboard = () => page.evaluate(() => window.__fake.clipboard);
     await page.click("#copyBtn");
     assert.equal(await statusText(page), "Couldn't anonymize — nothing copied.");
     await page.fill("#input", SAMPLE);
-    await page.click("#copyBtn");
-    await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("Couldn't"));
-    assert.equal(await statusText(page), "Couldn't anonymize — nothing copied.");
-    // Now the service works: Edit on the settled text, unchanged, copies nothing either.
+    for (const tries of [1, 2]) {
+      // The second Copy retries the mask on the draft the first one failed on.
+      await page.click("#copyBtn");
+      await page.waitForFunction((n) => window.__fake.calls.filter((c) => c.cmd === "mask").length === n, tries);
+      await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("Couldn't"));
+      assert.equal(await statusText(page), "Couldn't anonymize — nothing copied.");
+    }
+    assert.deepEqual(await clipboard(), []);
+    // The service works again: the same draft is masked by Copy itself.
     await page.evaluate(() => { delete window.__fake.fail.mask; });
-    await page.click("#runBtn");
-    await settled(page);
-    await page.click("#editBtn");
     await page.click("#copyBtn");
-    assert.equal(await statusText(page), "Couldn't anonymize — nothing copied.");
-    assert.deepEqual(await page.evaluate(() => window.__fake.clipboard), []);
-    await page.click("#runBtn");
-    await settled(page);
+    await page.waitForFunction(() => window.__fake.clipboard.length === 1);
+    assert.deepEqual(await clipboard(), [masked]);
+    // A result opened with Edit is masked again before it is copied.
+    await page.click("#editBtn");
+    const before = await masks();
+    await page.click("#copyBtn");
+    await page.waitForFunction(() => window.__fake.clipboard.length === 2);
+    assert.equal(await masks(), before + 1);
+    assert.deepEqual(await clipboard(), [masked, masked]);
+    assert.equal(await statusText(page), "Copied to clipboard.");
     await page.evaluate(() => { window.__fake.clipboardFails = true; });
     await page.click("#copyBtn");
     await page.waitForFunction(() => document.getElementById("status").textContent === "Couldn't copy to clipboard.");
