@@ -41,6 +41,7 @@ find_source() {
   [[ -n $source_win ]]
 }
 drop_file() {
+  [[ -x $drag_source ]] || fail "no $drag_source (built with the native tests)"
   "$drag_source" "$1" &
   local dragger=$!
   wait_for 20 find_source || fail "no drag source window"
@@ -50,10 +51,12 @@ drop_file() {
   xdotool mousemove --window "$source_win" 60 60 mousedown 1
   # GTK starts a drag once the pointer has gone past its threshold.
   for _ in 1 2 3 4 5 6; do xdotool mousemove_relative -- -10 -5; sleep 0.05; done
+  # Time for the window to answer the drag's enter and position, on a busy machine too: a
+  # button let go before the answer is a drop the source itself cancels.
   xdotool mousemove --window "$wid" ${2/,/ }
-  sleep 0.3
+  sleep 1
   xdotool mousemove_relative 4 4
-  sleep 0.3
+  sleep 1
   shot e2e-files-dragging.png
   xdotool mouseup 1
   sleep 1
@@ -97,4 +100,4 @@ cmp -s "$restored" "$HOME/expected.md" || fail "the restored copy differs from t
 [[ $(sha256sum < "$docs/contract.docx") == "$before" ]] || fail "the document was changed"
 grep -qF 'ana.garcia' "$log" && fail "a value reached the log"
 shot e2e-files-restored.png
-echo "e2e files: contract.docx → contract.masked.md → contract.unmasked.md matches the document's text"
+echo "e2e files: contract.docx (picked) → contract.masked.md (dropped) → contract.unmasked.md matches the document's text"
