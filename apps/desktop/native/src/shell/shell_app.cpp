@@ -5,13 +5,12 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include <fmt/core.h>
 #include <gtk/gtk.h>
 
+#include "base/fs/read_file.hpp"
 #include "core/commands/dispatch.hpp"
 #include "core/log/log.hpp"
 #include "shell/blobs.hpp"
@@ -141,8 +140,7 @@ void ShellApp::quit() {
 
 void ShellApp::relaunch() {
     // A new process, not exec: the old service watches its parent's pid and must see it end.
-    std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
-    std::string raw{std::istreambuf_iterator<char>(cmdline), std::istreambuf_iterator<char>()};
+    const std::string raw = read_file("/proc/self/cmdline").value_or("");
     std::vector<std::string> args;
     for (size_t start = 0; start < raw.size();) {
         size_t end = raw.find('\0', start);

@@ -104,9 +104,9 @@ Result<void> build_tray(const TrayOptions& options) {
         if (!item) return fail("cannot create a tray menu item");
         if (entry.id) {
             g_object_set_data(G_OBJECT(item), "oskra-id", const_cast<char*>(entry.id));
-            g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* item, gpointer data) {
+            g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* chosen, gpointer data) {
                                  auto* handler = static_cast<std::function<void(std::string_view)>*>(data);
-                                 (*handler)(static_cast<const char*>(g_object_get_data(G_OBJECT(item), "oskra-id")));
+                                 (*handler)(static_cast<const char*>(g_object_get_data(G_OBJECT(chosen), "oskra-id")));
                              }),
                              on_menu);
         }

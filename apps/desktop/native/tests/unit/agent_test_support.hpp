@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/fs/read_file.hpp"
+
 namespace oskra::agent_test {
 
 class TempDir {
@@ -78,8 +80,7 @@ inline void write_file(const std::filesystem::path& path, const std::string& con
 }
 
 inline std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return oskra::read_file(path.string()).value_or("");
 }
 
 inline unsigned mode_bits(const std::filesystem::path& path) {

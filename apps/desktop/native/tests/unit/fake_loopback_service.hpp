@@ -19,8 +19,8 @@
 namespace oskra::test {
 
 struct CannedReply {
-    CannedReply(int status, std::string body, std::string extra_headers = {})
-        : status(status), body(std::move(body)), extra_headers(std::move(extra_headers)) {}
+    CannedReply(int code, std::string text, std::string headers = {})
+        : status(code), body(std::move(text)), extra_headers(std::move(headers)) {}
     int status;
     std::string body;
     std::string extra_headers;  // each ending in "\r\n"

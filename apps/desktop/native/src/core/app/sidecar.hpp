@@ -25,8 +25,8 @@ struct PersistPair {
 
 class Sidecar {
 public:
-    Sidecar(std::string bridge_token, std::string agent_token, std::uint16_t port)
-        : bridge_token(std::move(bridge_token)), agent_token(std::move(agent_token)), port(port) {}
+    Sidecar(std::string bridge, std::string agent, std::uint16_t service_port)
+        : bridge_token(std::move(bridge)), agent_token(std::move(agent)), port(service_port) {}
     Sidecar(const Sidecar&) = delete;
     Sidecar& operator=(const Sidecar&) = delete;
 

@@ -6,7 +6,7 @@
 
 #include "agent/agent.hpp"
 #include "core/agent_surface/status.hpp"
-#include "core/commands/registry.hpp"
+#include "core/commands/groups.hpp"
 #include "core/log/log.hpp"
 #include "core/service/restart.hpp"
 #include "core/settings/settings.hpp"

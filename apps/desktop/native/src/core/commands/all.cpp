@@ -1,16 +1,6 @@
-#include "core/commands/registry.hpp"
+#include "core/commands/groups.hpp"
 
 namespace oskra {
-
-void register_settings_commands(Registry& registry);
-void register_log_commands(Registry& registry);
-void register_usage_commands(Registry& registry);
-void register_service_commands(Registry& registry);
-void register_lifecycle_commands(Registry& registry);
-void register_agent_commands(Registry& registry);
-void register_audit_commands(Registry& registry);
-void register_download_commands(Registry& registry);
-void register_file_commands(Registry& registry);
 
 void register_all_commands(Registry& registry) {
     register_settings_commands(registry);

@@ -1,6 +1,6 @@
 // The secret audit and the AI-tool history commands: each fills in its defaults and hands the
 // service's reply to the page unchanged. All the work happens in the service.
-#include "core/commands/registry.hpp"
+#include "core/commands/groups.hpp"
 #include "core/service/loopback.hpp"
 
 namespace oskra {

@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "base/text/join.hpp"
-#include "core/commands/registry.hpp"
+#include "core/commands/groups.hpp"
 #include "core/log/log.hpp"
 #include "core/paths/paths.hpp"
 #include "core/service/fetch.hpp"

@@ -19,7 +19,7 @@
 #include "base/fs/write_all.hpp"
 #include "base/text/debug_quote.hpp"
 #include "base/text/utf8.hpp"
-#include "core/commands/registry.hpp"
+#include "core/commands/groups.hpp"
 #include "core/commands/replies.hpp"
 #include "core/files/names.hpp"
 #include "core/log/log.hpp"

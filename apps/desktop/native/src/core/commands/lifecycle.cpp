@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "core/commands/registry.hpp"
+#include "core/commands/groups.hpp"
 #include "core/log/log.hpp"
 #include "core/paths/paths.hpp"
 #include "core/service/restart.hpp"

@@ -1,4 +1,4 @@
-#include "core/commands/registry.hpp"
+#include "core/commands/groups.hpp"
 #include "core/paths/paths.hpp"
 
 namespace oskra {

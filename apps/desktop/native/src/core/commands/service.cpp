@@ -3,7 +3,7 @@
 
 #include <fmt/format.h>
 
-#include "core/commands/registry.hpp"
+#include "core/commands/groups.hpp"
 #include "core/commands/replies.hpp"
 #include "core/log/log.hpp"
 #include "core/paths/paths.hpp"

@@ -1,6 +1,6 @@
 #include <fmt/format.h>
 
-#include "core/commands/registry.hpp"
+#include "core/commands/groups.hpp"
 #include "core/log/log.hpp"
 #include "core/service/intensity.hpp"
 #include "core/service/presence.hpp"
