@@ -8,11 +8,14 @@ cd "$(dirname "$0")/.."
 measure() {
   local runs=$1 bin=$2 i pid start loaded out
   local -a ms=() rss=() anon=() tree=()
-  out=$(mktemp)
+  scratch=$(mktemp -d)
+  out=$scratch/stderr
   for ((i = 0; i < runs; i++)); do
+    rm -f "$scratch/menu" && mkfifo "$scratch/menu"
     start=$(date +%s%3N)
-    OSKRA_BENCH=1 OSKRA_TEST_HOOKS=1 "$bin" 2>"$out" &
+    OSKRA_BENCH=1 OSKRA_TEST_HOOKS=1 "$bin" <"$scratch/menu" 2>"$out" &
     pid=$!
+    exec 3>"$scratch/menu"
     loaded=
     for _ in $(seq 600); do
       loaded=$(sed -n 's/.*bench: main page loaded at \([0-9]*\).*/\1/p' "$out")
@@ -26,10 +29,11 @@ measure() {
     anon+=($(awk '/^RssAnon/ {print $2}' "/proc/$pid/status"))
     # The web content processes and the service are children; their total is reported beside it.
     tree+=($(ps -o rss= --ppid "$pid" | awk -v own="${rss[-1]}" '{s += $1} END {print s + own}'))
-    kill -USR1 "$pid"
+    echo quit >&3
+    exec 3>&-
     wait "$pid" || true
   done
-  rm -f "$out"
+  rm -rf "$scratch"
   median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : int((a[NR / 2] + a[NR / 2 + 1]) / 2)}'; }
   echo "runs: $runs"
   echo "exec to main page loaded, median: $(median "${ms[@]}") ms   (all: ${ms[*]})"

@@ -9,10 +9,13 @@ res="$stage/lib/oskra/resources"
 mcp_driver="$(cd "$(dirname "$0")/.." && pwd)/packages/mcp/test/drive-installed.mjs"
 mkdir -p "$OSKRA_DATA_DIR"
 printf '%s' '{"agentSurface":true,"agentUnmaskMode":"full"}' >"$OSKRA_DATA_DIR/oskra-settings.json"
-out=$(mktemp)
-OSKRA_PORT=$((20000 + RANDOM % 40000)) OSKRA_TEST_HOOKS=1 "$stage/bin/oskra" 2>"$out" &
+scratch=$(mktemp -d)
+out=$scratch/stderr
+mkfifo "$scratch/menu"
+OSKRA_PORT=$((20000 + RANDOM % 40000)) OSKRA_TEST_HOOKS=1 "$stage/bin/oskra" <"$scratch/menu" 2>"$out" &
 pid=$!
-fail() { echo "FAIL: $*"; echo "--- stderr:"; cat "$out"; kill -9 "$pid" 2>/dev/null; rm -f "$out"; exit 1; }
+exec 3>"$scratch/menu"
+fail() { echo "FAIL: $*"; echo "--- stderr:"; cat "$out"; kill -9 "$pid" 2>/dev/null; rm -rf "$scratch"; exit 1; }
 
 pairing="$HOME/.oskra/mcp.json"
 for _ in $(seq 600); do
@@ -26,8 +29,8 @@ echo "ok: paired at start, owner-only"
 
 node "$mcp_driver" "$res/sidecar/oskra-mcp" || fail "the MCP server could not use the service"
 
-kill -USR1 "$pid"
+echo quit >&3
 for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "still running 10 s after quit"
 wait "$pid"
-rm -f "$out"
+rm -rf "$scratch"

@@ -3,9 +3,9 @@
 #include "shell/run.hpp"
 
 #include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +85,26 @@ bool env_is(const char* name, const char* value) {
     return v && std::string_view(v) == value;
 }
 
+// Tests choose tray menu entries by writing their ids ("quit", "about"...), one a line, to the
+// program's standard input. A pipe, unlike a signal, cannot collide with the handlers the web
+// engine installs for its own threads. The production program never reads its standard input.
+void watch_test_input(ShellApp* app) {
+    g_unix_fd_add(
+        STDIN_FILENO, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+        +[](int fd, GIOCondition, gpointer data) -> gboolean {
+            static std::string pending;
+            char buf[256];
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) return G_SOURCE_CONTINUE;
+            if (n <= 0) return G_SOURCE_REMOVE;
+            pending.append(buf, static_cast<std::size_t>(n));
+            for (std::size_t eol; (eol = pending.find('\n')) != std::string::npos; pending.erase(0, eol + 1))
+                static_cast<ShellApp*>(data)->on_tray_menu(std::string_view(pending).substr(0, eol));
+            return G_SOURCE_CONTINUE;
+        },
+        app);
+}
+
 }  // namespace
 
 void run() {
@@ -119,15 +139,7 @@ void run() {
         return dispatcher->invoke(name, args, std::move(reply));
     });
 
-    // Tests drive the tray's quit through a signal; the production program never installs it.
-    if (env_is("OSKRA_TEST_HOOKS", "1"))
-        g_unix_signal_add(
-            SIGUSR1,
-            +[](gpointer data) -> gboolean {
-                static_cast<ShellApp*>(data)->on_tray_menu("quit");
-                return G_SOURCE_CONTINUE;
-            },
-            app);
+    if (env_is("OSKRA_TEST_HOOKS", "1")) watch_test_input(app);
 
     gtk_main();
 

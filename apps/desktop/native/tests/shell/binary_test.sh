@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # The real program: it opens its main page, logs into its data directory, and the tray's
-# "Quit Oskra" (driven here by the test hook's SIGUSR1) ends it with status 0.
+# "Quit Oskra" (chosen here through the test hook's standard input) ends it with status 0.
 set -uo pipefail
 bin=$1
-out=$(mktemp)
-OSKRA_BENCH=1 OSKRA_TEST_HOOKS=1 "$bin" 2>"$out" &
+scratch=$(mktemp -d)
+out=$scratch/stderr
+mkfifo "$scratch/menu"
+OSKRA_BENCH=1 OSKRA_TEST_HOOKS=1 "$bin" <"$scratch/menu" 2>"$out" &
 pid=$!
-fail() { echo "FAIL: $*"; echo "--- stderr:"; cat "$out"; kill -9 "$pid" 2>/dev/null; rm -f "$out"; exit 1; }
+exec 3>"$scratch/menu"
+fail() { echo "FAIL: $*"; echo "--- stderr:"; cat "$out"; kill -9 "$pid" 2>/dev/null; rm -rf "$scratch"; exit 1; }
 
 for _ in $(seq 600); do
   grep -q 'bench: main page loaded' "$out" && break
@@ -18,7 +21,7 @@ grep -q 'bench: main page loaded' "$out" || fail "the main page did not load wit
 log="$OSKRA_DATA_DIR/oskra-desktop.log"
 grep -q '^\[oskra-desktop\] start: ' "$log" 2>/dev/null || fail "no start line in $log"
 
-kill -USR1 "$pid"
+echo quit >&3
 for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "still running 10 s after quit"
 wait "$pid"
@@ -26,4 +29,4 @@ status=$?
 [[ $status -eq 0 ]] || fail "exit status $status"
 grep -q 'parked in the menu bar' "$log" && fail "the parking line belongs on stderr only"
 echo "ok: main page loaded, log written, quit with status 0"
-rm -f "$out"
+rm -rf "$scratch"
