@@ -2,7 +2,7 @@
 # The real program with the real masking service, under a display (run through with-display.sh):
 # it starts the service with its environment, the main page's status poll sees it ready, the
 # service masks and restores for a paired agent, a SIGTERM'd service comes back on the same port,
-# and the tray's quit (the test hook's SIGUSR1) leaves no process behind.
+# and the tray's quit (chosen through the test hook's standard input) leaves no process behind.
 #   program-service.sh <oskra binary>             the test
 #   program-service.sh <oskra binary> bench [N]   start-to-ready and SIGTERM-to-ready figures
 set -uo pipefail
@@ -11,7 +11,9 @@ mode=${2:-test}
 runs=${3:-5}
 data=$OSKRA_DATA_DIR
 log=$data/oskra-desktop.log
-out=$(mktemp)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+out=$scratch/output
 app=
 
 fail() {
@@ -22,7 +24,8 @@ fail() {
   exit 1
 }
 now_ns() { date +%s%N; }
-count() { [[ -f "$log" ]] && grep -c -- "$1" "$log" || echo 0; }
+# grep -c prints its 0 itself, and fails, when nothing matches.
+count() { if [[ -f "$log" ]]; then grep -c -- "$1" "$log" || true; else echo 0; fi; }
 # Waits until the log holds at least $2 lines matching $1 (about 5 ms resolution).
 wait_lines() {
   local pattern=$1 want=$2 limit=${3:-60}
@@ -74,12 +77,15 @@ start_program() {
   # The agent restores text only in the "full" unmask mode; "local" keeps restoring to the app.
   printf '{"agentSurface":true,"agentUnmaskMode":"full"}' > "$data/oskra-settings.json"
   t_start=$(now_ns)
-  OSKRA_PORT=$port OSKRA_TEST_HOOKS=1 "$bin" >"$out" 2>&1 &
+  rm -f "$scratch/menu" && mkfifo "$scratch/menu"
+  OSKRA_PORT=$port OSKRA_TEST_HOOKS=1 "$bin" <"$scratch/menu" >"$out" 2>&1 &
   app=$!
+  exec 3>"$scratch/menu"
 }
 
 quit_program() {
-  kill -USR1 "$app"
+  echo quit >&3
+  exec 3>&-
   for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$app" 2>/dev/null && fail "still running 10 s after quit"
   wait "$app"
@@ -106,7 +112,6 @@ if [[ $mode == bench ]]; then
   done
   echo "program start to service ready (median of $runs): $(printf '%s\n' "${ready_ms[@]}" | median) ms  [${ready_ms[*]}]"
   echo "SIGTERM'd service to ready again (median of $runs): $(printf '%s\n' "${back_ms[@]}" | median) ms  [${back_ms[*]}]"
-  rm -f "$out"
   exit 0
 fi
 
@@ -131,4 +136,3 @@ quit_program || fail "exit status $?"
 alive "$second" && fail "the service outlived the program"
 echo "ok: service ready, masked and restored, restarted on the same port, nothing left after quit"
 echo "1 passed, 0 failed"
-rm -f "$out"
