@@ -27,12 +27,12 @@ std::string word_setting(const nlohmann::json& settings, const char* key,
 
 std::string unmask_mode(const nlohmann::json& settings) {
     static constexpr std::array<std::string_view, 3> modes{"full", "receipt", "local"};
-    return word_setting(settings, "agentUnmaskMode", modes, "local");
+    return word_setting(settings, kUnmaskModeKey, modes, "local");
 }
 
 std::string prompt_guard(const nlohmann::json& settings) {
     static constexpr std::array<std::string_view, 3> guards{"off", "warn", "block"};
-    return word_setting(settings, "agentPromptGuard", guards, "off");
+    return word_setting(settings, kPromptGuardKey, guards, "off");
 }
 
 std::vector<std::string> default_ignore_list() { return {".env*", "**/*.pem", "**/*.key", "**/id_rsa*"}; }
@@ -40,7 +40,7 @@ std::vector<std::string> default_ignore_list() { return {".env*", "**/*.pem", "*
 std::vector<std::string> ignore_list(const nlohmann::json& settings) {
     std::vector<std::string> patterns;
     if (settings.is_object()) {
-        auto it = settings.find("agentIgnore");
+        auto it = settings.find(kIgnoreKey);
         if (it != settings.end() && it->is_array()) {
             for (const auto& item : *it) {
                 if (!item.is_string()) continue;

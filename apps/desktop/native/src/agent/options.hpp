@@ -8,6 +8,11 @@
 
 namespace oskra::agent {
 
+// The agent's keys in the settings object.
+inline constexpr const char* kUnmaskModeKey = "agentUnmaskMode";
+inline constexpr const char* kPromptGuardKey = "agentPromptGuard";
+inline constexpr const char* kIgnoreKey = "agentIgnore";
+
 // agentUnmaskMode: "full", "receipt" or "local" (default).
 std::string unmask_mode(const nlohmann::json& settings);
 // agentPromptGuard: "off" (default), "warn" or "block".

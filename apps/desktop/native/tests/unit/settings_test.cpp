@@ -1,5 +1,8 @@
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "core/commands/dispatch.hpp"
@@ -24,6 +27,7 @@ TEST(Settings, MalformedFilesReadAsEmpty) {
         {"two objects", R"({"a":1}{"b":2})", json::object()},
         {"truncated", R"({"devMode":tr)", json::object()},
         {"invalid UTF-8 in a text", "{\"a\":\"\xff\"}", json::object()},
+        {"byte-order mark first", "\xEF\xBB\xBF{\"devMode\":true}", json::object()},
         {"blanks around", " \n{\"devMode\":true}\n ", json{{"devMode", true}}},
         {"non-ASCII kept", "{\"a\":\"ä\"}", json{{"a", "ä"}}},
     };
@@ -35,6 +39,74 @@ TEST(Settings, MalformedFilesReadAsEmpty) {
     }
     TempDir missing;
     EXPECT_EQ(load_settings((missing / "nowhere").string()), json::object());
+}
+
+// None of these is waited on or read whole, so none can hold up the start; each reads as a damaged
+// file does, and the next change replaces the planted entry with a settings file.
+TEST(Settings, NonRegularOrHugeFilesReadAsEmptyWithoutBlocking) {
+    struct Case {
+        const char* name;
+        void (*plant)(const std::filesystem::path&);
+    } cases[] = {
+        {"FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
+        {"huge file",
+         [](const std::filesystem::path& p) {
+             test::write_file(p, "{\"devMode\":true,\"pad\":\"" + std::string(2 << 20, 'x') + "\"}");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto path = dir / "oskra-settings.json";
+        c.plant(path);
+        EXPECT_EQ(load_settings(dir.str()), json::object());
+        if (std::string(c.name) == "folder") continue;  // nothing can be renamed over a folder
+        update_setting(dir.str(), "devMode", true);
+        EXPECT_EQ(load_settings(dir.str()), (json{{"devMode", true}}));
+    }
+}
+
+TEST(Settings, AChangeKeepsTheFilesPermissionBits) {
+    TempDir dir;
+    const auto path = dir / "oskra-settings.json";
+    test::write_file(path, "{}");
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    update_setting(dir.str(), "devMode", true);
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(load_settings(dir.str()), (json{{"devMode", true}}));
+}
+
+// A link the user made (into a dotfiles folder, say) stays a link: the change lands in its target.
+// A link to something that is not a regular file is neither followed for writing nor replaced.
+TEST(Settings, ALinkIsWrittenThroughOrLeftAloneWithALogLine) {
+    TempDir dir, elsewhere;
+    const auto path = dir / "oskra-settings.json";
+
+    test::write_file(elsewhere / "kept.json", R"({"countries":["ES"]})");
+    std::filesystem::create_symlink(elsewhere / "kept.json", path);
+    update_setting(dir.str(), "devMode", true);
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(test::slurp(elsewhere / "kept.json"), R"({"countries":["ES"],"devMode":true})");
+
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink("../" + elsewhere.path().filename().string() + "/new.json", path);
+    update_setting(dir.str(), "intensity", "maximum");
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(test::slurp(elsewhere / "new.json"), R"({"intensity":"maximum"})");
+
+    for (const char* device : {"/dev/zero", "/dev/null"}) {
+        SCOPED_TRACE(device);
+        std::filesystem::remove(path);
+        std::filesystem::remove(dir / "oskra-desktop.log");
+        std::filesystem::create_symlink(device, path);
+        EXPECT_EQ(load_settings(dir.str()), json::object());
+        update_setting(dir.str(), "devMode", true);
+        EXPECT_EQ(std::filesystem::read_symlink(path), device);
+        EXPECT_NE(test::slurp(dir / "oskra-desktop.log").find("settings not written"), std::string::npos);
+    }
 }
 
 TEST(Settings, UpdateKeepsOtherKeysAndWritesCompactSorted) {

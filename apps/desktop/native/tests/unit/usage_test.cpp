@@ -54,6 +54,8 @@ TEST(ProtectionStats, Table) {
          "{\"op\":\"maskText\",\"ok\":true}\r\n\r\nnot json\n\"a text row\"\n[1]\n{\"op\":\"maskText\",\"ok\":true} x\n"
          "{\"op\":\"maskText\",\"ok\":true}",
          json{{"texts", 2}}},
+        {"a row that starts with a byte-order mark is not JSON",
+         "\xEF\xBB\xBF{\"op\":\"maskText\",\"ok\":true}\n{\"op\":\"maskText\",\"ok\":true}\n", json{{"texts", 1}}},
         {"a bad byte anywhere zeroes everything",
          "{\"op\":\"maskText\",\"ok\":true,\"counts\":{\"a\":1}}\n\xff\n", json{{"texts", 0}, {"total", 0}}},
     };

@@ -35,4 +35,9 @@ std::string debug_json(const nlohmann::json& value) {
     }
 }
 
+nlohmann::json parse_json_text(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) return nlohmann::json(nlohmann::json::value_t::discarded);
+    return nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+}
+
 }  // namespace oskra

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -12,5 +13,10 @@ std::string compact_json(const nlohmann::json& value);
 // The typed form log lines use for a value whose kind matters: Null, Bool(true), Number(12),
 // String("a"), Array [Number(1)], Object {"k": Null}.
 std::string debug_json(const nlohmann::json& value);
+
+// Exactly one JSON value with nothing but blanks around it; a discarded value for anything else.
+// A leading byte-order mark is not a blank: such a file or row is not JSON, whereas the parser
+// alone would pass over the mark.
+nlohmann::json parse_json_text(std::string_view text);
 
 }  // namespace oskra

@@ -12,8 +12,7 @@ namespace oskra {
 void pair_agent_surface(const Sidecar& sidecar) {
     const std::string dir = sidecar.dir();
     const auto settings = load_settings(dir);
-    const auto it = settings.is_object() ? settings.find("agentSurface") : settings.end();
-    if (it == settings.end() || !it->is_boolean() || !it->get<bool>()) {
+    if (!read_settings(settings).agent_surface) {
         agent::remove();
         return;
     }

@@ -23,17 +23,16 @@ std::optional<std::filesystem::path> resources(const AppHandle* app) {
 }  // namespace
 
 nlohmann::json agent_status_json(const Sidecar& sidecar, const AppHandle* app) {
-    const auto settings = load_settings(sidecar.dir());
+    const SettingsRecord settings = load_settings_record(sidecar.dir());
     nlohmann::json status = nlohmann::json::object();
 
-    const auto surface = settings.is_object() ? settings.find("agentSurface") : settings.end();
-    status["enabled"] = surface != settings.end() && surface->is_boolean() && surface->get<bool>();
+    status["enabled"] = settings.agent_surface;
 
     const auto config = agent::config_path();
     status["paired"] = entry_exists(config);
-    status["unmaskMode"] = agent::unmask_mode(settings);
-    status["promptGuard"] = agent::prompt_guard(settings);
-    status["ignore"] = agent::ignore_list(settings);
+    status["unmaskMode"] = settings.agent_unmask_mode;
+    status["promptGuard"] = settings.agent_prompt_guard;
+    status["ignore"] = settings.agent_ignore;
     status["configPath"] = path_text(config);
 
     std::string mcp = kInstalledMcpCommand;

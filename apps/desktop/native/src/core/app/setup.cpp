@@ -28,11 +28,7 @@ Result<void> setup(std::shared_ptr<Sidecar> sidecar, AppHandle& app) {
 
     // Mapping persistence: decided here, before the service environment is composed below. Only an
     // explicit false turns it off; a missing or odd value keeps the user's mappings.
-    const nlohmann::json settings = load_settings(paths.data);
-    const auto persist_setting = settings.find("persistMappings");
-    const bool persist = persist_setting == settings.end() || !persist_setting->is_boolean() ||
-                         persist_setting->get<bool>();
-    if (persist) {
+    if (load_settings_record(paths.data).persist_mappings) {
         Result<std::string> key = get_or_create_key();
         if (key) sidecar->set_persist(PersistPair{utf8_lossy(data_path(paths.data, "mappings.enc")), std::move(*key)});
         else log_line(paths.data, fmt::format("[oskra-desktop] persistence disabled — keychain error: {}", key.error()));

@@ -16,12 +16,6 @@ namespace oskra {
 
 namespace {
 
-bool surface_on(const json& settings) {
-    if (!settings.is_object()) return false;
-    auto it = settings.find("agentSurface");
-    return it != settings.end() && it->is_boolean() && it->get<bool>();
-}
-
 Result<json> get_pairing(CommandContext& ctx, const Args&) {
     json pairing = json::object();
     pairing["token"] = ctx.sidecar->bridge_token;
@@ -37,7 +31,7 @@ Result<json> set_agent_enabled(CommandContext& ctx, const Args& args) {
     const std::string dir = sidecar.dir();
     // Stored first: a pairing file that cannot be written leaves the wish on, and the next start
     // tries again.
-    update_setting(dir, "agentSurface", enabled);
+    update_setting(dir, settings_key::agent_surface, enabled);
     if (enabled) {
         auto written = agent::write(sidecar.port, sidecar.agent_token, load_settings(dir));
         if (!written) return fail(written.error());
@@ -61,20 +55,20 @@ Result<json> set_agent_option(CommandContext& ctx, const Args& args) {
 
     if (key == "unmaskMode") {
         if (word != "full" && word != "receipt" && word != "local") return fail(fmt::format("invalid unmask mode: {}", word));
-        update_setting(dir, "agentUnmaskMode", word);
+        update_setting(dir, settings_key::agent_unmask_mode, word);
     } else if (key == "promptGuard") {
         if (word != "off" && word != "warn" && word != "block") return fail(fmt::format("invalid prompt guard: {}", word));
-        update_setting(dir, "agentPromptGuard", word);
+        update_setting(dir, settings_key::agent_prompt_guard, word);
     } else if (key == "ignore") {
         if (!value.is_array()) return fail("ignore must be an array of glob patterns");
-        update_setting(dir, "agentIgnore", value);
+        update_setting(dir, settings_key::agent_ignore, value);
     } else {
         return fail(fmt::format("unknown agent option: {}", key));
     }
 
     // What the file holds now, not the value in hand: a write that failed shows here.
     const json settings = load_settings(dir);
-    if (surface_on(settings)) {
+    if (read_settings(settings).agent_surface) {
         auto written = agent::write(sidecar.port, sidecar.agent_token, settings);
         if (!written) return fail(written.error());
         apply_and_restart(sidecar);

@@ -29,10 +29,7 @@ Result<json> forget_mappings(CommandContext& ctx, const Args&) {
 Result<json> factory_reset(CommandContext& ctx, const Args& args) {
     Sidecar& sidecar = *ctx.sidecar;
     const std::string data_dir = sidecar.dir();
-    const json settings = load_settings(data_dir);
-    const auto dev = settings.find("devMode");
-    if (dev == settings.end() || !dev->is_boolean() || !dev->get<bool>())
-        return fail("factory reset requires developer mode");
+    if (!load_settings_record(data_dir).dev_mode) return fail("factory reset requires developer mode");
     const bool include_models = args.boolean("includeModels");
     log_line(data_dir, fmt::format("[oskra-desktop] factory reset requested (include_models={})", include_models));
 

@@ -98,7 +98,7 @@ Result<json> set_persist(CommandContext& ctx, const Args& args) {
     Sidecar& sidecar = *ctx.sidecar;
     const bool enabled = args.boolean("enabled");
     const std::string data_dir = sidecar.dir();
-    update_setting(data_dir, "persistMappings", enabled);
+    update_setting(data_dir, settings_key::persist_mappings, enabled);
     const std::string store = mapping_store_path(data_dir);
     if (enabled) {
         Result<std::string> key = get_or_create_key();
@@ -118,7 +118,7 @@ Result<json> set_persist(CommandContext& ctx, const Args& args) {
 Result<json> set_countries(CommandContext& ctx, const Args& args) {
     const std::vector<std::string> countries = args.texts("countries");
     const std::string data_dir = ctx.sidecar->dir();
-    update_setting(data_dir, "countries", json(countries));
+    update_setting(data_dir, settings_key::countries, json(countries));
     apply_and_restart(*ctx.sidecar);
     log_line(data_dir, fmt::format("[oskra-desktop] countries set to {}", debug_list(countries)));
     return json(nullptr);
@@ -129,7 +129,7 @@ Result<json> set_intensity(CommandContext& ctx, const Args& args) {
     if (level != "standard" && level != "high" && level != "maximum")
         return fail(fmt::format("invalid intensity: {}", level));
     const std::string data_dir = ctx.sidecar->dir();
-    update_setting(data_dir, "intensity", level);
+    update_setting(data_dir, settings_key::intensity, level);
     apply_and_restart(*ctx.sidecar);
     log_line(data_dir, fmt::format("[oskra-desktop] intensity set to {}", level));
     return json(nullptr);

@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "agent/options.hpp"
 #include "base/fs/create_dirs.hpp"
 #include "core/paths/paths.hpp"
 #include "core/service/intensity.hpp"
@@ -26,7 +25,8 @@ EnvList compose_env(const std::string& data_dir, const std::string& lite_dir,
                     const std::optional<PersistPair>& persist) {
     const std::string intensity = effective_intensity(data_dir, lite_dir);
     const bool above_standard = intensity != "standard";
-    const std::vector<std::string> countries = load_countries_setting(data_dir);
+    const SettingsRecord settings = load_settings_record(data_dir);
+    const std::vector<std::string>& countries = settings.countries;
 
     EnvList env;
     env.emplace_back("OSKRA_AUDIT_DB", data_path(data_dir, "audit.db"));
@@ -50,17 +50,14 @@ EnvList compose_env(const std::string& data_dir, const std::string& lite_dir,
     }
     if (!countries.empty()) env.emplace_back("OSKRA_COUNTRIES", join(countries, ','));
 
-    const nlohmann::json settings = load_settings(data_dir);
-    const auto surface = settings.find("agentSurface");
-    const bool surface_on = surface != settings.end() && surface->is_boolean() && surface->get<bool>();
-    if (surface_on && agent::unmask_mode(settings) == "receipt") {
+    if (settings.agent_surface && settings.agent_unmask_mode == "receipt") {
         const std::string root = data_path(data_dir, "unmask");
         create_dirs(root);  // the service reports its own failure to write there
         env.emplace_back("OSKRA_UNMASK_ROOT", root);
     }
     // The service enforces what the agent token may restore: the pairing file alone would leave
     // the choice to whoever holds the token.
-    if (surface_on) env.emplace_back("OSKRA_AGENT_UNMASK_MODE", agent::unmask_mode(settings));
+    if (settings.agent_surface) env.emplace_back("OSKRA_AGENT_UNMASK_MODE", settings.agent_unmask_mode);
     return env;
 }
 

@@ -7,11 +7,56 @@
 
 #include <nlohmann/json.hpp>
 
+#include "agent/options.hpp"
+
 namespace oskra {
 
+// The keys of the settings file, so that no reader or writer spells one of its own.
+namespace settings_key {
+inline constexpr const char* install_id = "installId";
+inline constexpr const char* persist_mappings = "persistMappings";
+inline constexpr const char* dev_mode = "devMode";
+inline constexpr const char* countries = "countries";
+inline constexpr const char* intensity = "intensity";
+inline constexpr const char* menubar_only = "menubarOnly";
+inline constexpr const char* update_check = "updateCheck";
+inline constexpr const char* agent_surface = "agentSurface";
+inline constexpr const char* agent_unmask_mode = agent::kUnmaskModeKey;
+inline constexpr const char* agent_prompt_guard = agent::kPromptGuardKey;
+inline constexpr const char* agent_ignore = agent::kIgnoreKey;
+}  // namespace settings_key
+
+// The settings object read into the values the program acts on. A key that is absent or holds a
+// value of another JSON type (a boolean stored as the text "true", say) takes its default.
+struct SettingsRecord {
+    bool persist_mappings = true;
+    bool dev_mode = false;
+    std::vector<std::string> countries;     // the string items, in order, unchanged
+    std::string intensity = "high";         // as stored: checked where it is written and used
+    bool menubar_only = false;
+    std::string update_check = "launch";    // "daily", "weekly", "launch" or "never"
+    bool agent_surface = false;
+    std::string agent_unmask_mode = "local";
+    std::string agent_prompt_guard = "off";
+    std::vector<std::string> agent_ignore;  // the default patterns when none are stored
+};
+
+// The whole object; empty when the file is missing, unreadable, not UTF-8, not exactly one JSON
+// object, or not a regular file of sane size (a FIFO, a device, a huge file), which is never
+// waited on or read without bound.
 nlohmann::json load_settings(const std::string& data_dir);
+// Sets one top-level key and rewrites the file. An existing file keeps its permission bits; a
+// link is written through to its target, and left alone, with a log line, when that target is
+// not a regular file.
 void update_setting(const std::string& data_dir, const std::string& key, const nlohmann::json& value);
 std::string install_id(const std::string& data_dir);
+
+// "daily", "weekly", "launch" or "never", exactly.
+bool is_update_check_mode(const std::string& mode);
+
+SettingsRecord read_settings(const nlohmann::json& settings);
+// One read of the file, typed.
+SettingsRecord load_settings_record(const std::string& data_dir);
 std::vector<std::string> load_countries_setting(const std::string& data_dir);
 std::string load_intensity_setting(const std::string& data_dir);
 // Developer mode counts as on only when `devMode` is the JSON value true.

@@ -45,10 +45,7 @@ void record_event(const std::string& data_dir, json metrics, std::optional<json>
     }
     append_line(file_in(data_dir, usage_file_name), compact_json(metrics));
 
-    const json settings = load_settings(data_dir);
-    auto dev = settings.find("devMode");
-    const bool dev_mode = dev != settings.end() && dev->is_boolean() && dev->get<bool>();
-    if (!trace || trace->is_null() || !dev_mode) return;
+    if (!trace || trace->is_null() || !load_settings_record(data_dir).dev_mode) return;
     if (trace->is_object()) {
         (*trace)["v"] = 1;
         (*trace)["ts"] = unix_millis();
@@ -71,7 +68,7 @@ json tally_protection(std::optional<std::string_view> log_text, std::uint64_t no
             rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
             if (nl != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
 
-            const json row = json::parse(line, nullptr, /*allow_exceptions=*/false);
+            const json row = parse_json_text(line);
             if (row.is_discarded() || !row.is_object()) continue;
             auto ok = row.find("ok");
             if (ok == row.end() || !ok->is_boolean() || !ok->get<bool>()) continue;
