@@ -63,6 +63,12 @@ public:
         while (in >> pid >> ns) out.emplace_back(pid, ns);
         return out;
     }
+    std::vector<long long> exits() const {
+        std::vector<long long> out;
+        std::istringstream in(slurp(dir / "exits"));
+        for (long long ns; in >> ns;) out.push_back(ns);
+        return out;
+    }
     std::string log() const { return slurp(dir / "oskra-desktop.log"); }
 
     TempDir dir;
@@ -113,10 +119,13 @@ TEST(ServiceSupervisor, CrashingServiceIsRestartedEverySecondWithTheCurrentEnvir
     s.sidecar->set_env({{"FAKE_OUT", s.dir.str()}, {"FAKE_MODES", "crash"}, {"OSKRA_TIER", "full"}});
     ASSERT_TRUE(eventually([&] { return s.starts().size() >= 4; }, 8000ms));
     const auto starts = s.starts();
-    for (std::size_t i = 1; i < starts.size(); ++i) {
-        const double gap = (starts[i].second - starts[i - 1].second) / 1e9;
-        EXPECT_GT(gap, 1.15) << "0.2 s of life plus the 1 s pause";
-        EXPECT_LT(gap, 2.5);
+    const auto exits = s.exits();
+    // From each exit to the next start: the one-second pause, not the two seconds after a failed
+    // start, plus the time to start a shell.
+    for (std::size_t i = 1; i < starts.size() && i <= exits.size(); ++i) {
+        const double gap = (starts[i].second - exits[i - 1]) / 1e9;
+        EXPECT_GT(gap, 1.0);
+        EXPECT_LT(gap, 2.0);
     }
     EXPECT_NE(slurp(s.dir / "env.4").find("OSKRA_TIER=full\n"), std::string::npos);
 }
