@@ -1,0 +1,103 @@
+// Prints the native side of the program's two contracts as one JSON object, for the drift check
+// that compares them with the pages and the masking service:
+//   commands    the command table: name, how it runs, each argument's key, kind and presence
+//   serviceEnv  the names of the variables the service is started with, composed with every
+//               setting and installed model that adds one; extend the fixture below when a new
+//               variable depends on something it does not switch on yet
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/commands/registry.hpp"
+#include "core/service/environment.hpp"
+#include "core/service/presence.hpp"
+#include "core/service/supervisor.hpp"
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+const char* kind_name(oskra::ArgType type) {
+    switch (type) {
+        case oskra::ArgType::Text: return "text";
+        case oskra::ArgType::Boolean: return "boolean";
+        case oskra::ArgType::TextList: return "textList";
+        case oskra::ArgType::Integer: return "integer";
+        case oskra::ArgType::Any: return "any";
+    }
+    return "unknown";
+}
+
+json command_table() {
+    oskra::Registry registry;
+    oskra::register_all_commands(registry);
+    json out = json::array();
+    for (const auto& command : registry.commands()) {
+        json args = json::array();
+        for (const auto& arg : command.args)
+            args.push_back({{"key", arg.key},
+                            {"kind", kind_name(arg.type)},
+                            {"required", arg.presence == oskra::Presence::Required}});
+        out.push_back({{"name", command.name},
+                       {"runs", command.runs == oskra::Runs::Sync ? "sync" : "async"},
+                       {"args", args}});
+    }
+    return out;
+}
+
+void touch(const fs::path& file) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "{}";
+}
+
+json service_env_names(const fs::path& scratch) {
+    const fs::path data = scratch / "data";
+    const fs::path lite = scratch / "lite";
+    fs::create_directories(data);
+    std::ofstream(data / "oskra-settings.json")
+        << R"({"intensity":"maximum","countries":["ES"],"agentSurface":true,"agentUnmaskMode":"receipt"})";
+    touch(lite / "tokenizer.json");
+    touch(lite / "onnx/model_quantized.onnx");
+    const fs::path model = oskra::model_dir(data.string());
+    touch(model / "onnx/model.onnx");
+    touch(model / "tokenizer.json");
+    const fs::path pf = oskra::pf_dir(data.string());
+    for (const char* f : {"onnx/model_quantized.onnx", "onnx/model_quantized.onnx_data", "tokenizer.json"})
+        touch(pf / f);
+    touch(data / "tesseract/worker.min.js");
+
+    const oskra::PersistPair persist{(data / "mappings.enc").string(), "key"};
+    const oskra::EnvList composed = oskra::compose_env(data.string(), lite.string(), persist);
+    const oskra::Sidecar sidecar("bridge", "agent", 1);
+    json names = json::array();
+    for (const auto& [name, value] : oskra::service_env_entries(sidecar, composed, std::nullopt, 1))
+        names.push_back(name);
+    return names;
+}
+
+}  // namespace
+
+int main() {
+    std::string tmpl = (fs::temp_directory_path() / "oskra-contract-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path scratch = tmpl;
+    json out;
+    try {
+        out = {{"commands", command_table()}, {"serviceEnv", service_env_names(scratch)}};
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        fs::remove_all(scratch);
+        return 1;
+    }
+    fs::remove_all(scratch);
+    std::printf("%s\n", out.dump(2).c_str());
+    return 0;
+}

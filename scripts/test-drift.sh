@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# The drift check between the pages, the native command table and the service's configuration
+# (tools/drift), with the tests of the check itself. Needs the native build (make native).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/npm-ci.sh .
+node --test tools/drift/
