@@ -1,8 +1,12 @@
 # The README's two commands call `make run` and `make test`; each installs what it needs first.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# Compiler warnings fail the native build (`make run WERROR=OFF` only shows them). One setting for
+# every target, so that switching between them never rebuilds the whole program.
+WERROR ?= ON
 
-.PHONY: deps build pages server native run test test-native test-server test-pages stage
+.PHONY: deps build pages server native run test stage \
+	test-native test-server test-pages test-mcp test-drift test-stage
 
 deps:
 	bash scripts/install-deps.sh
@@ -14,7 +18,7 @@ server:
 	bash scripts/build-server.sh
 
 native: pages
-	cmake -S apps/desktop/native -B $(BUILD)/native -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S apps/desktop/native -B $(BUILD)/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSKRA_WERROR=$(WERROR)
 	cmake --build $(BUILD)/native -j $(JOBS)
 
 build: deps pages server native
@@ -22,8 +26,28 @@ build: deps pages server native
 run: build
 	bash scripts/run.sh
 
+# Every suite below, one after the other; each prints its own summary.
 test: build
 	bash scripts/test.sh
+
+# One suite at a time, after building what it needs (deps are assumed installed).
+test-native: native server
+	bash scripts/test-native.sh
+
+test-server: server
+	bash scripts/test-server.sh
+
+test-pages: native server
+	bash scripts/test-pages.sh
+
+test-mcp: server
+	bash scripts/test-mcp.sh
+
+test-drift: native
+	bash scripts/test-drift.sh
+
+test-stage: native server
+	bash scripts/test-stage.sh
 
 # An installation layout under build/stage; `build` does not need it.
 stage: native server

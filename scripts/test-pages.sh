@@ -5,10 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+bash scripts/npm-ci.sh apps/desktop
 cd apps/desktop
-if [[ ! -d node_modules/esbuild || package-lock.json -nt node_modules/.package-lock.json ]]; then
-  npm ci --no-audit --no-fund --loglevel=error
-fi
 [[ -f dist/main.js ]] || npm run build
 mkdir -p "$root/build/test-output"
 node --test --test-concurrency=1 tests/unit/ tests/pages/
