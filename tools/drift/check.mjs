@@ -93,8 +93,19 @@ function isInvoke(callee) {
   return callee.type === "MemberExpression" && !callee.computed && callee.property.name === "invoke";
 }
 
+// The names a function's parameters bind, destructured ones included.
 function paramNames(fn) {
-  return fn.params.map((p) => (p.type === "AssignmentPattern" ? p.left : p)).filter((p) => p.type === "Identifier").map((p) => p.name);
+  const names = [];
+  const bind = (p) => {
+    if (!p) return;
+    if (p.type === "Identifier") names.push(p.name);
+    else if (p.type === "AssignmentPattern") bind(p.left);
+    else if (p.type === "RestElement") bind(p.argument);
+    else if (p.type === "ArrayPattern") p.elements.forEach(bind);
+    else if (p.type === "ObjectPattern") p.properties.forEach((q) => bind(q.type === "RestElement" ? q : q.value));
+  };
+  fn.params.forEach(bind);
+  return names;
 }
 
 // Every invoke(...) call of one page script: the command's name and, when the arguments are an
@@ -109,7 +120,8 @@ export function pageCalls(file, source) {
       const [first, second] = node.arguments;
       const name = first && (first.type === "Literal" ? first.value : first.type === "TemplateLiteral" && !first.expressions.length ? first.quasis[0].value.cooked : null);
       if (typeof name !== "string") {
-        // A wrapper that passes its own parameter on (invoke(cmd, args) inside a function of cmd).
+        // A wrapper that passes its own parameter on (invoke(cmd, args) inside a function of cmd):
+        // the commands its callers name are not seen here.
         const forwarded = first?.type === "Identifier" &&
           ancestors.some((a) => /Function/.test(a.type) && paramNames(a).includes(first.name));
         if (!forwarded) calls.push({ where, name: null });

@@ -19,7 +19,8 @@ const commandCases = [
   { name: "calls that fit", page: `invoke("mask", { text, mappingId: null }); bridge.invoke("status");
       invoke("set_persist", { enabled: !off }); invoke("set_countries", { countries: ["ES", "IT"] });
       invoke("record_event", { metrics: { op: "x" } });
-      async function invoke(cmd, args) { return window.oskra.invoke(cmd, args); }`, expect: [] },
+      async function invoke(cmd, args) { return window.oskra.invoke(cmd, args); }
+      async function run({ call }) { return invoke(call); }`, expect: [] },
   { name: "a command the table lacks", page: `invoke("download_model")`, expect: [/invoke "download_model", which the native command table does not have/] },
   { name: "the same, listed as not built yet", page: `invoke("download_model")`, pending: "command download_model", expect: [] },
   { name: "a listed command that is built now", page: `invoke("status")`, pending: "command status", expect: [/"status" is built now; remove its line/] },
