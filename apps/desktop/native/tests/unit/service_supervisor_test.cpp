@@ -25,8 +25,10 @@ using test::TempDir;
 
 const std::string kFakeService = std::string(OSKRA_TEST_DIR) + "/fixtures/fake-service.sh";
 
+// How long to wait for something the supervisor will do; not what a test measures. A machine busy
+// with parallel builds can take seconds to start a shell, so the limit is generous.
 template <class Pred>
-bool eventually(Pred pred, std::chrono::milliseconds limit = 5000ms) {
+bool eventually(Pred pred, std::chrono::milliseconds limit = 20000ms) {
     const auto end = Clock::now() + limit;
     while (Clock::now() < end) {
         if (pred()) return true;
@@ -83,14 +85,21 @@ TEST(ServiceSupervisor, ReadinessLineMakesReadyAndExitRestartsAfterOneSecond) {
     EXPECT_GT(first, 0);
     EXPECT_EQ(s.starts().at(0).first, first);
 
+    // The pause runs from the exit to the next start: at least a second after the restart was
+    // asked for, and not much more than a second after the exit was seen.
+    const auto wall_ns = [] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    const long long asked = wall_ns();
     restart_service(*s.sidecar);
     ASSERT_TRUE(eventually([&] { return s.sidecar->pid.load() == 0; }, 1000ms));
+    const long long gone = wall_ns();
     EXPECT_EQ(s.sidecar->service_token(), std::nullopt) << "the token goes with the process";
     ASSERT_TRUE(eventually([&] { return s.starts().size() == 2; }));
     const auto starts = s.starts();
-    const double gap = (starts[1].second - starts[0].second) / 1e9;
-    EXPECT_GT(gap, 1.0);
-    EXPECT_LT(gap, 2.5);
+    EXPECT_GT((starts[1].second - asked) / 1e9, 1.0);
+    EXPECT_LT((starts[1].second - gone) / 1e9, 2.5);
     EXPECT_TRUE(eventually([&] { return s.sidecar->pid.load() == static_cast<std::uint32_t>(starts[1].first); }));
     EXPECT_EQ(s.sidecar->service_token(), std::nullopt) << "the second start never announced itself";
 
@@ -117,7 +126,7 @@ TEST(ServiceSupervisor, CrashingServiceIsRestartedEverySecondWithTheCurrentEnvir
     Supervised s("crash");
     ASSERT_TRUE(eventually([&] { return s.starts().size() >= 2; }));
     s.sidecar->set_env({{"FAKE_OUT", s.dir.str()}, {"FAKE_MODES", "crash"}, {"OSKRA_TIER", "full"}});
-    ASSERT_TRUE(eventually([&] { return s.starts().size() >= 4; }, 8000ms));
+    ASSERT_TRUE(eventually([&] { return s.starts().size() >= 4; }));
     const auto starts = s.starts();
     const auto exits = s.exits();
     // From each exit to the next start: the one-second pause, not the two seconds after a failed
