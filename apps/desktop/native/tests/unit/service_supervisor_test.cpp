@@ -7,6 +7,8 @@
 #include <thread>
 
 #include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include "core/commands/registry.hpp"
 #include "core/service/child_process.hpp"
@@ -38,6 +40,13 @@ bool eventually(Pred pred, std::chrono::milliseconds limit = 20000ms) {
 }
 
 bool process_exists(int pid) { return ::kill(pid, 0) == 0; }
+
+// The clock of /proc/uptime and of a process's start time in /proc.
+double boot_seconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 // One supervised fake service in its own data directory; the test port is never bound by the
 // fake, so tests cannot collide on it.
@@ -71,6 +80,20 @@ public:
         for (long long ns; in >> ns;) out.push_back(ns);
         return out;
     }
+    // On the boot clock, in seconds: when the supervisor created each process, and each crash's exit.
+    std::vector<double> forks() const {
+        std::vector<double> out;
+        std::istringstream in(slurp(dir / "forks"));
+        const double ticks_per_second = static_cast<double>(::sysconf(_SC_CLK_TCK));
+        for (long long ticks; in >> ticks;) out.push_back(static_cast<double>(ticks) / ticks_per_second);
+        return out;
+    }
+    std::vector<double> exits_boot() const {
+        std::vector<double> out;
+        std::istringstream in(slurp(dir / "exits-boot"));
+        for (double seconds; in >> seconds;) out.push_back(seconds);
+        return out;
+    }
     std::string log() const { return slurp(dir / "oskra-desktop.log"); }
 
     TempDir dir;
@@ -85,8 +108,9 @@ TEST(ServiceSupervisor, ReadinessLineMakesReadyAndExitRestartsAfterOneSecond) {
     EXPECT_GT(first, 0);
     EXPECT_EQ(s.starts().at(0).first, first);
 
-    // The pause runs from the exit to the next start: at least a second after the restart was
-    // asked for, and not much more than a second after the exit was seen.
+    // The pause runs from the exit to the next start: the next process starts at least a second
+    // after the restart was asked for, and the supervisor creates it not much more than a second
+    // after the exit was seen.
     const auto wall_ns = [] {
         return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
@@ -94,12 +118,12 @@ TEST(ServiceSupervisor, ReadinessLineMakesReadyAndExitRestartsAfterOneSecond) {
     const long long asked = wall_ns();
     restart_service(*s.sidecar);
     ASSERT_TRUE(eventually([&] { return s.sidecar->pid.load() == 0; }, 1000ms));
-    const long long gone = wall_ns();
+    const double gone = boot_seconds();
     EXPECT_EQ(s.sidecar->service_token(), std::nullopt) << "the token goes with the process";
-    ASSERT_TRUE(eventually([&] { return s.starts().size() == 2; }));
+    ASSERT_TRUE(eventually([&] { return s.starts().size() == 2 && s.forks().size() == 2; }));
     const auto starts = s.starts();
     EXPECT_GT((starts[1].second - asked) / 1e9, 1.0);
-    EXPECT_LT((starts[1].second - gone) / 1e9, 2.5);
+    EXPECT_LT(s.forks()[1] - gone, 2.5);
     EXPECT_TRUE(eventually([&] { return s.sidecar->pid.load() == static_cast<std::uint32_t>(starts[1].first); }));
     EXPECT_EQ(s.sidecar->service_token(), std::nullopt) << "the second start never announced itself";
 
@@ -126,16 +150,16 @@ TEST(ServiceSupervisor, CrashingServiceIsRestartedEverySecondWithTheCurrentEnvir
     Supervised s("crash");
     ASSERT_TRUE(eventually([&] { return s.starts().size() >= 2; }));
     s.sidecar->set_env({{"FAKE_OUT", s.dir.str()}, {"FAKE_MODES", "crash"}, {"OSKRA_TIER", "full"}});
-    ASSERT_TRUE(eventually([&] { return s.starts().size() >= 4; }));
+    ASSERT_TRUE(eventually([&] { return s.starts().size() >= 4 && s.forks().size() >= 4; }));
     const auto starts = s.starts();
     const auto exits = s.exits();
+    const auto forks = s.forks();
+    const auto exits_boot = s.exits_boot();
     // From each exit to the next start: the one-second pause, not the two seconds after a failed
-    // start, plus the time to start a shell.
-    for (std::size_t i = 1; i < starts.size() && i <= exits.size(); ++i) {
-        const double gap = (starts[i].second - exits[i - 1]) / 1e9;
-        EXPECT_GT(gap, 1.0);
-        EXPECT_LT(gap, 2.0);
-    }
+    // start. The next process runs no sooner than a second after the exit, and the supervisor
+    // creates it well before two.
+    for (std::size_t i = 1; i < starts.size() && i <= exits.size(); ++i) EXPECT_GT((starts[i].second - exits[i - 1]) / 1e9, 1.0);
+    for (std::size_t i = 1; i < forks.size() && i <= exits_boot.size(); ++i) EXPECT_LT(forks[i] - exits_boot[i - 1], 2.0);
     EXPECT_NE(slurp(s.dir / "env.4").find("OSKRA_TIER=full\n"), std::string::npos);
 }
 
