@@ -9,7 +9,11 @@ import { splitTokens } from "./logic/tokens.js";
 import { tokenElement } from "./sweep.js";
 
 const BLOCK = 2048;   // characters per block, cut at the next line end
-const EAGER = 8192;   // characters styled at once; later blocks wait until seen
+const AT_ONCE = 8192; // a text up to this long is styled whole, at once
+// Of a longer text, the characters styled at once, about a screenful; later
+// blocks wait until seen. The first frame of a long result costs what these
+// tokens cost to lay out.
+const EAGER = 2048;
 const COLUMNS = 80;   // the field's measure, to estimate a block's height before layout
 
 let watcher = null;
@@ -66,7 +70,7 @@ function style(host, text, bars) {
  */
 export function fillResult(pane, text, bars) {
   stopStyling();
-  if (text.length <= EAGER) return style(pane, text, bars);
+  if (text.length <= AT_ONCE) return style(pane, text, bars);
   const late = [];
   let styled = 0;
   let tokens = 0;
