@@ -1,5 +1,6 @@
 import { parentPort } from 'node:worker_threads';
 import { ServiceError } from '../errors.js';
+import { collectWhenQuiet } from '../memory/idle-gc.js';
 import { tasks as builtIn } from './tasks.js';
 import { Transferring } from './transfer.js';
 
@@ -36,6 +37,10 @@ export function serveTasks(taskModule) {
       parentPort.postMessage({ id, error: toPlain(err) });
     } finally {
       running.delete(id);
+      // A thread that read a large piece holds a heap grown to match until it ends, seconds
+      // later, or until its next task; collected once it has been quiet a moment, it gives that
+      // memory back while it stays warm.
+      collectWhenQuiet();
     }
   }
 }
