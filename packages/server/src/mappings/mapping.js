@@ -13,7 +13,7 @@ export const ALIAS = 'a';
 // string as a view into the whole, so one value of a 10 MB request kept in a mapping would keep
 // all 10 MB alive for as long as the mapping lives; a string joined to another and sliced again
 // is copied flat first.
-export function ownCopy(value) {
+function ownCopy(value) {
   return ` ${value}`.slice(1);
 }
 

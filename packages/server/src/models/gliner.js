@@ -103,7 +103,7 @@ export function chunkInputs(chunk, pieces, prompt, tokenizer, { maxWidth, maxTok
   let length = 2 + prompt.length;
   for (let w = chunk.from; w < chunk.to; w++) length += pieces[w].length;
   length = Math.min(length, maxTokens);
-  const { ids, wordsMask, ones } = buffers.tokens(Math.max(length, maxTokens));
+  const { ids, wordsMask, ones } = buffers.tokens(maxTokens);
   wordsMask.low.fill(0, 0, 2 * length);
   let at = 0;
   ids.low[2 * at++] = tokenizer.cls;
