@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # every target, so that switching between them never rebuilds the whole program.
 WERROR ?= ON
 
-.PHONY: deps build pages server native run test stage \
+.PHONY: deps build pages server native run test stage version \
 	test-native test-server test-pages test-mcp test-drift test-stage
 
 deps:
@@ -52,3 +52,8 @@ test-stage: native server
 # An installation layout under build/stage; `build` does not need it.
 stage: native server
 	bash scripts/stage.sh
+
+# Writes the version in VERSION into every package file and the MCP server (the native build reads
+# VERSION itself). The test command fails while one of them disagrees.
+version:
+	node tools/version/version.mjs

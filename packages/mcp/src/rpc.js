@@ -5,8 +5,9 @@
 import { readPairing } from './pairing.js';
 import { ToolError } from './errors.js';
 import { HANDLERS, TOOLS } from './tools.js';
+import { VERSION } from './version.js';
 
-export const SERVER_INFO = { name: 'oskra', title: 'Oskra', version: '0.14.0' };
+export const SERVER_INFO = { name: 'oskra', title: 'Oskra', version: VERSION };
 export const PROTOCOL_VERSIONS = ['2025-06-18', '2025-03-26', '2024-11-05'];
 
 const PARSE_ERROR = -32700;

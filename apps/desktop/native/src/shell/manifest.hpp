@@ -18,7 +18,7 @@ struct WindowSpec {
 
 struct Manifest {
     std::string_view product_name = "Oskra";
-    std::string_view version = "0.14.0";
+    std::string_view version = OSKRA_VERSION;  // from VERSION, through the build
     std::string_view identifier = "studio.mq.oskra";
     std::string_view description = "Oskra Desktop";
     std::string_view short_name = "oskra-desktop";

@@ -104,14 +104,14 @@ TEST_F(UsageCommands, RecordStampsTheRowAndOverwritesThePagesValues) {
     EXPECT_EQ(r[0]["v"], 1);
     EXPECT_GE(r[0]["ts"].get<std::uint64_t>(), before);
     EXPECT_EQ(r[0]["installId"], install_id(dir.str()));
-    EXPECT_EQ(r[0]["appVersion"], "0.14.0");
+    EXPECT_EQ(r[0]["appVersion"], OSKRA_VERSION);
     EXPECT_EQ(r[0]["os"], "linux");
     EXPECT_EQ(r[0]["inLen"], "1k");
     EXPECT_EQ(r[1], "just text");
     EXPECT_FALSE(std::filesystem::exists(dir / "dev-trace.jsonl"));  // developer mode is off
     // Compact, keys sorted.
     const std::string first_line = test::slurp(dir / "usage.jsonl").substr(0, test::slurp(dir / "usage.jsonl").find('\n'));
-    EXPECT_TRUE(first_line.starts_with(R"({"appVersion":"0.14.0","inLen":"1k","installId":")")) << first_line;
+    EXPECT_TRUE(first_line.starts_with(R"({"appVersion":")" OSKRA_VERSION R"(","inLen":"1k","installId":")")) << first_line;
     EXPECT_EQ(call("protection_stats")->at("texts"), 1);
 }
 
