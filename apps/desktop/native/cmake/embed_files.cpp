@@ -1,7 +1,9 @@
 // Build-time generator: turns files into C++ byte tables that the shell compiles in.
 //
-//   embed_files pages <out.cpp> <dist dir>     every file, brotli-compressed on its own, plus the
-//                                              script-src hashes of main.js and about.js
+//   embed_files pages <out.cpp> <dist dir> [function]
+//                                              every file, brotli-compressed on its own, plus the
+//                                              script-src hashes of main.js and about.js; the
+//                                              table's accessor is embedded_pages() unless named
 //   embed_files blobs <out.cpp> <name=file>... raw bytes, looked up by name
 //
 // The program reads nothing from disk at run time, so whatever the pages need must be here.
@@ -92,7 +94,7 @@ void write_if_changed(const fs::path& path, const std::string& text) {
     if (!out) die("cannot write " + path.string());
 }
 
-int pages(const fs::path& out_path, const fs::path& dir) {
+int pages(const fs::path& out_path, const fs::path& dir, const std::string& function) {
     if (!fs::is_directory(dir)) die("no pages folder at " + dir.string());
     std::vector<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(dir))
@@ -120,8 +122,10 @@ int pages(const fs::path& out_path, const fs::path& dir) {
         die("the pages folder " + dir.string() + " lacks main.js or about.js");
     src << "const EmbeddedFile files[] = {\n";
     for (const auto& row : rows) src << row;
+    // Declared first, for an accessor that page_table.hpp does not name.
     src << "};\n\n}  // namespace\n\n"
-           "const PageTable& embedded_pages() {\n"
+           "const PageTable& " << function << "();\n\n"
+           "const PageTable& " << function << "() {\n"
            "    static const PageTable table{files, {" << c_literal(main_hash) << ", " << c_literal(about_hash)
         << "}};\n    return table;\n}\n\n}  // namespace oskra\n";
     write_if_changed(out_path, src.str());
@@ -151,7 +155,7 @@ int blobs(const fs::path& out_path, int count, char** specs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 4 && std::string(argv[1]) == "pages") return pages(argv[2], argv[3]);
+    if (argc >= 4 && std::string(argv[1]) == "pages") return pages(argv[2], argv[3], argc >= 5 ? argv[4] : "embedded_pages");
     if (argc >= 3 && std::string(argv[1]) == "blobs") return blobs(argv[2], argc - 3, argv + 3);
-    die("usage: embed_files pages <out.cpp> <dir> | blobs <out.cpp> <name=file>...");
+    die("usage: embed_files pages <out.cpp> <dir> [function] | blobs <out.cpp> <name=file>...");
 }

@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include <brotli/encode.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -24,52 +23,18 @@
 #include "shell/url_opener.hpp"
 
 namespace oskra {
+
+// The fixture pages in pages/, packed at build time by the generator that packs the real ones.
+const PageTable& fixture_pages();
+
 namespace {
 
 using json = nlohmann::json;
 
-std::string brotli(const std::string& data) {
-    size_t size = BrotliEncoderMaxCompressedSize(data.size()) + 64;
-    std::string out(size, '\0');
-    BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, data.size(),
-                          reinterpret_cast<const uint8_t*>(data.data()), &size, reinterpret_cast<uint8_t*>(out.data()));
-    out.resize(size);
-    return out;
-}
-
-std::string csp_hash(const std::string& data) {
-    guint8 digest[32];
-    gsize length = sizeof digest;
-    GChecksum* sum = g_checksum_new(G_CHECKSUM_SHA256);
-    g_checksum_update(sum, reinterpret_cast<const guchar*>(data.data()), static_cast<gssize>(data.size()));
-    g_checksum_get_digest(sum, digest, &length);
-    g_checksum_free(sum);
-    gchar* b64 = g_base64_encode(digest, length);
-    std::string out = std::string("'sha256-") + b64 + "'";
-    g_free(b64);
-    return out;
-}
-
-// Small pages of our own, so that the tests do not depend on what the real pages do at boot.
-struct FixturePages {
-    std::vector<std::pair<std::string, std::string>> sources{
-        {"/index.html", "<!doctype html><meta charset=utf-8><title>t</title><script type=module src=./main.js></script>"
-                        "<p id=p>main</p><script>window.inlineRan = true;</script>"},
-        {"/main.js", "window.mainRan = true;"},
-        {"/about.html", "<!doctype html><meta charset=utf-8><script type=module src=./about.js></script><p>about</p>"},
-        {"/about.js", "window.aboutRan = true;"},
-    };
-    std::vector<std::string> packed;
-    std::vector<EmbeddedFile> files;
-    std::string main_hash = csp_hash(sources[1].second), about_hash = csp_hash(sources[3].second);
-    PageTable table;
-
-    FixturePages() {
-        for (auto& [path, text] : sources) packed.push_back(brotli(text));
-        for (size_t i = 0; i < sources.size(); ++i) files.push_back({sources[i].first, packed[i], sources[i].second.size()});
-        table = PageTable{files, {main_hash, about_hash}};
-    }
-};
+// The script-src hashes of pages/main.js and pages/about.js, worked out apart from the program:
+//   openssl dgst -sha256 -binary pages/main.js | base64
+const std::string kMainHash = "'sha256-wSkijJbzABBQyaVzc+EeFgphfktwW8CKYlsrRfNmU/c='";
+const std::string kAboutHash = "'sha256-dII2QUngIIJl7PQzUz2ZpTW5B1yd+XapOPEWYlcqCzE='";
 
 // Counts connections; a request that the policy blocks never arrives.
 class LoopbackServer {
@@ -147,8 +112,7 @@ class ShellTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
-        s_pages = new FixturePages;
-        s_context = new AppContext(build_context(s_pages->table));
+        s_context = new AppContext(build_context(fixture_pages()));
     }
 
     void SetUp() override {
@@ -183,7 +147,6 @@ protected:
 
     WebKitWebView* view() { return app->main_window()->view(); }
 
-    static inline FixturePages* s_pages = nullptr;
     static inline AppContext* s_context = nullptr;
     std::shared_ptr<Sidecar> sidecar;
     std::unique_ptr<ShellApp> app;
@@ -224,7 +187,7 @@ TEST_F(ShellTest, PageBridgeResolvesAndRejectsWithPlainTexts) {
     EXPECT_TRUE(bad["error"].get<std::string>().starts_with("invalid args `enabled` for command `set_dev_mode`: "))
         << bad;
 
-    EXPECT_EQ(settle(view(), "window.oskra.app.version()")["value"], "0.14.0");
+    EXPECT_EQ(settle(view(), "window.oskra.app.version()")["value"], OSKRA_VERSION);
 }
 
 TEST_F(ShellTest, EventsReachListenersFromAnyThread) {
@@ -240,7 +203,7 @@ TEST_F(ShellTest, EventsReachListenersFromAnyThread) {
 
 TEST_F(ShellTest, EveryResponseCarriesThePolicyAndOtherOriginsAreBlocked) {
     const std::string policy = "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; "
-                               "script-src 'self' " + s_pages->main_hash + " " + s_pages->about_hash;
+                               "script-src 'self' " + kMainHash + " " + kAboutHash;
     auto served = eval(view(), "const out = []; for (const p of ['/', '/index.html', '/main.js', '/nope.js']) {"
                                " const r = await fetch(p); out.push([r.status, r.headers.get('content-security-policy')]); }"
                                " return out;");
