@@ -3,11 +3,15 @@
 #include <clocale>
 #include <cstdlib>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "core/service/child_process.hpp"
+#include "core/service/country_codes.hpp"
 #include "core/service/environment.hpp"
 #include "core/service/intensity.hpp"
 #include "core/service/ocr_langs.hpp"
@@ -83,6 +87,13 @@ TEST(ServiceEnv, ComposedRowsFollowSettingsModelsAndPersistence) {
         {"standard: no model, OCR or linkage rows even when installed",
          {{"intensity", "standard"}, {"countries", {"XX"}}}, {.lite = true, .model = true, .ocr = true}, false,
          {"OSKRA_AUDIT_DB=<data>/audit.db", "OSKRA_TIER=regex", "OSKRA_COUNTRIES=XX"}},
+        {"country entries that are not codes are passed over, in OCR languages too",
+         {{"countries", {" es", "ESP", "", "e1", "\xC3\xA9s", "fr", "GB"}}}, {.lite = true, .ocr = true}, false,
+         {"OSKRA_AUDIT_DB=<data>/audit.db", "OSKRA_TIER=lite", "OSKRA_MODEL_DIR=<lite>",
+          "OSKRA_OCR_ASSETS_DIR=<data>/tesseract", "OSKRA_OCR_LANGS=fra,eng", "OSKRA_LINKAGE=1",
+          "OSKRA_COUNTRIES=fr,GB"}},
+        {"no usable country means all of them", {{"intensity", "standard"}, {"countries", {"e s"}}}, {}, false,
+         {"OSKRA_AUDIT_DB=<data>/audit.db", "OSKRA_TIER=regex"}},
         {"upper-case HIGH is not a level", {{"intensity", "HIGH"}}, {.lite = true}, false,
          {"OSKRA_AUDIT_DB=<data>/audit.db", "OSKRA_TIER=regex"}},
         {"high with OCR and no countries: every language", json::object(), {.lite = true, .ocr = true}, false,
@@ -113,6 +124,32 @@ TEST(ServiceEnv, ComposedRowsFollowSettingsModelsAndPersistence) {
         const bool wants_unmask_root = std::ranges::any_of(c.expected, [](const std::string& row) { return row.starts_with("OSKRA_UNMASK_ROOT"); });
         EXPECT_EQ(std::filesystem::is_directory(data / "unmask"), wants_unmask_root);
     }
+}
+
+// A damaged countries entry once made every start fail with E2BIG: one value past the kernel's
+// 128 KiB per string, or a list of codes that never ends.
+TEST(ServiceEnv, DamagedCountriesStillLetTheServiceStart) {
+    TempDir data, lite;
+    json countries = json::array({std::string(300 * 1024, 'E')});
+    for (int i = 0; i < 100000; ++i) countries.push_back("ES");
+    write_file(data / "oskra-settings.json", json{{"intensity", "standard"}, {"countries", countries}}.dump());
+    const EnvList env = compose_env(data.str(), lite.str(), std::nullopt);
+    const auto row = std::ranges::find(env, std::string("OSKRA_COUNTRIES"), &EnvList::value_type::first);
+    ASSERT_NE(row, env.end());
+    EXPECT_EQ(row->second.size(), kMaxCountries * 3 - 1);
+
+    const char* const base[] = {"PATH=/usr/bin:/bin", nullptr};
+    auto child = spawn_child("true", {}, compose_environ(base, env));
+    ASSERT_TRUE(child) << child.error();
+    ::close(child->stdout_fd);
+    ::close(child->stderr_fd);
+    if (child->pidfd >= 0) ::close(child->pidfd);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child->pid, &status, 0), child->pid);
+    EXPECT_NE(test::slurp(data / "oskra-desktop.log")
+                  .find("[oskra-desktop] countries setting: 99937 of 100001 entries passed over (not country codes, or "
+                        "more than 64)\n"),
+              std::string::npos);
 }
 
 TEST(ServiceEnv, RecomposeSwapsTheListIntoSidecar) {

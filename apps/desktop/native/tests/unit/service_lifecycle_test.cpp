@@ -106,7 +106,18 @@ TEST_F(Lifecycle, PersistOffDropsTheRowsAndTheStore) {
 TEST_F(Lifecycle, SettingCommandsRestartWithTheNewEnvironment) {
     start("ready");
     EXPECT_EQ(run("set_intensity", {{"level", "High"}}), fail("invalid intensity: High"));
+    // Every code reaches the service's environment, so what cannot be one is refused whole.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"es", " fr"}, "invalid country code: \" fr\""},
+        {{"ESP"}, "invalid country code: \"ESP\""},
+        {{""}, "invalid country code: \"\""},
+        {{"\xC3\xA9s"}, "invalid country code: \"\u00e9s\""},
+        {{std::string(300 * 1024, 'E')}, "invalid country code: \"EEEEEEEEEEEEEEEE\"..."},
+        {std::vector<std::string>(65, "es"), "too many countries: 65 (at most 64)"},
+    };
+    for (const auto& [countries, error] : refused) EXPECT_EQ(run("set_countries", {{"countries", countries}}), fail(error));
     EXPECT_FALSE(exists("oskra-settings.json"));
+    EXPECT_EQ(starts(), 1u);
     EXPECT_EQ(run("set_countries", {{"countries", {"es", "gb"}}}), json(nullptr));
     ASSERT_TRUE(eventually([&] { return starts() == 2 && sidecar->service_token().has_value(); }));
     EXPECT_NE(slurp(dir / "env.2").find("OSKRA_COUNTRIES=es,gb\n"), std::string::npos);

@@ -7,6 +7,7 @@
 #include "core/commands/replies.hpp"
 #include "core/log/log.hpp"
 #include "core/paths/paths.hpp"
+#include "core/service/country_codes.hpp"
 #include "core/service/environment.hpp"
 #include "core/service/intensity.hpp"
 #include "core/service/loopback.hpp"
@@ -31,6 +32,12 @@ std::string debug_list(const std::vector<std::string>& items) {
         out += debug_quote(items[i]);
     }
     return out + "]";
+}
+
+// A code as an error names it: a long one is damage, not something anyone needs to read whole.
+std::string shown_code(std::string_view code) {
+    constexpr std::size_t kShown = 16;
+    return code.size() <= kShown ? debug_quote(code) : debug_quote(code.substr(0, kShown)) + "...";
 }
 
 std::string mapping_store_path(const std::string& data_dir) { return data_path(data_dir, "mappings.enc"); }
@@ -117,6 +124,10 @@ Result<json> set_persist(CommandContext& ctx, const Args& args) {
 
 Result<json> set_countries(CommandContext& ctx, const Args& args) {
     const std::vector<std::string> countries = args.texts("countries");
+    for (const std::string& code : countries)
+        if (!is_country_code(code)) return fail(fmt::format("invalid country code: {}", shown_code(code)));
+    if (countries.size() > kMaxCountries)
+        return fail(fmt::format("too many countries: {} (at most {})", countries.size(), kMaxCountries));
     const std::string data_dir = ctx.sidecar->dir();
     update_setting(data_dir, settings_key::countries, json(countries));
     apply_and_restart(*ctx.sidecar);

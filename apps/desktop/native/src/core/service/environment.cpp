@@ -2,8 +2,12 @@
 
 #include <mutex>
 
+#include <fmt/format.h>
+
 #include "base/fs/create_dirs.hpp"
+#include "core/log/log.hpp"
 #include "core/paths/paths.hpp"
+#include "core/service/country_codes.hpp"
 #include "core/service/intensity.hpp"
 #include "core/service/ocr_langs.hpp"
 #include "core/service/presence.hpp"
@@ -26,7 +30,11 @@ EnvList compose_env(const std::string& data_dir, const std::string& lite_dir,
     const std::string intensity = effective_intensity(data_dir, lite_dir);
     const bool above_standard = intensity != "standard";
     const SettingsRecord settings = load_settings_record(data_dir);
-    const std::vector<std::string>& countries = settings.countries;
+    const std::vector<std::string> countries = usable_countries(settings.countries);
+    if (countries.size() < settings.countries.size())
+        log_line(data_dir, fmt::format("[oskra-desktop] countries setting: {} of {} entries passed over (not country "
+                                       "codes, or more than {})",
+                                       settings.countries.size() - countries.size(), settings.countries.size(), kMaxCountries));
 
     EnvList env;
     env.emplace_back("OSKRA_AUDIT_DB", data_path(data_dir, "audit.db"));
