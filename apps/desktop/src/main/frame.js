@@ -3,7 +3,7 @@
 import { $, h, icon, storageGet } from "./dom.js";
 import { bridge, invoke } from "./bridge.js";
 import { S, hooks } from "./state.js";
-import { themePin, badgeLook } from "./logic/labels.js";
+import { themePin, badgeLook, problemLine } from "./logic/labels.js";
 
 export function applyTheme(stored) {
   const root = document.documentElement;
@@ -109,6 +109,7 @@ export function setBadge(reply) {
   const badge = $("tierBadge");
   badge.className = look.cls;
   $("tierText").textContent = look.text;
+  badge.title = problemLine(reply);
 }
 
 export function reflectDevBanner() {

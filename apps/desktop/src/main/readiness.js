@@ -2,7 +2,11 @@
 // the service starts or restarts, every 5 s once it is ready.
 import { invoke } from "./bridge.js";
 import { S, hooks } from "./state.js";
-import { setBadge } from "./frame.js";
+import { setBadge, setStatus } from "./frame.js";
+import { problemLine } from "./logic/labels.js";
+
+// The problem last put on the status line, so each one is said once and not at every poll.
+let saidProblem = "";
 
 export async function refreshStatus() {
   try {
@@ -10,6 +14,9 @@ export async function refreshStatus() {
     S.lastStatus = reply && typeof reply === "object" ? reply : {};
     S.ready = S.lastStatus.ready === true;
     setBadge(S.lastStatus);
+    const problem = problemLine(S.lastStatus);
+    if (problem && problem !== saidProblem) setStatus(problem, "error");
+    saidProblem = problem;
     hooks.renderEngineRow(S.lastStatus);
     return S.ready;
   } catch {

@@ -49,6 +49,32 @@ describe("boot and readiness", () => {
     await context.close();
   });
 
+  test("what keeps the service from working is said once on the status line and kept on the badge", async () => {
+    const failing = "The masking service cannot be started: Argument list too long (os error 7)";
+    const { page, context } = await env.open("index.html", {
+      storage: { "oskra.onboarded": "1" },
+      cfg: { replies: { status: { ready: false, problem: failing } } },
+    });
+    await page.waitForFunction(() => document.getElementById("tierBadge").className === "badge err");
+    assert.equal(await page.locator("#tierText").textContent(), "sidecar down");
+    assert.equal(await page.locator("#tierBadge").getAttribute("title"), failing);
+    assert.equal(await statusText(page), failing);
+    // Said once: another message stays on the line while the same problem is polled again.
+    await page.evaluate(() => window.__fake.calls.length = 0);
+    await page.evaluate(() => { document.querySelector("#status span").textContent = "other"; });
+    await page.waitForFunction(() => window.__fake.calls.filter((c) => c.cmd === "status").length >= 2);
+    assert.equal(await statusText(page), "other");
+
+    await page.evaluate(() => {
+      window.__fake.replies.status = { ready: true, tier: "regex", problem: "mapping store cannot be written (EROFS: the data folder is read-only)" };
+    });
+    await page.waitForFunction(() => document.getElementById("tierText").textContent === "lite · offline");
+    assert.equal(await statusText(page), "Mapping store cannot be written (EROFS: the data folder is read-only)");
+    await page.evaluate(() => { window.__fake.replies.status = { ready: true, tier: "regex" }; });
+    await page.waitForFunction(() => document.getElementById("tierBadge").title === "", null, { timeout: 7000 });
+    await context.close();
+  });
+
   test("onboarding: Lite, and Full with the model installed", async () => {
     const { page, context } = await env.open("index.html", {
       cfg: { replies: { status: { ready: true, tier: "full", modelInstalled: true } } },

@@ -1,7 +1,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import {
-  lenBucket, tierLabel, badgeLook, modeHint, mapStateTexts, progressPercent, themePin, aboutEngineText,
+  lenBucket, tierLabel, badgeLook, problemLine, modeHint, mapStateTexts, progressPercent, themePin, aboutEngineText,
 } from "../../src/main/logic/labels.js";
 import { TOKEN_RE, splitTokens, formatCounts, distinctTokens } from "../../src/main/logic/tokens.js";
 import { buildExampleReply } from "../../src/main/logic/reply.js";
@@ -23,6 +23,21 @@ test("engine badge looks", () => {
   assert.deepEqual(badgeLook({ ready: false, tier: "full" }), { cls: "badge pending", text: "starting…" });
   assert.deepEqual(badgeLook({}), { cls: "badge pending", text: "starting…" });
   assert.deepEqual(badgeLook({ ready: true, tier: "regex" }), { cls: "badge", text: "lite · offline" });
+  // A problem while not ready is a start that keeps failing; while ready the badge stays.
+  assert.deepEqual(badgeLook({ ready: false, problem: "The masking service cannot be started" }), { cls: "badge err", text: "sidecar down" });
+  assert.deepEqual(badgeLook({ ready: true, tier: "full", problem: "mapping store cannot be written" }), { cls: "badge", text: "full · offline" });
+});
+
+test("problem lines", () => {
+  const cases = [
+    [{ problem: "mapping store cannot be written (EROFS)" }, "Mapping store cannot be written (EROFS)"],
+    [{ problem: "The masking service cannot be started" }, "The masking service cannot be started"],
+    [{ problem: "" }, ""],
+    [{ problem: 7 }, ""],
+    [{}, ""],
+    [null, ""],
+  ];
+  for (const [reply, want] of cases) assert.equal(problemLine(reply), want, JSON.stringify(reply));
 });
 
 test("About engine line", () => {

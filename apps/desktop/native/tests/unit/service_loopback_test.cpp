@@ -99,7 +99,7 @@ TEST(BridgeTransport, RefusedConnectionNamesTheUrl) {
     sidecar.set_service_token("t");
     EXPECT_EQ(post_json(sidecar, "/mask", json::object()),
               fail(fmt::format("error sending request for url (http://127.0.0.1:{}/mask)", port)));
-    EXPECT_EQ(health_tier(port), "");
+    EXPECT_EQ(service_health(port).tier, "");
 }
 
 TEST_F(Bridge, ProxyVariablesAreIgnored) {
@@ -129,6 +129,34 @@ TEST_F(Bridge, StatusReadsTierWithoutTokenAndLogsEveryCall) {
               std::string::npos);
     EXPECT_NE(log.find("[oskra-desktop] status: ready=true tier=\"\" model_present=false installed=false\n"),
               std::string::npos);
+}
+
+TEST_F(Bridge, StatusSaysWhatKeepsTheServiceFromWorking) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> start_failure;
+        std::string health;
+        std::optional<std::string> problem;  // nullopt: the member is absent
+    };
+    const std::string store = "mapping store cannot be written (EROFS: the data folder is read-only)";
+    const std::vector<Case> cases = {
+        {"nothing wrong", std::nullopt, R"({"tier":"regex"})", std::nullopt},
+        {"the service's own problem", std::nullopt, json{{"tier", "regex"}, {"problem", store}}.dump(), store},
+        {"a problem that is not text", std::nullopt, R"({"tier":"regex","problem":7})", std::nullopt},
+        {"an empty problem", std::nullopt, R"({"tier":"regex","problem":""})", std::nullopt},
+        {"a start that keeps failing, with nothing answering", "cannot be started", "not json", "cannot be started"},
+        {"a start failure comes first", "cannot be started", json{{"problem", store}}.dump(), "cannot be started"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sidecar->set_start_failure(c.start_failure);
+        server.route("/health", {200, c.health});
+        const auto status = run("status");
+        ASSERT_TRUE(status);
+        if (c.problem) EXPECT_EQ(status->value("problem", json()), *c.problem);
+        else EXPECT_FALSE(status->contains("problem"));
+        EXPECT_EQ(status->size(), c.problem ? 7u : 6u);
+    }
 }
 
 TEST_F(Bridge, MaskSendsOnlyGivenKeysAndSpansInDeveloperMode) {

@@ -203,6 +203,47 @@ TEST(ServiceSupervisor, MissingNodeIsRetriedEveryTwoSeconds) {
     EXPECT_EQ(sidecar->pid.load(), 0u);
 }
 
+TEST(ServiceSupervisor, StartThatKeepsFailingIsReportedUntilTheServiceIsReady) {
+    // Side by side: a service that dies before it is ready, one that is only ever stopped by this
+    // program before it is ready, and a node command that cannot be started.
+    Supervised dying("fail,fail,fail,ready");
+    Supervised restarted("never");
+    // Stopped and joined however the test ends, an assertion that returns early included.
+    struct Loop {
+        TempDir dir;
+        std::shared_ptr<Sidecar> sidecar = std::make_shared<Sidecar>("b", "a", 1);
+        std::thread thread;
+        void stop() {
+            sidecar->stopping.store(true);
+            if (thread.joinable()) thread.join();
+        }
+        ~Loop() { stop(); }
+    } missing;
+    missing.sidecar->set_dir(missing.dir.str());
+    missing.thread = std::thread(supervise, missing.sidecar, ServiceCommand{"/nonexistent/node", "server.js", missing.dir.str()});
+
+    // Three starts with a second between them: on a loaded machine that takes a while.
+    const std::string died = "The masking service stops before it is ready (exit status 1); the log says why";
+    ASSERT_TRUE(eventually([&] { return dying.sidecar->start_failure() == died; }, 15000ms));
+    EXPECT_EQ(dying.starts().size(), 3u) << "two failed starts are not reported yet";
+    ASSERT_TRUE(eventually([&] { return dying.sidecar->service_token() == "tok-4"; }, 10000ms));
+    EXPECT_EQ(dying.sidecar->start_failure(), std::nullopt) << "a ready service has no start failure";
+    const std::string log = dying.log();
+    EXPECT_NE(log.find("[oskra-desktop] sidecar keeps failing to start: " + died + "\n"), std::string::npos);
+    EXPECT_NE(log.find("cannot listen\n"), std::string::npos) << "the service's own words are in the log";
+
+    for (std::size_t n = 2; n <= 4; ++n) {
+        restart_service(*restarted.sidecar);
+        ASSERT_TRUE(eventually([&] { return restarted.starts().size() == n; }, 10000ms));
+    }
+    EXPECT_EQ(restarted.sidecar->start_failure(), std::nullopt);
+
+    EXPECT_TRUE(eventually([&] { return missing.sidecar->start_failure().has_value(); }, 10000ms));
+    missing.stop();
+    EXPECT_EQ(missing.sidecar->start_failure(),
+              "The masking service cannot be started: No such file or directory (os error 2)");
+}
+
 TEST(ServiceShutdown, TermThenKillAfterPointEightSeconds) {
     Supervised s("ignore-term");
     ASSERT_TRUE(eventually([&] { return s.sidecar->service_token().has_value(); }));

@@ -20,7 +20,16 @@ export function tierLabel(tier) {
 export function badgeLook(reply) {
   if (reply === null) return { cls: "badge err", text: "sidecar down" };
   if (reply && reply.ready === true) return { cls: "badge", text: tierLabel(reply.tier) };
+  // A start that keeps failing is not a start under way.
+  if (problemLine(reply)) return { cls: "badge err", text: "sidecar down" };
   return { cls: "badge pending", text: "starting…" };
+}
+
+/** What keeps the service from working, as a sentence; "" when the reply names nothing. */
+export function problemLine(reply) {
+  const problem = reply?.problem;
+  if (typeof problem !== "string" || problem === "") return "";
+  return problem[0].toUpperCase() + problem.slice(1);
 }
 
 export function modeHint(mode, persist, hasMapping) {

@@ -48,6 +48,10 @@ public:
     std::optional<PersistPair> persist() const { std::lock_guard l(m_persist_mu); return m_persist; }
     void set_persist(std::optional<PersistPair> p) { std::lock_guard l(m_persist_mu); m_persist = std::move(p); }
 
+    // Why the service keeps failing to start, in words for the user; absent while it starts.
+    std::optional<std::string> start_failure() const { std::lock_guard l(m_start_failure_mu); return m_start_failure; }
+    void set_start_failure(std::optional<std::string> f) { std::lock_guard l(m_start_failure_mu); m_start_failure = std::move(f); }
+
     std::atomic<std::uint32_t> pid{0};
     const std::uint16_t port;
     std::atomic<bool> stopping{false};
@@ -65,6 +69,8 @@ private:
     std::string m_lite;
     mutable std::mutex m_persist_mu;
     std::optional<PersistPair> m_persist;
+    mutable std::mutex m_start_failure_mu;
+    std::optional<std::string> m_start_failure;
 };
 
 }  // namespace oskra

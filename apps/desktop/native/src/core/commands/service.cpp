@@ -45,14 +45,15 @@ std::string mapping_store_path(const std::string& data_dir) { return data_path(d
 Result<json> status(CommandContext& ctx, const Args&) {
     Sidecar& sidecar = *ctx.sidecar;
     const bool ready = sidecar.service_token().has_value();
-    const std::string tier = health_tier(sidecar.port);
+    const ServiceHealth health = service_health(sidecar.port);
+    const std::string& tier = health.tier;
     const std::string data_dir = sidecar.dir();
     const bool model = model_present(data_dir);
     const bool installed = model || tier == "full";
     log_line(data_dir, fmt::format("[oskra-desktop] status: ready={} tier={} model_present={} installed={}", ready,
                                    debug_quote(tier), model, installed));
     const std::string lite_dir = sidecar.lite();
-    return json{
+    json result{
         {"ready", ready},
         {"tier", tier},
         {"modelInstalled", installed},
@@ -60,6 +61,11 @@ Result<json> status(CommandContext& ctx, const Args&) {
         {"effectiveIntensity", effective_intensity(data_dir, lite_dir)},
         {"liteReady", lite_present(lite_dir)},
     };
+    // Only while something is wrong: a start that keeps failing, else what the service says
+    // keeps it from working, so the page can tell the user why nothing gets masked.
+    std::string problem = sidecar.start_failure().value_or(health.problem);
+    if (!problem.empty()) result["problem"] = std::move(problem);
+    return result;
 }
 
 Result<json> mask(CommandContext& ctx, const Args& args) {

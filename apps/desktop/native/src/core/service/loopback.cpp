@@ -97,14 +97,17 @@ Result<json> post_json(const Sidecar& sidecar, const std::string& path, const js
     return fail("request failed");
 }
 
-std::string health_tier(std::uint16_t port) {
+ServiceHealth service_health(std::uint16_t port) {
     const std::string url = fmt::format("http://127.0.0.1:{}/health", port);
     Result<Reply> reply = exchange(url, nullptr, nullptr);
-    if (!reply) return "";
+    if (!reply) return {};
     std::optional<json> value = parse(reply->body);
-    if (!value || !value->is_object()) return "";
-    const auto tier = value->find("tier");
-    return tier != value->end() && tier->is_string() ? tier->get<std::string>() : "";
+    if (!value || !value->is_object()) return {};
+    const auto text = [&](const char* key) {
+        const auto it = value->find(key);
+        return it != value->end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    return {.tier = text("tier"), .problem = text("problem")};
 }
 
 }  // namespace oskra

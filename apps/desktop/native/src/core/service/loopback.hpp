@@ -17,7 +17,13 @@ namespace oskra {
 // reply outside 2xx with its "error" text, or "request failed".
 Result<nlohmann::json> post_json(const Sidecar& sidecar, const std::string& path, const nlohmann::json& body);
 
-// The "tier" member of GET /health, sent without a token; empty when anything goes wrong.
-std::string health_tier(std::uint16_t port);
+// What GET /health, sent without a token, says: the "tier" member, and the "problem" member that
+// says what keeps the service from working (a mapping store it cannot write). Each is empty when
+// absent, not text, or when anything goes wrong.
+struct ServiceHealth {
+    std::string tier;
+    std::string problem;
+};
+ServiceHealth service_health(std::uint16_t port);
 
 }  // namespace oskra

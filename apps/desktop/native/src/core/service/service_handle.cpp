@@ -35,6 +35,7 @@ std::uint64_t ServiceHandle::attach(int pid, int pidfd) {
     m_attached = true;
     m_pid = pid;
     m_pidfd = pidfd;
+    m_signalled = false;
     m_wipe_after_exit = std::exchange(m_pending_wipe, {});
     m_starting = false;
     if (std::exchange(m_restart_pending, false)) signal_locked(SIGTERM);
@@ -53,9 +54,10 @@ std::vector<std::string> ServiceHandle::detach(std::uint64_t generation) {
 
 bool ServiceHandle::signal_locked(int sig) {
     if (!m_attached || m_pid <= 0) return false;  // kill(0) or kill(-1) would reach far more than the child
-    if (m_pidfd >= 0) return send_through_pidfd(m_pidfd, sig) == 0;
     // Without a pidfd the id is still safe here: the child is attached, so it has not been reaped.
-    return ::kill(m_pid, sig) == 0;
+    const bool sent = m_pidfd >= 0 ? send_through_pidfd(m_pidfd, sig) == 0 : ::kill(m_pid, sig) == 0;
+    m_signalled = m_signalled || sent;
+    return sent;
 }
 
 bool ServiceHandle::signal(int sig) {
@@ -81,6 +83,11 @@ bool ServiceHandle::request_restart(const std::optional<std::string>& wipe_path)
 bool ServiceHandle::attached() const {
     std::lock_guard lock(m_mu);
     return m_attached;
+}
+
+bool ServiceHandle::signalled() const {
+    std::lock_guard lock(m_mu);
+    return m_signalled;
 }
 
 bool ServiceHandle::while_current(std::uint64_t generation, const std::function<void()>& action) {

@@ -32,6 +32,9 @@ public:
     // Sends the signal to the attached child; false when none is attached or the send failed.
     bool signal(int sig);
     bool attached() const;
+    // Whether a signal reached the attached child, or the last one until the next attach: an exit
+    // this program asked for is no failure of the service.
+    bool signalled() const;
     // Asks the service to restart (SIGTERM): at once for an attached child, at attach for one being
     // started. `wipe_path` is deleted again after that child has exited, so a store that it writes
     // while it shuts down does not come back. True when a signal was sent now.
@@ -48,6 +51,7 @@ private:
     mutable std::mutex m_mu;
     std::uint64_t m_generation = 0;
     bool m_attached = false;
+    bool m_signalled = false;
     int m_pid = 0;
     int m_pidfd = -1;
     std::vector<std::string> m_wipe_after_exit;

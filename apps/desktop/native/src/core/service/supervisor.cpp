@@ -23,6 +23,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::string_view kReadyPrefix = "OSKRA_TOKEN=";
+// Starts in a row that fail before the service announces itself; at this many the user is told,
+// so that one bad start (a port just taken) is not reported, and a start that never works is.
+constexpr int kFailedStartsReported = 3;
 
 // Standard output matters only for the readiness line. A line that is not text is skipped rather
 // than ending the reader: a reader that stops leaves the pipe to fill, and the service would block
@@ -35,7 +38,9 @@ void read_service_stdout(std::string data_dir, int fd, std::shared_ptr<Sidecar> 
         if (!token) return;
         const bool current = sidecar->service.while_current(
             generation, [&] { sidecar->set_service_token(std::move(*token)); });
-        if (current) log_line(data_dir, fmt::format("[oskra-desktop] sidecar ready on 127.0.0.1:{}", sidecar->port));
+        if (!current) return;
+        sidecar->set_start_failure(std::nullopt);
+        log_line(data_dir, fmt::format("[oskra-desktop] sidecar ready on 127.0.0.1:{}", sidecar->port));
     });
 }
 
@@ -52,9 +57,19 @@ std::optional<std::string> own_tier() {
 }
 
 // Blocks until the child has exited, leaving it unreaped so that its id stays reserved.
-void wait_for_exit(int pid) {
+siginfo_t wait_for_exit(int pid) {
     siginfo_t info{};
     while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
+    return info;
+}
+
+std::string exit_text(const siginfo_t& info) {
+    switch (info.si_code) {
+        case CLD_EXITED: return fmt::format("exit status {}", info.si_status);
+        case CLD_KILLED:
+        case CLD_DUMPED: return fmt::format("ended by signal {}", info.si_status);
+        default: return "ended";
     }
 }
 
@@ -117,6 +132,12 @@ std::string service_tier(const EnvList& composed, const std::optional<std::strin
 }
 
 void supervise(std::shared_ptr<Sidecar> sidecar, ServiceCommand command) {
+    int failed_starts = 0;
+    const auto failed_start = [&](std::string why) {
+        if (++failed_starts < kFailedStartsReported || sidecar->start_failure() == why) return;
+        log_line(command.data_dir, fmt::format("[oskra-desktop] sidecar keeps failing to start: {}", why));
+        sidecar->set_start_failure(std::move(why));
+    };
     while (!sidecar->stopping.load()) {
         // Before the environment is read, so that a restart asked while this child starts with
         // the old one still reaches it.
@@ -130,6 +151,7 @@ void supervise(std::shared_ptr<Sidecar> sidecar, ServiceCommand command) {
         Result<SpawnedChild> spawned = spawn_child(command.node, {command.server_js}, compose_environ(environ, entries));
         if (!spawned) {
             log_line(command.data_dir, fmt::format("[oskra-desktop] spawn failed ({}): {}", command.node, spawned.error()));
+            failed_start(fmt::format("The masking service cannot be started: {}", spawned.error()));
             std::this_thread::sleep_for(2s);
             continue;
         }
@@ -141,14 +163,21 @@ void supervise(std::shared_ptr<Sidecar> sidecar, ServiceCommand command) {
         if (sidecar->stopping.load()) sidecar->service.signal(SIGTERM);
         if (!start_readers(sidecar, command, child, generation)) sidecar->service.signal(SIGKILL);
 
-        wait_for_exit(child.pid);
+        const siginfo_t exit = wait_for_exit(child.pid);
+        const bool asked_to_stop = sidecar->service.signalled();
         const std::vector<std::string> wipe = sidecar->service.detach(generation);
+        // Detached: a readiness line of this process read from now on no longer counts.
+        const bool announced = sidecar->service_token().has_value();
         sidecar->set_service_token(std::nullopt);
         sidecar->pid.exchange(0);
         for (const std::string& path : wipe) std::remove(path.c_str());
         reap(child.pid);
 
         if (sidecar->stopping.load()) return;
+        if (announced) failed_starts = 0;
+        else if (!asked_to_stop)
+            failed_start(fmt::format("The masking service stops before it is ready ({}); the log says why",
+                                     exit_text(exit)));
         log_line(command.data_dir, "[oskra-desktop] sidecar exited; restarting in 1s");
         std::this_thread::sleep_for(1s);
     }
