@@ -5,6 +5,8 @@
 #include <csignal>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "core/commands/registry.hpp"
 #include "core/service/supervisor.hpp"
 #include "test_support.hpp"
@@ -83,9 +85,20 @@ protected:
 TEST_F(Lifecycle, ForgetMappingsKeepsTheStoreGoneWhenTheOldServiceFlushesOnExit) {
     start("write-on-term,ready");
     write_file(store(), "old mappings");
+    // Stores the service set aside go too; what only looks like one, or a folder with content, stays.
+    write_file(dir / "mappings.enc.unreadable-20250101T000000Z-a1b2c3", "a store another key wrote");
+    std::filesystem::create_directory(dir / "mappings.enc.unreadable-20250102T000000Z-d4e5f6");
+    ASSERT_EQ(::mkfifo((dir / "mappings.enc.unreadable-20250103T000000Z-0a0b0c").c_str(), 0600), 0);
+    write_file(dir / "mappings.enc.unreadable-20250104T000000Z-ffffff/note.txt", "a user's file");
+    write_file(dir / "mappings.enc.bak", "kept");
     EXPECT_EQ(run("forget_mappings"), json(nullptr));
     ASSERT_TRUE(eventually([&] { return sidecar->service_token() == "tok-2"; }));
     EXPECT_FALSE(exists("mappings.enc")) << "the old process wrote it while exiting; it was wiped again";
+    for (const char* gone : {"mappings.enc.unreadable-20250101T000000Z-a1b2c3", "mappings.enc.unreadable-20250102T000000Z-d4e5f6",
+                             "mappings.enc.unreadable-20250103T000000Z-0a0b0c"})
+        EXPECT_FALSE(exists(gone)) << gone;
+    EXPECT_TRUE(exists("mappings.enc.unreadable-20250104T000000Z-ffffff/note.txt"));
+    EXPECT_TRUE(exists("mappings.enc.bak"));
     EXPECT_NE(slurp(dir / "oskra-desktop.log").find("[oskra-desktop] mappings forgotten (disk wiped + sidecar bounced)\n"),
               std::string::npos);
 }
@@ -138,15 +151,15 @@ TEST_F(Lifecycle, FactoryResetNeedsDeveloperModeThenStopsForGood) {
     EXPECT_FALSE(sidecar->stopping.load());
 
     write_file(dir / "oskra-settings.json", R"({"devMode":true})");
-    for (const char* f : {"mappings.enc", "usage.jsonl", "dev-trace.jsonl", "audit.db", "tesseract/worker.min.js",
-                          "unmask/keep"})
+    for (const char* f : {"mappings.enc", "mappings.enc.unreadable-20250101T000000Z-a1b2c3", "usage.jsonl",
+                          "dev-trace.jsonl", "audit.db", "tesseract/worker.min.js", "unmask/keep"})
         write_file(dir / f, "x");
     const int pid = static_cast<int>(sidecar->pid.load());
     EXPECT_EQ(run("factory_reset", {{"includeModels", false}}), json(nullptr));
     EXPECT_FALSE(sidecar->service.attached()) << "SIGKILL followed the ignored SIGTERM";
     EXPECT_TRUE(eventually([&] { return ::kill(pid, 0) != 0; }));
-    for (const char* f : {"oskra-settings.json", "mappings.enc", "usage.jsonl", "dev-trace.jsonl", "audit.db",
-                          "oskra-desktop.log"})
+    for (const char* f : {"oskra-settings.json", "mappings.enc", "mappings.enc.unreadable-20250101T000000Z-a1b2c3",
+                          "usage.jsonl", "dev-trace.jsonl", "audit.db", "oskra-desktop.log"})
         EXPECT_FALSE(exists(f)) << f;
     EXPECT_TRUE(exists("models/x"));
     EXPECT_TRUE(exists("tesseract/worker.min.js"));

@@ -1,6 +1,7 @@
 // Commands that drop what the application holds or restart it.
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -16,11 +17,25 @@
 namespace oskra {
 namespace {
 
+// The service renames a store it cannot open to mappings.enc.unreadable-<time>-<random> instead of
+// overwriting it, and keeps it only until the user forgets the mappings. Whatever stood at the
+// store's path is removed with it, except a folder that still holds something.
+void remove_set_aside_stores(const std::string& data_dir) {
+    constexpr std::string_view kSetAside = "mappings.enc.unreadable-";
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(data_dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->path().filename().string().starts_with(kSetAside)) continue;
+        std::error_code ignored;
+        std::filesystem::remove(it->path(), ignored);
+    }
+}
+
 Result<json> forget_mappings(CommandContext& ctx, const Args&) {
     Sidecar& sidecar = *ctx.sidecar;
     const std::string data_dir = sidecar.dir();
     const std::string store = data_path(data_dir, "mappings.enc");
     std::remove(store.c_str());
+    remove_set_aside_stores(data_dir);
     restart_service_wiping(sidecar, store);
     log_line(data_dir, "[oskra-desktop] mappings forgotten (disk wiped + sidecar bounced)");
     return json(nullptr);
@@ -39,6 +54,7 @@ Result<json> factory_reset(CommandContext& ctx, const Args& args) {
     for (const char* name : {"oskra-settings.json", "mappings.enc", "usage.jsonl", "dev-trace.jsonl", "audit.db",
                              "oskra-desktop.log"})
         std::remove(data_path(data_dir, name).c_str());
+    remove_set_aside_stores(data_dir);
     if (include_models) {
         std::error_code ignored;
         std::filesystem::remove_all(data_path(data_dir, "models"), ignored);
