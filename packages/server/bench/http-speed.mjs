@@ -10,17 +10,14 @@
 // surrogates on, and counts the pairs that do not restore exactly (a surrogate that collided
 // with a real value).
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { request } from 'node:http';
-import { createServer } from 'node:net';
-import { availableParallelism, tmpdir } from 'node:os';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { GEN, makeRng, pick } from './quality/values.mjs';
+import { cpuMs, exchange, freePort, loadLine, median, peakMb, percentile, resetPeak, rssMb, sleep, start } from './service.mjs';
 
-const HERE = dirname(fileURLToPath(import.meta.url));
-const SERVER = join(HERE, '..', 'dist', 'server.js');
-const ECHO = join(HERE, 'echo-server.mjs');
+const ECHO = join(dirname(fileURLToPath(import.meta.url)), 'echo-server.mjs');
 const RUNS = Number(process.env.BENCH_RUNS) || 3;
 const QUICK = process.env.BENCH_QUICK === '1';
 const ROUND_TRIPS = Number(process.env.BENCH_ROUND_TRIPS) || 0;
@@ -92,34 +89,6 @@ function log(bytes, seed = 11) {
   return lines.join('');
 }
 
-function freePort() {
-  return new Promise((resolve) => {
-    const srv = createServer().listen(0, '127.0.0.1', () => {
-      const { port } = srv.address();
-      srv.close(() => resolve(port));
-    });
-  });
-}
-
-function exchange(port, token, method, path, payload) {
-  return new Promise((resolve, reject) => {
-    const headers = { 'Content-Type': 'application/json' };
-    if (token) headers.Authorization = `Bearer ${token}`;
-    if (payload !== undefined) headers['Content-Length'] = Buffer.byteLength(payload);
-    const req = request({ host: '127.0.0.1', port, path, method, agent: false, headers }, (res) => {
-      const chunks = [];
-      res.on('data', (c) => chunks.push(c));
-      res.on('end', () => {
-        const reply = JSON.parse(Buffer.concat(chunks).toString('utf8'));
-        if (res.statusCode !== 200) reject(new Error(`${res.statusCode} ${reply.error}`));
-        else resolve(reply);
-      });
-    });
-    req.on('error', reject);
-    req.end(payload);
-  });
-}
-
 const post = (svc, path, body) => exchange(svc.port, svc.token, 'POST', path, JSON.stringify(body));
 
 // Milliseconds for one exchange, the client's own JSON work included.
@@ -127,23 +96,6 @@ async function timed(fn) {
   const t0 = process.hrtime.bigint();
   const value = await fn();
   return { ms: Number(process.hrtime.bigint() - t0) / 1e6, value };
-}
-
-async function startService(env) {
-  const port = await freePort();
-  const child = spawn(process.execPath, [SERVER], {
-    env: { PATH: process.env.PATH, OSKRA_PORT: String(port), OSKRA_TIER: 'regex', ...env },
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  const token = await new Promise((resolve) => {
-    let out = '';
-    child.stdout.on('data', (d) => {
-      out += d;
-      const m = /^OSKRA_TOKEN=(.*)$/m.exec(out);
-      if (m) resolve(m[1].trim());
-    });
-  });
-  return { child, port, token };
 }
 
 async function startEcho() {
@@ -159,21 +111,6 @@ function stop(svc) {
     svc.child.kill('SIGTERM');
   });
 }
-
-const status = (pid) => readFileSync(`/proc/${pid}/status`, 'utf8');
-const rssMb = (pid) => Number(/VmRSS:\s+(\d+)/.exec(status(pid))[1]) / 1024;
-const peakMb = (pid) => Number(/VmHWM:\s+(\d+)/.exec(status(pid))[1]) / 1024;
-// Starts the peak count again from the present size (Linux: "5" to clear_refs).
-const resetPeak = (pid) => writeFileSync(`/proc/${pid}/clear_refs`, '5');
-// CPU time of the whole process, or of its main thread (the HTTP loop) alone.
-const cpuMs = (pid, mainOnly = false) => {
-  const fields = readFileSync(mainOnly ? `/proc/${pid}/task/${pid}/stat` : `/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
-  return ((Number(fields[11]) + Number(fields[12])) * 1000) / 100;
-};
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const sorted = (xs) => [...xs].sort((a, b) => a - b);
-const median = (xs) => sorted(xs)[Math.floor(xs.length / 2)];
-const pct = (xs, p) => sorted(xs)[Math.min(xs.length - 1, Math.floor(xs.length * p))];
 
 // Masks `text` `rounds` times on one mapping after a first round that fills it; returns the
 // median time and the service's CPU time per request.
@@ -220,7 +157,7 @@ async function echoRun(doc, logText) {
 }
 
 async function serviceRun(env, doc, logText, pastes, { lastRun }) {
-  const svc = await startService(env);
+  const svc = await start(env);
   const pid = svc.child.pid;
   await sleep(500);
   const r = { idleStart: rssMb(pid) };
@@ -233,7 +170,7 @@ async function serviceRun(env, doc, logText, pastes, { lastRun }) {
     mappingId = t.value.mappingId;
   }
   r.pasteMedian = median(small);
-  r.pasteP99 = pct(small, 0.99);
+  r.pasteP99 = percentile(small, 0.99);
 
   const d = await maskRounds(svc, doc, 5, null);
   r.doc = d.ms;
@@ -305,7 +242,7 @@ const pastes = Array.from({ length: 300 }, (_, i) => document(2048, i + 3).slice
 const docMiB = Buffer.byteLength(doc) / MiB;
 const logMiB = Buffer.byteLength(logText) / MiB;
 
-console.log(`load average ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')} on ${availableParallelism()} CPUs; ${RUNS} fresh processes per figure`);
+console.log(`${await loadLine()}; ${RUNS} fresh processes per figure`);
 console.log(`texts: 1 MiB mixed document (${docMiB.toFixed(2)} MiB), 10 MiB log (${logMiB.toFixed(2)} MiB), 300 pastes of 2 KB`);
 
 const echoes = [];

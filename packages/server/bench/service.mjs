@@ -1,7 +1,7 @@
 // What the service benchmarks share: starting the built service, one request over a fresh
 // connection as the application makes it, and reading the process's memory and CPU.
 import { spawn } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { request } from 'node:http';
 import { createServer } from 'node:net';
 import { dirname, join } from 'node:path';
@@ -18,33 +18,28 @@ export function freePort() {
   });
 }
 
-// Resolves with the parsed reply; a status other than 200 rejects with the service's text.
-export function post(port, token, path, body) {
-  const payload = JSON.stringify(body);
+// One exchange over a fresh connection; resolves with the parsed reply, and a status other than
+// 200 rejects with the service's text. No token: no Authorization header, as for /health.
+export function exchange(port, token, method, path, payload) {
   return new Promise((resolve, reject) => {
-    const req = request(
-      {
-        host: '127.0.0.1',
-        port,
-        path,
-        method: 'POST',
-        agent: false,
-        headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(payload) },
-      },
-      (res) => {
-        const chunks = [];
-        res.on('data', (c) => chunks.push(c));
-        res.on('end', () => {
-          const reply = JSON.parse(Buffer.concat(chunks).toString('utf8'));
-          if (res.statusCode !== 200) reject(new Error(`${res.statusCode} ${reply.error}`));
-          else resolve(reply);
-        });
-      },
-    );
+    const headers = { 'Content-Type': 'application/json' };
+    if (token) headers.Authorization = `Bearer ${token}`;
+    if (payload !== undefined) headers['Content-Length'] = Buffer.byteLength(payload);
+    const req = request({ host: '127.0.0.1', port, path, method, agent: false, headers }, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => {
+        const reply = JSON.parse(Buffer.concat(chunks).toString('utf8'));
+        if (res.statusCode !== 200) reject(new Error(`${res.statusCode} ${reply.error}`));
+        else resolve(reply);
+      });
+    });
     req.on('error', reject);
     req.end(payload);
   });
 }
+
+export const post = (port, token, path, body) => exchange(port, token, 'POST', path, JSON.stringify(body));
 
 // Starts the built service with `env` on top of a minimal environment; resolves once it has
 // announced its token.
@@ -65,13 +60,17 @@ export async function start(env) {
   return { child, port, token };
 }
 
-// CPU time the process has spent, in ms: on a busy machine this shows its cost better than
-// wall-clock time, which includes waiting for a core.
-export const cpuMs = (pid) => {
-  const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+// CPU time the process (or its main thread alone, the HTTP loop) has spent, in ms: on a busy
+// machine this shows its cost better than wall-clock time, which includes waiting for a core.
+export const cpuMs = (pid, mainOnly = false) => {
+  const fields = readFileSync(mainOnly ? `/proc/${pid}/task/${pid}/stat` : `/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
   return ((Number(fields[11]) + Number(fields[12])) * 1000) / 100;
 };
-export const rssMb = (pid) => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) / 1024;
+const status = (pid) => readFileSync(`/proc/${pid}/status`, 'utf8');
+export const rssMb = (pid) => Number(/VmRSS:\s+(\d+)/.exec(status(pid))[1]) / 1024;
+export const peakMb = (pid) => Number(/VmHWM:\s+(\d+)/.exec(status(pid))[1]) / 1024;
+// Starts the peak count again from the present size (Linux: "5" to clear_refs).
+export const resetPeak = (pid) => writeFileSync(`/proc/${pid}/clear_refs`, '5');
 export const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 export const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * p))];
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
