@@ -35,7 +35,9 @@ cp "$server"/dist/*.js.map "$res/sidecar/dist/" 2>/dev/null || true
 if node -e 'process.exit(Object.keys(require(process.argv[1]).dependencies ?? {}).length ? 0 : 1)' "$PWD/$server/package.json"; then
   cp "$server/package-lock.json" "$res/sidecar/"
   cp -R "$server/node_modules" "$res/sidecar/node_modules"
-  (cd "$res/sidecar" && npm prune --omit=dev --no-audit --no-fund --loglevel=error)
+  # No install scripts: what they build is already in the copy, and the model runtime's script
+  # would download its binaries again from outside.
+  (cd "$res/sidecar" && npm prune --omit=dev --ignore-scripts --no-audit --no-fund --loglevel=error)
   # The model runtime ships binaries for every system; only this one's are needed.
   arch="$(node -p process.arch)"
   for bin in "$res"/sidecar/node_modules/onnxruntime-node/bin/napi-v*/*/*; do
