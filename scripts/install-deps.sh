@@ -14,7 +14,7 @@ packages=(
   xvfb xauth dbus dbus-x11 gnome-keyring
   chromium
   xdotool xclip
-  minisign
+  minisign libsodium-dev openssl
   locales
 )
 

@@ -22,6 +22,8 @@ import { wireConnectGroup, loadAgent, loadPairing } from "./connect.js";
 import { wireDetectionGroup } from "./settings-detection.js";
 import { wireProtection, refreshProtection, paintOfflineFacts } from "./protection.js";
 import { wireFilesPanel, setFileMode, setIntensityState } from "./files.js";
+import { UPDATE_MODES } from "./logic/updates.js";
+import { checkForUpdates, maybeCheckOnLaunch, renderUpdateMode, setUpdateMode, wireUpdates } from "./updates.js";
 
 performance.mark("oskra:boot-start");
 
@@ -34,6 +36,7 @@ function onSettings(reply) {
   S.devMode = r.devMode === true;
   S.menubarOnly = r.menubarOnly === true;
   renderPresence();
+  setUpdateMode(UPDATE_MODES.includes(r.updateCheck) ? r.updateCheck : "launch");
   hooks.onSettings(r);
   setIntensityState(r);
   const stored = storageGet("oskra.mappingId");
@@ -62,6 +65,7 @@ function boot() {
   wireDiagnosticsGroup();
   wireConnectGroup();
   wireDetectionGroup();
+  wireUpdates();
   initTextPanel();
   renderLedger();
   reflectPersist();
@@ -75,6 +79,7 @@ function boot() {
     reflectPersist();
     reflectDev();
     renderPresence();
+    renderUpdateMode();
     hooks.onSettingsFailed();
   });
 
@@ -84,8 +89,8 @@ function boot() {
 
   startPoll();
 
-  b.listen("check-updates", () => hooks.checkUpdates(true)).catch(() => {});
-  setTimeout(() => hooks.checkUpdates(false), 1500);
+  b.listen("check-updates", () => checkForUpdates({ manual: true })).catch(() => {});
+  setTimeout(maybeCheckOnLaunch, 1500);
   hooks.wireAudit();
   paintMapState();
 }

@@ -43,7 +43,6 @@ export const hooks = {
   reflectDevMode: (_on) => {},
   onSettings: (_reply) => {},
   onSettingsFailed: () => {},
-  checkUpdates: (_manual) => {},
   wireAudit: () => {},
   setDlButtonDisabled: (_disabled) => {},
   // Every settings reply the Detection group paints also reaches the Files view's redaction gate.

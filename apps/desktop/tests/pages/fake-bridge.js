@@ -23,6 +23,11 @@ export function installFakeBridge({ cfg, storage }) {
     opened: [],
     dialogs: [],
     dialogReplies: { ...(cfg.dialogReplies ?? {}) },
+    // The updater: `offer` (null: up to date), `checkError`, `holdCheck`; an install waits in
+    // `install` ({emit, done, fail}) for the test to drive it.
+    updater: { ...(cfg.updater ?? {}) },
+    updaterCalls: [],
+    install: null,
     agent: {
       enabled: false, paired: false, unmaskMode: "local", promptGuard: "off", ignore: [".env*", "**/*.pem", "**/*.key", "**/id_rsa*"],
       configPath: "/home/u/.oskra/mcp.json", mcpCommand: "/usr/lib/oskra/resources/sidecar/oskra-mcp",
@@ -103,6 +108,7 @@ export function installFakeBridge({ cfg, storage }) {
     },
     set_dev_mode: () => null,
     set_menubar_only: () => null,
+    set_update_check: () => null,
     self_test: () => ({ ok: true, sample: "s", masked: "Write to ⟦EMAIL_1⟧", found: 1, port: 8787 }),
     export_receipt: (a) => ({ dir: a.dest, file: "oskra-protection-receipt.md" }),
     export_report: (a) => ({ dir: a.dest, files: ["oskra-meta.json", "usage.jsonl"], tracePresent: false, tracesIncluded: false }),
@@ -165,6 +171,18 @@ export function installFakeBridge({ cfg, storage }) {
       setSize: async (w, h) => { fake.windowOps.push(["setSize", w, h]); },
     },
     app: { version: async () => "0.14.0" },
-    updater: { check: async () => null, downloadAndInstall: async () => undefined },
+    updater: {
+      check: async () => {
+        fake.updaterCalls.push("check");
+        const u = fake.updater;
+        if (u.holdCheck) await new Promise((go) => { u.releaseCheck = go; });
+        if ("checkError" in u) throw u.checkError;
+        return u.offer ?? null;
+      },
+      downloadAndInstall: (onEvent) => new Promise((done, fail) => {
+        fake.updaterCalls.push("install");
+        fake.install = { emit: onEvent, done, fail };
+      }),
+    },
   };
 }

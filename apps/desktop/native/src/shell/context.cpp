@@ -5,6 +5,7 @@
 #include <fmt/core.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include "core/updater/semver.hpp"
 #include "shell/blobs.hpp"
 
 namespace oskra {
@@ -15,23 +16,6 @@ const Manifest& manifest() {
 }
 
 namespace {
-
-// MAJOR.MINOR.PATCH with no leading zeros, optionally followed by -pre and +build parts.
-bool is_semver(std::string_view v) {
-    auto core = v.substr(0, v.find_first_of("-+"));
-    int parts = 0;
-    size_t start = 0;
-    while (start <= core.size()) {
-        size_t dot = core.find('.', start);
-        auto part = core.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-        if (part.empty() || part.find_first_not_of("0123456789") != std::string_view::npos) return false;
-        if (part.size() > 1 && part[0] == '0') return false;
-        ++parts;
-        if (dot == std::string_view::npos) break;
-        start = dot + 1;
-    }
-    return parts == 3;
-}
 
 std::shared_ptr<GdkPixbuf> decode_png(std::string_view bytes) {
     GError* error = nullptr;
@@ -56,7 +40,7 @@ std::shared_ptr<GdkPixbuf> decode_png(std::string_view bytes) {
 
 AppContext build_context(const PageTable& pages) {
     const Manifest& m = manifest();
-    if (!is_semver(m.version)) throw std::runtime_error(fmt::format("invalid version {}", m.version));
+    if (!parse_semver(m.version)) throw std::runtime_error(fmt::format("invalid version {}", m.version));
 
     AppContext context;
     context.manifest = &m;

@@ -21,8 +21,10 @@
 #include "core/app/setup.hpp"
 #include "core/app/sidecar.hpp"
 #include "core/commands/dispatch.hpp"
+#include "core/paths/paths.hpp"
 #include "core/service/shutdown.hpp"
 #include "shell/context.hpp"
+#include "shell/handoff.hpp"
 #include "shell/shell_app.hpp"
 #include "core/store/secret_store.hpp"
 
@@ -108,6 +110,12 @@ void watch_test_input(ShellApp* app) {
 }  // namespace
 
 void run() {
+    // Before anything else is started: a newer version installed by the updater runs instead.
+    struct UserDataDir final : AppHandle {
+        std::optional<std::filesystem::path> app_data_dir() const override { return user_app_data_dir(); }
+    };
+    hand_off_to_newer_install(resolve_paths(UserDataDir{}).data, manifest().version);
+
     std::uint16_t port = choose_port();
     auto sidecar = std::make_shared<Sidecar>(keychain_token("bridge-token"), keychain_token("agent-token"), port);
 

@@ -10,11 +10,12 @@
 #include <fmt/core.h>
 #include <gtk/gtk.h>
 
-#include "base/fs/read_file.hpp"
 #include "core/commands/dispatch.hpp"
 #include "core/log/log.hpp"
 #include "shell/blobs.hpp"
 #include "shell/dialogs.hpp"
+#include "shell/handoff.hpp"
+#include "shell/main_thread.hpp"
 #include "shell/scheme.hpp"
 #include "shell/tray.hpp"
 #include "shell/url_opener.hpp"
@@ -36,7 +37,7 @@ std::filesystem::path executable_dir() {
 }  // namespace
 
 ShellApp::ShellApp(const AppContext& context, std::shared_ptr<Sidecar> sidecar)
-    : m_context(context), m_sidecar(std::move(sidecar)) {
+    : m_context(context), m_sidecar(std::move(sidecar)), m_updater(context, m_sidecar) {
     // The pages' local storage and caches live beside the program's own data, per user.
     auto data = app_data_dir();
     std::string base = data ? data->string() : std::string(g_get_tmp_dir()) + "/oskra";
@@ -108,20 +109,10 @@ Result<void> ShellApp::build_tray() {
 }
 
 void ShellApp::emit(std::string_view event, const json& payload) {
-    struct Event {
-        ShellApp* app;
-        std::string name;
-        json payload;
-    };
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
-        +[](gpointer data) -> gboolean {
-            auto* e = static_cast<Event*>(data);
-            for (PageView* view : {e->app->m_main.get(), e->app->m_about.get()})
-                if (view) view->deliver("event", e->name, e->payload);
-            return G_SOURCE_REMOVE;
-        },
-        new Event{this, std::string(event), payload}, +[](gpointer data) { delete static_cast<Event*>(data); });
+    run_on_main([this, name = std::string(event), payload] {
+        for (PageView* view : {m_main.get(), m_about.get()})
+            if (view) view->deliver("event", name, payload);
+    });
 }
 
 void ShellApp::show_main_window() {
@@ -140,21 +131,10 @@ void ShellApp::quit() {
 
 void ShellApp::relaunch() {
     // A new process, not exec: the old service watches its parent's pid and must see it end.
-    const std::string raw = read_file("/proc/self/cmdline").value_or("");
-    std::vector<std::string> args;
-    for (size_t start = 0; start < raw.size();) {
-        size_t end = raw.find('\0', start);
-        if (end == std::string::npos) end = raw.size();
-        args.push_back(raw.substr(start, end - start));
-        start = end + 1;
-    }
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::error_code ec;
-    std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).string();
-    // An update may have replaced the file under us; start the new one at the same place.
-    if (constexpr std::string_view gone = " (deleted)"; exe.ends_with(gone)) exe.resize(exe.size() - gone.size());
+    // The program file is started again; when an update is installed it hands over to it.
+    auto args = own_command_line();
+    auto argv = argv_of(args);
+    const std::string exe = own_executable();
 
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -183,11 +163,13 @@ std::optional<std::filesystem::path> ShellApp::resource_dir() const {
     return std::nullopt;
 }
 
-std::optional<std::filesystem::path> ShellApp::app_data_dir() const {
+std::optional<std::filesystem::path> user_app_data_dir() {
     const char* base = g_get_user_data_dir();
     if (!base || !*base) return std::nullopt;
-    return std::filesystem::path(base) / std::string(m_context.manifest->identifier);
+    return std::filesystem::path(base) / std::string(manifest().identifier);
 }
+
+std::optional<std::filesystem::path> ShellApp::app_data_dir() const { return user_app_data_dir(); }
 
 void ShellApp::handle_call(PageView& view, const std::string& kind, const std::string& name, const json& args,
                            BridgeReply reply) {
@@ -198,18 +180,7 @@ void ShellApp::handle_call(PageView& view, const std::string& kind, const std::s
     // The dispatcher may answer from a worker; the page's promise is settled on the main thread.
     auto shared = std::make_shared<BridgeReply>(reply);
     CommandReply answer = [shared](Result<json> result) {
-        struct Answer {
-            std::shared_ptr<BridgeReply> reply;
-            Result<json> result;
-        };
-        g_main_context_invoke_full(
-            nullptr, G_PRIORITY_DEFAULT,
-            +[](gpointer data) -> gboolean {
-                auto* a = static_cast<Answer*>(data);
-                (*a->reply)(a->result);
-                return G_SOURCE_REMOVE;
-            },
-            new Answer{shared, std::move(result)}, +[](gpointer data) { delete static_cast<Answer*>(data); });
+        run_on_main([shared, result = std::move(result)] { (*shared)(result); });
     };
     if (!m_invoker(name, args, std::move(answer))) reply.reject(unknown_command_text(name));
 }
@@ -249,7 +220,16 @@ void ShellApp::handle_shell_call(PageView& view, const std::string& name, const 
         return reply.resolve_empty();
     }
     if (name == "app.version") return reply.resolve(std::string(m_context.manifest->version));
-    if (name == "updater.check" || name == "updater.downloadAndInstall") return reply.reject(k_updater_missing);
+    if (name == "updater.check") return m_updater.check(std::move(reply));
+    if (name == "updater.downloadAndInstall") {
+        // Progress goes to the page that asked, if its window is still there.
+        PageView* asker = &view;
+        return m_updater.download_and_install(
+            [this, asker](const json& event) {
+                if (asker == m_main.get() || asker == m_about.get()) asker->deliver("updater", "progress", event);
+            },
+            std::move(reply));
+    }
     reply.reject(fmt::format("unknown operation {}", name));
 }
 

@@ -13,6 +13,7 @@
 #include "base/result.hpp"
 #include "shell/context.hpp"
 #include "shell/page_view.hpp"
+#include "shell/updater_plugin.hpp"
 
 namespace oskra {
 
@@ -21,7 +22,8 @@ using CommandReply = std::function<void(Result<nlohmann::json>)>;
 // Runs one command of the table; false when the name is not one of them.
 using CommandInvoker = std::function<bool(const std::string& name, const nlohmann::json& args, CommandReply reply)>;
 
-inline constexpr const char* k_updater_missing = "updater not available in this build";
+// The shell's per-user application-data directory: the user's data directory and the identifier.
+std::optional<std::filesystem::path> user_app_data_dir();
 
 class ShellApp final : public AppHandle, public BridgeRouter {
 public:
@@ -66,6 +68,7 @@ private:
     WebKitWebContext* m_web_context = nullptr;
     std::unique_ptr<PageView> m_main;
     std::unique_ptr<PageView> m_about;
+    UpdaterPlugin m_updater;
 };
 
 }  // namespace oskra

@@ -173,7 +173,7 @@ TEST_F(ShellTest, PageBridgeResolvesAndRejectsWithPlainTexts) {
         {"window.oskra.invoke('log_path ')", "Command log_path  not found"},
         {"window.oskra.invoke('no_such_command', {a: 1})", "Command no_such_command not found"},
         {"window.oskra.openUrl('file:///etc/passwd')", "URL scheme not allowed"},
-        {"window.oskra.updater.check()", "updater not available in this build"},
+        {"window.oskra.updater.downloadAndInstall(() => {})", "there is no update to install; check for updates first"},
     };
     for (const auto& r : refusals) {
         auto got = settle(view(), r.call);

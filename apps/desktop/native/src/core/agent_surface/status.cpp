@@ -5,6 +5,7 @@
 #include "agent/locations.hpp"
 #include "agent/options.hpp"
 #include "core/settings/settings.hpp"
+#include "core/updater/install.hpp"
 #include "base/text/utf8.hpp"
 
 namespace oskra {
@@ -38,7 +39,8 @@ nlohmann::json agent_status_json(const Sidecar& sidecar, const AppHandle* app) {
     std::string mcp = kInstalledMcpCommand;
     if (auto res = resources(app)) {
         const auto candidate = agent::join(agent::join(*res, "sidecar"), "oskra-mcp");
-        if (entry_exists(candidate)) mcp = path_text(candidate);
+        // Through the `current` link when an update runs, so AI tools keep a path later updates keep.
+        if (entry_exists(candidate)) mcp = path_text(stable_install_path(candidate));
     }
     status["mcpCommand"] = mcp;
 
