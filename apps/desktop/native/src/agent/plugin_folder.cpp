@@ -15,6 +15,7 @@
 #include "agent/fs.hpp"
 #include "base/fs/create_dirs.hpp"
 #include "agent/locations.hpp"
+#include "base/fs/copy_file.hpp"
 #include "base/fs/os_error.hpp"
 #include "base/fs/read_file.hpp"
 #include "base/fs/write_all.hpp"
@@ -28,39 +29,17 @@ constexpr std::string_view kNotRegular = "the source path is neither a regular f
 constexpr std::string_view kLinkInSource = "the source path is a symbolic link; the plugin is copied from regular files only";
 constexpr std::string_view kTargetNotRegular = "the target path is not a regular file";
 
-Result<void> copy_regular_file(const std::filesystem::path& from, const std::filesystem::path& to) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (in < 0) {
-        if (errno == ELOOP) return fail(std::string(kLinkInSource));
-        return fail(os_error_text(errno));
+Result<void> copy_plugin_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+    auto copied = copy_regular_file(from, to);
+    if (copied) return {};
+    switch (copied.error().kind) {
+        case CopyFailure::SourceIsLink: return fail(std::string(kLinkInSource));
+        case CopyFailure::SourceNotRegular: return fail(std::string(kNotRegular));
+        case CopyFailure::TargetNotRegular:
+        case CopyFailure::SameFile: return fail(std::string(kTargetNotRegular));
+        case CopyFailure::Os: break;
     }
-    FdGuard in_guard{in};
-    struct stat src;
-    if (::fstat(in, &src) != 0) return fail(os_error_text(errno));
-    if (!S_ISREG(src.st_mode)) return fail(std::string(kNotRegular));
-    const mode_t bits = src.st_mode & 07777;
-
-    // No O_TRUNC: an existing target is emptied only once it is known to be a regular file.
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, bits);
-    if (out < 0) return fail(os_error_text(errno));
-    FdGuard out_guard{out};
-    struct stat dst;
-    if (::fstat(out, &dst) != 0) return fail(os_error_text(errno));
-    if (!S_ISREG(dst.st_mode)) return fail(std::string(kTargetNotRegular));
-    if (::ftruncate(out, 0) != 0) return fail(os_error_text(errno));
-    if (::fchmod(out, bits) != 0) return fail(os_error_text(errno));
-
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(in, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(os_error_text(errno));
-        }
-        if (n == 0) break;
-        if (!write_all(out, std::string_view(buf, static_cast<std::size_t>(n)))) return fail(os_error_text(errno));
-    }
-    return {};
+    return fail(os_error_text(copied.error().err));
 }
 
 struct DirCloser {
@@ -158,7 +137,7 @@ Result<void> copy_tree(const std::filesystem::path& from, const std::filesystem:
         if (is_dir) {
             OSKRA_TRY(copy_tree(src, dst));
         } else {
-            OSKRA_TRY(copy_regular_file(src, dst));
+            OSKRA_TRY(copy_plugin_file(src, dst));
         }
     }
 }

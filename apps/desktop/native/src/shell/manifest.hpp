@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "core/app/update_feed.hpp"
+
 namespace oskra {
 
 struct WindowSpec {
@@ -31,7 +33,7 @@ struct Manifest {
     std::string_view content_security_policy =
         "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'";
 
-    std::string_view updater_endpoint = "https://oskra.mq.studio/updater/latest.json";
+    std::string_view updater_endpoint = update_feed_url;
 
     // The URL opener's scope: nothing outside these schemes leaves the program.
     std::array<std::string_view, 4> url_schemes{"mailto", "tel", "http", "https"};

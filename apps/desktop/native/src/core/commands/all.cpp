@@ -12,6 +12,7 @@ void register_all_commands(Registry& registry) {
     register_audit_commands(registry);
     register_download_commands(registry);
     register_file_commands(registry);
+    register_report_commands(registry);
 }
 
 }  // namespace oskra

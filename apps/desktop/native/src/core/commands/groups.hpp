@@ -14,5 +14,6 @@ void register_agent_commands(Registry& registry);
 void register_audit_commands(Registry& registry);
 void register_download_commands(Registry& registry);
 void register_file_commands(Registry& registry);
+void register_report_commands(Registry& registry);
 
 }  // namespace oskra

@@ -21,19 +21,18 @@ constexpr std::uint64_t week_ms = 604'800'000;
 
 std::string file_in(const std::string& dir, const char* name) { return data_path(dir, name); }
 
-// A JSON number without fraction or exponent, from 0 to 2^64 - 1.
-std::optional<std::uint64_t> whole(const json& v) {
+std::optional<std::uint64_t> whole(const json& row, const char* key) {
+    auto it = row.find(key);
+    return it == row.end() ? std::nullopt : whole_number(*it);
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> whole_number(const json& v) {
     if (v.is_number_unsigned()) return v.get<std::uint64_t>();
     if (v.is_number_integer() && v.get<std::int64_t>() >= 0) return v.get<std::uint64_t>();
     return std::nullopt;
 }
-
-std::optional<std::uint64_t> whole(const json& row, const char* key) {
-    auto it = row.find(key);
-    return it == row.end() ? std::nullopt : whole(*it);
-}
-
-}  // namespace
 
 void record_event(const std::string& data_dir, json metrics, std::optional<json> trace) {
     if (metrics.is_object()) {
@@ -88,7 +87,7 @@ json tally_protection(std::optional<std::string_view> log_text, std::uint64_t no
             auto counts = row.find("counts");
             if (counts == row.end() || !counts->is_object()) continue;
             for (auto& [type, value] : counts->items()) {
-                if (auto n = whole(value)) {
+                if (auto n = whole_number(value)) {
                     by_type[type] += *n;
                     if (in_week) week += *n;
                 }

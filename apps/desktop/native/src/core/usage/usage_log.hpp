@@ -14,6 +14,9 @@ namespace oskra {
 inline constexpr const char* usage_file_name = "usage.jsonl";
 inline constexpr const char* trace_file_name = "dev-trace.jsonl";
 
+// A JSON number written without fraction or exponent, from 0 to 2^64 - 1; nothing else is a count.
+std::optional<std::uint64_t> whole_number(const nlohmann::json& value);
+
 // Stamps and appends the page's row; the trace row only in developer mode. Never fails.
 void record_event(const std::string& data_dir, nlohmann::json metrics, std::optional<nlohmann::json> trace);
 
