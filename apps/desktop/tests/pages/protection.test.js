@@ -126,7 +126,7 @@ describe("protection panel", () => {
   });
 
   test("self test: worked, found nothing, engine unreachable", async () => {
-    const { page, context } = await openDash({ delay: { self_test: 150 } });
+    const { page, context } = await openDash({ hold: ["self_test"] });
     const out = () => page.evaluate(() => {
       const el = document.getElementById("selfTestOut");
       return [el.hidden, el.className, el.textContent, document.getElementById("selfTestBtn").disabled];
@@ -134,6 +134,7 @@ describe("protection panel", () => {
     assert.equal((await out())[0], true, "hidden until the first run");
     await page.click("#selfTestBtn");
     assert.deepEqual(await out(), [false, "selftest-out", "Masking a built-in sample through the local engine…", true]);
+    await page.evaluate(() => window.__fake.release("self_test"));
     await page.waitForFunction(() => !document.getElementById("selfTestBtn").disabled);
     assert.deepEqual(await out(), [false, "selftest-out", "Worked. 1 identifier replaced on 127.0.0.1:8787. Result: Write to ⟦EMAIL_1⟧", false]);
 
