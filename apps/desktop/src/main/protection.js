@@ -28,16 +28,11 @@ export function paintProtection(stats) {
   const s = stats && typeof stats === "object" ? stats : {};
   lastStats = stats;
   $("protSummary").replaceChildren(...summaryParts(s).map((p) => (typeof p === "string" ? p : h("b", { text: p.bold }))));
-  if (!(typeof s.total === "number" && s.total > 0)) {
-    $("protBars").replaceChildren();
-    $("protBars").hidden = true;
-    $("protWeek").textContent = "";
-    $("protSource").textContent = "";
-    return;
-  }
-  $("protWeek").textContent = weekLine(s);
-  paintBars(s.byType);
-  $("protSource").textContent = provenanceLine(s);
+  const some = typeof s.total === "number" && s.total > 0;
+  $("protWeek").textContent = some ? weekLine(s) : "";
+  paintBars(some ? s.byType : null);
+  $("protSource").textContent = some ? provenanceLine(s) : "";
+  performance.mark("oskra:protection-painted");
 }
 
 /** Re-reads and repaints the tally; a failed read leaves the panel as it was. */

@@ -23,4 +23,5 @@ await printPositions(process.argv[2], {}, async (page, centre, at) => {
   await page.click("#runBtn");
   await page.waitForFunction(() => document.getElementById("status").textContent === "Restored to the original.");
   at.copyRestored = await centre("#copyBtn");
+  at.dashTab = await centre("#tab-dash");
 });

@@ -22,6 +22,9 @@ endif()
 if(TARGET oskra_shell)
   add_executable(oskra_bridge_bench ${CMAKE_CURRENT_LIST_DIR}/bridge_bench.cpp)
   target_link_libraries(oskra_bridge_bench PRIVATE oskra_shell)
+  # And the time to open the Settings view and the Protection panel, run by scripts/bench-panels.sh.
+  add_executable(oskra_panels_bench ${CMAKE_CURRENT_LIST_DIR}/panels_bench.cpp)
+  target_link_libraries(oskra_panels_bench PRIVATE oskra_shell)
 endif()
 
 # Not a test: a window that drags files onto the program, for the pages' end-to-end runs.

@@ -4,20 +4,21 @@
 set -euo pipefail
 if [[ -z "${OSKRA_IN_DISPLAY:-}" ]]; then
   export OSKRA_IN_DISPLAY=1
+  # Made before the bus starts: services it activates (dconf, where GTK keeps its file-chooser
+  # settings) take their HOME from it and must write there, not to the user's own.
+  scratch=$(mktemp -d)
+  trap 'rm -rf "$scratch"' EXIT
+  export OSKRA_SCRATCH=$scratch HOME="$scratch/home" OSKRA_DATA_DIR="$scratch/data" XDG_RUNTIME_DIR="$scratch/run"
+  unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME
+  mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
   # -a searches upwards for a free display; a random start keeps tests that ctest runs side by
   # side from racing for the same number.
-  exec xvfb-run -a -n $((100 + RANDOM % 3000)) -s "-screen 0 1600x1000x24" dbus-run-session -- bash "$0" "$@"
+  status=0
+  xvfb-run -a -n $((100 + RANDOM % 3000)) -s "-screen 0 1600x1000x24" dbus-run-session -- bash "$0" "$@" || status=$?
+  exit $status
 fi
-scratch=$(mktemp -d)
 keyring_pid=
-cleanup() {
-  [[ -n "$keyring_pid" ]] && kill "$keyring_pid" 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-export HOME="$scratch/home" OSKRA_DATA_DIR="$scratch/data" XDG_RUNTIME_DIR="$scratch/run"
-unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+trap '[[ -n "$keyring_pid" ]] && kill "$keyring_pid" 2>/dev/null || true' EXIT
 # Software rendering: the virtual display has no GPU.
 export WEBKIT_DISABLE_DMABUF_RENDERER=1 LIBGL_ALWAYS_SOFTWARE=1
 printf x | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
