@@ -10,43 +10,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <vector>
 
-#include <fmt/format.h>
-#include <gtk/gtk.h>
-#include <unistd.h>
-
-#include "core/commands/dispatch.hpp"
-#include "core/service/environment.hpp"
-#include "core/service/shutdown.hpp"
-#include "core/service/supervisor.hpp"
-#include "shell/context.hpp"
-#include "shell/page_table.hpp"
-#include "shell/shell_app.hpp"
-#include "../shell/page_eval.hpp"
-#include "e2e_support.hpp"
+#include "live_page.hpp"
 
 namespace {
 
 using namespace oskra;
 using namespace oskra::e2e;
-using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-
-void spin_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 60s) {
-    const auto end = Clock::now() + limit;
-    const guint tick = g_timeout_add(50, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    while (!done() && Clock::now() < end) g_main_context_iteration(nullptr, TRUE);
-    g_source_remove(tick);
-}
-
-std::string eval(WebKitWebView* view, const std::string& body) {
-    test::PageAnswer answer;
-    test::start_eval(view, body, answer);
-    spin_until([&] { return answer.done; }, 120s);
-    return answer.failed ? fmt::format("{{\"error\":{}}}", nlohmann::json(answer.text).dump()) : answer.text;
-}
 
 // Rows as the pages write them, over the last four weeks, so the tally has real work to do.
 void write_usage_log(const std::string& data, int rows) {
@@ -82,43 +53,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no display\n");
         return 2;
     }
-    char tmpl[] = "/tmp/oskra-panels-bench-XXXXXX";
-    const std::string data = ::mkdtemp(tmpl);
-    write_usage_log(data, rows);
-
-    auto sidecar = std::make_shared<Sidecar>("bench-bridge-token", "bench-agent-token", free_port());
-    sidecar->set_dir(data);
-    sidecar->set_lite(data + "/no-lite");
-    recompose_env(*sidecar);
-    std::thread(supervise, sidecar, ServiceCommand{"node", argv[1], data}).detach();
-
-    static AppContext context = build_context(embedded_pages());
-    ShellApp app(context, sidecar);
-    Registry registry;
-    register_all_commands(registry);
-    Dispatcher dispatcher(std::move(registry), sidecar, &app);
-    app.set_command_invoker([&](const std::string& name, const nlohmann::json& args, CommandReply reply) {
-        return dispatcher.invoke(name, args, std::move(reply));
-    });
-    bool loaded = false;
-    app.on_main_page_loaded = [&] { loaded = true; };
-    app.open_main_window();
-    spin_until([&] { return loaded && sidecar->service_token().has_value(); });
-    if (!loaded || !sidecar->service_token()) {
+    LivePage live(argv[1], "panels-bench", [&](const std::string& data) { write_usage_log(data, rows); });
+    if (!live.up()) {
         std::fprintf(stderr, "the page or the service did not come up\n");
         return 1;
     }
-    WebKitWebView* view = app.main_window()->view();
-
     // Onboarded once, then each round opens the view from the Text tab.
-    const std::string page = eval(view, R"(
+    live.eval(R"(
         localStorage.setItem('oskra.onboarded', '1');
         localStorage.setItem('oskra.coach', 'done');
         return true;)");
-    loaded = false;
-    webkit_web_view_reload(view);
-    spin_until([&] { return loaded; });
-    const std::string result = eval(view, fmt::format(R"(
+    live.reload();
+    const std::string result = live.eval(fmt::format(R"(
         const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
         const until = async (ok) => {{ while (!ok()) await new Promise((r) => setTimeout(r, 1)); }};
         await until(() => !document.getElementById('app').hidden);
@@ -161,7 +107,7 @@ int main(int argc, char** argv) {
                                                       rounds, rounds));
     const nlohmann::json r = nlohmann::json::parse(result, nullptr, false);
     if (!r.is_object() || !r["settings"].is_array()) {
-        std::fprintf(stderr, "page run failed: %s %s\n", page.c_str(), result.c_str());
+        std::fprintf(stderr, "page run failed: %s\n", result.c_str());
         return 1;
     }
     std::printf("usage log of %d rows: %s\n", rows, r["summary"].get<std::string>().c_str());
@@ -171,9 +117,5 @@ int main(int argc, char** argv) {
     print("Settings: click to laid out, before the frame:", {r["settingsLaid"].begin(), r["settingsLaid"].end()});
     print("Protection: click to tally laid out:", {r["protectionLaid"].begin(), r["protectionLaid"].end()});
     print("protection_stats from the page, alone:", {r["stats"].begin(), r["stats"].end()});
-    stop_service_now(*sidecar);
-    std::error_code ec;
-    std::filesystem::remove_all(data, ec);
-    std::fflush(nullptr);
-    _exit(0);  // the page and the supervisor thread are still live; nothing needs tearing down
+    live.finish();
 }
