@@ -27,6 +27,33 @@ export function h(tag, attrs = {}, ...children) {
   return el;
 }
 
+/** Selects one tab of a tab list (the roving tab index follows) and shows only its panel. */
+export function showTab(tabIds, chosen) {
+  for (const id of tabIds) {
+    const tab = $(id);
+    if (!tab) continue;
+    const on = id === chosen;
+    tab.setAttribute("aria-selected", on ? "true" : "false");
+    tab.tabIndex = on ? 0 : -1;
+    const panel = $(tab.getAttribute("aria-controls"));
+    if (panel) panel.hidden = !on;
+  }
+}
+
+/** The left and right arrow keys on a tab open the previous or next one, wrapping, and focus it. */
+export function wireArrowKeys(tabIds, open) {
+  for (const id of tabIds) {
+    $(id).addEventListener("keydown", (e) => {
+      if (e.key !== "ArrowLeft" && e.key !== "ArrowRight") return;
+      e.preventDefault();
+      const i = tabIds.indexOf(id);
+      const next = tabIds[(i + (e.key === "ArrowRight" ? 1 : tabIds.length - 1)) % tabIds.length];
+      open(next);
+      $(next).focus({ preventScroll: true });
+    });
+  }
+}
+
 export function prefersReducedMotion() {
   return window.matchMedia?.("(prefers-reduced-motion: reduce)").matches ?? false;
 }

@@ -1,6 +1,6 @@
 // What every view stands on: theme, platform class, status line, usage rows,
 // tabs, header dragging, the drop veil and the engine badge.
-import { $, h, icon, storageGet } from "./dom.js";
+import { $, h, icon, storageGet, showTab, wireArrowKeys } from "./dom.js";
 import { bridge, invoke } from "./bridge.js";
 import { S, hooks } from "./state.js";
 import { themePin, badgeLook, problemLine } from "./logic/labels.js";
@@ -58,15 +58,7 @@ export async function record(metrics, trace) {
 const TABS = ["tab-text", "tab-files", "tab-dash", "tab-audit", "tab-settings"];
 
 export function selectTab(id) {
-  for (const tabId of TABS) {
-    const tab = $(tabId);
-    if (!tab) continue;
-    const on = tabId === id;
-    tab.setAttribute("aria-selected", on ? "true" : "false");
-    tab.tabIndex = on ? 0 : -1;
-    const panel = $(tab.getAttribute("aria-controls"));
-    if (panel) panel.hidden = !on;
-  }
+  showTab(TABS, id);
 }
 
 function openTab(id) {
@@ -76,18 +68,8 @@ function openTab(id) {
 }
 
 export function wireTabs() {
-  for (const id of TABS) {
-    const tab = $(id);
-    tab.addEventListener("click", () => openTab(id));
-    tab.addEventListener("keydown", (e) => {
-      if (e.key !== "ArrowLeft" && e.key !== "ArrowRight") return;
-      e.preventDefault();
-      const i = TABS.indexOf(id);
-      const next = TABS[(i + (e.key === "ArrowRight" ? 1 : TABS.length - 1)) % TABS.length];
-      openTab(next);
-      $(next).focus();
-    });
-  }
+  for (const id of TABS) $(id).addEventListener("click", () => openTab(id));
+  wireArrowKeys(TABS, openTab);
 }
 
 const CONTROL = 'button, a, input, [role="tab"], [role="button"]';
