@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # every target, so that switching between them never rebuilds the whole program.
 WERROR ?= ON
 
-.PHONY: deps build pages server native run test stage version \
+.PHONY: deps build pages server native run test stage version lint-deps lint format format-check \
 	test-native test-server test-pages test-mcp test-drift test-stage
 
 deps:
@@ -57,3 +57,26 @@ stage: native server
 # VERSION itself). The test command fails while one of them disagrees.
 version:
 	node tools/version/version.mjs
+
+# Formatting and linting; the tools come from `bash scripts/install-deps.sh lint` and the root
+# package.json. `make format` rewrites files in place; `make format-check` only reports.
+CXX_SOURCES = $(shell git ls-files 'apps/desktop/native/*.cpp' 'apps/desktop/native/*.hpp')
+JS_SOURCES = $(shell git ls-files '*.js' '*.mjs') packages/mcp/oskra-mcp
+SH_SOURCES = $(shell git ls-files '*.sh') .ci/run
+
+lint-deps:
+	bash scripts/install-deps.sh lint
+	bash scripts/npm-ci.sh .
+
+format: lint-deps
+	clang-format-16 -i $(CXX_SOURCES)
+	npx prettier --write --log-level warn $(JS_SOURCES)
+
+format-check: lint-deps
+	clang-format-16 --dry-run -Werror $(CXX_SOURCES)
+	npx prettier --check --log-level warn $(JS_SOURCES)
+
+lint: lint-deps native
+	npx eslint .
+	shellcheck -x -S warning $(SH_SOURCES)
+	bash scripts/lint-native.sh

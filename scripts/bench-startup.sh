@@ -25,10 +25,10 @@ measure() {
     [[ -n "$loaded" ]] || { echo "run $i: the main page did not load" >&2; cat "$out" >&2; kill -9 "$pid"; exit 1; }
     ms+=($((loaded - start)))
     sleep 3  # let the page settle into idle
-    rss+=($(awk '/^VmRSS/ {print $2}' "/proc/$pid/status"))
-    anon+=($(awk '/^RssAnon/ {print $2}' "/proc/$pid/status"))
+    rss+=("$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")")
+    anon+=("$(awk '/^RssAnon/ {print $2}' "/proc/$pid/status")")
     # The web content processes and the service are children; their total is reported beside it.
-    tree+=($(ps -o rss= --ppid "$pid" | awk -v own="${rss[-1]}" '{s += $1} END {print s + own}'))
+    tree+=("$(ps -o rss= --ppid "$pid" | awk -v own="${rss[-1]}" '{s += $1} END {print s + own}')")
     echo quit >&3
     exec 3>&-
     wait "$pid" || true

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package and npm dependency the build and the tests need.
 # Idempotent and quick when everything is already there.
+# `install-deps.sh lint` adds the formatters and linters of `make lint` and `make format`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,6 +18,8 @@ packages=(
   minisign libsodium-dev openssl
   locales
 )
+# One clang release for both tools: another release formats differently.
+[[ ${1:-} == lint ]] && packages+=(clang-format-16 clang-tidy-16 shellcheck)
 
 missing=()
 for p in "${packages[@]}"; do

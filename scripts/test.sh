@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test suite; each prints its own summary. Fails when any suite fails.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 status=0
 for suite in scripts/test-*.sh; do
   echo "=== ${suite}"

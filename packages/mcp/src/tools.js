@@ -1,6 +1,6 @@
 // The three tools the server offers: their descriptions for the model and their handlers.
 
-import { constants as fsc, promises as fsp } from 'node:fs';
+import { promises as fsp } from 'node:fs';
 import path from 'node:path';
 import { ToolError } from './errors.js';
 import { openRegular, readAll } from './files.js';

@@ -207,7 +207,7 @@ async function serviceRun(env, doc, logText, pastes, { lastRun }) {
 // Two documents masked into one fresh mapping, so that the second meets the first's
 // surrogates; both must restore exactly. Returns the number of pairs that did not.
 async function roundTrips(n) {
-  const svc = await startService({});
+  const svc = await start({});
   let failed = 0;
   try {
     for (let i = 0; i < n; i++) {

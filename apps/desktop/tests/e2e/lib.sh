@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the end-to-end runs share, sourced by each: the real program under a virtual display and
 # a private session bus (the script starts itself again there), its data and log paths, a
 # screenshot and a wait.
@@ -9,6 +10,7 @@ fi
 out=$root/build/test-output
 mkdir -p "$out"
 data=$OSKRA_DATA_DIR
+# shellcheck disable=SC2034  # read by the scripts that source this
 log=$data/oskra-desktop.log
 usage=$data/usage.jsonl
 

@@ -1,6 +1,6 @@
 import { test, describe, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { suite, rows, statusText, fake } from "./harness.js";
+import { suite, rows, fake } from "./harness.js";
 
 const env = suite({ before, after });
 const START = { "oskra.onboarded": "1", "oskra.coach": "done", "oskra.settingsTab": "diagnostics" };

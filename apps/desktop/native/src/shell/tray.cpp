@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include <fmt/core.h>
 #include <gtk/gtk.h>
@@ -97,21 +99,25 @@ Result<std::string> write_icon(std::string_view png) {
 Result<void> build_tray(const TrayOptions& options) {
     GtkWidget* menu = gtk_menu_new();
     if (!menu) return fail("cannot create the tray menu");
-    // The handler outlives every item: the tray stays for the life of the process.
-    auto* on_menu = new std::function<void(std::string_view)>(options.on_menu);
+    auto on_menu = std::make_unique<std::function<void(std::string_view)>>(options.on_menu);
     for (const auto& entry : k_entries) {
         GtkWidget* item = entry.id ? gtk_menu_item_new_with_label(entry.label) : gtk_separator_menu_item_new();
-        if (!item) return fail("cannot create a tray menu item");
+        if (!item) {
+            gtk_widget_destroy(menu);  // with the items that hold the handler
+            return fail("cannot create a tray menu item");
+        }
         if (entry.id) {
             g_object_set_data(G_OBJECT(item), "oskra-id", const_cast<char*>(entry.id));
             g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* chosen, gpointer data) {
                                  auto* handler = static_cast<std::function<void(std::string_view)>*>(data);
                                  (*handler)(static_cast<const char*>(g_object_get_data(G_OBJECT(chosen), "oskra-id")));
                              }),
-                             on_menu);
+                             on_menu.get());
         }
         gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
     }
+    // The handler outlives every item: the tray stays for the life of the process.
+    on_menu.release();
     gtk_widget_show_all(menu);
 
     auto icon_dir = write_icon(options.png);

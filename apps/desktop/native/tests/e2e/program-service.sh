@@ -39,9 +39,9 @@ wait_lines() {
 }
 # The node child of the program, from /proc (no procps needed).
 service_pid() {
-  local stat pid comm state ppid rest
+  local stat pid comm ppid rest
   for stat in /proc/[0-9]*/stat; do
-    read -r pid comm state ppid rest < "$stat" 2>/dev/null || continue
+    read -r pid comm _ ppid rest < "$stat" 2>/dev/null || continue
     [[ $ppid == "$app" && $comm == "(node)" ]] && { echo "$pid"; return; }
   done
 }

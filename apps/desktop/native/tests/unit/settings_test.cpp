@@ -142,7 +142,7 @@ TEST(Settings, ConcurrentUpdatesLoseNoKey) {
     for (auto& t : pool) t.join();
     const json s = load_settings(dir.str());
     EXPECT_EQ(s.size(), threads * per_thread + 1u);
-    for (const auto& id : ids) EXPECT_EQ(id, s["installId"]);
+    for (const auto& id : ids) EXPECT_EQ(id, s["installId"].get<std::string>());
 }
 
 TEST(Settings, TypedReaders) {
