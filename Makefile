@@ -5,8 +5,8 @@ JOBS ?= $(shell nproc)
 # every target, so that switching between them never rebuilds the whole program.
 WERROR ?= ON
 
-.PHONY: deps build pages server native run test stage version lint-deps lint format format-check \
-	test-native test-server test-pages test-mcp test-drift test-stage
+.PHONY: deps build pages server native run test stage version package lint-deps lint format format-check \
+	test-native test-server test-pages test-mcp test-drift test-stage test-package
 
 deps:
 	bash scripts/install-deps.sh
@@ -80,3 +80,11 @@ lint: lint-deps native
 	npx eslint .
 	shellcheck -x -S warning $(SH_SOURCES)
 	bash scripts/lint-native.sh
+
+# The Debian package under build/package (with OSKRA_SIGNING_KEY also the updater's signed
+# archive); see docs/updates.md.
+package: native server
+	bash scripts/package.sh
+
+test-package: native server
+	bash scripts/test-package.sh

@@ -16,6 +16,7 @@ packages=(
   chromium
   xdotool xclip
   minisign libsodium-dev openssl
+  desktop-file-utils appstream
   locales
 )
 # One clang release for both tools: another release formats differently.

@@ -53,9 +53,17 @@ if [[ -d "$lite" ]]; then
 fi
 
 # The MCP server is staged as one file: its launcher with the modules it imports bundled in, by
-# the service's own bundler.
+# the service's own bundler. AI tools start `oskra-mcp`, which runs it on the node runtime shipped
+# beside it (a package carries one), else on the one on the PATH.
 "$server/node_modules/.bin/esbuild" packages/mcp/oskra-mcp --bundle --platform=node --target=node20 \
-  --format=esm --log-level=warning --outfile="$res/sidecar/oskra-mcp"
+  --format=esm --log-level=warning --outfile="$res/sidecar/oskra-mcp.mjs"
+cat >"$res/sidecar/oskra-mcp" <<'LAUNCHER'
+#!/bin/sh
+here=$(dirname "$(readlink -f "$0")")
+node="$here/node"
+[ -x "$node" ] || node=node
+exec "$node" "$here/oskra-mcp.mjs" "$@"
+LAUNCHER
 chmod 0755 "$res/sidecar/oskra-mcp"
 
 # Links are resolved: the program installs the plugin from regular files only.
