@@ -185,9 +185,15 @@ describe('masking over HTTP', () => {
 
   test('large texts sent at once each come back whole and as their own', async () => {
     // Large bodies and replies go through buffers kept between requests: none may leak into another.
-    const texts = ['Ärger', '東京', 'plain'].map((word, i) => `${word} ${i}: mail ana${i}@example.com.\n`.repeat(8000));
-    for (let round = 0; round < 2; round++) {
-      const masked = await Promise.all(texts.map((text) => call(port, { token: appToken, body: { text } })));
+    // Sent with their length declared (copied into one buffer as they arrive) and without it
+    // (chunks joined at the end); the last one is large enough to be parsed in a worker thread.
+    const texts = [['Ärger', 8000], ['東京', 8000], ['plain', 80000]].map(([word, n], i) => `${word} ${i}: mail ana${i}@example.com.\n`.repeat(n));
+    const send = (text, declared) => {
+      const rawBody = JSON.stringify({ text });
+      return call(port, { token: appToken, rawBody, headers: declared ? { 'Content-Length': Buffer.byteLength(rawBody) } : {} });
+    };
+    for (let round = 0; round < 4; round++) {
+      const masked = await Promise.all(texts.map((text) => send(text, round % 2 === 1)));
       masked.forEach((r, i) => assert.equal(r.body.text, texts[i].replaceAll(`ana${i}@example.com`, '⟦EMAIL_1⟧')));
       const back = await call(port, { token: appToken, path: '/unmask', body: { text: masked[1].body.text, mappingId: masked[1].body.mappingId } });
       assert.equal(back.body.text, texts[1]);

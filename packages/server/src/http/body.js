@@ -8,55 +8,77 @@ import { sharedPool } from '../workers/pool.js';
 const PARSE_IN_WORKER_MIN = 2 * 1024 * 1024;
 
 // Reads the whole request body as one JSON object, refusing it as soon as it passes `limit`
-// bytes. Chunks are kept as they arrive and joined once (a large body into a buffer kept for
-// the purpose), so a large text is copied only once before the final decode.
+// bytes. A large body of declared length is copied into one buffer as its chunks arrive, so no
+// chunk outlives its turn: kept until the end, tens of concurrent large uploads would pin their
+// chunks in the C heap, which does not give them back. A body of unknown length keeps its chunks
+// and joins them once.
 export function readJsonBody(req, limit) {
   const declared = Number(req.headers['content-length']);
   if (Number.isFinite(declared) && declared > limit) return Promise.reject(errors.bodyTooLarge(limit));
   // A text this large goes to the worker threads: they start while it arrives.
   if (declared >= PARSE_IN_WORKER_MIN) sharedPool().warm();
   return new Promise((resolve, reject) => {
+    let into = Number.isFinite(declared) && declared >= SCRATCH_MIN ? destination(declared) : null;
     const chunks = [];
     let size = 0;
     let done = false;
+    const letGo = () => {
+      into?.release();
+      into = null;
+      chunks.length = 0;
+    };
     const fail = (err) => {
       if (done) return;
       done = true;
+      letGo();
       reject(err);
     };
     req.on('data', (chunk) => {
       if (done) return;
       size += chunk.length;
       if (size > limit) {
-        chunks.length = 0;
         fail(errors.bodyTooLarge(limit));
         return;
       }
-      chunks.push(chunk);
+      if (!into) chunks.push(chunk);
+      else if (size <= into.buf.length) chunk.copy(into.buf, size - chunk.length);
+      else fail(errors.bodyAborted()); // more than its declared length: not a request we read
     });
     req.on('aborted', () => fail(errors.bodyAborted()));
     req.on('error', () => fail(errors.bodyAborted()));
     req.on('end', () => {
       if (done) return;
       done = true;
+      if (!into && size >= SCRATCH_MIN) {
+        into = destination(size);
+        gather(chunks, into.buf, size);
+        chunks.length = 0;
+      }
+      const bytes = into ? into.buf.subarray(0, size) : Buffer.concat(chunks, size);
       if (size >= PARSE_IN_WORKER_MIN) {
-        parseInWorker(chunks, size).then((body) => settle(body, resolve, reject), reject);
+        parseInWorker(bytes)
+          .then((body) => settle(body, resolve, reject), reject)
+          .finally(letGo);
         return;
       }
       let body;
-      const scratch = size >= SCRATCH_MIN ? borrowScratch('body', size) : null;
       try {
-        body = JSON.parse(decode(scratch ? gather(chunks, scratch.buf, size) : Buffer.concat(chunks, size)));
+        body = JSON.parse(decode(bytes));
       } catch {
         reject(errors.bodyNotJson());
         return;
       } finally {
-        scratch?.release();
-        chunks.length = 0;
+        letGo();
       }
       settle(body, resolve, reject);
     });
   });
+}
+
+// A kept buffer when it is free, else one of this body's own; shared memory either way, so that
+// a worker thread can read a large body where it lies.
+function destination(size) {
+  return borrowScratch('body', size) ?? { buf: Buffer.from(new SharedArrayBuffer(size)), release() {} };
 }
 
 function settle(body, resolve, reject) {
@@ -64,17 +86,11 @@ function settle(body, resolve, reject) {
   else resolve(body);
 }
 
-async function parseInWorker(chunks, size) {
-  const scratch = borrowScratch('body', size);
-  const buf = scratch ? scratch.buf : Buffer.from(new SharedArrayBuffer(size));
-  gather(chunks, buf, size);
-  chunks.length = 0;
+async function parseInWorker(bytes) {
   try {
-    return await sharedPool().run('parseJson', buf.subarray(0, size));
+    return await sharedPool().run('parseJson', bytes);
   } catch (err) {
     throw err?.name === 'SyntaxError' ? errors.bodyNotJson() : err;
-  } finally {
-    scratch?.release();
   }
 }
 
