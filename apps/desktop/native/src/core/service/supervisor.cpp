@@ -99,6 +99,16 @@ bool start_readers(const std::shared_ptr<Sidecar>& sidecar, const ServiceCommand
     return true;
 }
 
+// Large requests make the service free buffers of tens of megabytes from several threads. With
+// glibc's defaults each thread keeps its own arena, and once a large block has been freed blocks
+// of that size stop being mapped apart, so one large text left hundreds of megabytes held for
+// good. Two arenas and a fixed mapping threshold give that memory back when it is freed.
+EnvList with_allocator_limits(EnvList entries) {
+    entries.emplace_back("MALLOC_ARENA_MAX", "2");
+    entries.emplace_back("MALLOC_MMAP_THRESHOLD_", "131072");
+    return entries;
+}
+
 }  // namespace
 
 std::optional<std::string> readiness_token(std::string_view line) {
@@ -148,7 +158,8 @@ void supervise(std::shared_ptr<Sidecar> sidecar, ServiceCommand command) {
         log_line(command.data_dir, fmt::format("[oskra-desktop] spawning sidecar (tier={}, port={})",
                                                service_tier(composed, tier_from_env), sidecar->port));
 
-        Result<SpawnedChild> spawned = spawn_child(command.node, {command.server_js}, compose_environ(environ, entries));
+        Result<SpawnedChild> spawned = spawn_child(command.node, {command.server_js},
+                                                    compose_environ(environ, with_allocator_limits(entries)));
         if (!spawned) {
             log_line(command.data_dir, fmt::format("[oskra-desktop] spawn failed ({}): {}", command.node, spawned.error()));
             failed_start(fmt::format("The masking service cannot be started: {}", spawned.error()));
