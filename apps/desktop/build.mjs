@@ -32,7 +32,10 @@ const copies = [
   [path.join(src, "about.html"), "about.html"],
   [path.join(src, "styles.css"), "styles.css"],
   [path.join(fontDir, "files/jetbrains-mono-latin-wght-normal.woff2"), "fonts/jetbrains-mono-latin-wght-normal.woff2"],
-  [path.join(fontDir, "files/jetbrains-mono-latin-ext-wght-normal.woff2"), "fonts/jetbrains-mono-latin-ext-wght-normal.woff2"],
+  [
+    path.join(fontDir, "files/jetbrains-mono-latin-ext-wght-normal.woff2"),
+    "fonts/jetbrains-mono-latin-ext-wght-normal.woff2",
+  ],
   [path.join(fontDir, "LICENSE"), "fonts/OFL.txt"],
 ];
 for (const [from, to] of copies) await copyFile(from, path.join(dist, to));

@@ -29,7 +29,9 @@ export function readPending(text) {
     if (!line) return;
     const [kind, name, ...rest] = line.split(/\s+/);
     if (!(kind in pending) || kind === "problems" || !name || rest.length) {
-      pending.problems.push(`not-built-yet.txt:${i + 1}: expected "command <name>" or "variable <name>", found "${line}"`);
+      pending.problems.push(
+        `not-built-yet.txt:${i + 1}: expected "command <name>" or "variable <name>", found "${line}"`,
+      );
       return;
     }
     pending[kind].add(name);
@@ -64,7 +66,8 @@ export function kindOf(node) {
       if (node.operator === "typeof") return "text";
       return node.operator === "void" ? "null" : "number";
     case "BinaryExpression":
-      if (["===", "!==", "==", "!=", "<", ">", "<=", ">=", "in", "instanceof"].includes(node.operator)) return "boolean";
+      if (["===", "!==", "==", "!=", "<", ">", "<=", ">=", "in", "instanceof"].includes(node.operator))
+        return "boolean";
       if (node.operator === "+" && (kindOf(node.left) === "text" || kindOf(node.right) === "text")) return "text";
       return null;
     case "LogicalExpression":
@@ -75,7 +78,8 @@ export function kindOf(node) {
     }
     case "CallExpression": {
       const callee = node.callee;
-      if (callee.type === "Identifier") return { String: "text", Boolean: "boolean", Number: "number" }[callee.name] ?? null;
+      if (callee.type === "Identifier")
+        return { String: "text", Boolean: "boolean", Number: "number" }[callee.name] ?? null;
       if (callee.type === "MemberExpression" && !callee.computed) {
         const name = callee.property.name;
         if (["trim", "toLowerCase", "toUpperCase", "join", "toString"].includes(name)) return "text";
@@ -118,11 +122,18 @@ export function pageCalls(file, source) {
       if (!isInvoke(node.callee)) return;
       const where = `${file}:${node.loc.start.line}`;
       const [first, second] = node.arguments;
-      const name = first && (first.type === "Literal" ? first.value : first.type === "TemplateLiteral" && !first.expressions.length ? first.quasis[0].value.cooked : null);
+      const name =
+        first &&
+        (first.type === "Literal"
+          ? first.value
+          : first.type === "TemplateLiteral" && !first.expressions.length
+            ? first.quasis[0].value.cooked
+            : null);
       if (typeof name !== "string") {
         // A wrapper that passes its own parameter on (invoke(cmd, args) inside a function of cmd):
         // the commands its callers name are not seen here.
-        const forwarded = first?.type === "Identifier" &&
+        const forwarded =
+          first?.type === "Identifier" &&
           ancestors.some((a) => /Function/.test(a.type) && paramNames(a).includes(first.name));
         if (!forwarded) calls.push({ where, name: null });
         return;
@@ -131,7 +142,10 @@ export function pageCalls(file, source) {
       if (second && second.type !== "ObjectExpression") args = null;
       else if (second) {
         for (const prop of second.properties) {
-          if (prop.type !== "Property" || prop.computed) { args = null; break; }
+          if (prop.type !== "Property" || prop.computed) {
+            args = null;
+            break;
+          }
           const key = prop.key.type === "Identifier" ? prop.key.name : String(prop.key.value);
           args.push({ key, kind: kindOf(prop.value) });
         }
@@ -148,7 +162,8 @@ export function pageSources(dir = join(repoRoot, "apps/desktop/src")) {
     for (const entry of readdirSync(d, { withFileTypes: true })) {
       const path = join(d, entry.name);
       if (entry.isDirectory()) walk(path);
-      else if (/\.m?js$/.test(entry.name)) out.push({ file: relative(repoRoot, path), source: readFileSync(path, "utf8") });
+      else if (/\.m?js$/.test(entry.name))
+        out.push({ file: relative(repoRoot, path), source: readFileSync(path, "utf8") });
     }
   };
   walk(dir);
@@ -161,11 +176,16 @@ function fits(declared, sent, required) {
   if (sent === null || declared === "any") return true;
   if (sent === "null") return !required;
   switch (declared) {
-    case "text": return sent === "text";
-    case "boolean": return sent === "boolean";
-    case "textList": return sent === "textList";
-    case "integer": return sent === "integer" || sent === "number";
-    default: return false;
+    case "text":
+      return sent === "text";
+    case "boolean":
+      return sent === "boolean";
+    case "textList":
+      return sent === "textList";
+    case "integer":
+      return sent === "integer" || sent === "number";
+    default:
+      return false;
   }
 }
 
@@ -185,7 +205,7 @@ export function compareCommands(table, calls, pending) {
         problems.push(`${call.where}: the pages invoke "${call.name}", which the native command table does not have`);
       continue;
     }
-    if (call.args === null) continue;  // not an object literal: its keys are not visible here
+    if (call.args === null) continue; // not an object literal: its keys are not visible here
     const declared = new Map(command.args.map((a) => [a.key, a]));
     for (const { key, kind } of call.args) {
       const arg = declared.get(key);
@@ -210,10 +230,19 @@ export function compareCommands(table, calls, pending) {
 // The OSKRA_* names that readConfig looks up, learnt by handing it an environment that notes them.
 export function variablesRead(readConfig) {
   const seen = new Set();
-  const env = new Proxy({}, {
-    get(_t, key) { if (typeof key === "string") seen.add(key); return undefined; },
-    has(_t, key) { if (typeof key === "string") seen.add(key); return false; },
-  });
+  const env = new Proxy(
+    {},
+    {
+      get(_t, key) {
+        if (typeof key === "string") seen.add(key);
+        return undefined;
+      },
+      has(_t, key) {
+        if (typeof key === "string") seen.add(key);
+        return false;
+      },
+    },
+  );
   readConfig(env);
   return [...seen].filter((k) => k.startsWith("OSKRA_"));
 }
@@ -229,8 +258,10 @@ export function compareVariables(composed, read, pending) {
     if (!given.has(name) && !pending.variable.has(name))
       problems.push(`the service's configuration reads ${name}, which the native side never gives it`);
   for (const name of pending.variable) {
-    if (given.has(name) && taken.has(name)) problems.push(`not-built-yet.txt: ${name} is given and read now; remove its line`);
-    else if (!given.has(name) && !taken.has(name)) problems.push(`not-built-yet.txt: neither side names ${name}; remove its line`);
+    if (given.has(name) && taken.has(name))
+      problems.push(`not-built-yet.txt: ${name} is given and read now; remove its line`);
+    else if (!given.has(name) && !taken.has(name))
+      problems.push(`not-built-yet.txt: neither side names ${name}; remove its line`);
   }
   return problems;
 }
@@ -238,8 +269,7 @@ export function compareVariables(composed, read, pending) {
 // ---- the whole check ---------------------------------------------------------------------------
 
 export function nativeContract(program) {
-  if (!existsSync(program))
-    throw new Error(`${program} is missing: build the native program first (make native)`);
+  if (!existsSync(program)) throw new Error(`${program} is missing: build the native program first (make native)`);
   return JSON.parse(execFileSync(program, { encoding: "utf8" }));
 }
 
@@ -262,6 +292,8 @@ if (import.meta.url === pathToFileURL(process.argv[1]).href) {
   const contract = process.argv[2] ? nativeContract(process.argv[2]) : undefined;
   const problems = await findDrift(contract ? { contract } : {});
   for (const p of problems) console.log(p);
-  console.log(problems.length ? `${problems.length} drift problem(s)` : "no drift between pages, native side and service");
+  console.log(
+    problems.length ? `${problems.length} drift problem(s)` : "no drift between pages, native side and service",
+  );
   process.exitCode = problems.length ? 1 : 0;
 }

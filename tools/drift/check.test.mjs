@@ -8,7 +8,13 @@ test("the pages, the native side and the service agree", async () => {
 });
 
 const table = [
-  { name: "mask", args: [{ key: "text", kind: "text", required: true }, { key: "mappingId", kind: "text", required: false }] },
+  {
+    name: "mask",
+    args: [
+      { key: "text", kind: "text", required: true },
+      { key: "mappingId", kind: "text", required: false },
+    ],
+  },
   { name: "set_persist", args: [{ key: "enabled", kind: "boolean", required: true }] },
   { name: "set_countries", args: [{ key: "countries", kind: "textList", required: true }] },
   { name: "record_event", args: [{ key: "metrics", kind: "any", required: true }] },
@@ -16,21 +22,63 @@ const table = [
 ];
 
 const commandCases = [
-  { name: "calls that fit", page: `invoke("mask", { text, mappingId: null }); bridge.invoke("status");
+  {
+    name: "calls that fit",
+    page: `invoke("mask", { text, mappingId: null }); bridge.invoke("status");
       invoke("set_persist", { enabled: !off }); invoke("set_countries", { countries: ["ES", "IT"] });
       invoke("record_event", { metrics: { op: "x" } });
       async function invoke(cmd, args) { return window.oskra.invoke(cmd, args); }
-      async function run({ call }) { return invoke(call); }`, expect: [] },
-  { name: "a command the table lacks", page: `invoke("download_model")`, expect: [/invoke "download_model", which the native command table does not have/] },
-  { name: "the same, listed as not built yet", page: `invoke("download_model")`, pending: "command download_model", expect: [] },
-  { name: "a listed command that is built now", page: `invoke("status")`, pending: "command status", expect: [/"status" is built now; remove its line/] },
+      async function run({ call }) { return invoke(call); }`,
+    expect: [],
+  },
+  {
+    name: "a command the table lacks",
+    page: `invoke("download_model")`,
+    expect: [/invoke "download_model", which the native command table does not have/],
+  },
+  {
+    name: "the same, listed as not built yet",
+    page: `invoke("download_model")`,
+    pending: "command download_model",
+    expect: [],
+  },
+  {
+    name: "a listed command that is built now",
+    page: `invoke("status")`,
+    pending: "command status",
+    expect: [/"status" is built now; remove its line/],
+  },
   { name: "a listed command no page invokes", page: ``, pending: "command gone", expect: [/no page invokes "gone"/] },
-  { name: "a value of the wrong kind", page: `invoke("set_persist", { enabled: "yes" })`, expect: [/takes "enabled" as boolean, the page sends text/] },
-  { name: "a list of numbers for a list of texts", page: `invoke("set_countries", { countries: [1] })`, expect: [/as textList, the page sends array/] },
-  { name: "null for a required text", page: `invoke("mask", { text: null })`, expect: [/takes "text" as text, the page sends null/] },
-  { name: "a key the command does not take", page: `invoke("mask", { text: t, mappingID: m })`, expect: [/sent "mappingID", which the command does not take/] },
-  { name: "a required key left out", page: `invoke("set_persist")`, expect: [/needs "enabled", which the page does not send/] },
-  { name: "a name the check cannot read", page: `const c = "status"; invoke(c)`, expect: [/command name the check cannot read/] },
+  {
+    name: "a value of the wrong kind",
+    page: `invoke("set_persist", { enabled: "yes" })`,
+    expect: [/takes "enabled" as boolean, the page sends text/],
+  },
+  {
+    name: "a list of numbers for a list of texts",
+    page: `invoke("set_countries", { countries: [1] })`,
+    expect: [/as textList, the page sends array/],
+  },
+  {
+    name: "null for a required text",
+    page: `invoke("mask", { text: null })`,
+    expect: [/takes "text" as text, the page sends null/],
+  },
+  {
+    name: "a key the command does not take",
+    page: `invoke("mask", { text: t, mappingID: m })`,
+    expect: [/sent "mappingID", which the command does not take/],
+  },
+  {
+    name: "a required key left out",
+    page: `invoke("set_persist")`,
+    expect: [/needs "enabled", which the page does not send/],
+  },
+  {
+    name: "a name the check cannot read",
+    page: `const c = "status"; invoke(c)`,
+    expect: [/command name the check cannot read/],
+  },
   { name: "arguments built elsewhere are not judged", page: `invoke("set_persist", args)`, expect: [] },
 ];
 
@@ -45,11 +93,33 @@ test("planted mismatches between the pages and the command table are found", () 
 test("planted mismatches between the service environment and the configuration are found", () => {
   const cases = [
     { name: "both sides agree", given: ["NODE_ENV", "OSKRA_PORT"], read: ["OSKRA_PORT"], expect: [] },
-    { name: "given, never read", given: ["OSKRA_PORT", "OSKRA_NEW"], read: ["OSKRA_PORT"], expect: [/gives the service OSKRA_NEW, which the service's configuration does not read/] },
-    { name: "read, never given", given: [], read: ["OSKRA_OLD"], expect: [/reads OSKRA_OLD, which the native side never gives it/] },
+    {
+      name: "given, never read",
+      given: ["OSKRA_PORT", "OSKRA_NEW"],
+      read: ["OSKRA_PORT"],
+      expect: [/gives the service OSKRA_NEW, which the service's configuration does not read/],
+    },
+    {
+      name: "read, never given",
+      given: [],
+      read: ["OSKRA_OLD"],
+      expect: [/reads OSKRA_OLD, which the native side never gives it/],
+    },
     { name: "listed as not read yet", given: ["OSKRA_NEW"], read: [], pending: "variable OSKRA_NEW", expect: [] },
-    { name: "listed, and now read", given: ["OSKRA_NEW"], read: ["OSKRA_NEW"], pending: "variable OSKRA_NEW", expect: [/OSKRA_NEW is given and read now; remove its line/] },
-    { name: "listed, named by neither", given: [], read: [], pending: "variable OSKRA_GONE", expect: [/neither side names OSKRA_GONE/] },
+    {
+      name: "listed, and now read",
+      given: ["OSKRA_NEW"],
+      read: ["OSKRA_NEW"],
+      pending: "variable OSKRA_NEW",
+      expect: [/OSKRA_NEW is given and read now; remove its line/],
+    },
+    {
+      name: "listed, named by neither",
+      given: [],
+      read: [],
+      pending: "variable OSKRA_GONE",
+      expect: [/neither side names OSKRA_GONE/],
+    },
   ];
   for (const c of cases) {
     const problems = compareVariables(c.given, c.read, readPending(c.pending ?? ""));
@@ -71,5 +141,8 @@ test("a malformed line of the not-built-yet list is reported, not skipped", () =
 
 test("a planted command in the real tree fails the whole check", async () => {
   const problems = await findDrift({ pages: [{ file: "planted.js", source: `invoke("no_such_command", {})` }] });
-  assert.ok(problems.some((p) => p.includes(`"no_such_command"`)), problems.join("\n"));
+  assert.ok(
+    problems.some((p) => p.includes(`"no_such_command"`)),
+    problems.join("\n"),
+  );
 });

@@ -8,7 +8,11 @@
 // task is printed, which does not. Run: npm run build && node bench/large-paste.mjs
 import { launch, openPage, paste, startServer } from "../tests/pages/harness.js";
 
-const SIZES = [["50 KB", 50 * 1024], ["200 KB", 200 * 1024], ["1 MB", 1024 * 1024]];
+const SIZES = [
+  ["50 KB", 50 * 1024],
+  ["200 KB", 200 * 1024],
+  ["1 MB", 1024 * 1024],
+];
 const SETTLE_MS = 3000; // the sweep of a long result ends within 2.4 s
 
 // Identifiers every line, many of them distinct, as in a long pasted export;
@@ -21,9 +25,15 @@ function sample(bytes) {
   let size = 0;
   for (let i = 0; size < bytes; i++) {
     const n = String(100000 + i).slice(-6);
-    const row = (person, email, phone, iban) => `Row ${i}: write to ${person} at ${email} or call ${phone}, `
-      + `IBAN ${iban}; the contract was signed after a long review of the annex.\n`;
-    const line = row("Ana Ruiz", `user${n}@example.com`, `6${n.slice(0, 2)} ${n.slice(2, 5)} ${n.slice(3, 6)}`, "ES91 2100 0418 4502 0005 1332");
+    const row = (person, email, phone, iban) =>
+      `Row ${i}: write to ${person} at ${email} or call ${phone}, ` +
+      `IBAN ${iban}; the contract was signed after a long review of the annex.\n`;
+    const line = row(
+      "Ana Ruiz",
+      `user${n}@example.com`,
+      `6${n.slice(0, 2)} ${n.slice(2, 5)} ${n.slice(3, 6)}`,
+      "ES91 2100 0418 4502 0005 1332",
+    );
     lines.push(line);
     masked.push(row("⟦PERSON_1⟧", `⟦EMAIL_${i + 1}⟧`, `⟦PHONE_${i + 1}⟧`, "⟦IBAN_1⟧"));
     size += line.length;
@@ -42,7 +52,10 @@ function installFrameClock() {
   };
   requestAnimationFrame(tick);
   window.__frames = {
-    reset() { clock.last = performance.now(); clock.max = 0; },
+    reset() {
+      clock.last = performance.now();
+      clock.max = 0;
+    },
     max: () => clock.max,
   };
 }
@@ -70,7 +83,8 @@ try {
     const { text, masked, rows } = sample(bytes);
     const reply = { text: masked, mappingId: "map-1", counts: { person: rows, email: rows, phone: rows, iban: rows } };
     const { page, context } = await openPage(browser, srv.url, "index.html", {
-      storage: { "oskra.onboarded": "1", "oskra.coach": "done" }, cfg: { replies: { mask: reply }, delay: { mask: 1 } },
+      storage: { "oskra.onboarded": "1", "oskra.coach": "done" },
+      cfg: { replies: { mask: reply }, delay: { mask: 1 } },
     });
     await page.waitForFunction(() => performance.getEntriesByName("oskra:text-interactive").length > 0);
     await page.evaluate(installFrameClock);
@@ -79,15 +93,20 @@ try {
       await paste(page, text);
       // Copy clicked at once, while the mask and the rendering are under way.
       await page.evaluate(() => document.getElementById("copyBtn").click());
-      await page.waitForFunction(() => performance.getEntriesByName("oskra:masked-painted").length > 0, null, { timeout: 120000 });
+      await page.waitForFunction(() => performance.getEntriesByName("oskra:masked-painted").length > 0, null, {
+        timeout: 120000,
+      });
       await page.waitForTimeout(SETTLE_MS);
-      return page.evaluate(() => performance.getEntriesByName("oskra:masked-painted")[0].startTime
-        - performance.getEntriesByName("oskra:paste")[0].startTime);
+      return page.evaluate(
+        () =>
+          performance.getEntriesByName("oskra:masked-painted")[0].startTime -
+          performance.getEntriesByName("oskra:paste")[0].startTime,
+      );
     });
     const pasteGap = await page.evaluate(() => window.__frames.max());
     const clip = await page.evaluate(() => window.__fake.clipboard);
-    const copied = clip.length === 0 ? "nothing"
-      : clip.length === 1 && clip[0] === masked ? "the masked text" : "SOMETHING ELSE";
+    const copied =
+      clip.length === 0 ? "nothing" : clip.length === 1 && clip[0] === masked ? "the masked text" : "SOMETHING ELSE";
 
     await page.evaluate(() => window.__frames.reset());
     const { value: editShown, longest: editTask } = await longestTask(browser, page, async () => {
@@ -97,15 +116,20 @@ try {
         return t;
       });
       await page.waitForSelector("#input:not([hidden])");
-      const shown = await page.evaluate((t) => new Promise((r) => requestAnimationFrame(() => r(performance.now() - t))), editStart);
+      const shown = await page.evaluate(
+        (t) => new Promise((r) => requestAnimationFrame(() => r(performance.now() - t))),
+        editStart,
+      );
       await page.waitForTimeout(500);
       return shown;
     });
     const editGap = await page.evaluate(() => window.__frames.max());
 
     const ms = (x, w) => `${x.toFixed(0).padStart(w)} ms`;
-    console.log(`${label.padEnd(6)} paste → masked painted ${ms(painted, 5)}, longest frame gap ${ms(pasteGap, 5)} (longest task ${ms(pasteTask, 4)} CPU);`
-      + ` Edit → draft shown ${ms(editShown, 5)}, longest frame gap ${ms(editGap, 5)} (longest task ${ms(editTask, 4)} CPU); Copy during the paste: ${copied}`);
+    console.log(
+      `${label.padEnd(6)} paste → masked painted ${ms(painted, 5)}, longest frame gap ${ms(pasteGap, 5)} (longest task ${ms(pasteTask, 4)} CPU);` +
+        ` Edit → draft shown ${ms(editShown, 5)}, longest frame gap ${ms(editGap, 5)} (longest task ${ms(editTask, 4)} CPU); Copy during the paste: ${copied}`,
+    );
     await context.close();
   }
 } finally {

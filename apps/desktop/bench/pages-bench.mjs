@@ -19,13 +19,20 @@ const boot = [];
 const paint = [];
 try {
   for (let i = 0; i < RUNS; i++) {
-    const { page, context } = await openPage(browser, srv.url, "index.html", { storage: { "oskra.onboarded": "1", "oskra.coach": "done" } });
+    const { page, context } = await openPage(browser, srv.url, "index.html", {
+      storage: { "oskra.onboarded": "1", "oskra.coach": "done" },
+    });
     await page.waitForFunction(() => performance.getEntriesByName("oskra:text-interactive").length > 0);
     boot.push(await page.evaluate(() => performance.getEntriesByName("oskra:text-interactive")[0].startTime));
     await paste(page, text);
     await page.waitForFunction(() => performance.getEntriesByName("oskra:masked-painted").length > 0);
-    paint.push(await page.evaluate(() => performance.getEntriesByName("oskra:masked-painted")[0].startTime
-      - performance.getEntriesByName("oskra:paste")[0].startTime));
+    paint.push(
+      await page.evaluate(
+        () =>
+          performance.getEntriesByName("oskra:masked-painted")[0].startTime -
+          performance.getEntriesByName("oskra:paste")[0].startTime,
+      ),
+    );
     await context.close();
   }
 } finally {

@@ -37,9 +37,17 @@ export async function promptGuard(input, env = process.env) {
   } catch (err) {
     const why = err instanceof ToolError ? err.message : 'the check failed';
     if (pairing.promptGuard === 'block') {
-      return { exitCode: 2, stdout: '', stderr: `Oskra could not check this prompt, and its prompt guard is set to block. ${why}` };
+      return {
+        exitCode: 2,
+        stdout: '',
+        stderr: `Oskra could not check this prompt, and its prompt guard is set to block. ${why}`,
+      };
     }
-    return { exitCode: 0, stdout: JSON.stringify({ systemMessage: `Oskra could not check this prompt. ${why}` }), stderr: '' };
+    return {
+      exitCode: 0,
+      stdout: JSON.stringify({ systemMessage: `Oskra could not check this prompt. ${why}` }),
+      stderr: '',
+    };
   }
   if (found.total === 0) return { exitCode: 0, stdout: '', stderr: '' };
   const summary = `${found.total} item${found.total === 1 ? '' : 's'} of personal data or secrets (${found.text})`;
@@ -50,7 +58,13 @@ export async function promptGuard(input, env = process.env) {
       stderr: `Oskra blocked this prompt: it holds ${summary}. Mask it first (the oskra mask_text tool or the Oskra app), or change the prompt guard in Oskra's settings.`,
     };
   }
-  return { exitCode: 0, stdout: JSON.stringify({ systemMessage: `Oskra: this prompt holds ${summary}. Consider masking it with the oskra tools.` }), stderr: '' };
+  return {
+    exitCode: 0,
+    stdout: JSON.stringify({
+      systemMessage: `Oskra: this prompt holds ${summary}. Consider masking it with the oskra tools.`,
+    }),
+    stderr: '',
+  };
 }
 
 export async function runPromptGuard() {

@@ -10,7 +10,8 @@ import { ToolError } from './errors.js';
 import { ignoredBy, matchSubjects } from './glob.js';
 import { pairingFolder } from './locations.js';
 
-const inside = (child, parent) => child === parent || child.startsWith(parent.endsWith(path.sep) ? parent : parent + path.sep);
+const inside = (child, parent) =>
+  child === parent || child.startsWith(parent.endsWith(path.sep) ? parent : parent + path.sep);
 
 const realOrNull = (p) => fsp.realpath(p).catch(() => null);
 
@@ -30,8 +31,10 @@ export async function checkOutPath(outPath, { cwd, env, ignore, source }) {
     throw new ToolError(`Refusing outPath ${outPath}: masked files are written only inside the working folder ${cwd}.`);
   }
   const hit = ignoredBy(ignore, matchSubjects(outPath, cwd, null));
-  if (hit) throw new ToolError(`Refusing outPath ${outPath}: it matches the ignore pattern "${hit}" set in Oskra's settings.`);
-  if (await inPairingFolder(target, env)) throw new ToolError(`Refusing outPath ${outPath}: it lies in Oskra's pairing folder.`);
+  if (hit)
+    throw new ToolError(`Refusing outPath ${outPath}: it matches the ignore pattern "${hit}" set in Oskra's settings.`);
+  if (await inPairingFolder(target, env))
+    throw new ToolError(`Refusing outPath ${outPath}: it lies in Oskra's pairing folder.`);
 
   const [realCwd, realParent] = await Promise.all([realOrNull(cwd), realOrNull(path.dirname(target))]);
   if (realParent === null) throw new ToolError(`Cannot write ${outPath}: its folder does not exist.`);
@@ -54,7 +57,8 @@ async function checkTarget(where, outPath, source) {
   }
   if (st.isSymbolicLink()) throw new ToolError(`Refusing outPath ${outPath}: it is a symbolic link.`);
   if (!st.isFile()) throw new ToolError(`Refusing outPath ${outPath}: it is not a regular file.`);
-  if (source && st.dev === source.dev && st.ino === source.ino) throw new ToolError('outPath must not be the file being masked.');
+  if (source && st.dev === source.dev && st.ino === source.ino)
+    throw new ToolError('outPath must not be the file being masked.');
   return st;
 }
 

@@ -18,7 +18,9 @@ export async function readPairing(env = process.env) {
     opened = await openRegular(file, { noFollow: true });
   } catch (err) {
     if (err.code === 'ENOENT' || err.code === 'ENOTDIR') {
-      throw new ToolError(`Oskra is not paired: ${file} does not exist. Turn on "AI tools" in Oskra's settings and keep Oskra running.`);
+      throw new ToolError(
+        `Oskra is not paired: ${file} does not exist. Turn on "AI tools" in Oskra's settings and keep Oskra running.`,
+      );
     }
     if (err.code === 'ELOOP') throw new ToolError(`Refusing the pairing file ${file}: it is a symbolic link.`);
     if (err.code === 'ENOTREG') throw new ToolError(`Refusing the pairing file ${file}: it is not a regular file.`);
@@ -29,7 +31,9 @@ export async function readPairing(env = process.env) {
     // The file holds the agent token: anything readable or writable by others may have been
     // read or planted, so it is not trusted.
     if ((st.mode & 0o077) !== 0) {
-      throw new ToolError(`Refusing the pairing file ${file}: its mode is ${(st.mode & 0o777).toString(8)}, and it must be owner-only (600). Switch "AI tools" off and on again in Oskra's settings to rewrite it.`);
+      throw new ToolError(
+        `Refusing the pairing file ${file}: its mode is ${(st.mode & 0o777).toString(8)}, and it must be owner-only (600). Switch "AI tools" off and on again in Oskra's settings to rewrite it.`,
+      );
     }
     if (typeof process.getuid === 'function' && st.uid !== process.getuid()) {
       throw new ToolError(`Refusing the pairing file ${file}: it belongs to another user.`);
@@ -49,11 +53,17 @@ export function parsePairing(text, file = 'the pairing file') {
   } catch {
     throw new ToolError(`The pairing file ${file} is not valid JSON (it may be being rewritten); try again.`);
   }
-  if (!value || typeof value !== 'object' || Array.isArray(value)) throw new ToolError(`The pairing file ${file} is not a JSON object.`);
-  if (value.version !== 1) throw new ToolError(`The pairing file ${file} has version ${JSON.stringify(value.version)}; this server understands version 1.`);
+  if (!value || typeof value !== 'object' || Array.isArray(value))
+    throw new ToolError(`The pairing file ${file} is not a JSON object.`);
+  if (value.version !== 1)
+    throw new ToolError(
+      `The pairing file ${file} has version ${JSON.stringify(value.version)}; this server understands version 1.`,
+    );
   const { port, token } = value;
-  if (!Number.isInteger(port) || port < 1 || port > 65535) throw new ToolError(`The pairing file ${file} has no valid port.`);
-  if (typeof token !== 'string' || token.length === 0 || /\s/.test(token)) throw new ToolError(`The pairing file ${file} has no valid token.`);
+  if (!Number.isInteger(port) || port < 1 || port > 65535)
+    throw new ToolError(`The pairing file ${file} has no valid port.`);
+  if (typeof token !== 'string' || token.length === 0 || /\s/.test(token))
+    throw new ToolError(`The pairing file ${file} has no valid token.`);
   const ignore = Array.isArray(value.scope?.ignore)
     ? value.scope.ignore.filter((p) => typeof p === 'string' && p.trim() !== '').map((p) => p.trim())
     : [];

@@ -31,7 +31,8 @@ export function createServer({ env = process.env, cwd = process.cwd(), write, lo
     const handler = typeof name === 'string' && Object.hasOwn(HANDLERS, name) ? HANDLERS[name] : null;
     if (!handler) return error(id, INVALID_PARAMS, `Unknown tool: ${String(name)}`);
     const args = params.arguments ?? {};
-    if (typeof args !== 'object' || Array.isArray(args)) return error(id, INVALID_PARAMS, 'Tool arguments must be an object.');
+    if (typeof args !== 'object' || Array.isArray(args))
+      return error(id, INVALID_PARAMS, 'Tool arguments must be an object.');
     try {
       reply(id, await handler(args, ctx));
     } catch (err) {
@@ -104,7 +105,10 @@ export function runStdio({ input = process.stdin, output = process.stdout, env =
     const p = receive(line).finally(() => pending.delete(p));
     pending.add(p);
   };
-  const tooLarge = () => output.write(`${JSON.stringify({ jsonrpc: '2.0', id: null, error: { code: INVALID_REQUEST, message: `Message larger than ${MAX_LINE_BYTES / (1024 * 1024)} MiB` } })}\n`);
+  const tooLarge = () =>
+    output.write(
+      `${JSON.stringify({ jsonrpc: '2.0', id: null, error: { code: INVALID_REQUEST, message: `Message larger than ${MAX_LINE_BYTES / (1024 * 1024)} MiB` } })}\n`,
+    );
   const lines = lineSplitter(MAX_LINE_BYTES, take, tooLarge);
   input.on('data', lines.push);
   input.on('end', async () => {

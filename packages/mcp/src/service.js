@@ -35,7 +35,11 @@ export function callService(pairing, route, body, { timeoutMs = REQUEST_TIMEOUT_
           if (res.statusCode >= 200 && res.statusCode < 300 && reply && typeof reply === 'object') {
             resolve(reply);
           } else if (res.statusCode === 401 || res.statusCode === 403) {
-            reject(new ToolError('The Oskra service refused the pairing token. Oskra may have been restarted with a new token; switch "AI tools" off and on in its settings, then try again.'));
+            reject(
+              new ToolError(
+                'The Oskra service refused the pairing token. Oskra may have been restarted with a new token; switch "AI tools" off and on in its settings, then try again.',
+              ),
+            );
           } else {
             const text = reply && typeof reply.error === 'string' ? reply.error : 'request failed';
             reject(new ToolError(`The Oskra service answered: ${text}`));
@@ -47,7 +51,11 @@ export function callService(pairing, route, body, { timeoutMs = REQUEST_TIMEOUT_
     req.on('timeout', () => req.destroy(Object.assign(new Error('timed out'), { code: 'ETIMEDOUT' })));
     req.on('error', (err) => {
       if (err.code === 'ECONNREFUSED') {
-        reject(new ToolError(`The Oskra service is not reachable on 127.0.0.1:${pairing.port}. Is Oskra running? It may be restarting after a settings change; try again in a few seconds.`));
+        reject(
+          new ToolError(
+            `The Oskra service is not reachable on 127.0.0.1:${pairing.port}. Is Oskra running? It may be restarting after a settings change; try again in a few seconds.`,
+          ),
+        );
       } else {
         reject(new ToolError(`The Oskra service request failed: ${err.message}`));
       }

@@ -37,7 +37,11 @@ export const TOOLS = [
       type: 'object',
       properties: {
         path: { type: 'string', description: 'The file to mask, absolute or relative to the working folder.' },
-        outPath: { type: 'string', description: 'Where to write the masked text (optional): a file inside the working folder, not through a link, not an ignored file.' },
+        outPath: {
+          type: 'string',
+          description:
+            'Where to write the masked text (optional): a file inside the working folder, not through a link, not an ignored file.',
+        },
         mappingId: { type: 'string', description: 'The mapping id of earlier masks, if any.' },
       },
       required: ['path'],
@@ -104,7 +108,10 @@ async function readTextFile(file) {
   const { handle, st } = opened;
   try {
     const bytes = await readAll(handle, st.size, MAX_FILE_BYTES);
-    if (bytes === null) throw new ToolError(`${file} is larger than ${MAX_FILE_BYTES / (1024 * 1024)} MiB; mask it in the Oskra app instead.`);
+    if (bytes === null)
+      throw new ToolError(
+        `${file} is larger than ${MAX_FILE_BYTES / (1024 * 1024)} MiB; mask it in the Oskra app instead.`,
+      );
     let text;
     try {
       text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
@@ -112,7 +119,9 @@ async function readTextFile(file) {
       text = null;
     }
     if (text === null || text.includes('\u0000')) {
-      throw new ToolError(`${file} is not a UTF-8 text file; documents such as PDF or DOCX are masked in the Oskra app.`);
+      throw new ToolError(
+        `${file} is not a UTF-8 text file; documents such as PDF or DOCX are masked in the Oskra app.`,
+      );
     }
     return text;
   } finally {
@@ -132,13 +141,17 @@ async function maskFile(args, ctx) {
   const real = await fsp.realpath(resolved).catch(() => null);
   const hit = ignoredBy(pairing.ignore, matchSubjects(file, ctx.cwd, real));
   if (hit) {
-    throw new ToolError(`Refusing ${file}: it matches the ignore pattern "${hit}" set in Oskra's settings, so it is never read or sent anywhere.`);
+    throw new ToolError(
+      `Refusing ${file}: it matches the ignore pattern "${hit}" set in Oskra's settings, so it is never read or sent anywhere.`,
+    );
   }
   if ((await inPairingFolder(resolved, ctx.env)) || (real && (await inPairingFolder(real, ctx.env)))) {
     throw new ToolError(`Refusing ${file}: it lies in Oskra's pairing folder, which holds the access token.`);
   }
   const source = await fsp.stat(resolved).catch(() => null);
-  const where = outPath ? await checkOutPath(outPath, { cwd: ctx.cwd, env: ctx.env, ignore: pairing.ignore, source }) : null;
+  const where = outPath
+    ? await checkOutPath(outPath, { cwd: ctx.cwd, env: ctx.env, ignore: pairing.ignore, source })
+    : null;
   const text = await readTextFile(resolved);
   const reply = await callService(pairing, '/mask', mappingId ? { text, mappingId } : { text });
   const result = maskedResult(reply);

@@ -16,7 +16,11 @@ const check = (ok, what) => {
   if (!ok) failed++;
 };
 
-await request('initialize', { protocolVersion: '2025-06-18', capabilities: {}, clientInfo: { name: 'stage-test', version: '1' } });
+await request('initialize', {
+  protocolVersion: '2025-06-18',
+  capabilities: {},
+  clientInfo: { name: 'stage-test', version: '1' },
+});
 const original = 'Send the contract to jane.doe@example.com today.';
 let masked;
 // The service may still be starting: retry while it is not reachable or not ready.
@@ -25,11 +29,20 @@ for (let i = 0; i < 120; i++) {
   if (!masked.isError) break;
   await sleep(500);
 }
-check(!masked.isError, `mask_text through the supervised service (${masked.isError ? masked.content[0].text : 'masked'})`);
+check(
+  !masked.isError,
+  `mask_text through the supervised service (${masked.isError ? masked.content[0].text : 'masked'})`,
+);
 if (!masked.isError) {
   check(!masked.content[0].text.includes('jane.doe@example.com'), 'the address is masked');
-  const restored = await call('restore_text', { text: masked.content[0].text, mappingId: masked.structuredContent.mappingId });
-  check(!restored.isError && restored.content[0].text === original, 'restore_text gives the original back in "full" mode');
+  const restored = await call('restore_text', {
+    text: masked.content[0].text,
+    mappingId: masked.structuredContent.mappingId,
+  });
+  check(
+    !restored.isError && restored.content[0].text === original,
+    'restore_text gives the original back in "full" mode',
+  );
 }
 child.stdin.end();
 process.exitCode = failed ? 1 : 0;

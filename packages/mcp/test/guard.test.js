@@ -34,7 +34,10 @@ test('the prompt guard lets clean prompts through and warns or blocks as the pai
   assert.deepEqual(await guard(home, 'Refactor the parser.'), { code: 0, out: '', err: '' });
   let r = await guard(home, withData);
   assert.equal(r.code, 0);
-  assert.equal(JSON.parse(r.out).systemMessage, 'Oskra: this prompt holds 2 items of personal data or secrets (person 2). Consider masking it with the oskra tools.');
+  assert.equal(
+    JSON.parse(r.out).systemMessage,
+    'Oskra: this prompt holds 2 items of personal data or secrets (person 2). Consider masking it with the oskra tools.',
+  );
 
   writePairing(home, { port: svc.port, token: TOKEN, promptGuard: 'block' });
   r = await guard(home, withData);

@@ -13,7 +13,11 @@ export function tempDir(t) {
   return dir;
 }
 
-export function writePairing(home, { port, token, unmaskMode = 'local', promptGuard = 'off', ignore } = {}, mode = 0o600) {
+export function writePairing(
+  home,
+  { port, token, unmaskMode = 'local', promptGuard = 'off', ignore } = {},
+  mode = 0o600,
+) {
   mkdirSync(path.join(home, '.oskra'), { recursive: true });
   const file = path.join(home, '.oskra', 'mcp.json');
   rmSync(file, { force: true });
@@ -41,7 +45,11 @@ export async function startFakeService(t, token) {
       const body = JSON.parse(Buffer.concat(chunks).toString('utf8'));
       if (req.url === '/mask') {
         const count = body.text.split('Alice').length - 1;
-        return send(200, { text: body.text.replaceAll('Alice', '⟦PERSON_1⟧'), mappingId: body.mappingId ?? 'map-1', counts: count ? { person: count } : {} });
+        return send(200, {
+          text: body.text.replaceAll('Alice', '⟦PERSON_1⟧'),
+          mappingId: body.mappingId ?? 'map-1',
+          counts: count ? { person: count } : {},
+        });
       }
       if (req.url === '/unmask') {
         if (body.mappingId !== 'map-1') return send(404, { error: 'unknown mapping' });

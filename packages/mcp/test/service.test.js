@@ -15,7 +15,14 @@ async function startService(t, home) {
   for (let attempt = 0; attempt < 5; attempt++) {
     const port = 20000 + Math.floor(Math.random() * 40000);
     const child = spawn(process.execPath, [SERVER], {
-      env: { PATH: process.env.PATH, HOME: home, OSKRA_PORT: String(port), OSKRA_TOKEN: 'bridge-for-tests', OSKRA_AGENT_TOKEN: TOKEN, OSKRA_AGENT_UNMASK_MODE: 'full' },
+      env: {
+        PATH: process.env.PATH,
+        HOME: home,
+        OSKRA_PORT: String(port),
+        OSKRA_TOKEN: 'bridge-for-tests',
+        OSKRA_AGENT_TOKEN: TOKEN,
+        OSKRA_AGENT_UNMASK_MODE: 'full',
+      },
       stdio: ['ignore', 'pipe', 'pipe'],
     });
     const ready = await new Promise((resolve) => {
@@ -42,33 +49,37 @@ async function startService(t, home) {
   throw new Error('the service did not start');
 }
 
-test('masks and restores through the real service with the agent token', { skip: !existsSync(SERVER) && 'packages/server is not built' }, async (t) => {
-  const home = tempDir(t);
-  const port = await startService(t, home);
-  writePairing(home, { port, token: TOKEN, unmaskMode: 'full' });
-  const s = startSession(t, { env: baseEnv(home), cwd: home });
-  await s.request('initialize', { protocolVersion: '2025-06-18', capabilities: {} });
+test(
+  'masks and restores through the real service with the agent token',
+  { skip: !existsSync(SERVER) && 'packages/server is not built' },
+  async (t) => {
+    const home = tempDir(t);
+    const port = await startService(t, home);
+    writePairing(home, { port, token: TOKEN, unmaskMode: 'full' });
+    const s = startSession(t, { env: baseEnv(home), cwd: home });
+    await s.request('initialize', { protocolVersion: '2025-06-18', capabilities: {} });
 
-  const original = 'Write to jane.doe@example.com about the invoice.';
-  const masked = await s.call('mask_text', { text: original });
-  assert.equal(masked.isError, undefined, text(masked));
-  assert.doesNotMatch(masked.content[0].text, /jane\.doe@example\.com/);
-  assert.match(masked.content[0].text, /⟦[A-Z0-9_]+⟧/);
-  const { mappingId } = masked.structuredContent;
-  assert.equal(typeof mappingId, 'string');
+    const original = 'Write to jane.doe@example.com about the invoice.';
+    const masked = await s.call('mask_text', { text: original });
+    assert.equal(masked.isError, undefined, text(masked));
+    assert.doesNotMatch(masked.content[0].text, /jane\.doe@example\.com/);
+    assert.match(masked.content[0].text, /⟦[A-Z0-9_]+⟧/);
+    const { mappingId } = masked.structuredContent;
+    assert.equal(typeof mappingId, 'string');
 
-  const restored = await s.call('restore_text', { text: masked.content[0].text, mappingId });
-  assert.equal(restored.content[0].text, original);
-  assert.equal(restored.content.length, 1);
+    const restored = await s.call('restore_text', { text: masked.content[0].text, mappingId });
+    assert.equal(restored.content[0].text, original);
+    assert.equal(restored.content.length, 1);
 
-  // A token the tool rewrote comes back; one it made up is left and said so.
-  const partly = await s.call('restore_text', { text: '[email_1] and ⟦EMAIL_7⟧', mappingId });
-  assert.equal(partly.content[0].text, 'jane.doe@example.com and ⟦EMAIL_7⟧');
-  assert.match(partly.content[1].text, /^Not fully restored: 1 token-like string was left as written/);
-  assert.equal(partly.structuredContent.unrestored, 1);
+    // A token the tool rewrote comes back; one it made up is left and said so.
+    const partly = await s.call('restore_text', { text: '[email_1] and ⟦EMAIL_7⟧', mappingId });
+    assert.equal(partly.content[0].text, 'jane.doe@example.com and ⟦EMAIL_7⟧');
+    assert.match(partly.content[1].text, /^Not fully restored: 1 token-like string was left as written/);
+    assert.equal(partly.structuredContent.unrestored, 1);
 
-  writePairing(home, { port, token: 'not-the-agent-token', unmaskMode: 'full' });
-  const refused = await s.call('mask_text', { text: original });
-  assert.equal(refused.isError, true);
-  assert.match(text(refused), /refused the pairing token/);
-});
+    writePairing(home, { port, token: 'not-the-agent-token', unmaskMode: 'full' });
+    const refused = await s.call('mask_text', { text: original });
+    assert.equal(refused.isError, true);
+    assert.match(text(refused), /refused the pairing token/);
+  },
+);

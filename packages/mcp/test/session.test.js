@@ -1,7 +1,16 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { chmodSync, linkSync, mkdirSync, readFileSync, readdirSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
+import {
+  chmodSync,
+  linkSync,
+  mkdirSync,
+  readFileSync,
+  readdirSync,
+  statSync,
+  symlinkSync,
+  writeFileSync,
+} from 'node:fs';
 import path from 'node:path';
 
 import { baseEnv, startFakeService, startSession, tempDir, text, writePairing } from './helpers.js';
@@ -12,7 +21,11 @@ test('protocol: initialize, tools/list, ping and the JSON-RPC errors', async (t)
   const home = tempDir(t);
   const s = startSession(t, { env: baseEnv(home), cwd: home });
 
-  const init = await s.request('initialize', { protocolVersion: '2025-03-26', capabilities: {}, clientInfo: { name: 'test', version: '1' } });
+  const init = await s.request('initialize', {
+    protocolVersion: '2025-03-26',
+    capabilities: {},
+    clientInfo: { name: 'test', version: '1' },
+  });
   assert.equal(init.result.protocolVersion, '2025-03-26');
   assert.equal(init.result.serverInfo.name, 'oskra');
   assert.deepEqual(init.result.capabilities, { tools: { listChanged: false } });
@@ -21,7 +34,10 @@ test('protocol: initialize, tools/list, ping and the JSON-RPC errors', async (t)
   s.sendLine(JSON.stringify({ jsonrpc: '2.0', method: 'notifications/initialized' }));
 
   const list = await s.request('tools/list', {});
-  assert.deepEqual(list.result.tools.map((tool) => tool.name), ['mask_text', 'mask_file', 'restore_text']);
+  assert.deepEqual(
+    list.result.tools.map((tool) => tool.name),
+    ['mask_text', 'mask_file', 'restore_text'],
+  );
   for (const tool of list.result.tools) assert.equal(tool.inputSchema.type, 'object');
 
   assert.deepEqual((await s.request('ping')).result, {});
@@ -76,7 +92,11 @@ test('masking text and files, with ignored files refused unread', async (t) => {
   let r = await s.call('mask_text', { text: 'Alice wrote to Alice.' });
   assert.equal(r.isError, undefined);
   assert.equal(r.content[0].text, '⟦PERSON_1⟧ wrote to ⟦PERSON_1⟧.');
-  assert.deepEqual(r.structuredContent, { text: '⟦PERSON_1⟧ wrote to ⟦PERSON_1⟧.', mappingId: 'map-1', counts: { person: 2 } });
+  assert.deepEqual(r.structuredContent, {
+    text: '⟦PERSON_1⟧ wrote to ⟦PERSON_1⟧.',
+    mappingId: 'map-1',
+    counts: { person: 2 },
+  });
   assert.equal(svc.seen.at(-1).auth, `Bearer ${TOKEN}`);
 
   r = await s.call('mask_file', { path: 'notes.md', outPath: 'notes.masked.md', mappingId: 'map-1' });
@@ -84,7 +104,12 @@ test('masking text and files, with ignored files refused unread', async (t) => {
   assert.equal(readFileSync(path.join(project, 'notes.masked.md'), 'utf8'), 'Call ⟦PERSON_1⟧ tomorrow.');
 
   const before = svc.seen.length;
-  for (const [file, pattern] of [['.env', '.env*'], ['certs/server.pem', '**/*.pem'], ['innocent.txt', '.env*'], [path.join(project, 'certs/server.pem'), '**/*.pem']]) {
+  for (const [file, pattern] of [
+    ['.env', '.env*'],
+    ['certs/server.pem', '**/*.pem'],
+    ['innocent.txt', '.env*'],
+    [path.join(project, 'certs/server.pem'), '**/*.pem'],
+  ]) {
     r = await s.call('mask_file', { path: file });
     assert.equal(r.isError, true, file);
     assert.match(text(r), new RegExp(`matches the ignore pattern "${pattern.replace(/[.*]/g, '\\$&')}"`), file);
@@ -185,7 +210,8 @@ test('mask_file writes only to a regular file inside the working folder, reached
   assert.equal(svc.seen.length, 0, 'a refused outPath is refused before the file is read or sent');
 
   // A FIFO is refused at once, however often: later file calls are not held up behind it.
-  for (let i = 0; i < 6; i++) assert.match(text(await s.call('mask_file', { path: 'notes.md', outPath: 'pipe.md' })), /not a regular file/);
+  for (let i = 0; i < 6; i++)
+    assert.match(text(await s.call('mask_file', { path: 'notes.md', outPath: 'pipe.md' })), /not a regular file/);
   const ok = await s.call('mask_file', { path: 'notes.md', outPath: 'sub/notes.masked.md' });
   assert.equal(ok.isError, undefined, text(ok));
   assert.equal(readFileSync(path.join(project, 'sub', 'notes.masked.md'), 'utf8'), 'Call ⟦PERSON_1⟧ tomorrow.');

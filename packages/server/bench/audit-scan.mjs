@@ -18,7 +18,10 @@ const EVERY = 200 * 1024; // one planted credential and one lookalike per ~200 K
 
 const home = mkdtempSync(path.join(os.tmpdir(), 'oskra-audit-bench-'));
 const dbDir = mkdtempSync(path.join(os.tmpdir(), 'oskra-audit-bench-db-'));
-const WORDS = 'the a user assistant said please run this command and check the output of the build file config value error function return const let import from export class tests passed failed because'.split(' ');
+const WORDS =
+  'the a user assistant said please run this command and check the output of the build file config value error function return const let import from export class tests passed failed because'.split(
+    ' ',
+  );
 const makers = [...Object.entries(MAKERS), ...Object.entries(CONTEXT)];
 
 // Planted values by file and line; lookalike lines likewise.
@@ -26,7 +29,12 @@ const planted = new Map(); // `${file}:${line}` -> type
 const fakes = new Set();
 let seq = 0;
 function message(text) {
-  return JSON.stringify({ type: 'user', uuid: `${(seq++).toString(16).padStart(8, '0')}-8b7d-4e6f-a5b4-c3d2e1f0a9b8`, timestamp: new Date(1.7e12 + seq * 1000).toISOString(), message: { role: 'user', content: text } });
+  return JSON.stringify({
+    type: 'user',
+    uuid: `${(seq++).toString(16).padStart(8, '0')}-8b7d-4e6f-a5b4-c3d2e1f0a9b8`,
+    timestamp: new Date(1.7e12 + seq * 1000).toISOString(),
+    message: { role: 'user', content: text },
+  });
 }
 function prose(n) {
   let s = '';
@@ -71,7 +79,9 @@ for (let f = 0; f < Math.ceil(totalMb / FILE_MB); f++) {
   if (chunk.length) writeSync(fd, `${chunk.join('\n')}\n`);
   closeSync(fd);
 }
-console.log(`made ${totalMb} MB of history in ${((performance.now() - t0) / 1000).toFixed(1)} s: ${planted.size} planted credentials, ${fakes.size} lookalikes`);
+console.log(
+  `made ${totalMb} MB of history in ${((performance.now() - t0) / 1000).toFixed(1)} s: ${planted.size} planted credentials, ${fakes.size} lookalikes`,
+);
 
 const service = await start({ HOME: home, OSKRA_AUDIT_DB: path.join(dbDir, 'audit.db') });
 const call = (p, body = {}) => post(service.port, service.token, p, body);
@@ -113,7 +123,16 @@ async function scan(tier) {
   running = false;
   await prober;
   clearInterval(sampler);
-  return { state, seconds, cpuSeconds, peak, baseline, p50: percentile(latencies, 0.5), p99: percentile(latencies, 0.99), probes: latencies.length };
+  return {
+    state,
+    seconds,
+    cpuSeconds,
+    peak,
+    baseline,
+    p50: percentile(latencies, 0.5),
+    p99: percentile(latencies, 0.99),
+    probes: latencies.length,
+  };
 }
 
 console.log(await loadLine());
@@ -133,10 +152,14 @@ for (const tier of ['fast', 'balanced']) {
   }
   let falseHits = 0;
   for (const place of fakes) if (at.has(place)) falseHits++;
-  const other = rows.filter((row) => !planted.has(`${row.src}:${row.line}`) && !fakes.has(`${row.src}:${row.line}`)).length;
+  const other = rows.filter(
+    (row) => !planted.has(`${row.src}:${row.line}`) && !fakes.has(`${row.src}:${row.line}`),
+  ).length;
   // On a busy machine the wall time includes waiting for a core; the CPU time spread over the
   // scan's threads is what an idle machine would take.
-  console.log(`${tier.padEnd(8)}: ${r.seconds.toFixed(2)} s  ${(totalMb / r.seconds).toFixed(0)} MB/s  (CPU ${r.cpuSeconds.toFixed(1)} s: ${(r.cpuSeconds / SCAN_THREADS).toFixed(1)} s on ${SCAN_THREADS} idle threads)  recall ${(hit / planted.size).toFixed(4)}  lookalikes reported ${((100 * falseHits) / fakes.size).toFixed(2)} %  other findings ${other}  service peak RSS ${r.peak.toFixed(0)} MB (${r.baseline.toFixed(0)} MB before)  /health p50 ${r.p50.toFixed(2)} ms p99 ${r.p99.toFixed(2)} ms (${r.probes} probes)`);
+  console.log(
+    `${tier.padEnd(8)}: ${r.seconds.toFixed(2)} s  ${(totalMb / r.seconds).toFixed(0)} MB/s  (CPU ${r.cpuSeconds.toFixed(1)} s: ${(r.cpuSeconds / SCAN_THREADS).toFixed(1)} s on ${SCAN_THREADS} idle threads)  recall ${(hit / planted.size).toFixed(4)}  lookalikes reported ${((100 * falseHits) / fakes.size).toFixed(2)} %  other findings ${other}  service peak RSS ${r.peak.toFixed(0)} MB (${r.baseline.toFixed(0)} MB before)  /health p50 ${r.p50.toFixed(2)} ms p99 ${r.p99.toFixed(2)} ms (${r.probes} probes)`,
+  );
   if (missed.size) console.log(`          missed: ${[...missed].map(([t, n]) => `${t}×${n}`).join(', ')}`);
 }
 service.child.kill();

@@ -25,7 +25,8 @@ function build(size, proseEvery) {
   let i = 0;
   let p = 0;
   while (s.length < size) {
-    for (let k = 0; k < proseEvery && s.length < size; k++) s += PROSE[p++ % PROSE.length] + (k % 3 === 2 ? '\n\n' : ' ');
+    for (let k = 0; k < proseEvery && s.length < size; k++)
+      s += PROSE[p++ % PROSE.length] + (k % 3 === 2 ? '\n\n' : ' ');
     s += docs[i++ % docs.length] + '\n\n';
   }
   // The service receives its text from JSON: a flat string, not the rope that
@@ -62,7 +63,9 @@ for (const [name, text] of cases) {
   const ms = time(() => detect(text, { countries: null }), 12);
   const n = detect(text).length;
   const mbs = (t) => (text.length / 1e6 / (t / 1000)).toFixed(1).padStart(6);
-  console.log(`${name}: ${ms.toFixed(1).padStart(6)} ms  ${mbs(ms)} MB/s   (cpu ${lastCpu.toFixed(1)} ms, ${mbs(lastCpu)} MB/s)  ${n} findings`);
+  console.log(
+    `${name}: ${ms.toFixed(1).padStart(6)} ms  ${mbs(ms)} MB/s   (cpu ${lastCpu.toFixed(1)} ms, ${mbs(lastCpu)} MB/s)  ${n} findings`,
+  );
 }
 const paste = build(2048, 1).slice(0, 2048);
 console.log(`paste 2 KB : ${(time(() => detect(paste, { countries: null }), 3000) * 1000).toFixed(0)} µs`);

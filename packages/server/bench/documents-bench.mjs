@@ -28,13 +28,15 @@ const pageLines = (n, page) => Array.from({ length: n }, (_, i) => `${page + 1}.
 
 // A report of about 1 MB as Word writes it: prose drawn from a vocabulary (text a real document
 // holds compresses about as much), an identifier every few sentences, a table now and then.
-const WORDS = ('the of and to in for on with by from at as contract tenant landlord payment invoice account '
-  + 'monthly annual report review budget office project client supplier service delivery schedule meeting '
-  + 'agreement period notice clause section terms condition amount balance total due date signed copy '
-  + 'department manager director team staff member policy insurance premium claim property address '
-  + 'building floor room access keys inspection repair maintenance water electricity heating rent deposit '
-  + 'refund transfer bank branch reference number order shipment warehouse stock price discount quarter '
-  + 'revenue cost margin forecast plan strategy market customer product release version update support').split(' ');
+const WORDS = (
+  'the of and to in for on with by from at as contract tenant landlord payment invoice account ' +
+  'monthly annual report review budget office project client supplier service delivery schedule meeting ' +
+  'agreement period notice clause section terms condition amount balance total due date signed copy ' +
+  'department manager director team staff member policy insurance premium claim property address ' +
+  'building floor room access keys inspection repair maintenance water electricity heating rent deposit ' +
+  'refund transfer bank branch reference number order shipment warehouse stock price discount quarter ' +
+  'revenue cost margin forecast plan strategy market customer product release version update support'
+).split(' ');
 function largeDocx(targetBytes) {
   let seed = 42;
   const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
@@ -51,7 +53,11 @@ function largeDocx(targetBytes) {
       if (i % 4 === 0) text += ` ${LINES[(block + i) % LINES.length]}`;
       body += para(text);
     }
-    body += table([['Field', 'Value'], ['Reference', `R-${block}-${Math.floor(next() * 1e6)}`], ['IBAN', 'ES91 2100 0418 4502 0005 1332']]);
+    body += table([
+      ['Field', 'Value'],
+      ['Reference', `R-${block}-${Math.floor(next() * 1e6)}`],
+      ['IBAN', 'ES91 2100 0418 4502 0005 1332'],
+    ]);
     bytes = docx(body);
   }
   return bytes;
@@ -91,7 +97,10 @@ const once = (path, body) => new Promise((resolve, reject) => {
 function probe(svc) {
   let text = '';
   while (text.length < 2048) text += `${LINES[text.length % LINES.length]}\n`;
-  const worker = new Worker(PROBE, { eval: true, workerData: { port: svc.port, token: svc.token, text: text.slice(0, 2048) } });
+  const worker = new Worker(PROBE, {
+    eval: true,
+    workerData: { port: svc.port, token: svc.token, text: text.slice(0, 2048) },
+  });
   const done = new Promise((resolve, reject) => {
     worker.once('message', resolve);
     worker.once('error', reject);
@@ -104,7 +113,8 @@ function probe(svc) {
   };
 }
 
-const latencyLine = (xs) => `${xs.length} requests, median ${median(xs).toFixed(1)} ms, p99 ${percentile(xs, 0.99).toFixed(1)} ms, max ${Math.max(...xs).toFixed(1)} ms`;
+const latencyLine = (xs) =>
+  `${xs.length} requests, median ${median(xs).toFixed(1)} ms, p99 ${percentile(xs, 0.99).toFixed(1)} ms, max ${Math.max(...xs).toFixed(1)} ms`;
 
 const b64 = (bytes) => Buffer.from(bytes).toString('base64');
 
@@ -155,21 +165,37 @@ try {
     await sleep((s - (after.at(-1)?.[0] ?? 0)) * 1000);
     after.push([s, rssMb(svc.child.pid)]);
   }
-  console.log(`50-page PDF, /burn-file: ${(jobMs / 1000).toFixed(1)} s, ${job.pages} pages, ${job.redactions} areas painted`);
-  console.log(`  resident memory: ${before.toFixed(0)} MB before, ${peak.toFixed(0)} MB at the peak (goal < 500), then ${after.map(([s, mb]) => `${mb.toFixed(0)} MB ${s} s after`).join(', ')}`);
+  console.log(
+    `50-page PDF, /burn-file: ${(jobMs / 1000).toFixed(1)} s, ${job.pages} pages, ${job.redactions} areas painted`,
+  );
+  console.log(
+    `  resident memory: ${before.toFixed(0)} MB before, ${peak.toFixed(0)} MB at the peak (goal < 500), then ${after.map(([s, mb]) => `${mb.toFixed(0)} MB ${s} s after`).join(', ')}`,
+  );
   console.log(`  /health during the job (goal p99 < 20 ms): ${latencyLine(latencies.health)}`);
   console.log(`  2 KB /mask during the job: ${latencyLine(latencies.mask)}`);
 
   const row = (name, goal, { wall, cpu }, extra = '') =>
-    console.log(`${name.padEnd(34)} ${wall.toFixed(0).padStart(6)} ms wall ${cpu.toFixed(0).padStart(6)} ms CPU  (goal < ${goal})${extra}`);
+    console.log(
+      `${name.padEnd(34)} ${wall.toFixed(0).padStart(6)} ms wall ${cpu.toFixed(0).padStart(6)} ms CPU  (goal < ${goal})${extra}`,
+    );
 
   const pdf20 = await textPdf(Array.from({ length: 20 }, (_, p) => pageLines(40, p)));
   const masked20 = await timed(svc, '/mask-file', { filename: 'lease.pdf', dataBase64: b64(pdf20) });
-  row('20-page text PDF, /mask-file', '2 s', masked20, `  ${Object.values(masked20.reply.counts).reduce((a, b) => a + b, 0)} values masked`);
+  row(
+    '20-page text PDF, /mask-file',
+    '2 s',
+    masked20,
+    `  ${Object.values(masked20.reply.counts).reduce((a, b) => a + b, 0)} values masked`,
+  );
 
   const bigDocx = largeDocx(1 << 20);
   const maskedDocx = await timed(svc, '/mask-file', { filename: 'statement.docx', dataBase64: b64(bigDocx) });
-  row(`${(bigDocx.length / 1048576).toFixed(2)} MB docx, /mask-file`, '1 s', maskedDocx, `  ${(maskedDocx.reply.text.length / 1048576).toFixed(1)} M chars of Markdown`);
+  row(
+    `${(bigDocx.length / 1048576).toFixed(2)} MB docx, /mask-file`,
+    '1 s',
+    maskedDocx,
+    `  ${(maskedDocx.reply.text.length / 1048576).toFixed(1)} M chars of Markdown`,
+  );
 
   const scan = await pngOf(await textPdf([pageLines(30, 0)], { size: 11 }), 300);
   const ocr = await timed(svc, '/mask-file', { filename: 'scan.png', dataBase64: b64(scan) });

@@ -15,7 +15,19 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { GEN, makeRng, pick } from './quality/values.mjs';
-import { cpuMs, exchange, freePort, loadLine, median, peakMb, percentile, resetPeak, rssMb, sleep, start } from './service.mjs';
+import {
+  cpuMs,
+  exchange,
+  freePort,
+  loadLine,
+  median,
+  peakMb,
+  percentile,
+  resetPeak,
+  rssMb,
+  sleep,
+  start,
+} from './service.mjs';
 
 const ECHO = join(dirname(fileURLToPath(import.meta.url)), 'echo-server.mjs');
 const RUNS = Number(process.env.BENCH_RUNS) || 3;
@@ -25,9 +37,13 @@ const MiB = 1024 * 1024;
 
 const POLICY = {
   default: 'REDACT',
-  ...Object.fromEntries(['iban', 'email', 'phone', 'dni_nif', 'nie', 'cif', 'person', 'address'].map((t) => [t, 'PSEUDO'])),
+  ...Object.fromEntries(
+    ['iban', 'email', 'phone', 'dni_nif', 'nie', 'cif', 'person', 'address'].map((t) => [t, 'PSEUDO']),
+  ),
   ...Object.fromEntries(['openai_key', 'secret', 'password', 'api_key'].map((t) => [t, 'REDACT'])),
-  ...Object.fromEntries(['organization', 'location', 'job_title', 'nationality', 'date', 'age', 'url'].map((t) => [t, 'KEEP'])),
+  ...Object.fromEntries(
+    ['organization', 'location', 'job_title', 'nationality', 'date', 'age', 'url'].map((t) => [t, 'KEEP']),
+  ),
 };
 
 // Deterministic mixed text: prose with identifiers of several kinds every few lines.
@@ -39,7 +55,10 @@ function document(bytes, seed = 7) {
     const n = digits(8);
     return n + 'TRWAGMYFPDXBNJZSQVHLCKE'[Number(n) % 23];
   };
-  const words = 'the contract was signed by both parties after a long review of the terms and the annex with the schedule of payments'.split(' ');
+  const words =
+    'the contract was signed by both parties after a long review of the terms and the annex with the schedule of payments'.split(
+      ' ',
+    );
   const lines = [];
   let size = 0;
   for (let i = 0; size < bytes; i++) {
@@ -121,10 +140,17 @@ async function maskRounds(svc, text, rounds, mappingId) {
   const times = [];
   const cpu0 = cpuMs(svc.child.pid);
   const main0 = cpuMs(svc.child.pid, true);
-  for (let i = 0; i < rounds; i++) times.push((await timed(() => post(svc, '/mask', { text, mappingId: first.mappingId, policy: POLICY }))).ms);
+  for (let i = 0; i < rounds; i++)
+    times.push((await timed(() => post(svc, '/mask', { text, mappingId: first.mappingId, policy: POLICY }))).ms);
   const values = Object.values(first.counts).reduce((a, b) => a + b, 0);
   const cpu = (cpuMs(svc.child.pid) - cpu0) / rounds;
-  return { ms: median(times), cpu, mainCpu: (cpuMs(svc.child.pid, true) - main0) / rounds, values, mappingId: first.mappingId };
+  return {
+    ms: median(times),
+    cpu,
+    mainCpu: (cpuMs(svc.child.pid, true) - main0) / rounds,
+    values,
+    mappingId: first.mappingId,
+  };
 }
 
 // While `text` is masked by one client, another asks for /health and masks 2 KB pastes, one
@@ -137,7 +163,8 @@ async function underLoad(svc, text, pastes) {
   await sleep(5);
   for (let i = 0; busy; i++) {
     health.push((await timed(() => exchange(svc.port, null, 'GET', '/health'))).ms);
-    if (busy) paste.push((await timed(() => post(svc, '/mask', { text: pastes[i % pastes.length], policy: POLICY }))).ms);
+    if (busy)
+      paste.push((await timed(() => post(svc, '/mask', { text: pastes[i % pastes.length], policy: POLICY }))).ms);
   }
   await large;
   return { health, paste };
@@ -243,7 +270,9 @@ const docMiB = Buffer.byteLength(doc) / MiB;
 const logMiB = Buffer.byteLength(logText) / MiB;
 
 console.log(`${await loadLine()}; ${RUNS} fresh processes per figure`);
-console.log(`texts: 1 MiB mixed document (${docMiB.toFixed(2)} MiB), 10 MiB log (${logMiB.toFixed(2)} MiB), 300 pastes of 2 KB`);
+console.log(
+  `texts: 1 MiB mixed document (${docMiB.toFixed(2)} MiB), 10 MiB log (${logMiB.toFixed(2)} MiB), 300 pastes of 2 KB`,
+);
 
 const echoes = [];
 for (let i = 0; i < RUNS; i++) echoes.push(await echoRun(doc, logText));
@@ -257,7 +286,11 @@ try {
     ['memory only', {}],
     [
       'persistent, encrypted store',
-      { OSKRA_PERSIST_PATH: join(dir, 'mappings.enc'), OSKRA_PERSIST_PASS: 'bench-pass-0123456789abcdefghijklmnopqrstu=', OSKRA_TTL_MS: '2592000000' },
+      {
+        OSKRA_PERSIST_PATH: join(dir, 'mappings.enc'),
+        OSKRA_PERSIST_PASS: 'bench-pass-0123456789abcdefghijklmnopqrstu=',
+        OSKRA_TTL_MS: '2592000000',
+      },
     ],
   ];
   for (const [label, env] of configs) {
@@ -268,12 +301,23 @@ try {
     }
     const last = runs.at(-1);
     console.log(`\n${label}`);
-    console.log(`  2 KB paste /mask:       median ${fmt(runs, 'pasteMedian', 2)} ms, p99 ${fmt(runs, 'pasteP99', 2)} ms`);
-    console.log(`  1 MiB document /mask:   ${fmt(runs, 'doc')} ms = ${rate(docMiB, runs, 'doc')} (echo ${(median(runs.map((r) => r.doc)) / median(echoes.map((e) => e.doc))).toFixed(2)}x), CPU ${fmt(runs, 'docCpu', 0)} ms (HTTP loop ${fmt(runs, 'docMainCpu', 0)}), ${last.docValues} values`);
-    console.log(`  10 MiB log /mask:       ${fmt(runs, 'log')} ms = ${rate(logMiB, runs, 'log')} (echo ${(median(runs.map((r) => r.log)) / median(echoes.map((e) => e.log))).toFixed(2)}x), CPU ${fmt(runs, 'logCpu', 0)} ms (HTTP loop ${fmt(runs, 'logMainCpu', 0)}), ${last.logValues} values`);
-    console.log(`  while the log is masked: /health max ${fmt(runs, 'healthMax')} ms (median ${fmt(runs, 'healthMedian', 2)}), 2 KB /mask max ${fmt(runs, 'pasteUnderLoadMax')} ms (median ${fmt(runs, 'pasteUnderLoadMedian', 2)})`);
-    console.log(`  memory: ${fmt(runs, 'idleStart')} MB at start, ${fmt(runs, 'idleWarm')} MB quiet with threads up; 10 MiB request peak +${fmt(runs, 'peakAbove')} MB above that`);
-    if (last.minuteLater !== undefined) console.log(`  memory a minute after the last request: ${last.minuteLater.toFixed(1)} MB`);
+    console.log(
+      `  2 KB paste /mask:       median ${fmt(runs, 'pasteMedian', 2)} ms, p99 ${fmt(runs, 'pasteP99', 2)} ms`,
+    );
+    console.log(
+      `  1 MiB document /mask:   ${fmt(runs, 'doc')} ms = ${rate(docMiB, runs, 'doc')} (echo ${(median(runs.map((r) => r.doc)) / median(echoes.map((e) => e.doc))).toFixed(2)}x), CPU ${fmt(runs, 'docCpu', 0)} ms (HTTP loop ${fmt(runs, 'docMainCpu', 0)}), ${last.docValues} values`,
+    );
+    console.log(
+      `  10 MiB log /mask:       ${fmt(runs, 'log')} ms = ${rate(logMiB, runs, 'log')} (echo ${(median(runs.map((r) => r.log)) / median(echoes.map((e) => e.log))).toFixed(2)}x), CPU ${fmt(runs, 'logCpu', 0)} ms (HTTP loop ${fmt(runs, 'logMainCpu', 0)}), ${last.logValues} values`,
+    );
+    console.log(
+      `  while the log is masked: /health max ${fmt(runs, 'healthMax')} ms (median ${fmt(runs, 'healthMedian', 2)}), 2 KB /mask max ${fmt(runs, 'pasteUnderLoadMax')} ms (median ${fmt(runs, 'pasteUnderLoadMedian', 2)})`,
+    );
+    console.log(
+      `  memory: ${fmt(runs, 'idleStart')} MB at start, ${fmt(runs, 'idleWarm')} MB quiet with threads up; 10 MiB request peak +${fmt(runs, 'peakAbove')} MB above that`,
+    );
+    if (last.minuteLater !== undefined)
+      console.log(`  memory a minute after the last request: ${last.minuteLater.toFixed(1)} MB`);
   }
 } finally {
   rmSync(dir, { recursive: true, force: true });
@@ -281,5 +325,7 @@ try {
 
 if (ROUND_TRIPS > 0) {
   const failed = await roundTrips(ROUND_TRIPS);
-  console.log(`\nround trips with surrogates: ${2 * ROUND_TRIPS - failed} of ${2 * ROUND_TRIPS} 1 MiB documents restored exactly (${ROUND_TRIPS} mappings of two documents each)`);
+  console.log(
+    `\nround trips with surrogates: ${2 * ROUND_TRIPS - failed} of ${2 * ROUND_TRIPS} 1 MiB documents restored exactly (${ROUND_TRIPS} mappings of two documents each)`,
+  );
 }

@@ -12,7 +12,16 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chooseSpans, chunkInputs, chunkWords, ChunkBuffers, promptIds, readSpans, splitWords, wordPieces } from '../src/models/gliner.js';
+import {
+  chooseSpans,
+  chunkInputs,
+  chunkWords,
+  ChunkBuffers,
+  promptIds,
+  readSpans,
+  splitWords,
+  wordPieces,
+} from '../src/models/gliner.js';
 import { SPAN_LABELS, readClasses } from '../src/models/labels.js';
 import { batchInputs, decode, readLogits, windows, BATCH } from '../src/models/token-classifier.js';
 import { loadTokenizer } from '../src/models/tokenizer.js';
@@ -34,7 +43,12 @@ const time = (fn) => {
   return { wall, cpu: (used.user + used.system) / 1000 };
 };
 const medians = (parts) =>
-  Object.fromEntries(Object.entries(parts).map(([k, v]) => [k, { wall: median(v.map((x) => x.wall)), cpu: median(v.map((x) => x.cpu)) }]));
+  Object.fromEntries(
+    Object.entries(parts).map(([k, v]) => [
+      k,
+      { wall: median(v.map((x) => x.wall)), cpu: median(v.map((x) => x.cpu)) },
+    ]),
+  );
 
 function sampleText(bytes) {
   const lines = [
@@ -63,19 +77,27 @@ function liteOverhead(dir, text) {
     const prob = new Float32Array(enc.length);
     const list = windows(enc.length, 510, 127);
     let groups = [];
-    parts.windows.push(time(() => {
-      groups = [];
-      for (let i = 0; i < list.length; i += BATCH) groups.push({ group: list.slice(i, i + BATCH), inputs: batchInputs(enc, list.slice(i, i + BATCH), tokenizer) });
-    }));
+    parts.windows.push(
+      time(() => {
+        groups = [];
+        for (let i = 0; i < list.length; i += BATCH)
+          groups.push({
+            group: list.slice(i, i + BATCH),
+            inputs: batchInputs(enc, list.slice(i, i + BATCH), tokenizer),
+          });
+      }),
+    );
     // What the runtime would hand back, made before the clock starts.
     const logits = groups.map(({ inputs }) => {
       const dims = [...inputs.dims, classes.length];
       return { dims, data: new Float32Array(dims[0] * dims[1] * dims[2]) };
     });
-    parts.decode.push(time(() => {
-      groups.forEach(({ group }, i) => readLogits(logits[i].data, logits[i].dims, group, label, prob));
-      decode(text, enc, label, prob, classes);
-    }));
+    parts.decode.push(
+      time(() => {
+        groups.forEach(({ group }, i) => readLogits(logits[i].data, logits[i].dims, group, label, prob));
+        decode(text, enc, label, prob, classes);
+      }),
+    );
   }
   return { pieces, ...medians(parts) };
 }
@@ -90,34 +112,49 @@ function fullOverhead(dir, text) {
     tokenizer.cache.clear();
     let w;
     let pieces;
-    parts.tokenize.push(time(() => {
-      w = splitWords(text);
-      pieces = wordPieces(text, w, tokenizer);
-    }));
+    parts.tokenize.push(
+      time(() => {
+        w = splitWords(text);
+        pieces = wordPieces(text, w, tokenizer);
+      }),
+    );
     words = w.count;
-    const prompt = promptIds(tokenizer, SPAN_LABELS.map(([l]) => l), config);
+    const prompt = promptIds(
+      tokenizer,
+      SPAN_LABELS.map(([l]) => l),
+      config,
+    );
     let chunks = [];
-    parts.windows.push(time(() => {
-      // One set of buffers for the chunks of one text, as the service runs them.
-      const buffers = new ChunkBuffers();
-      chunks = chunkWords(pieces, { ...config, promptLength: prompt.length }).map((c) => ({ c, inputs: chunkInputs(c, pieces, prompt, tokenizer, config, buffers) }));
-    }));
+    parts.windows.push(
+      time(() => {
+        // One set of buffers for the chunks of one text, as the service runs them.
+        const buffers = new ChunkBuffers();
+        chunks = chunkWords(pieces, { ...config, promptLength: prompt.length }).map((c) => ({
+          c,
+          inputs: chunkInputs(c, pieces, prompt, tokenizer, config, buffers),
+        }));
+      }),
+    );
     const logits = chunks.map(({ c }) => {
       const dims = [1, c.to - c.from, config.maxWidth, types.length];
       return { dims, data: new Float32Array(dims[1] * dims[2] * dims[3]).fill(-5) };
     });
-    parts.decode.push(time(() => {
-      const out = [];
-      chunks.forEach(({ c }, i) => readSpans(logits[i].data, logits[i].dims, c, w, types, 0.55, out));
-      chooseSpans(out);
-    }));
+    parts.decode.push(
+      time(() => {
+        const out = [];
+        chunks.forEach(({ c }, i) => readSpans(logits[i].data, logits[i].dims, c, w, types, 0.55, out));
+        chooseSpans(out);
+      }),
+    );
   }
   return { words, ...medians(parts) };
 }
 
 function run(cmd, args, env) {
   return new Promise((resolve, reject) => {
-    execFile(cmd, args, { env: { ...process.env, ...env }, maxBuffer: 64 << 20 }, (err, stdout, stderr) => (err ? reject(new Error(stderr || err.message)) : resolve(stdout)));
+    execFile(cmd, args, { env: { ...process.env, ...env }, maxBuffer: 64 << 20 }, (err, stdout, stderr) =>
+      err ? reject(new Error(stderr || err.message)) : resolve(stdout),
+    );
   });
 }
 
@@ -125,7 +162,9 @@ async function ocrFigures() {
   const out = mkdtempSync(join(tmpdir(), 'oskra-ocr-bench-'));
   try {
     const t0 = performance.now();
-    const stdout = await run(process.execPath, [join(here, '..', 'scripts', 'fetch-ocr-models.mjs')], { OSKRA_OCR_OUT_DIR: out });
+    const stdout = await run(process.execPath, [join(here, '..', 'scripts', 'fetch-ocr-models.mjs')], {
+      OSKRA_OCR_OUT_DIR: out,
+    });
     const seconds = (performance.now() - t0) / 1000;
     let mb = 0;
     for (const m of stdout.matchAll(/language pack: 100% \([\d.]+ of ([\d.]+) MB\)/g)) mb += Number(m[1]);
@@ -151,7 +190,9 @@ async function ocrFigures() {
     const want = lines.join(' ').split(/\s+/);
     const got = new Set(data.text.split(/\s+/));
     const hit = want.filter((w) => got.has(w)).length;
-    console.log(`OCR of one 300-dpi page (eng+spa): load ${(loaded - t1).toFixed(0)} ms, read ${(done - loaded).toFixed(0)} ms, ${data.text.length} characters, ${((hit / want.length) * 100).toFixed(1)}% of words exact`);
+    console.log(
+      `OCR of one 300-dpi page (eng+spa): load ${(loaded - t1).toFixed(0)} ms, read ${(done - loaded).toFixed(0)} ms, ${data.text.length} characters, ${((hit / want.length) * 100).toFixed(1)}% of words exact`,
+    );
   } finally {
     rmSync(out, { recursive: true, force: true });
   }
@@ -167,20 +208,25 @@ try {
   // else. On a busy machine every figure below grows with it.
   const scans = [];
   for (let r = 0; r < RUNS; r++) {
-    scans.push(time(() => {
-      let spaces = 0;
-      for (let i = 0; i < text.length; i++) if (text.charCodeAt(i) === 32) spaces++;
-      if (spaces < 0) console.log(spaces);
-    }));
+    scans.push(
+      time(() => {
+        let spaces = 0;
+        for (let i = 0; i < text.length; i++) if (text.charCodeAt(i) === 32) spaces++;
+        if (spaces < 0) console.log(spaces);
+      }),
+    );
   }
   const ms = (o, k) => `${o[k].toFixed(1)} ms`;
-  const line = (o) => `tokenize ${ms(o, 'tokenize')}, windows and inputs ${ms(o, 'windows')}, decode ${ms(o, 'decode')}, total ${(o.tokenize + o.windows + o.decode).toFixed(1)} ms`;
+  const line = (o) =>
+    `tokenize ${ms(o, 'tokenize')}, windows and inputs ${ms(o, 'windows')}, decode ${ms(o, 'decode')}, total ${(o.tokenize + o.windows + o.decode).toFixed(1)} ms`;
   const pick = (o, field) => ({ tokenize: o.tokenize[field], windows: o.windows[field], decode: o.decode[field] });
   const fmt = (o) => `${line(pick(o, 'wall'))}\n      CPU: ${line(pick(o, 'cpu'))}`;
   console.log(`1 MB text, median of ${RUNS - WARM_UP} runs after ${WARM_UP} warm-up runs, outside inference:`);
   console.log(`  lite (${lite.pieces} pieces): ${fmt(lite)}`);
   console.log(`  full (${full.words} words): ${fmt(full)}`);
-  console.log(`  for scale: one bare pass over the text's characters took ${median(scans.map((x) => x.wall)).toFixed(1)} ms`);
+  console.log(
+    `  for scale: one bare pass over the text's characters took ${median(scans.map((x) => x.wall)).toFixed(1)} ms`,
+  );
 } finally {
   rmSync(made, { recursive: true, force: true });
 }

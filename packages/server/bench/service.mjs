@@ -63,7 +63,9 @@ export async function start(env) {
 // CPU time the process (or its main thread alone, the HTTP loop) has spent, in ms: on a busy
 // machine this shows its cost better than wall-clock time, which includes waiting for a core.
 export const cpuMs = (pid, mainOnly = false) => {
-  const fields = readFileSync(mainOnly ? `/proc/${pid}/task/${pid}/stat` : `/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+  const fields = readFileSync(mainOnly ? `/proc/${pid}/task/${pid}/stat` : `/proc/${pid}/stat`, 'utf8')
+    .split(') ')[1]
+    .split(' ');
   return ((Number(fields[11]) + Number(fields[12])) * 1000) / 100;
 };
 const status = (pid) => readFileSync(`/proc/${pid}/status`, 'utf8');

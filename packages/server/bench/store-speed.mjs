@@ -18,7 +18,8 @@ const PERSIST = (dir) => ({
   OSKRA_TTL_MS: '2592000000',
 });
 
-const text = (client, i) => `Ticket ${i}: please call client${client}.n${i}@example.com or +34 612 ${String(client).padStart(3, '0')} ${String(i % 1000).padStart(3, '0')} today.`;
+const text = (client, i) =>
+  `Ticket ${i}: please call client${client}.n${i}@example.com or +34 612 ${String(client).padStart(3, '0')} ${String(i % 1000).padStart(3, '0')} today.`;
 
 async function concurrentLoad(svc) {
   const latencies = [];
@@ -57,7 +58,8 @@ async function maskAtSize(svc, values) {
   const times = [];
   for (let i = 0; i < 40; i++) {
     const t0 = performance.now();
-    mappingId = (await post(svc.port, svc.token, '/mask', { text: `one more: fresh${i}@example.com`, mappingId })).mappingId;
+    mappingId = (await post(svc.port, svc.token, '/mask', { text: `one more: fresh${i}@example.com`, mappingId }))
+      .mappingId;
     times.push(performance.now() - t0);
   }
   return { median: median(times), p90: percentile(times, 0.9) };
@@ -72,7 +74,10 @@ const dir = mkdtempSync(join(tmpdir(), 'oskra-bench-store-'));
 try {
   console.log(await loadLine());
   const rates = {};
-  for (const [label, env] of [['memory only', {}], ['persistent', PERSIST(dir)]]) {
+  for (const [label, env] of [
+    ['memory only', {}],
+    ['persistent', PERSIST(dir)],
+  ]) {
     const svc = await start(env);
     await sleep(500);
     const idle = rssMb(svc.child.pid);
@@ -81,8 +86,12 @@ try {
     const settled = await settle(svc);
     rates[label] = load.rps;
     console.log(`\n${label}: ${CLIENTS} clients, mask + unmask, ${SECONDS} s`);
-    console.log(`  ${load.rps.toFixed(0)} requests/s, p50 ${load.p50.toFixed(1)} ms, p99 ${load.p99.toFixed(1)} ms, ${load.failures} failed`);
-    console.log(`  RSS: ${idle.toFixed(1)} MB idle at start, ${loaded.toFixed(1)} MB right after, ${settled.toFixed(1)} MB after 15 s quiet`);
+    console.log(
+      `  ${load.rps.toFixed(0)} requests/s, p50 ${load.p50.toFixed(1)} ms, p99 ${load.p99.toFixed(1)} ms, ${load.failures} failed`,
+    );
+    console.log(
+      `  RSS: ${idle.toFixed(1)} MB idle at start, ${loaded.toFixed(1)} MB right after, ${settled.toFixed(1)} MB after 15 s quiet`,
+    );
     svc.child.kill('SIGTERM');
   }
   console.log(`\npersistent / memory only: ${((rates.persistent / rates['memory only']) * 100).toFixed(0)} %`);
@@ -90,17 +99,23 @@ try {
   rmSync(join(dir, 'mappings.enc'), { force: true });
   const svc = await start(PERSIST(dir));
   const at = await maskAtSize(svc, 100_000);
-  console.log(`\none short mask with 100,000 values stored (persistent): median ${at.median.toFixed(2)} ms, p90 ${at.p90.toFixed(2)} ms`);
+  console.log(
+    `\none short mask with 100,000 values stored (persistent): median ${at.median.toFixed(2)} ms, p90 ${at.p90.toFixed(2)} ms`,
+  );
   svc.child.kill('SIGTERM');
 
   const big = await start({});
   await sleep(500);
   const idle = rssMb(big.child.pid);
   const body = `${'Plain prose without identifiers, repeated to fill a large paste. '.repeat(Math.ceil((31 * 1024 * 1024) / 66)).slice(0, 31 * 1024 * 1024)}`;
-  await Promise.all(Array.from({ length: 32 }, () => post(big.port, big.token, '/mask', { text: body }).catch(() => null)));
+  await Promise.all(
+    Array.from({ length: 32 }, () => post(big.port, big.token, '/mask', { text: body }).catch(() => null)),
+  );
   const peak = rssMb(big.child.pid);
   const settled = await settle(big);
-  console.log(`\n32 concurrent 31 MiB masks: RSS ${idle.toFixed(1)} MB idle, ${peak.toFixed(1)} MB right after, ${settled.toFixed(1)} MB after 15 s quiet`);
+  console.log(
+    `\n32 concurrent 31 MiB masks: RSS ${idle.toFixed(1)} MB idle, ${peak.toFixed(1)} MB right after, ${settled.toFixed(1)} MB after 15 s quiet`,
+  );
   big.child.kill('SIGTERM');
 } finally {
   rmSync(dir, { recursive: true, force: true });

@@ -95,7 +95,9 @@ function request(url, headers, redirects = REDIRECTS) {
       resolve(res);
     });
     req.setTimeout(IDLE_MS, () => req.destroy(new FetchError(`no answer from ${url.host} for ${IDLE_MS / 1000} s`)));
-    req.on('error', (err) => reject(err instanceof FetchError ? err : new FetchError(`${url.host}: ${err.code ?? err.message}`)));
+    req.on('error', (err) =>
+      reject(err instanceof FetchError ? err : new FetchError(`${url.host}: ${err.code ?? err.message}`)),
+    );
   });
 }
 
@@ -149,12 +151,15 @@ export async function download({ url, dest, digest, label, out = console.log }) 
       file.on('close', () => (failure ? reject(failure) : resolve()));
       res.pipe(file);
     });
-    if (length && done !== total) throw new FetchError(`${label}: the connection was cut at ${mb(done)} of ${mb(total)} MB`);
+    if (length && done !== total)
+      throw new FetchError(`${label}: the connection was cut at ${mb(done)} of ${mb(total)} MB`);
   }
   const got = await digestOf(part, digest.algorithm, digest.encoding);
   if (got !== digest.value) {
     rmSync(part, { force: true });
-    throw new FetchError(`${label}: checksum mismatch (${digest.algorithm} expected ${digest.value}, got ${got}); the download was discarded`);
+    throw new FetchError(
+      `${label}: checksum mismatch (${digest.algorithm} expected ${digest.value}, got ${got}); the download was discarded`,
+    );
   }
   renameSync(part, dest);
 }
@@ -165,7 +170,7 @@ export function main(work) {
   work().then(
     () => process.exit(0),
     (err) => {
-      process.stderr.write(`error: ${err instanceof FetchError ? err.message : err?.stack ?? err}\n`);
+      process.stderr.write(`error: ${err instanceof FetchError ? err.message : (err?.stack ?? err)}\n`);
       process.exit(1);
     },
   );

@@ -14,7 +14,12 @@ const TAR_LIMIT = 256 * 1024 * 1024;
 
 function chosenLangs(known) {
   const raw = process.env.OSKRA_OCR_LANGS;
-  const list = raw ? raw.split(',').map((l) => l.trim()).filter(Boolean) : known;
+  const list = raw
+    ? raw
+        .split(',')
+        .map((l) => l.trim())
+        .filter(Boolean)
+    : known;
   for (const lang of list) if (!known.includes(lang)) throw new FetchError(`unknown OCR language: ${lang}`);
   return [...new Set(list)];
 }
@@ -32,7 +37,7 @@ export function fileFromTarball(gz, want) {
     const end = raw.indexOf(0);
     return raw.subarray(0, end < 0 ? len : end).toString('utf8');
   };
-  for (let at = 0; at + 512 <= tar.length; ) {
+  for (let at = 0; at + 512 <= tar.length;) {
     if (tar[at] === 0) break;
     const size = parseInt(text(at + 124, 12).trim() || '0', 8);
     if (!Number.isFinite(size) || size < 0) break;

@@ -52,13 +52,27 @@ function parsePort(value) {
 
 function parseCountries(value) {
   if (!value) return null;
-  const list = [...new Set(value.split(',').map((c) => c.trim().toUpperCase()).filter(Boolean))];
+  const list = [
+    ...new Set(
+      value
+        .split(',')
+        .map((c) => c.trim().toUpperCase())
+        .filter(Boolean),
+    ),
+  ];
   return list.length ? list : null;
 }
 
 function parseLangs(value) {
   if (!value) return [];
-  return [...new Set(value.split(/[,+]/).map((l) => l.trim().toLowerCase()).filter((l) => /^[a-z_]{2,16}$/.test(l)))];
+  return [
+    ...new Set(
+      value
+        .split(/[,+]/)
+        .map((l) => l.trim().toLowerCase())
+        .filter((l) => /^[a-z_]{2,16}$/.test(l)),
+    ),
+  ];
 }
 
 const DEFAULT_THRESHOLD = 0.5;

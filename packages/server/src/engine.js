@@ -14,7 +14,8 @@ const CREDENTIAL_NAME = /(?:^|_)(?:key|secret|password|passwd|token|credential)s
 // in the worker pool, in pieces side by side, so the HTTP loop stays free for others; a paste
 // is quicker to detect in place than to hand over. `detect` may answer with a promise.
 export const engine = {
-  detect: (text, options) => (text.length < LARGE_TEXT ? detect(text, options) : detectInParallel(text, options, sharedPool())),
+  detect: (text, options) =>
+    text.length < LARGE_TEXT ? detect(text, options) : detectInParallel(text, options, sharedPool()),
   isCredential: (type) => credentials.has(type) || CREDENTIAL_NAME.test(type),
   surrogates: { makeSurrogate, rng: cryptoRng() },
 };

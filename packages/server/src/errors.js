@@ -40,23 +40,41 @@ export const errors = {
   methodNotAllowed: (allowed) => new ServiceError(405, `method not allowed (use ${allowed})`, { Allow: allowed }),
   unauthorized: () => new ServiceError(401, 'missing or invalid token', { 'WWW-Authenticate': 'Bearer' }),
   forbidden: () => new ServiceError(403, 'this token may not use this endpoint'),
-  bodyTooLarge: (limitBytes) => new ServiceError(413, `request body too large (limit ${Math.floor(limitBytes / MB)} MB)`),
+  bodyTooLarge: (limitBytes) =>
+    new ServiceError(413, `request body too large (limit ${Math.floor(limitBytes / MB)} MB)`),
   bodyNotJson: () => new ServiceError(400, 'request body is not valid JSON'),
   bodyNotObject: () => new ServiceError(400, 'request body must be a JSON object'),
   bodyAborted: () => new ServiceError(400, 'request body was cut short'),
   missingField: (name) => new ServiceError(400, `missing field: ${name}`),
   wrongType: (name, type) => new ServiceError(400, `field ${name} must be ${type}`),
   badPolicyAction: (actions) => new ServiceError(400, `policy actions must be one of ${actions.join(', ')}`),
-  unknownMapping: () => new ServiceError(404, 'unknown mapping id: it expired, was forgotten, or the service was restarted without persistence'),
-  mappingFull: (limit) => new ServiceError(507, `this mapping holds too many values (limit ${limit}); start a new mapping`),
+  unknownMapping: () =>
+    new ServiceError(
+      404,
+      'unknown mapping id: it expired, was forgotten, or the service was restarted without persistence',
+    ),
+  mappingFull: (limit) =>
+    new ServiceError(507, `this mapping holds too many values (limit ${limit}); start a new mapping`),
   storeWriteFailed: (code) =>
-    new ServiceError(500, `could not save the mapping store (${codeText(code)}), so nothing was masked; restoring still works`),
+    new ServiceError(
+      500,
+      `could not save the mapping store (${codeText(code)}), so nothing was masked; restoring still works`,
+    ),
   storeNotRead: (code) =>
-    new ServiceError(503, `the mapping store could not be read yet (${codeText(code)}); it is tried again every few seconds`, { 'Retry-After': '3' }),
+    new ServiceError(
+      503,
+      `the mapping store could not be read yet (${codeText(code)}); it is tried again every few seconds`,
+      { 'Retry-After': '3' },
+    ),
   agentRestoreOff: () =>
-    new ServiceError(403, 'restoring is turned off for AI tools (unmask mode "local"): the user restores in the Oskra app, or chooses another mode in its settings'),
-  noUnmaskFolder: () => new ServiceError(500, 'restoring to a file needs the unmask folder, which this service was not given'),
-  receiptFailed: (code) => new ServiceError(500, `could not write the restored text into the unmask folder (${codeText(code)})`),
+    new ServiceError(
+      403,
+      'restoring is turned off for AI tools (unmask mode "local"): the user restores in the Oskra app, or chooses another mode in its settings',
+    ),
+  noUnmaskFolder: () =>
+    new ServiceError(500, 'restoring to a file needs the unmask folder, which this service was not given'),
+  receiptFailed: (code) =>
+    new ServiceError(500, `could not write the restored text into the unmask folder (${codeText(code)})`),
   busy: () => new ServiceError(503, 'the service is busy; try again shortly', { 'Retry-After': '2' }),
   auditNoModule: () => new ServiceError(400, 'choose a source to scan'),
   auditUnknownModule: () => new ServiceError(400, 'unknown scan source'),
@@ -74,20 +92,35 @@ export const errors = {
   modelFailed: () => new ServiceError(500, 'model detection failed; nothing was masked'),
   notImplemented: () => new ServiceError(501, 'not available in this version of the service'),
   notBase64: (name) => new ServiceError(400, `field ${name} must be base64`),
-  unsupportedFormat: (supported) => new ServiceError(415, `unsupported file type: Oskra reads ${supported.join(', ')} files`),
-  unsupportedBurn: (supported) => new ServiceError(415, `permanent redaction works on ${supported.join(', ')} files only`),
-  pdfEncrypted: () => new ServiceError(422, 'this PDF is encrypted (password protected); save a copy without the password and try again'),
+  unsupportedFormat: (supported) =>
+    new ServiceError(415, `unsupported file type: Oskra reads ${supported.join(', ')} files`),
+  unsupportedBurn: (supported) =>
+    new ServiceError(415, `permanent redaction works on ${supported.join(', ')} files only`),
+  pdfEncrypted: () =>
+    new ServiceError(422, 'this PDF is encrypted (password protected); save a copy without the password and try again'),
   pdfDamaged: () => new ServiceError(422, 'this PDF is damaged or is not a PDF'),
   pdfTooManyPages: (pages, limit) => new ServiceError(413, `this PDF has ${pages} pages; at most ${limit} are read`),
-  tooManyRenderedPages: (pages, limit) => new ServiceError(413, `this PDF has ${pages} pages; at most ${limit} can be read with OCR or redacted at once`),
+  tooManyRenderedPages: (pages, limit) =>
+    new ServiceError(413, `this PDF has ${pages} pages; at most ${limit} can be read with OCR or redacted at once`),
   docxNotZip: () => new ServiceError(422, 'this .docx file is not a zip archive, so it is not a Word document'),
   docxDamaged: () => new ServiceError(422, 'this .docx file is damaged or is not a Word document'),
-  docxTooLarge: (limitBytes) => new ServiceError(413, `this .docx file unpacks to more than ${Math.floor(limitBytes / MB)} MB and is refused`),
+  docxTooLarge: (limitBytes) =>
+    new ServiceError(413, `this .docx file unpacks to more than ${Math.floor(limitBytes / MB)} MB and is refused`),
   rtfDamaged: () => new ServiceError(422, 'this .rtf file is damaged or is not an RTF document'),
-  imageUndecodable: () => new ServiceError(422, 'this image cannot be decoded (damaged, or not a PNG, JPEG or WebP image)'),
-  imageTooLarge: (megapixels, limit) => new ServiceError(413, `this image is too large (${megapixels} megapixels; at most ${limit})`),
-  textTooLarge: (limitChars) => new ServiceError(413, `this document holds more than ${Math.floor(limitChars / MB)} million characters of text and is refused`),
-  ocrNotInstalled: () => new ServiceError(422, 'this document needs OCR, which is not installed yet: add the OCR languages in Settings → Detection'),
+  imageUndecodable: () =>
+    new ServiceError(422, 'this image cannot be decoded (damaged, or not a PNG, JPEG or WebP image)'),
+  imageTooLarge: (megapixels, limit) =>
+    new ServiceError(413, `this image is too large (${megapixels} megapixels; at most ${limit})`),
+  textTooLarge: (limitChars) =>
+    new ServiceError(
+      413,
+      `this document holds more than ${Math.floor(limitChars / MB)} million characters of text and is refused`,
+    ),
+  ocrNotInstalled: () =>
+    new ServiceError(
+      422,
+      'this document needs OCR, which is not installed yet: add the OCR languages in Settings → Detection',
+    ),
   ocrFailed: () => new ServiceError(422, 'OCR could not read this document'),
   documentUnreadable: () => new ServiceError(422, 'this document could not be read; it may be damaged'),
   documentTooSlow: () => new ServiceError(413, 'this document took too long to process and was stopped'),
@@ -104,26 +137,33 @@ const STORE_UNUSABLE = {
 // Lines for standard error. They carry counts, codes and ids, never text, values or tokens.
 export const logText = {
   listening: (port, tier) => `listening on 127.0.0.1:${port} (tier=${tier})`,
-  tierFallback: (requested) => `tier ${requested} requested but this build carries no model runtime; detecting with the regex tier`,
+  tierFallback: (requested) =>
+    `tier ${requested} requested but this build carries no model runtime; detecting with the regex tier`,
   listenFailed: (port, code) => `cannot listen on 127.0.0.1:${port} (${code || 'unknown error'})`,
   badPort: () => 'OSKRA_PORT must be a port number between 1 and 65535',
-  persistIncomplete: () => 'mapping store needs both OSKRA_PERSIST_PATH and OSKRA_PERSIST_PASS; keeping mappings in memory only',
-  storeUnreadable: (why) => `mapping store cannot be used (${STORE_UNUSABLE[why] ?? why}); it is set aside and the service starts with no mappings`,
+  persistIncomplete: () =>
+    'mapping store needs both OSKRA_PERSIST_PATH and OSKRA_PERSIST_PASS; keeping mappings in memory only',
+  storeUnreadable: (why) =>
+    `mapping store cannot be used (${STORE_UNUSABLE[why] ?? why}); it is set aside and the service starts with no mappings`,
   storeSetAside: (name) => `mapping store set aside as ${name}; it is kept until the mappings are forgotten`,
   storeDamaged: (dropped, sealed) =>
     `mapping store is damaged: ${dropped} mappings could not be read and are dropped, ${sealed} may be incomplete and are kept for restoring only; the damaged file is set aside`,
   storeTornTail: () => 'mapping store ended in an unfinished write, which is dropped',
-  storeUnavailable: (code) => `mapping store could not be read (${codeText(code)}); masking waits, and it is tried again every few seconds`,
+  storeUnavailable: (code) =>
+    `mapping store could not be read (${codeText(code)}); masking waits, and it is tried again every few seconds`,
   storeReadAgain: () => 'mapping store can be read again',
   storeLoaded: (mappings, expired) => `mapping store loaded: ${mappings} mappings (${expired} expired)`,
-  storeNotWritable: (code) => `mapping store cannot be written (${codeText(code)}): masks are refused until it can be, restoring keeps working`,
-  storeWriteFailed: (code) => `mapping store write failed (${codeText(code)}): masks are refused until it succeeds, restoring keeps working`,
+  storeNotWritable: (code) =>
+    `mapping store cannot be written (${codeText(code)}): masks are refused until it can be, restoring keeps working`,
+  storeWriteFailed: (code) =>
+    `mapping store write failed (${codeText(code)}): masks are refused until it succeeds, restoring keeps working`,
   storeWritable: () => 'mapping store can be written again; what was held in memory is saved',
   evicted: (count) => `memory cap reached: dropped ${count} least recently used mappings`,
   serverError: (code) => `server error (${code || 'unknown error'})`,
   parentGone: (pid) => `parent process ${pid} is gone; exiting`,
   requestFailed: (route, name) => `request to ${route} failed (${name})`,
   documentRead: (kind, bytes, pages, ms) => `document read: ${kind}, ${bytes} bytes, ${pages} pages, ${ms} ms`,
-  documentBurned: (kind, pages, redactions, ms) => `document redacted: ${kind}, ${pages} pages, ${redactions} areas, ${ms} ms`,
+  documentBurned: (kind, pages, redactions, ms) =>
+    `document redacted: ${kind}, ${pages} pages, ${redactions} areas, ${ms} ms`,
   documentFailed: (task, name) => `document ${task} failed (${name})`,
 };

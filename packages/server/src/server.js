@@ -26,5 +26,9 @@ if (!inPoolWorker) {
 
   const config = readConfig();
   const models = await startModelTier(config, log);
-  startService({ config: { ...config, tier: models ? models.tier : 'regex' }, engine: withModels(engine, models), log });
+  startService({
+    config: { ...config, tier: models ? models.tier : 'regex' },
+    engine: withModels(engine, models),
+    log,
+  });
 }

@@ -1,6 +1,15 @@
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { appendFileSync, chmodSync, existsSync, mkdtempSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
+import {
+  appendFileSync,
+  chmodSync,
+  existsSync,
+  mkdtempSync,
+  readFileSync,
+  readdirSync,
+  statSync,
+  writeFileSync,
+} from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -29,7 +38,11 @@ describe('credential formats', () => {
   test('each type is found by its format, with a preview that hides it', () => {
     for (const { type, value, text } of made) {
       const found = scanText(`see ${text} here`, { tier: 'fast' });
-      assert.deepEqual(found.map((f) => f.type), [type], type);
+      assert.deepEqual(
+        found.map((f) => f.type),
+        [type],
+        type,
+      );
       const [f] = found;
       assert.ok(value.includes(f.value) && f.value.length >= Math.min(value.length, 8), type);
       assert.ok(f.preview.includes('…') && !f.preview.includes(f.value), `${type}: ${f.preview}`);
@@ -38,7 +51,8 @@ describe('credential formats', () => {
 
   test('lookalikes are not reported at either depth', () => {
     for (const tier of ['fast', 'balanced']) {
-      for (const l of lookalikes()) assert.deepEqual(scanText(`note: ${l}\n`, { tier }), [], `${tier}: ${l.slice(0, 40)}`);
+      for (const l of lookalikes())
+        assert.deepEqual(scanText(`note: ${l}\n`, { tier }), [], `${tier}: ${l.slice(0, 40)}`);
     }
   });
 
@@ -46,13 +60,25 @@ describe('credential formats', () => {
     const key = MAKERS.openai_key();
     const line = JSON.stringify({ content: `set it:\nOPENAI_API_KEY=${key}\nand db_password="hunter2x!"` });
     const found = scanText(line, { tier: 'fast', json: true });
-    assert.deepEqual(found.map((f) => [f.type, f.value]), [['openai_key', key], ['generic_secret', 'hunter2x!']]);
+    assert.deepEqual(
+      found.map((f) => [f.type, f.value]),
+      [
+        ['openai_key', key],
+        ['generic_secret', 'hunter2x!'],
+      ],
+    );
   });
 
   test('personal data only when asked, never where a credential stands', () => {
     const text = 'mail lucia.garcia@correo.es or use postgres://app:Pg7xQ2mLw9kR@db.internal/app';
-    assert.deepEqual(scanText(text).map((f) => f.kind), ['secret']);
-    assert.deepEqual(scanText(text, { pii: true }).map((f) => `${f.kind}:${f.type}`), ['pii:email', 'secret:connection_string']);
+    assert.deepEqual(
+      scanText(text).map((f) => f.kind),
+      ['secret'],
+    );
+    assert.deepEqual(
+      scanText(text, { pii: true }).map((f) => `${f.kind}:${f.type}`),
+      ['pii:email', 'secret:connection_string'],
+    );
   });
 });
 
@@ -69,7 +95,18 @@ describe('audit service over a fixture home', () => {
     const config = readConfig({ OSKRA_PORT: String(port), OSKRA_AUDIT_DB: path.join(dbDir, 'audit.db') });
     let announced = '';
     await new Promise((resolve) => {
-      server = startService({ config, engine: fakeEngine, stdout: { write: (s) => { announced += s; resolve(); } }, log: (l) => logLines.push(l), exit: () => {} });
+      server = startService({
+        config,
+        engine: fakeEngine,
+        stdout: {
+          write: (s) => {
+            announced += s;
+            resolve();
+          },
+        },
+        log: (l) => logLines.push(l),
+        exit: () => {},
+      });
     });
     token = announced.trim().slice('OSKRA_TOKEN='.length);
   }
@@ -91,7 +128,8 @@ describe('audit service over a fixture home', () => {
     }
     throw new Error('scan did not finish');
   }
-  const secretCounts = (state) => Object.fromEntries(state.groups.filter((g) => g.kind === 'secret').map((g) => [g.type, g.count]));
+  const secretCounts = (state) =>
+    Object.fromEntries(state.groups.filter((g) => g.kind === 'secret').map((g) => [g.type, g.count]));
   const expected = (pick) => {
     const counts = {};
     for (const p of fixture.planted.filter(pick)) counts[p.type] = (counts[p.type] ?? 0) + 1;
@@ -115,7 +153,10 @@ describe('audit service over a fixture home', () => {
       { id: 'codex', label: 'Codex CLI', count: 1 },
       { id: 'aider', label: 'Aider', count: 1 },
     ]);
-    assert.deepEqual(byId['shell-history'].targets.map((t) => t.id), ['bash', 'zsh', 'fish']);
+    assert.deepEqual(
+      byId['shell-history'].targets.map((t) => t.id),
+      ['bash', 'zsh', 'fish'],
+    );
     assert.equal(byId.clipboard.present, true);
     assert.equal(byId['config-files'].acceptsFolders, true);
   });
@@ -124,10 +165,22 @@ describe('audit service over a fixture home', () => {
     const cases = [
       [{ modules: ['ai-assistants'] }, (p) => p.module === 'ai-assistants'],
       [{ modules: ['shell-history'] }, (p) => p.module === 'shell-history'],
-      [{ modules: ['config-files'], targets: { 'config-files': ['cloud', 'packages', 'git', 'containers', fixture.project] } }, (p) => p.module === 'config-files'],
+      [
+        {
+          modules: ['config-files'],
+          targets: { 'config-files': ['cloud', 'packages', 'git', 'containers', fixture.project] },
+        },
+        (p) => p.module === 'config-files',
+      ],
       [{ modules: ['clipboard'] }, (p) => p.module === 'clipboard'],
-      [{ modules: ['folders'], targets: { folders: [fixture.project] } }, (p) => p.file.startsWith(fixture.project) && !p.tier],
-      [{ modules: ['folders'], targets: { folders: [fixture.project] }, tier: 'balanced' }, (p) => p.file.startsWith(fixture.project)],
+      [
+        { modules: ['folders'], targets: { folders: [fixture.project] } },
+        (p) => p.file.startsWith(fixture.project) && !p.tier,
+      ],
+      [
+        { modules: ['folders'], targets: { folders: [fixture.project] }, tier: 'balanced' },
+        (p) => p.file.startsWith(fixture.project),
+      ],
     ];
     for (const [request, pick] of cases) {
       const state = await scan({ sinceDays: null, tier: 'fast', ...request });
@@ -138,7 +191,10 @@ describe('audit service over a fixture home', () => {
 
   test('personal data is grouped apart, with its sources', async () => {
     const state = await scan({ modules: ['ai-assistants'] });
-    const pii = state.groups.filter((g) => g.kind === 'pii').map((g) => g.type).sort();
+    const pii = state.groups
+      .filter((g) => g.kind === 'pii')
+      .map((g) => g.type)
+      .sort();
     assert.deepEqual(pii, ['credit_card', 'email', 'iban', 'phone']);
     assert.deepEqual(state.tools, ['Claude Code']);
     assert.equal(state.piiTotal, 4);
@@ -146,7 +202,9 @@ describe('audit service over a fixture home', () => {
 
   test('no value is stored in the clear', async () => {
     await scan({ modules: ['ai-assistants'] });
-    const bytes = ['audit.db', 'audit.db-wal'].filter((f) => existsSync(path.join(dbDir, f))).map((f) => readFileSync(path.join(dbDir, f)).toString('latin1'));
+    const bytes = ['audit.db', 'audit.db-wal']
+      .filter((f) => existsSync(path.join(dbDir, f)))
+      .map((f) => readFileSync(path.join(dbDir, f)).toString('latin1'));
     for (const { value } of fixture.planted) for (const b of bytes) assert.ok(!b.includes(value), value);
   });
 
@@ -171,7 +229,10 @@ describe('audit service over a fixture home', () => {
     const cases = [
       [{ modules: ['nope'] }, 'unknown scan source'],
       [{ modules: ['folders'] }, 'Add a folder to scan first.'],
-      [{ modules: ['folders'], targets: { folders: ['/no/such/dir'] } }, 'a chosen folder does not exist or is not a folder'],
+      [
+        { modules: ['folders'], targets: { folders: ['/no/such/dir'] } },
+        'a chosen folder does not exist or is not a folder',
+      ],
       [{ modules: ['shell-history'], targets: { 'shell-history': ['/tmp'] } }, 'unknown target for this source'],
       [{ modules: ['shell-history'], sinceDays: -1 }, 'sinceDays must be a whole number of days, or null'],
       [{ modules: ['shell-history'], tier: 'deep' }, 'tier must be "fast" or "balanced"'],
@@ -203,7 +264,10 @@ describe('audit database', () => {
     assert.deepEqual(store.runs(), []);
     store.close();
     assert.ok(readdirSync(dir).includes('audit.db.damaged-42'));
-    assert.match(lines[0], /^audit database could not be read \(.+\); moved aside to audit\.db\.damaged-42, starting a new one$/);
+    assert.match(
+      lines[0],
+      /^audit database could not be read \(.+\); moved aside to audit\.db\.damaged-42, starting a new one$/,
+    );
   });
 });
 
@@ -247,7 +311,19 @@ describe('redacting histories', () => {
     port = await freePort();
     await new Promise((resolve) => {
       let out = '';
-      server = startService({ config: readConfig({ OSKRA_PORT: String(port) }), engine: fakeEngine, stdout: { write: (s) => { out += s; token = out.trim().slice(12); resolve(); } }, log: () => {}, exit: () => {} });
+      server = startService({
+        config: readConfig({ OSKRA_PORT: String(port) }),
+        engine: fakeEngine,
+        stdout: {
+          write: (s) => {
+            out += s;
+            token = out.trim().slice(12);
+            resolve();
+          },
+        },
+        log: () => {},
+        exit: () => {},
+      });
     });
   });
   after(() => server.close());
@@ -255,7 +331,8 @@ describe('redacting histories', () => {
   const assertClean = (file) => {
     const text = readFileSync(file, 'utf8');
     for (const line of text.split('\n').filter(Boolean)) JSON.parse(line);
-    for (const p of fixture.planted.filter((x) => x.file === session() || x.file === codex())) assert.ok(!text.includes(p.value), `${p.type} left in ${path.basename(file)}`);
+    for (const p of fixture.planted.filter((x) => x.file === session() || x.file === codex()))
+      assert.ok(!text.includes(p.value), `${p.type} left in ${path.basename(file)}`);
     for (const p of fixture.personal) assert.ok(!text.includes(p.value), p.type);
   };
 
@@ -263,8 +340,14 @@ describe('redacting histories', () => {
     const before = readFileSync(session());
     const r = await call(port, { path: '/sanitize-history', token, body: { mode: 'copy' } });
     assert.equal(r.status, 200);
-    const outputs = r.body.filter((o) => o.masked > 0).map((o) => o.output).sort();
-    assert.deepEqual(outputs, [codex().replace(/\.jsonl$/, '.masked.jsonl'), session().replace(/\.jsonl$/, '.masked.jsonl')].sort());
+    const outputs = r.body
+      .filter((o) => o.masked > 0)
+      .map((o) => o.output)
+      .sort();
+    assert.deepEqual(
+      outputs,
+      [codex().replace(/\.jsonl$/, '.masked.jsonl'), session().replace(/\.jsonl$/, '.masked.jsonl')].sort(),
+    );
     assert.ok(r.body.every((o) => o.tool && (o.masked > 0 || o.skipped)));
     for (const o of outputs) assertClean(o);
     assert.deepEqual(readFileSync(session()), before);
@@ -288,7 +371,10 @@ describe('redacting histories', () => {
       const skipped = r.body.find((o) => o.source === codex());
       assert.deepEqual([skipped.masked, skipped.skipped], [0, 'being written by its tool']);
       assert.deepEqual(readFileSync(codex()), codexBefore);
-      assert.deepEqual(readdirSync(path.dirname(session())).filter((n) => n.includes('oskra-tmp')), []);
+      assert.deepEqual(
+        readdirSync(path.dirname(session())).filter((n) => n.includes('oskra-tmp')),
+        [],
+      );
     } finally {
       writer.kill();
     }

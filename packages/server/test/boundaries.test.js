@@ -24,6 +24,7 @@ test('every error text and status is made in errors.js', () => {
 });
 
 test('no module opens an outbound connection', () => {
-  const outbound = /['"](node:)?(https|net|tls|dgram|http2|dns)['"]|\bfetch\(|\brequest\(|\bget\(['"`]https?:|new WebSocket/;
+  const outbound =
+    /['"](node:)?(https|net|tls|dgram|http2|dns)['"]|\bfetch\(|\brequest\(|\bget\(['"`]https?:|new WebSocket/;
   for (const { name, code } of files) assert.ok(!outbound.test(code), `${name} reaches out`);
 });

@@ -13,11 +13,21 @@ function found(text, countries = null) {
 const TABLE = [
   ['email', 'write to maria.lopez@correo.es today', 'maria.lopez@correo.es', null],
   ['email', 'schreiben Sie an jürgen.müller@münchen-firma.de.', 'jürgen.müller@münchen-firma.de', null],
-  ['iban', 'IBAN ES91 2100 0418 4502 0005 1332.', 'ES91 2100 0418 4502 0005 1332', 'IBAN ES92 2100 0418 4502 0005 1332.'],
+  [
+    'iban',
+    'IBAN ES91 2100 0418 4502 0005 1332.',
+    'ES91 2100 0418 4502 0005 1332',
+    'IBAN ES92 2100 0418 4502 0005 1332.',
+  ],
   ['iban', 'pay to GB82WEST12345698765432 now', 'GB82WEST12345698765432', 'pay to GB83WEST12345698765432 now'],
   ['iban', 'Konto DE89 3704 0044 0532 0130 00', 'DE89 3704 0044 0532 0130 00', 'Konto DE89 3704 0044 0532 0130 01'],
   ['iban', 'IT60 X054 2811 1010 0000 0123 456 grazie', 'IT60 X054 2811 1010 0000 0123 456', null],
-  ['iban', 'cuenta es91 2100 0418 4502 0005 1332', 'es91 2100 0418 4502 0005 1332', 'cuenta es91 2100 0418 4502 0005 1333'],
+  [
+    'iban',
+    'cuenta es91 2100 0418 4502 0005 1332',
+    'es91 2100 0418 4502 0005 1332',
+    'cuenta es91 2100 0418 4502 0005 1333',
+  ],
   ['credit_card', 'card 4111 1111 1111 1111 exp 12/27', '4111 1111 1111 1111', 'card 4111 1111 1111 1112 exp 12/27'],
   ['credit_card', 'amex 3782-822463-10005', '3782-822463-10005', 'amex 3782-822463-10006'],
   ['credit_card', 'mc 5555555555554444;', '5555555555554444', 'mc 5555555555554445;'],
@@ -97,11 +107,20 @@ test('values failing their check rule, or lacking the keyword they need, stay un
 });
 
 test('a number its keyword names as another identifier is not read as a phone', () => {
-  for (const text of ['P.IVA 07643520568', 'partita IVA: 01114601007', 'NHS 943 476 5918', 'EIN 07-3456789', 'Tax number: 0123456783']) {
+  for (const text of [
+    'P.IVA 07643520568',
+    'partita IVA: 01114601007',
+    'NHS 943 476 5918',
+    'EIN 07-3456789',
+    'Tax number: 0123456783',
+  ]) {
     assert.deepEqual(found(text), [], text);
   }
   // The keyword's own value comes first; a phone keyword or a country code still makes a phone.
-  assert.deepEqual(found('P.IVA 07643520567, recapito 06 4143 3375'), [['partita_iva_it', '07643520567'], ['phone', '06 4143 3375']]);
+  assert.deepEqual(found('P.IVA 07643520567, recapito 06 4143 3375'), [
+    ['partita_iva_it', '07643520567'],
+    ['phone', '06 4143 3375'],
+  ]);
   assert.deepEqual(found('P.IVA o tel. 06 4143 3375'), [['phone', '06 4143 3375']]);
   assert.deepEqual(found('P.IVA +39 06 4143 3375'), [['phone', '+39 06 4143 3375']]);
 });
@@ -158,7 +177,8 @@ test('keywords: the nearest one decides, and a table header names its column', (
     ['tax_ref_za', '0123456782'],
     ['phone', '0614818631'],
   ]);
-  const csv = 'customer,nin,bvn,phone\nAda Eze,12345678901,22123456789,08031234567\nBo Obi,23456789012,22234567890,08121234567\n';
+  const csv =
+    'customer,nin,bvn,phone\nAda Eze,12345678901,22123456789,08031234567\nBo Obi,23456789012,22234567890,08121234567\n';
   assert.deepEqual(
     found(csv).map(([t]) => t),
     ['nin_ng', 'bvn_ng', 'phone', 'nin_ng', 'bvn_ng', 'phone'],
@@ -170,12 +190,17 @@ test('keywords: the nearest one decides, and a table header names its column', (
   // read up to for an earlier value.
   for (let pad = 40; pad < 300; pad++) {
     const text = `NIN: 12345678901 ${'y '.repeat(pad)}Bank Verification Number: 22134305322`;
-    assert.deepEqual(found(text).map(([t]) => t), ['nin_ng', 'bvn_ng'], text);
+    assert.deepEqual(
+      found(text).map(([t]) => t),
+      ['nin_ng', 'bvn_ng'],
+      text,
+    );
   }
 });
 
 test('spans are sorted, disjoint, and in UTF-16 offsets', () => {
-  const text = '名前: 山田 📧 yamada@example.jp, 連絡先はtaro@example.jp, Tel +81 90 1234 5678; IBAN GB82 WEST 1234 5698 7654 32';
+  const text =
+    '名前: 山田 📧 yamada@example.jp, 連絡先はtaro@example.jp, Tel +81 90 1234 5678; IBAN GB82 WEST 1234 5698 7654 32';
   const spans = detect(text);
   for (let i = 1; i < spans.length; i++) assert.ok(spans[i].start >= spans[i - 1].end);
   assert.deepEqual(
@@ -195,20 +220,44 @@ test('the built-in self-test sample comes back with its identifiers found', () =
 
 test('credentials: provider keys, assignments, connection strings', () => {
   const cases = [
-    ['openai_key', 'OPENAI_API_KEY=sk-proj-abcdefghijklmnopqrstuvwxyz123456', 'sk-proj-abcdefghijklmnopqrstuvwxyz123456'],
-    ['api_key', 'key sk-ant-api03-abcdefghijklmnopqrstuvwxyz0123456789-AAAA', 'sk-ant-api03-abcdefghijklmnopqrstuvwxyz0123456789-AAAA'],
+    [
+      'openai_key',
+      'OPENAI_API_KEY=sk-proj-abcdefghijklmnopqrstuvwxyz123456',
+      'sk-proj-abcdefghijklmnopqrstuvwxyz123456',
+    ],
+    [
+      'api_key',
+      'key sk-ant-api03-abcdefghijklmnopqrstuvwxyz0123456789-AAAA',
+      'sk-ant-api03-abcdefghijklmnopqrstuvwxyz0123456789-AAAA',
+    ],
     ['api_key', 'aws AKIAIOSFODNN7EXAMPLE here', 'AKIAIOSFODNN7EXAMPLE'],
     ['api_key', 'token ghp_abcdefghijklmnopqrstuvwxyz0123456789 used', 'ghp_abcdefghijklmnopqrstuvwxyz0123456789'],
     ['api_key', 'glpat-abcdefghij0123456789', 'glpat-abcdefghij0123456789'],
     ['api_key', 'SLACK=xoxb-1234567890-abcdefghijkl', 'xoxb-1234567890-abcdefghijkl'],
     ['api_key', 'stripe sk_live_4eC39HqLyjWDarjtT1zdp7dc', 'sk_live_4eC39HqLyjWDarjtT1zdp7dc'],
     ['api_key', 'maps AIzaSyA-abcdefghijklmnopqrstuvwxyz01234', 'AIzaSyA-abcdefghijklmnopqrstuvwxyz01234'],
-    ['api_key', '//registry.npmjs.org/:_authToken=npm_abcdefghijklmnopqrstuvwxyz0123456789', 'npm_abcdefghijklmnopqrstuvwxyz0123456789'],
+    [
+      'api_key',
+      '//registry.npmjs.org/:_authToken=npm_abcdefghijklmnopqrstuvwxyz0123456789',
+      'npm_abcdefghijklmnopqrstuvwxyz0123456789',
+    ],
     ['api_key', 'api_key: "f3a9c2e1b7d44e0c9a8b"', 'f3a9c2e1b7d44e0c9a8b'],
-    ['api_key', 'BOT_TOKEN=123456789:AAHdqTcvCH1vGWJxfSeofSAs0K5PALDsawQ', '123456789:AAHdqTcvCH1vGWJxfSeofSAs0K5PALDsawQ'],
+    [
+      'api_key',
+      'BOT_TOKEN=123456789:AAHdqTcvCH1vGWJxfSeofSAs0K5PALDsawQ',
+      '123456789:AAHdqTcvCH1vGWJxfSeofSAs0K5PALDsawQ',
+    ],
     ['secret', 'endpoint secret whsec_MfKQ9r8GKYqrTwjUPD8ILPZIo2LaLaSw', 'whsec_MfKQ9r8GKYqrTwjUPD8ILPZIo2LaLaSw'],
-    ['secret', 'aws_secret_access_key = wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY', 'wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY'],
-    ['secret', 'Authorization: Bearer eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.dozjgNryP4J3jVmNHl0w5N_XgL0n3I9PlFUP0THsR8U', 'eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.dozjgNryP4J3jVmNHl0w5N_XgL0n3I9PlFUP0THsR8U'],
+    [
+      'secret',
+      'aws_secret_access_key = wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY',
+      'wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY',
+    ],
+    [
+      'secret',
+      'Authorization: Bearer eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.dozjgNryP4J3jVmNHl0w5N_XgL0n3I9PlFUP0THsR8U',
+      'eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.dozjgNryP4J3jVmNHl0w5N_XgL0n3I9PlFUP0THsR8U',
+    ],
     ['secret', 'CLIENT_SECRET="Zx8#kP2!qL9@vN4$"', 'Zx8#kP2!qL9@vN4$'],
     ['password', 'password=Hunter2!', 'Hunter2!'],
     ['password', 'DB_PASSWORD: "correct horse battery"', 'correct horse battery'],
@@ -227,7 +276,8 @@ test('credentials: provider keys, assignments, connection strings', () => {
     assert.deepEqual(found(text), [[type, value]], text);
     assert.ok(SECRET_TYPES.has(type));
   }
-  const pem = '-----BEGIN RSA PRIVATE KEY-----\nMIIEowIBAAKCAQEA0Z3VS5JJcds3xfn/ygWyF0qZ\n-----END RSA PRIVATE KEY-----';
+  const pem =
+    '-----BEGIN RSA PRIVATE KEY-----\nMIIEowIBAAKCAQEA0Z3VS5JJcds3xfn/ygWyF0qZ\n-----END RSA PRIVATE KEY-----';
   assert.deepEqual(found(`key:\n${pem}\n`), [['secret', pem]]);
 });
 

@@ -37,7 +37,12 @@ async function serve(env) {
   const logs = [];
   await new Promise((resolve) => {
     const config = readConfig({ OSKRA_PORT: String(port), ...env });
-    const stdout = { write: (s) => { token = s.trim().slice('OSKRA_TOKEN='.length); resolve(); } };
+    const stdout = {
+      write: (s) => {
+        token = s.trim().slice('OSKRA_TOKEN='.length);
+        resolve();
+      },
+    };
     services.push(startService({ config, engine, stdout, log: (l) => logs.push(l), exit: () => {} }));
   });
   // Requests here can be seconds apart (OCR): a fresh connection each avoids racing the
@@ -58,8 +63,10 @@ after(() => {
 });
 
 const b64 = (bytes) => Buffer.from(bytes).toString('base64');
-const maskFile = (svc, filename, bytes, extra = {}) => svc.post('/mask-file', { filename, dataBase64: b64(bytes), ...extra });
-const burnFile = (svc, filename, bytes, extra = {}) => svc.post('/burn-file', { filename, dataBase64: b64(bytes), ...extra });
+const maskFile = (svc, filename, bytes, extra = {}) =>
+  svc.post('/mask-file', { filename, dataBase64: b64(bytes), ...extra });
+const burnFile = (svc, filename, bytes, extra = {}) =>
+  svc.post('/burn-file', { filename, dataBase64: b64(bytes), ...extra });
 
 function assertMasked(reply, values) {
   assert.equal(reply.status, 200, JSON.stringify(reply.body));
@@ -80,8 +87,16 @@ async function ocrText(png) {
 
 describe('/mask-file reads each format into Markdown that keeps its shape', () => {
   const cases = [
-    ['notes.txt', () => Buffer.from(`Dear team,\n${LINE}\n`), (t) => assert.ok(t.startsWith('Dear team,\nContact ⟦EMAIL_1⟧'))],
-    ['notes.MD', () => Buffer.from(`# Client\n\n- ${LINE}\n`), (t) => assert.match(t, /^# Client\n\n- Contact ⟦EMAIL_1⟧/)],
+    [
+      'notes.txt',
+      () => Buffer.from(`Dear team,\n${LINE}\n`),
+      (t) => assert.ok(t.startsWith('Dear team,\nContact ⟦EMAIL_1⟧')),
+    ],
+    [
+      'notes.MD',
+      () => Buffer.from(`# Client\n\n- ${LINE}\n`),
+      (t) => assert.match(t, /^# Client\n\n- Contact ⟦EMAIL_1⟧/),
+    ],
     ['latin1.txt', () => Buffer.from(`Señora ${EMAIL}\n`, 'latin1'), (t) => assert.equal(t, 'Señora ⟦EMAIL_1⟧\n')],
     [
       'people.csv',
@@ -94,14 +109,38 @@ describe('/mask-file reads each format into Markdown that keeps its shape', () =
         assert.deepEqual(body.counts, { nhs_uk: 2, email: 1 });
       },
     ],
-    ['semi.csv', () => Buffer.from(`Nombre;DNI\nAna;${DNI}\n`), (t) => assert.equal(t, '| Nombre | DNI |\n| --- | --- |\n| Ana | ⟦DNI_NIF_1⟧ |\n')],
-    ['sheet.tsv', () => Buffer.from(`Name\tIBAN\nAna\t${IBAN}\n`), (t) => assert.equal(t, '| Name | IBAN |\n| --- | --- |\n| Ana | ⟦IBAN_1⟧ |\n')],
-    ['letter.rtf', () => rtf(['Se\\\'f1ora Ana', `Mail ${EMAIL}`]), (t) => assert.equal(t, 'Señora Ana\n\nMail ⟦EMAIL_1⟧\n')],
+    [
+      'semi.csv',
+      () => Buffer.from(`Nombre;DNI\nAna;${DNI}\n`),
+      (t) => assert.equal(t, '| Nombre | DNI |\n| --- | --- |\n| Ana | ⟦DNI_NIF_1⟧ |\n'),
+    ],
+    [
+      'sheet.tsv',
+      () => Buffer.from(`Name\tIBAN\nAna\t${IBAN}\n`),
+      (t) => assert.equal(t, '| Name | IBAN |\n| --- | --- |\n| Ana | ⟦IBAN_1⟧ |\n'),
+    ],
+    [
+      'letter.rtf',
+      () => rtf(["Se\\'f1ora Ana", `Mail ${EMAIL}`]),
+      (t) => assert.equal(t, 'Señora Ana\n\nMail ⟦EMAIL_1⟧\n'),
+    ],
     [
       'contract.docx',
-      () => docx(para('Contract', 'Heading1') + para(`Seller: ${LINE}`) + table([['Field', 'Value'], ['Phone', PHONE], ['DNI', DNI]])),
+      () =>
+        docx(
+          para('Contract', 'Heading1') +
+            para(`Seller: ${LINE}`) +
+            table([
+              ['Field', 'Value'],
+              ['Phone', PHONE],
+              ['DNI', DNI],
+            ]),
+        ),
       (t) => {
-        assert.match(t, /^# Contract\n\nSeller: Contact ⟦EMAIL_1⟧, IBAN ⟦IBAN_1⟧\n\n\| Field \| Value \|\n\| --- \| --- \|\n\| Phone \| ⟦PHONE_1⟧ \|\n\| DNI \| ⟦DNI_NIF_1⟧ \|\n$/);
+        assert.match(
+          t,
+          /^# Contract\n\nSeller: Contact ⟦EMAIL_1⟧, IBAN ⟦IBAN_1⟧\n\n\| Field \| Value \|\n\| --- \| --- \|\n\| Phone \| ⟦PHONE_1⟧ \|\n\| DNI \| ⟦DNI_NIF_1⟧ \|\n$/,
+        );
       },
     ],
     [
@@ -143,13 +182,18 @@ describe('OCR reads scans and images from the language data on disk', () => {
   });
 
   test('forceOcr reads a text PDF from its rendering', async () => {
-    const r = await maskFile(withOcr, 'garbled.pdf', await textPdf([[`Mail ${EMAIL}`]], { size: 16 }), { forceOcr: true });
+    const r = await maskFile(withOcr, 'garbled.pdf', await textPdf([[`Mail ${EMAIL}`]], { size: 16 }), {
+      forceOcr: true,
+    });
     assertMasked(r, [EMAIL]);
     assert.ok(withOcr.logs.some((l) => l.startsWith('document read: pdf')));
   });
 
   test('without OCR installed, a scan is refused with the way to install it', async () => {
-    for (const [name, bytes] of [['scan.pdf', await scannedPdf(['x'])], ['photo.png', await pngOf(await textPdf([['x']]))]]) {
+    for (const [name, bytes] of [
+      ['scan.pdf', await scannedPdf(['x'])],
+      ['photo.png', await pngOf(await textPdf([['x']]))],
+    ]) {
       const r = await maskFile(withoutOcr, name, bytes);
       assert.equal(r.status, 422);
       assert.match(r.body.error, /OCR.*not installed.*Settings → Detection/);
@@ -159,7 +203,10 @@ describe('OCR reads scans and images from the language data on disk', () => {
 
 describe('/burn-file destroys what it covers', () => {
   test('a redacted PDF keeps no text, no metadata, and OCR of it finds none of the values', async () => {
-    const source = await textPdf([[LINE, `Phone ${PHONE} today`, 'Nothing here'], [`DNI ${DNI}`]], { size: 14, title: EMAIL });
+    const source = await textPdf([[LINE, `Phone ${PHONE} today`, 'Nothing here'], [`DNI ${DNI}`]], {
+      size: 14,
+      title: EMAIL,
+    });
     const before = Buffer.from(source);
     const r = await burnFile(withOcr, 'deal.pdf', source, { policy: { default: 'REDACT' } });
     assert.equal(r.status, 200, JSON.stringify(r.body));
@@ -184,7 +231,8 @@ describe('/burn-file destroys what it covers', () => {
     }
     await doc.destroy();
     assert.match(ocrSeen, /Nothing here/);
-    for (const v of [EMAIL, IBAN, PHONE, DNI, '612', '0418', '12345678']) assert.ok(!ocrSeen.includes(v), `${v} readable after redaction`);
+    for (const v of [EMAIL, IBAN, PHONE, DNI, '612', '0418', '12345678'])
+      assert.ok(!ocrSeen.includes(v), `${v} readable after redaction`);
   });
 
   test('an image comes back as a PNG with the words painted out', async () => {
@@ -197,11 +245,14 @@ describe('/burn-file destroys what it covers', () => {
     assert.equal(out.readUInt32BE(0), 0x89504e47);
     const seen = await ocrText(out);
     assert.match(seen, /Phone/);
-    for (const v of [EMAIL, 'example', '612 345', '345 678']) assert.ok(!seen.includes(v), `${v} readable after redaction`);
+    for (const v of [EMAIL, 'example', '612 345', '345 678'])
+      assert.ok(!seen.includes(v), `${v} readable after redaction`);
   });
 
   test('values the policy keeps are not painted', async () => {
-    const r = await burnFile(withOcr, 'a.pdf', await textPdf([[LINE]]), { policy: { default: 'REDACT', iban: 'KEEP' } });
+    const r = await burnFile(withOcr, 'a.pdf', await textPdf([[LINE]]), {
+      policy: { default: 'REDACT', iban: 'KEEP' },
+    });
     assert.equal(r.body.redactions, 1);
     assert.deepEqual(r.body.counts, { email: 1 });
   });
@@ -216,18 +267,31 @@ describe('bad and hostile files get a clear 4xx and the next request is served',
     const plain = Buffer.from(await doc.save({ useObjectStreams: false })).toString('latin1');
     const handler = `/Encrypt << /Filter /Standard /V 1 /R 2 /O <${'ab'.repeat(32)}> /U <${'cd'.repeat(32)}> /P -4 >>`;
     const id = `/ID [<${'0'.repeat(32)}><${'0'.repeat(32)}>]`;
-    encrypted = Buffer.from(plain.replace(/trailer\s*<</, (m) => `${m} ${handler} ${id}`), 'latin1');
+    encrypted = Buffer.from(
+      plain.replace(/trailer\s*<</, (m) => `${m} ${handler} ${id}`),
+      'latin1',
+    );
   });
 
   const cases = [
-    ['data.json', () => Buffer.from('{}'), 415, /unsupported file type: Oskra reads md, markdown, txt, csv, tsv, rtf, docx, pdf, png, jpg, jpeg, webp files/],
+    [
+      'data.json',
+      () => Buffer.from('{}'),
+      415,
+      /unsupported file type: Oskra reads md, markdown, txt, csv, tsv, rtf, docx, pdf, png, jpg, jpeg, webp files/,
+    ],
     ['README', () => Buffer.from('x'), 415, /unsupported file type/],
     ['broken.pdf', () => Buffer.from('%PDF-1.7\nnot really'), 422, /damaged or is not a PDF/],
     ['notes.pdf', () => Buffer.from('plain text'), 422, /damaged or is not a PDF/],
     ['locked.pdf', () => encrypted, 422, /encrypted/],
     ['word.docx', () => Buffer.from('this is not a zip'), 422, /not a zip archive/],
     ['empty.docx', () => zip({ 'hello.txt': 'hi' }), 422, /damaged or is not a Word document/],
-    ['lying.docx', () => zip({ 'word/document.xml': Buffer.alloc(2_000_000) }, { lie: { 'word/document.xml': 1000 } }), 422, /damaged/],
+    [
+      'lying.docx',
+      () => zip({ 'word/document.xml': Buffer.alloc(2_000_000) }, { lie: { 'word/document.xml': 1000 } }),
+      422,
+      /damaged/,
+    ],
     ['scan.png', () => Buffer.from('\x89PNG\r\n\x1a\n garbage garbage garbage', 'latin1'), 422, /cannot be decoded/],
     ['huge.png', () => hugePngHeader(100_000, 100_000), 413, /too large \(10000 megapixels; at most 60\)/],
     ['letter.rtf', () => Buffer.from('{\\notrtf}'), 422, /not an RTF document/],
@@ -265,7 +329,10 @@ describe('bad and hostile files get a clear 4xx and the next request is served',
     LIMITS.docxInflatedBytes = 1_000_000;
     try {
       assert.throws(() => guardZip(zip({ 'word/document.xml': Buffer.alloc(3_000_000) })), /unpacks to more than/);
-      assert.throws(() => guardZip(zip({ a: Buffer.alloc(600_000), b: Buffer.alloc(600_000) })), /unpacks to more than/);
+      assert.throws(
+        () => guardZip(zip({ a: Buffer.alloc(600_000), b: Buffer.alloc(600_000) })),
+        /unpacks to more than/,
+      );
       guardZip(zip({ a: Buffer.alloc(400_000), b: Buffer.alloc(400_000) }));
     } finally {
       LIMITS.docxInflatedBytes = saved;
@@ -289,7 +356,10 @@ describe('document jobs', () => {
   test('a job that runs too long is stopped with a clear error', async () => {
     const jobs = documentLane({ ocr: {}, maxMs: 1 });
     const bytes = await textPdf(Array.from({ length: 40 }, () => [LINE]));
-    await assert.rejects(jobs.run('readDocument', { filename: 'a.pdf', bytes: new Uint8Array(bytes) }), (err) => err.status === 413 && /too long/.test(err.message));
+    await assert.rejects(
+      jobs.run('readDocument', { filename: 'a.pdf', bytes: new Uint8Array(bytes) }),
+      (err) => err.status === 413 && /too long/.test(err.message),
+    );
   });
 });
 

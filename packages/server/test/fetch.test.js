@@ -3,7 +3,17 @@
 import assert from 'node:assert/strict';
 import { execFile, execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import {
+  cpSync,
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  readdirSync,
+  rmSync,
+  symlinkSync,
+  writeFileSync,
+} from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -32,7 +42,8 @@ before(async () => {
   makeSpanModel(made);
   const pins = JSON.parse(readFileSync(join(scripts, 'pins.json'), 'utf8'));
   for (const path of Object.keys(pins.models[REPO].files)) {
-    const body = path === 'gliner_config.json' || existsSync(join(made, path)) ? readFileSync(join(made, path)) : Buffer.from('');
+    const body =
+      path === 'gliner_config.json' || existsSync(join(made, path)) ? readFileSync(join(made, path)) : Buffer.from('');
     files.set(`/${REPO}/resolve/main/${path}`, body);
     pins.models[REPO].files[path] = sha256(body);
   }
@@ -76,21 +87,26 @@ after(() => {
 
 function run(script, env) {
   return new Promise((resolve) => {
-    execFile(process.execPath, [join(scripts, script)], { env: { PATH: process.env.PATH, OSKRA_MODEL_BASE_URL: base, OSKRA_OCR_BASE_URL: base, ...env } }, (err, stdout, stderr) =>
-      resolve({ code: err ? err.code : 0, stdout, stderr }),
+    execFile(
+      process.execPath,
+      [join(scripts, script)],
+      { env: { PATH: process.env.PATH, OSKRA_MODEL_BASE_URL: base, OSKRA_OCR_BASE_URL: base, ...env } },
+      (err, stdout, stderr) => resolve({ code: err ? err.code : 0, stdout, stderr }),
     );
   });
 }
 
 const model = (out, path) => join(out, REPO, path);
-const leftovers = (dir) => (existsSync(dir) ? readdirSync(dir, { recursive: true }).filter((f) => String(f).endsWith('.part')) : []);
+const leftovers = (dir) =>
+  existsSync(dir) ? readdirSync(dir, { recursive: true }).filter((f) => String(f).endsWith('.part')) : [];
 
 describe('model fetch', () => {
   test('installs every pinned file with progress lines', async () => {
     const out = join(root, 'ok');
     const r = await run('fetch-full-model.mjs', { OSKRA_MODEL_OUT_DIR: out });
     assert.equal(r.code, 0, r.stderr);
-    for (const [url, body] of files) if (url.includes(REPO)) assert.deepEqual(readFileSync(model(out, url.split('/resolve/main/')[1])), body);
+    for (const [url, body] of files)
+      if (url.includes(REPO)) assert.deepEqual(readFileSync(model(out, url.split('/resolve/main/')[1])), body);
     assert.match(r.stdout, /^gliner_multi_pii-v1\/onnx\/model\.onnx: 100% \(0\.0 of 0\.0 MB\)$/m);
     const again = await run('fetch-full-model.mjs', { OSKRA_MODEL_OUT_DIR: out });
     assert.match(again.stdout, /tokenizer\.json: 100% \(already present\)/);
@@ -98,9 +114,25 @@ describe('model fetch', () => {
 
   test('failures: one line on standard error, status 1, nothing under the final name', async () => {
     const cases = [
-      ['wrong digest', () => files.set(`/${REPO}/resolve/main/tokenizer.json`, Buffer.from('tampered')), /tokenizer\.json: checksum mismatch \(sha256 expected [0-9a-f]{64}, got [0-9a-f]{64}\); the download was discarded/, 'tokenizer.json'],
-      ['server error', () => behaviour.set(`/${REPO}/resolve/main/onnx/model.onnx`, 500), /onnx\/model\.onnx: the server answered 500/, 'onnx/model.onnx'],
-      ['plain HTTP elsewhere', () => {}, /refusing to download over http: http:\/\/mirror\.example/, 'onnx/model.onnx', { OSKRA_MODEL_BASE_URL: 'http://mirror.example' }],
+      [
+        'wrong digest',
+        () => files.set(`/${REPO}/resolve/main/tokenizer.json`, Buffer.from('tampered')),
+        /tokenizer\.json: checksum mismatch \(sha256 expected [0-9a-f]{64}, got [0-9a-f]{64}\); the download was discarded/,
+        'tokenizer.json',
+      ],
+      [
+        'server error',
+        () => behaviour.set(`/${REPO}/resolve/main/onnx/model.onnx`, 500),
+        /onnx\/model\.onnx: the server answered 500/,
+        'onnx/model.onnx',
+      ],
+      [
+        'plain HTTP elsewhere',
+        () => {},
+        /refusing to download over http: http:\/\/mirror\.example/,
+        'onnx/model.onnx',
+        { OSKRA_MODEL_BASE_URL: 'http://mirror.example' },
+      ],
     ];
     for (const [name, setUp, line, path, env = {}] of cases) {
       const saved = new Map(files);
@@ -138,7 +170,10 @@ describe('model fetch', () => {
   test('a file without a pinned digest is refused', async () => {
     const r = await run('fetch-pf-model.mjs', { OSKRA_MODEL_OUT_DIR: join(root, 'pf') });
     assert.equal(r.code, 1);
-    assert.match(r.stderr, /no pinned digest for privacy-filter\/onnx\/model_quantized\.onnx; refusing to install an unchecked file/);
+    assert.match(
+      r.stderr,
+      /no pinned digest for privacy-filter\/onnx\/model_quantized\.onnx; refusing to install an unchecked file/,
+    );
     const unset = await run('fetch-pf-model.mjs', {});
     assert.match(unset.stderr, /OSKRA_MODEL_OUT_DIR is not set/);
   });
@@ -155,7 +190,16 @@ describe('OCR fetch', () => {
     assert.deepEqual(readdirSync(join(out, 'lang')), ['eng.traineddata.gz']);
 
     const only = join(root, 'ocr-only');
-    assert.equal((await run('fetch-ocr-models.mjs', { OSKRA_OCR_OUT_DIR: only, OSKRA_OCR_LANGS: 'eng', OSKRA_OCR_LANGS_ONLY: '1' })).code, 0);
+    assert.equal(
+      (
+        await run('fetch-ocr-models.mjs', {
+          OSKRA_OCR_OUT_DIR: only,
+          OSKRA_OCR_LANGS: 'eng',
+          OSKRA_OCR_LANGS_ONLY: '1',
+        })
+      ).code,
+      0,
+    );
     assert.equal(existsSync(join(only, 'worker.min.js')), false);
     assert.equal(existsSync(join(only, 'lang/eng.traineddata.gz')), true);
   });
@@ -163,7 +207,10 @@ describe('OCR fetch', () => {
   test('an unknown code, a tampered tarball or a missing pack fails plainly', async () => {
     const url = '/@tesseract.js-data/eng/-/eng-1.0.0.tgz';
     const good = files.get(url);
-    const unknown = await run('fetch-ocr-models.mjs', { OSKRA_OCR_OUT_DIR: join(root, 'x1'), OSKRA_OCR_LANGS: 'eng,xx' });
+    const unknown = await run('fetch-ocr-models.mjs', {
+      OSKRA_OCR_OUT_DIR: join(root, 'x1'),
+      OSKRA_OCR_LANGS: 'eng,xx',
+    });
     assert.match(unknown.stderr, /unknown OCR language: xx/);
     files.set(url, Buffer.concat([good, Buffer.from('x')]));
     const tampered = await run('fetch-ocr-models.mjs', { OSKRA_OCR_OUT_DIR: join(root, 'x2'), OSKRA_OCR_LANGS: 'eng' });

@@ -18,7 +18,8 @@ const RULES = [
 export function fakeDetect(text) {
   const spans = [];
   for (const [type, re] of RULES) {
-    for (const m of text.matchAll(re)) spans.push({ start: m.index, end: m.index + m[0].length, type, source: 'regex' });
+    for (const m of text.matchAll(re))
+      spans.push({ start: m.index, end: m.index + m[0].length, type, source: 'regex' });
   }
   spans.sort((a, b) => a.start - b.start);
   return spans.filter((s, i) => i === 0 || s.start >= spans[i - 1].end);
@@ -39,7 +40,13 @@ export const fakeEngine = {
   surrogates: { makeSurrogate: fakeSurrogate, rng: Math.random },
 };
 
-export const SURROGATE_POLICY = { default: 'REDACT', email: 'PSEUDO', phone: 'PSEUDO', openai_key: 'PSEUDO', date: 'KEEP' };
+export const SURROGATE_POLICY = {
+  default: 'REDACT',
+  email: 'PSEUDO',
+  phone: 'PSEUDO',
+  openai_key: 'PSEUDO',
+  date: 'KEEP',
+};
 
 export function freePort() {
   return new Promise((resolve, reject) => {
@@ -89,7 +96,12 @@ export async function startBuilt(env = {}, children = new Set()) {
   children.add(child);
   const svc = { child, port, stderr: '', token: null };
   child.stderr.on('data', (d) => (svc.stderr += d));
-  svc.exited = new Promise((resolve) => child.on('exit', (code, signal) => { children.delete(child); resolve({ code, signal }); }));
+  svc.exited = new Promise((resolve) =>
+    child.on('exit', (code, signal) => {
+      children.delete(child);
+      resolve({ code, signal });
+    }),
+  );
   await new Promise((resolve, reject) => {
     let out = '';
     child.stdout.on('data', (d) => {

@@ -22,10 +22,20 @@ const logLines = [];
 
 before(async () => {
   port = await freePort();
-  const config = readConfig({ OSKRA_PORT: String(port), OSKRA_TOKEN: BRIDGE, OSKRA_AGENT_TOKEN: AGENT, OSKRA_TIER: 'lite' });
+  const config = readConfig({
+    OSKRA_PORT: String(port),
+    OSKRA_TOKEN: BRIDGE,
+    OSKRA_AGENT_TOKEN: AGENT,
+    OSKRA_TIER: 'lite',
+  });
   let announced = '';
   const ready = new Promise((resolve) => {
-    const stdout = { write: (s) => { announced += s; resolve(); } };
+    const stdout = {
+      write: (s) => {
+        announced += s;
+        resolve();
+      },
+    };
     server = startService({ config, engine: fakeEngine, stdout, log: (l) => logLines.push(l), exit: () => {} });
   });
   await ready;
@@ -83,7 +93,12 @@ describe('bad requests', () => {
     ['malformed JSON', { rawBody: '{"text": "ana.garcia@example.com"' }, 400, 'request body is not valid JSON'],
     // Bodies this large are parsed in a worker thread; they fail the same way.
     ['malformed large JSON', { rawBody: `{"text": "${'a'.repeat(3 << 20)}` }, 400, 'request body is not valid JSON'],
-    ['large body not an object', { rawBody: JSON.stringify(['a'.repeat(3 << 20)]) }, 400, 'request body must be a JSON object'],
+    [
+      'large body not an object',
+      { rawBody: JSON.stringify(['a'.repeat(3 << 20)]) },
+      400,
+      'request body must be a JSON object',
+    ],
     ['large body without text', { rawBody: JSON.stringify({ note: 'é'.repeat(3 << 20) }) }, 400, 'missing field: text'],
     ['empty body', { rawBody: '' }, 400, 'request body is not valid JSON'],
     ['body not an object', { body: ['text'] }, 400, 'request body must be a JSON object'],
@@ -91,10 +106,25 @@ describe('bad requests', () => {
     ['text not a string', { body: { text: 42 } }, 400, 'field text must be a string'],
     ['mappingId not a string', { body: { text: 'x', mappingId: 7 } }, 400, 'field mappingId must be a string'],
     ['policy not an object', { body: { text: 'x', policy: 'REDACT' } }, 400, 'field policy must be an object'],
-    ['unknown policy action', { body: { text: 'x', policy: { email: 'HIDE' } } }, 400, 'policy actions must be one of REDACT, PSEUDO, KEEP'],
-    ['includeSpans not a boolean', { body: { text: 'x', includeSpans: 'yes' } }, 400, 'field includeSpans must be a boolean'],
+    [
+      'unknown policy action',
+      { body: { text: 'x', policy: { email: 'HIDE' } } },
+      400,
+      'policy actions must be one of REDACT, PSEUDO, KEEP',
+    ],
+    [
+      'includeSpans not a boolean',
+      { body: { text: 'x', includeSpans: 'yes' } },
+      400,
+      'field includeSpans must be a boolean',
+    ],
     ['unmask without mapping', { path: '/unmask', body: { text: 'x' } }, 400, 'missing field: mappingId'],
-    ['unmask with unknown mapping', { path: '/unmask', body: { text: 'x', mappingId: 'f00' } }, 404, /^unknown mapping id/],
+    [
+      'unmask with unknown mapping',
+      { path: '/unmask', body: { text: 'x', mappingId: 'f00' } },
+      404,
+      /^unknown mapping id/,
+    ],
     ['unknown route', { path: '/masks', body: {} }, 404, 'no such endpoint'],
     ['wrong method', { method: 'GET', path: '/mask' }, 405, 'method not allowed (use POST)'],
     ['wrong method on health', { method: 'POST', path: '/health', body: {} }, 405, 'method not allowed (use GET)'],
@@ -115,7 +145,11 @@ describe('bad requests', () => {
     const declared = await call(port, { token: appToken, rawBody: JSON.stringify({ text: big }) });
     assert.equal(declared.status, 413);
     assert.deepEqual(declared.body, { error: 'request body too large (limit 32 MB)' });
-    const chunked = await call(port, { token: appToken, rawBody: JSON.stringify({ text: big }), headers: { 'Transfer-Encoding': 'chunked' } });
+    const chunked = await call(port, {
+      token: appToken,
+      rawBody: JSON.stringify({ text: big }),
+      headers: { 'Transfer-Encoding': 'chunked' },
+    });
     assert.equal(chunked.status, 413);
   });
 
@@ -123,7 +157,9 @@ describe('bad requests', () => {
     const replies = [];
     replies.push(await call(port, { token: appToken, rawBody: `{"text": "${SECRET_TEXT}"` }));
     replies.push(await call(port, { token: appToken, body: { text: SECRET_TEXT, policy: { email: SECRET_TEXT } } }));
-    replies.push(await call(port, { token: appToken, path: '/unmask', body: { text: SECRET_TEXT, mappingId: SECRET_TEXT } }));
+    replies.push(
+      await call(port, { token: appToken, path: '/unmask', body: { text: SECRET_TEXT, mappingId: SECRET_TEXT } }),
+    );
     replies.push(await call(port, { token: SECRET_TEXT, body: { text: SECRET_TEXT } }));
     for (const r of replies) assert.ok(r.status >= 400);
     const seen = JSON.stringify(replies.map((r) => r.body)) + logLines.join('\n');
@@ -159,7 +195,10 @@ describe('masking over HTTP', () => {
     assert.equal(first.body.text, 'Mail ⟦EMAIL_1⟧ or ⟦PHONE_1⟧.');
     assert.deepEqual(first.body.counts, { email: 1, phone: 1 });
     for (const s of first.body.spans) assert.equal(source.slice(s.start, s.end), s.surface);
-    assert.deepEqual(first.body.spans.map((s) => s.type), ['email', 'phone']);
+    assert.deepEqual(
+      first.body.spans.map((s) => s.type),
+      ['email', 'phone'],
+    );
 
     const { mappingId } = first.body;
     const second = await call(port, { token: AGENT, body: { text: 'ana@example.com, bo@example.com', mappingId } });
@@ -167,18 +206,36 @@ describe('masking over HTTP', () => {
     assert.equal(second.body.text, '⟦EMAIL_1⟧, ⟦EMAIL_2⟧');
     assert.equal(second.body.spans, undefined);
 
-    const back = await call(port, { token: appToken, path: '/unmask', body: { text: `${second.body.text} / ${first.body.text}`, mappingId } });
-    assert.deepEqual(back.body, { text: 'ana@example.com, bo@example.com / Mail ana@example.com or +34 612 345 678.', unrestored: 0 });
-    const rewritten = await call(port, { token: BRIDGE, path: '/unmask', body: { text: '[email_2] wrote to ⟦EMAIL_3⟧', mappingId } });
+    const back = await call(port, {
+      token: appToken,
+      path: '/unmask',
+      body: { text: `${second.body.text} / ${first.body.text}`, mappingId },
+    });
+    assert.deepEqual(back.body, {
+      text: 'ana@example.com, bo@example.com / Mail ana@example.com or +34 612 345 678.',
+      unrestored: 0,
+    });
+    const rewritten = await call(port, {
+      token: BRIDGE,
+      path: '/unmask',
+      body: { text: '[email_2] wrote to ⟦EMAIL_3⟧', mappingId },
+    });
     assert.deepEqual(rewritten.body, { text: 'bo@example.com wrote to ⟦EMAIL_3⟧', unrestored: 1 });
   });
 
   test('text beyond ASCII survives the trip, raw or escaped', async () => {
     const text = 'Zürich ✉ 東京 🎉 ana@example.com \ud800 "quoted"';
-    for (const rawBody of [JSON.stringify({ text }), JSON.stringify({ text }).replace(/[^\x00-\x7f]/g, (c) => `\\u${c.charCodeAt(0).toString(16).padStart(4, '0')}`)]) {
+    for (const rawBody of [
+      JSON.stringify({ text }),
+      JSON.stringify({ text }).replace(/[^\x00-\x7f]/g, (c) => `\\u${c.charCodeAt(0).toString(16).padStart(4, '0')}`),
+    ]) {
       const masked = await call(port, { token: appToken, rawBody });
       assert.equal(masked.body.text, 'Zürich ✉ 東京 🎉 ⟦EMAIL_1⟧ \ud800 "quoted"');
-      const back = await call(port, { token: appToken, path: '/unmask', body: { text: masked.body.text, mappingId: masked.body.mappingId } });
+      const back = await call(port, {
+        token: appToken,
+        path: '/unmask',
+        body: { text: masked.body.text, mappingId: masked.body.mappingId },
+      });
       assert.equal(back.body.text, text);
     }
   });
@@ -187,15 +244,27 @@ describe('masking over HTTP', () => {
     // Large bodies and replies go through buffers kept between requests: none may leak into another.
     // Sent with their length declared (copied into one buffer as they arrive) and without it
     // (chunks joined at the end); the last one is large enough to be parsed in a worker thread.
-    const texts = [['Ärger', 8000], ['東京', 8000], ['plain', 80000]].map(([word, n], i) => `${word} ${i}: mail ana${i}@example.com.\n`.repeat(n));
+    const texts = [
+      ['Ärger', 8000],
+      ['東京', 8000],
+      ['plain', 80000],
+    ].map(([word, n], i) => `${word} ${i}: mail ana${i}@example.com.\n`.repeat(n));
     const send = (text, declared) => {
       const rawBody = JSON.stringify({ text });
-      return call(port, { token: appToken, rawBody, headers: declared ? { 'Content-Length': Buffer.byteLength(rawBody) } : {} });
+      return call(port, {
+        token: appToken,
+        rawBody,
+        headers: declared ? { 'Content-Length': Buffer.byteLength(rawBody) } : {},
+      });
     };
     for (let round = 0; round < 4; round++) {
       const masked = await Promise.all(texts.map((text) => send(text, round % 2 === 1)));
       masked.forEach((r, i) => assert.equal(r.body.text, texts[i].replaceAll(`ana${i}@example.com`, '⟦EMAIL_1⟧')));
-      const back = await call(port, { token: appToken, path: '/unmask', body: { text: masked[1].body.text, mappingId: masked[1].body.mappingId } });
+      const back = await call(port, {
+        token: appToken,
+        path: '/unmask',
+        body: { text: masked[1].body.text, mappingId: masked[1].body.mappingId },
+      });
       assert.equal(back.body.text, texts[1]);
     }
   });
@@ -251,7 +320,13 @@ describe('what the agent token may restore follows the unmask mode', () => {
     const env = { OSKRA_PORT: String(p), OSKRA_TOKEN: BRIDGE, OSKRA_AGENT_TOKEN: AGENT, OSKRA_UNMASK_ROOT: unmaskRoot };
     if (mode) env.OSKRA_AGENT_UNMASK_MODE = mode;
     const ready = new Promise((resolve) => {
-      const srv = startService({ config: readConfig(env), engine: fakeEngine, stdout: { write: resolve }, log: () => {}, exit: () => {} });
+      const srv = startService({
+        config: readConfig(env),
+        engine: fakeEngine,
+        stdout: { write: resolve },
+        log: () => {},
+        exit: () => {},
+      });
       after(() => srv.close());
     });
     await ready;

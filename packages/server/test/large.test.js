@@ -12,7 +12,15 @@ import { maskText } from '../src/masking/mask.js';
 import { parsePolicy } from '../src/masking/policy.js';
 import { makeSurrogate } from '../src/surrogate/index.js';
 
-const POLICY = { default: 'REDACT', email: 'PSEUDO', phone: 'PSEUDO', iban: 'PSEUDO', dni_nif: 'PSEUDO', password: 'PSEUDO', credit_card: 'KEEP' };
+const POLICY = {
+  default: 'REDACT',
+  email: 'PSEUDO',
+  phone: 'PSEUDO',
+  iban: 'PSEUDO',
+  dni_nif: 'PSEUDO',
+  password: 'PSEUDO',
+  credit_card: 'KEEP',
+};
 const CONFIG = { countries: null, personPseudo: false, linkage: false };
 
 function seeded(seed) {
@@ -30,7 +38,9 @@ function largeText() {
     lines.push(
       `${i}. "user${n}@example.com" \\ tab\there \u0001 \u2028 café 東京 🎉 call +34 612 345 ${n.slice(1)} or ana@x.org`,
       `DNI 12345678Z, IBAN ES91 2100 0418 4502 0005 1332, card 4111 1111 1111 1111, typed ⟦EMAIL_${i % 7}⟧ and PHONE_${i % 5}`,
-      i % 50 === 0 ? '-----BEGIN RSA PRIVATE KEY-----\nMIIEpAIBAAKCAQEA3Tz2mr7SZiAMfQyuvBjM9Oi\n\nabc\n-----END RSA PRIVATE KEY-----' : 'password: Xk9!pq2Lm and nothing else',
+      i % 50 === 0
+        ? '-----BEGIN RSA PRIVATE KEY-----\nMIIEpAIBAAKCAQEA3Tz2mr7SZiAMfQyuvBjM9Oi\n\nabc\n-----END RSA PRIVATE KEY-----'
+        : 'password: Xk9!pq2Lm and nothing else',
     );
   }
   return lines.join('\n');

@@ -25,13 +25,49 @@ describe('policy', () => {
   const cases = [
     // name, policy, types, rules, expected actions
     ['no policy masks everything as tokens', null, ['email', 'person'], {}, ['REDACT', 'REDACT']],
-    ['listed types win over the default', { default: 'KEEP', email: 'PSEUDO' }, ['email', 'phone'], {}, ['PSEUDO', 'KEEP']],
-    ['credentials never become surrogates', { default: 'PSEUDO' }, ['openai_key', 'password', 'email'], {}, ['REDACT', 'REDACT', 'PSEUDO']],
+    [
+      'listed types win over the default',
+      { default: 'KEEP', email: 'PSEUDO' },
+      ['email', 'phone'],
+      {},
+      ['PSEUDO', 'KEEP'],
+    ],
+    [
+      'credentials never become surrogates',
+      { default: 'PSEUDO' },
+      ['openai_key', 'password', 'email'],
+      {},
+      ['REDACT', 'REDACT', 'PSEUDO'],
+    ],
     ['a credential may still be kept on purpose', { openai_key: 'KEEP' }, ['openai_key'], {}, ['KEEP']],
-    ['person surrogates only when the service allows them', { person: 'PSEUDO' }, ['person'], { personPseudo: false }, ['REDACT']],
-    ['linkage masks context next to an identifier', { default: 'REDACT', date: 'KEEP', url: 'KEEP' }, ['date', 'email', 'url'], { linkage: true }, ['REDACT', 'REDACT', 'REDACT']],
-    ['linkage leaves context alone without an identifier', { default: 'REDACT', date: 'KEEP' }, ['date', 'date'], { linkage: true }, ['KEEP', 'KEEP']],
-    ['linkage ignores identifiers that are kept', { default: 'KEEP' }, ['date', 'email'], { linkage: true }, ['KEEP', 'KEEP']],
+    [
+      'person surrogates only when the service allows them',
+      { person: 'PSEUDO' },
+      ['person'],
+      { personPseudo: false },
+      ['REDACT'],
+    ],
+    [
+      'linkage masks context next to an identifier',
+      { default: 'REDACT', date: 'KEEP', url: 'KEEP' },
+      ['date', 'email', 'url'],
+      { linkage: true },
+      ['REDACT', 'REDACT', 'REDACT'],
+    ],
+    [
+      'linkage leaves context alone without an identifier',
+      { default: 'REDACT', date: 'KEEP' },
+      ['date', 'date'],
+      { linkage: true },
+      ['KEEP', 'KEEP'],
+    ],
+    [
+      'linkage ignores identifiers that are kept',
+      { default: 'KEEP' },
+      ['date', 'email'],
+      { linkage: true },
+      ['KEEP', 'KEEP'],
+    ],
   ];
   for (const [name, policy, types, rules, expected] of cases) {
     test(name, () => {
@@ -59,7 +95,13 @@ describe('tokens', () => {
     const r = run(m, text, { date: 'KEEP' });
     assert.equal(r.text, 'On 2024-05-01 write ✉ ⟦EMAIL_1⟧');
     assert.deepEqual(r.counts, { email: 1 });
-    assert.deepEqual(r.spans.map((s) => [s.type, s.surface, s.start, s.end]), [['date', '2024-05-01', 3, 13], ['email', 'ana@x.org', 22, 31]]);
+    assert.deepEqual(
+      r.spans.map((s) => [s.type, s.surface, s.start, s.end]),
+      [
+        ['date', '2024-05-01', 3, 13],
+        ['email', 'ana@x.org', 22, 31],
+      ],
+    );
   });
 
   test('types become upper-case token names that the pages recognise', () => {
@@ -87,7 +129,10 @@ describe('round trips', () => {
     'No identifiers at all, just ⟦BRACKETS⟧ and ümlauts 🎉.',
   ];
 
-  for (const [name, policy] of [['tokens', null], ['surrogates', SURROGATE_POLICY]]) {
+  for (const [name, policy] of [
+    ['tokens', null],
+    ['surrogates', SURROGATE_POLICY],
+  ]) {
     test(`several calls on one mapping restore exactly (${name})`, () => {
       const m = new Mapping('m', 0);
       const masked = texts.map((t) => run(m, t, policy).text);
@@ -102,7 +147,10 @@ describe('round trips', () => {
   test('surrogates are format-valid stand-ins, credentials stay tokens', () => {
     const m = new Mapping('m', 0);
     const r = run(m, texts[0], SURROGATE_POLICY);
-    assert.match(r.text, /^Dear user\d{6}@example\.org, call \+34 \d{3} \d{3} \d{3} or mail user\d{6}@example\.org \(key ⟦OPENAI_KEY_1⟧\)\.$/);
+    assert.match(
+      r.text,
+      /^Dear user\d{6}@example\.org, call \+34 \d{3} \d{3} \d{3} or mail user\d{6}@example\.org \(key ⟦OPENAI_KEY_1⟧\)\.$/,
+    );
   });
 
   test('a real value equal to an earlier surrogate is masked again, never passed or swapped', () => {
@@ -131,7 +179,10 @@ describe('round trips', () => {
     // A generator that only offers values already taken must fall back to tokens.
     const offers = ['a@x.org', 'b@x.org', 'given@x.org', 'earlier@x.org'];
     let calls = 0;
-    const engine = { ...fakeEngine, surrogates: { makeSurrogate: () => offers[calls++ % offers.length], rng: Math.random } };
+    const engine = {
+      ...fakeEngine,
+      surrogates: { makeSurrogate: () => offers[calls++ % offers.length], rng: Math.random },
+    };
     const r = run(m, 'a@x.org b@x.org', SURROGATE_POLICY, { engine });
     assert.equal(r.text, '⟦EMAIL_1⟧ ⟦EMAIL_2⟧');
     assert.equal(m.restore(`${r.text} given@x.org`).text, 'a@x.org b@x.org earlier@x.org');
@@ -181,8 +232,16 @@ describe('round trips', () => {
     assert.equal(r.text, '⟦EMAIL_1⟧ ⟦PHONE_1⟧ ⟦DNI_NIF_1⟧ ⟦IBAN_1⟧');
     const cases = [
       // reply from the AI tool, restored text, token-like strings left
-      ['[IBAN_1] ⟦ EMAIL_1 ⟧ [[DNI_NIF_1]] ⟦phone_1⟧ PHONE_1', 'ES9121000418450200051332 a@x.org 12345678Z +34 600 000 001 +34 600 000 001', 0],
-      ['{{email_1}} 【IBAN_1】 <Dni_Nif_1> ［PHONE_1］ (IBAN_1).', 'a@x.org ES9121000418450200051332 12345678Z +34 600 000 001 (ES9121000418450200051332).', 0],
+      [
+        '[IBAN_1] ⟦ EMAIL_1 ⟧ [[DNI_NIF_1]] ⟦phone_1⟧ PHONE_1',
+        'ES9121000418450200051332 a@x.org 12345678Z +34 600 000 001 +34 600 000 001',
+        0,
+      ],
+      [
+        '{{email_1}} 【IBAN_1】 <Dni_Nif_1> ［PHONE_1］ (IBAN_1).',
+        'a@x.org ES9121000418450200051332 12345678Z +34 600 000 001 (ES9121000418450200051332).',
+        0,
+      ],
       ['⟦EMAIL_9⟧ [EMAIL_2] PHONE_7 ⟦OTHER_1⟧', '⟦EMAIL_9⟧ [EMAIL_2] PHONE_7 ⟦OTHER_1⟧', 4],
       // Words that only look alike, and names this mapping never issued, are plain text.
       ['xPHONE_1 PHONE_1x phone_1 MAX_1 [ref_1] PHONE_', 'xPHONE_1 PHONE_1x phone_1 MAX_1 [ref_1] PHONE_', 0],
@@ -227,7 +286,15 @@ test('credential types are known by the detector list and by their names', () =>
 });
 
 test('with the real detector and generators: surrogates across calls restore exactly', () => {
-  const policy = { default: 'REDACT', iban: 'PSEUDO', email: 'PSEUDO', phone: 'PSEUDO', dni_nif: 'PSEUDO', nhs_uk: 'PSEUDO', password: 'PSEUDO' };
+  const policy = {
+    default: 'REDACT',
+    iban: 'PSEUDO',
+    email: 'PSEUDO',
+    phone: 'PSEUDO',
+    dni_nif: 'PSEUDO',
+    nhs_uk: 'PSEUDO',
+    password: 'PSEUDO',
+  };
   const texts = [
     'Client DNI 12345678Z, email laura.gomez@correo.es, mobile +34 612 345 678.',
     'Refund to IBAN ES91 2100 0418 4502 0005 1332; password: Xk9!pq2Lm',
@@ -243,13 +310,59 @@ test('with the real detector and generators: surrogates across calls restore exa
 
 test('random mixes of identifiers, tokens and text always restore exactly', () => {
   const pieces = [
-    'DNI 12345678Z', 'NIE X1234567L', 'ana@example.com', 'ANA@EXAMPLE.COM', '+34 612 345 678', '612345678',
-    'ES91 2100 0418 4502 0005 1332', '4111 1111 1111 1111', 'NINO AB 12 34 56 C', 'NHS 943 476 5919',
-    'SSN 123-45-6789', 'password: hunter2!', 'sk-proj-abcdefghijklmnopqrstuvwxyz012345', 'Steuer-ID 65929970489',
-    'RSSMRA85T10A562S', 'P.IVA 01234567897', '8001015009087', '(212) 555-0198', '東京', 'é', '—', '\n', ' ', ',',
-    '.', 'x', '7', '⟦OTHER_1⟧', '"', '\\', 'Zürich',
+    'DNI 12345678Z',
+    'NIE X1234567L',
+    'ana@example.com',
+    'ANA@EXAMPLE.COM',
+    '+34 612 345 678',
+    '612345678',
+    'ES91 2100 0418 4502 0005 1332',
+    '4111 1111 1111 1111',
+    'NINO AB 12 34 56 C',
+    'NHS 943 476 5919',
+    'SSN 123-45-6789',
+    'password: hunter2!',
+    'sk-proj-abcdefghijklmnopqrstuvwxyz012345',
+    'Steuer-ID 65929970489',
+    'RSSMRA85T10A562S',
+    'P.IVA 01234567897',
+    '8001015009087',
+    '(212) 555-0198',
+    '東京',
+    'é',
+    '—',
+    '\n',
+    ' ',
+    ',',
+    '.',
+    'x',
+    '7',
+    '⟦OTHER_1⟧',
+    '"',
+    '\\',
+    'Zürich',
   ];
-  const pseudo = { default: 'REDACT', ...Object.fromEntries(['iban', 'email', 'phone', 'dni_nif', 'nie', 'nino_uk', 'nhs_uk', 'ssn_us', 'steuer_id_de', 'codice_fiscale_it', 'partita_iva_it', 'sa_id_za', 'credit_card', 'password'].map((t) => [t, 'PSEUDO'])) };
+  const pseudo = {
+    default: 'REDACT',
+    ...Object.fromEntries(
+      [
+        'iban',
+        'email',
+        'phone',
+        'dni_nif',
+        'nie',
+        'nino_uk',
+        'nhs_uk',
+        'ssn_us',
+        'steuer_id_de',
+        'codice_fiscale_it',
+        'partita_iva_it',
+        'sa_id_za',
+        'credit_card',
+        'password',
+      ].map((t) => [t, 'PSEUDO']),
+    ),
+  };
   let seed = 1;
   const rnd = () => (seed = (seed * 16807) % 2147483647) / 2147483647;
   for (let round = 0; round < 60; round++) {
@@ -258,7 +371,8 @@ test('random mixes of identifiers, tokens and text always restore exactly', () =
     const masked = [];
     for (let call = 0; call < 4; call++) {
       let t = '';
-      for (let i = 1 + Math.floor(rnd() * 20); i > 0; i--) t += pieces[Math.floor(rnd() * pieces.length)] + (rnd() < 0.5 ? ' ' : '');
+      for (let i = 1 + Math.floor(rnd() * 20); i > 0; i--)
+        t += pieces[Math.floor(rnd() * pieces.length)] + (rnd() < 0.5 ? ' ' : '');
       const r = run(m, t, round % 2 ? pseudo : null, { engine: realEngine });
       for (const s of r.spans) assert.equal(t.slice(s.start, s.end), s.surface);
       texts.push(t);

@@ -41,18 +41,54 @@ const pieces = (tok, text) => {
 
 describe('tokenizers', () => {
   const wordPiece = loadTokenizer({
-    model: { type: 'WordPiece', unk_token: '[UNK]', vocab: { '[UNK]': 0, '[CLS]': 1, '[SEP]': 2, Zor: 3, '##van': 4, ',': 5, Ana: 6, élan: 7 } },
+    model: {
+      type: 'WordPiece',
+      unk_token: '[UNK]',
+      vocab: { '[UNK]': 0, '[CLS]': 1, '[SEP]': 2, Zor: 3, '##van': 4, ',': 5, Ana: 6, élan: 7 },
+    },
     normalizer: { type: 'BertNormalizer', lowercase: false },
     pre_tokenizer: { type: 'BertPreTokenizer' },
   });
 
   test('word pieces carry their own offsets; punctuation stands alone; unknown words are one piece', () => {
     const cases = [
-      ['Zorvan', [[3, 'Zor', 0], [4, 'van', 0]]],
-      ['  Ana,Zorvan\n', [[6, 'Ana', 0], [5, ',', 1], [3, 'Zor', 2], [4, 'van', 2]]],
-      ['Zorvanx élan', [[0, 'Zorvanx', 0], [7, 'élan', 1]]],
-      ['Ana\u0000Ana', [[6, 'Ana', 0], [6, 'Ana', 1]]],
-      ['😀 Ana', [[0, '😀', 0], [6, 'Ana', 1]]],
+      [
+        'Zorvan',
+        [
+          [3, 'Zor', 0],
+          [4, 'van', 0],
+        ],
+      ],
+      [
+        '  Ana,Zorvan\n',
+        [
+          [6, 'Ana', 0],
+          [5, ',', 1],
+          [3, 'Zor', 2],
+          [4, 'van', 2],
+        ],
+      ],
+      [
+        'Zorvanx élan',
+        [
+          [0, 'Zorvanx', 0],
+          [7, 'élan', 1],
+        ],
+      ],
+      [
+        'Ana\u0000Ana',
+        [
+          [6, 'Ana', 0],
+          [6, 'Ana', 1],
+        ],
+      ],
+      [
+        '😀 Ana',
+        [
+          [0, '😀', 0],
+          [6, 'Ana', 1],
+        ],
+      ],
       ['', []],
     ];
     for (const [text, want] of cases) assert.deepEqual(pieces(wordPiece, text), want, text);
@@ -74,7 +110,18 @@ describe('tokenizers', () => {
       model: {
         type: 'Unigram',
         unk_id: 0,
-        vocab: [['<unk>', 0], ['[CLS]', 0], ['[SEP]', 0], ['\u2581Zor', -2], ['van', -2], ['\u2581Zorvan', -3], ['<<ENT>>', 0], ['\u2581', -1], ['\u2581Z', -5], ['or', -5]],
+        vocab: [
+          ['<unk>', 0],
+          ['[CLS]', 0],
+          ['[SEP]', 0],
+          ['\u2581Zor', -2],
+          ['van', -2],
+          ['\u2581Zorvan', -3],
+          ['<<ENT>>', 0],
+          ['\u2581', -1],
+          ['\u2581Z', -5],
+          ['or', -5],
+        ],
       },
     });
     assert.deepEqual(uni.encodeWord('Zorvan'), [5]);
@@ -85,10 +132,19 @@ describe('tokenizers', () => {
 
   test('a long text with thousands of distinct words gives every word its own pieces', () => {
     const vocab = { '[UNK]': 0, '[CLS]': 1, '[SEP]': 2, Zor: 3, '##van': 4, a: 5, '##b': 6, '##c': 7, q562789: 8 };
-    const tok = loadTokenizer({ model: { type: 'WordPiece', unk_token: '[UNK]', vocab }, pre_tokenizer: { type: 'BertPreTokenizer' } });
+    const tok = loadTokenizer({
+      model: { type: 'WordPiece', unk_token: '[UNK]', vocab },
+      pre_tokenizer: { type: 'BertPreTokenizer' },
+    });
     // Words sharing lengths and prefixes, each seen again far apart, and two words of equal hash
     // (q562789 and q779192) that the vocabulary splits differently.
-    const words = Array.from({ length: 5000 }, (_, i) => ['Zorvan', 'abc', 'ab', `a${'b'.repeat(i % 7)}c`, `x${i}`, `y${i % 300}`, `Zor${i}`, 'q562789', 'q779192'][i % 9]);
+    const words = Array.from(
+      { length: 5000 },
+      (_, i) =>
+        ['Zorvan', 'abc', 'ab', `a${'b'.repeat(i % 7)}c`, `x${i}`, `y${i % 300}`, `Zor${i}`, 'q562789', 'q779192'][
+          i % 9
+        ],
+    );
     const text = [...words, ...words.reverse()].join(' ');
     const enc = tok.encode(text);
     const want = [];
@@ -104,7 +160,15 @@ describe('tokenizers', () => {
 
 describe('windows and decoding', () => {
   test('every piece is read by exactly one window, each window fits the model', () => {
-    for (const [count, size, overlap] of [[0, 8, 2], [5, 8, 2], [8, 8, 2], [9, 8, 2], [100, 8, 2], [1000, 510, 127], [37, 6, 5]]) {
+    for (const [count, size, overlap] of [
+      [0, 8, 2],
+      [5, 8, 2],
+      [8, 8, 2],
+      [9, 8, 2],
+      [100, 8, 2],
+      [1000, 510, 127],
+      [37, 6, 5],
+    ]) {
       const list = windows(count, size, overlap);
       const owners = new Array(count).fill(0);
       for (const w of list) {
@@ -112,7 +176,10 @@ describe('windows and decoding', () => {
         assert.ok(w.own >= w.from && w.ownTo <= w.to, JSON.stringify(w));
         for (let p = w.own; p < w.ownTo; p++) owners[p]++;
       }
-      assert.ok(owners.every((n) => n === 1), `${count}/${size}/${overlap}`);
+      assert.ok(
+        owners.every((n) => n === 1),
+        `${count}/${size}/${overlap}`,
+      );
     }
   });
 
@@ -125,12 +192,29 @@ describe('windows and decoding', () => {
     assert.deepEqual(narrow, wide);
     assert.deepEqual(
       wide.map((s) => [s.type, text.slice(s.start, s.end)]),
-      [['person', 'Marta Vidal Roca'], ['person', 'Jordi Puig Serra'], ['location', 'Barcelona'], ['person', 'Vidal'], ['person', 'Zorvan'], ['organization', 'Acme Corp']],
+      [
+        ['person', 'Marta Vidal Roca'],
+        ['person', 'Jordi Puig Serra'],
+        ['location', 'Barcelona'],
+        ['person', 'Vidal'],
+        ['person', 'Zorvan'],
+        ['organization', 'Acme Corp'],
+      ],
     );
   });
 
   test('model class names become our types; unknown classes are outside', () => {
-    const cases = [['B-PER', 'person', true], ['I-ORG', 'organization', false], ['B-LOC', 'location', true], ['I-DATE', 'date', false], ['B-private_person', 'person', true], ['S-street_address', 'address', true], ['O', null, false], ['B-MISC', null, true], ['B-FOOD', null, true]];
+    const cases = [
+      ['B-PER', 'person', true],
+      ['I-ORG', 'organization', false],
+      ['B-LOC', 'location', true],
+      ['I-DATE', 'date', false],
+      ['B-private_person', 'person', true],
+      ['S-street_address', 'address', true],
+      ['O', null, false],
+      ['B-MISC', null, true],
+      ['B-FOOD', null, true],
+    ];
     for (const [name, type, begin] of cases) {
       const got = readClass(name);
       assert.equal(got.type, type, name);
@@ -140,25 +224,65 @@ describe('windows and decoding', () => {
 
   test('span choice: best first, no overlaps, text order', () => {
     const s = (start, end, score) => ({ start, end, score, type: 'person' });
-    assert.deepEqual(chooseSpans([s(0, 3, 0.6), s(0, 10, 0.9), s(5, 12, 0.95), s(12, 14, 0.7), s(20, 22, 0.5)]).map((x) => [x.start, x.end]), [[0, 3], [5, 12], [12, 14], [20, 22]]);
+    assert.deepEqual(
+      chooseSpans([s(0, 3, 0.6), s(0, 10, 0.9), s(5, 12, 0.95), s(12, 14, 0.7), s(20, 22, 0.5)]).map((x) => [
+        x.start,
+        x.end,
+      ]),
+      [
+        [0, 3],
+        [5, 12],
+        [12, 14],
+        [20, 22],
+      ],
+    );
   });
 
   test('span inputs of chunks of every size, written into the same buffers, list every span', () => {
     const tokenizer = { cls: 1, sep: 2 };
     const buffers = new ChunkBuffers();
-    for (const [words, width] of [[384, 12], [5, 12], [1, 12], [400, 12], [12, 12], [13, 12], [3, 4], [20, 4]]) {
+    for (const [words, width] of [
+      [384, 12],
+      [5, 12],
+      [1, 12],
+      [400, 12],
+      [12, 12],
+      [13, 12],
+      [3, 4],
+      [20, 4],
+    ]) {
       const pieces = Array.from({ length: words }, (_, i) => (i % 3 ? [7] : [8, 9]));
-      const inputs = chunkInputs({ from: 0, to: words }, pieces, [5, 6], tokenizer, { maxWidth: width, maxTokens: 2048 }, buffers);
+      const inputs = chunkInputs(
+        { from: 0, to: words },
+        pieces,
+        [5, 6],
+        tokenizer,
+        { maxWidth: width, maxTokens: 2048 },
+        buffers,
+      );
       const idx = [...inputs.span_idx.data].map(Number);
       assert.deepEqual(inputs.span_idx.dims, [1, words * width, 2]);
       for (let w = 0, s = 0; w < words; w++) {
         for (let k = 0; k < width; k++, s++) {
-          assert.deepEqual([idx[2 * s], idx[2 * s + 1], inputs.span_mask.data[s]], [w, w + k, w + k < words ? 1 : 0], `${words}/${width} span ${w}+${k}`);
+          assert.deepEqual(
+            [idx[2 * s], idx[2 * s + 1], inputs.span_mask.data[s]],
+            [w, w + k, w + k < words ? 1 : 0],
+            `${words}/${width} span ${w}+${k}`,
+          );
         }
       }
-      assert.deepEqual([...inputs.words_mask.data].map(Number), [0, 0, 0, ...pieces.flatMap((p, i) => [i + 1, ...p.slice(1).map(() => 0)]), 0]);
+      assert.deepEqual([...inputs.words_mask.data].map(Number), [
+        0,
+        0,
+        0,
+        ...pieces.flatMap((p, i) => [i + 1, ...p.slice(1).map(() => 0)]),
+        0,
+      ]);
       assert.deepEqual([...inputs.input_ids.data].map(Number), [1, 5, 6, ...pieces.flat(), 2]);
-      assert.ok(inputs.attention_mask.data.every((x) => x === 1n) && inputs.attention_mask.data.length === inputs.input_ids.data.length);
+      assert.ok(
+        inputs.attention_mask.data.every((x) => x === 1n) &&
+          inputs.attention_mask.data.length === inputs.input_ids.data.length,
+      );
     }
   });
 
@@ -169,26 +293,44 @@ describe('windows and decoding', () => {
         for (let k = 0; k < width && w + k < count; k++) {
           for (let c = 0; c < labels && c < types.length; c++) {
             const x = logits[(w * width + k) * labels + c];
-            if (1 / (1 + Math.exp(-x)) > threshold) out.push([words.starts[chunk.from + w], words.ends[chunk.from + w + k], types[c]]);
+            if (1 / (1 + Math.exp(-x)) > threshold)
+              out.push([words.starts[chunk.from + w], words.ends[chunk.from + w + k], types[c]]);
           }
         }
       }
       return out;
     };
     let seed = 7;
-    const random = () => ((seed = (seed * 1103515245 + 12345) % 2 ** 31) / 2 ** 31);
+    const random = () => (seed = (seed * 1103515245 + 12345) % 2 ** 31) / 2 ** 31;
     const odd = [NaN, -0, 0, 0.2, Math.log(0.55 / 0.45), Infinity, -Infinity];
-    for (const [count, width, labels, types] of [[50, 12, 8, 8], [3, 12, 8, 8], [40, 4, 5, 3], [1, 1, 1, 1]]) {
-      const logits = Float32Array.from({ length: count * width * labels }, (_, i) => (i % 11 === 0 ? odd[i % odd.length] : (random() - 0.7) * 12));
+    for (const [count, width, labels, types] of [
+      [50, 12, 8, 8],
+      [3, 12, 8, 8],
+      [40, 4, 5, 3],
+      [1, 1, 1, 1],
+    ]) {
+      const logits = Float32Array.from({ length: count * width * labels }, (_, i) =>
+        i % 11 === 0 ? odd[i % odd.length] : (random() - 0.7) * 12,
+      );
       const chunk = { from: 2, to: 2 + count };
-      const words = { starts: Int32Array.from({ length: count + 2 }, (_, i) => 10 * i), ends: Int32Array.from({ length: count + 2 }, (_, i) => 10 * i + 5) };
-      const names = ['person', 'organization', 'address', 'location', 'date', 'job', 'nationality', 'age'].slice(0, types);
+      const words = {
+        starts: Int32Array.from({ length: count + 2 }, (_, i) => 10 * i),
+        ends: Int32Array.from({ length: count + 2 }, (_, i) => 10 * i + 5),
+      };
+      const names = ['person', 'organization', 'address', 'location', 'date', 'job', 'nationality', 'age'].slice(
+        0,
+        types,
+      );
       for (const threshold of [0.3, 0.5, 0.55, 0.9]) {
         for (const data of [logits, Array.from(logits)]) {
           const out = [];
           readSpans(data, [1, count, width, labels], chunk, words, names, threshold, out);
           const want = walk(logits, [1, count, width, labels], chunk, words, names, threshold);
-          assert.deepEqual(out.map((s) => [s.start, s.end, s.type]), want, `${count}/${width}/${labels} at ${threshold}`);
+          assert.deepEqual(
+            out.map((s) => [s.start, s.end, s.type]),
+            want,
+            `${count}/${width}/${labels} at ${threshold}`,
+          );
         }
       }
     }
@@ -205,7 +347,13 @@ describe('windows and decoding', () => {
   test('pattern findings win where a model finding overlaps them', () => {
     const r = (start, end) => ({ start, end, type: 'email', source: 'regex' });
     const m = (start, end) => ({ start, end, type: 'person', source: 'model' });
-    assert.deepEqual(joinFindings([r(5, 10), r(20, 25)], [m(0, 4), m(8, 12), m(12, 18), m(24, 30), m(40, 41)]), [m(0, 4), r(5, 10), m(12, 18), r(20, 25), m(40, 41)]);
+    assert.deepEqual(joinFindings([r(5, 10), r(20, 25)], [m(0, 4), m(8, 12), m(12, 18), m(24, 30), m(40, 41)]), [
+      m(0, 4),
+      r(5, 10),
+      m(12, 18),
+      r(20, 25),
+      m(40, 41),
+    ]);
   });
 
   test('code and configuration read as source, prose does not', () => {
@@ -230,7 +378,10 @@ describe('linkage', () => {
   test('shorter and titled mentions of one person share its token and restore to the full name', () => {
     const m = new Mapping('m1', 0);
     assert.equal(maskPeople(m, 'Marta Vidal Roca signed.', ['Marta Vidal Roca']), '⟦PERSON_1⟧ signed.');
-    assert.equal(maskPeople(m, 'Then Marta Vidal and Ms Vidal, not Marta Puig.', ['Marta Vidal', 'Vidal', 'Marta Puig']), 'Then ⟦PERSON_1⟧ and Ms ⟦PERSON_1⟧, not ⟦PERSON_2⟧.');
+    assert.equal(
+      maskPeople(m, 'Then Marta Vidal and Ms Vidal, not Marta Puig.', ['Marta Vidal', 'Vidal', 'Marta Puig']),
+      'Then ⟦PERSON_1⟧ and Ms ⟦PERSON_1⟧, not ⟦PERSON_2⟧.',
+    );
     assert.equal(m.restore('⟦PERSON_1⟧ ⟦PERSON_2⟧').text, 'Marta Vidal Roca Marta Puig');
     // Aliases survive both ways the store keeps a mapping: changes since the last save, and whole.
     const replayed = new Mapping('m1', 0);
@@ -250,8 +401,21 @@ describe('linkage', () => {
     assert.equal(linkedEntry(m, 'organization', 'Roca'), null);
     const off = new Mapping('m3', 0);
     const text = 'Marta Vidal Roca and Ms Vidal';
-    const found = [{ start: 0, end: 16, type: 'person' }, { start: 24, end: 29, type: 'person' }];
-    assert.equal(maskText({ text, found, mapping: off, policy: parsePolicy(null), surrogates: engine.surrogates, rules: { ...rules, linkage: false } }).text, '⟦PERSON_1⟧ and Ms ⟦PERSON_2⟧');
+    const found = [
+      { start: 0, end: 16, type: 'person' },
+      { start: 24, end: 29, type: 'person' },
+    ];
+    assert.equal(
+      maskText({
+        text,
+        found,
+        mapping: off,
+        policy: parsePolicy(null),
+        surrogates: engine.surrogates,
+        rules: { ...rules, linkage: false },
+      }).text,
+      '⟦PERSON_1⟧ and Ms ⟦PERSON_2⟧',
+    );
     assert.deepEqual(nameWords('Dr. Anne-Marie O’Neil'), ['anne-marie', 'o’neil']);
   });
 });
@@ -264,8 +428,19 @@ async function serve(env) {
   const models = await startModelTier(config, (l) => log.push(l));
   let token = '';
   const server = await new Promise((resolve) => {
-    const stdout = { write: (s) => { token = s.trim().slice('OSKRA_TOKEN='.length); resolve(srv); } };
-    const srv = startService({ config: { ...config, tier: models ? models.tier : 'regex' }, engine: withModels(engine, models), stdout, log: (l) => log.push(l), exit: () => {} });
+    const stdout = {
+      write: (s) => {
+        token = s.trim().slice('OSKRA_TOKEN='.length);
+        resolve(srv);
+      },
+    };
+    const srv = startService({
+      config: { ...config, tier: models ? models.tier : 'regex' },
+      engine: withModels(engine, models),
+      stdout,
+      log: (l) => log.push(l),
+      exit: () => {},
+    });
   });
   const close = async () => {
     server.close();
@@ -279,8 +454,16 @@ describe('tiers in the service', () => {
     const text = `${SIGNED} NIF 12345678Z, marta@example.com.`;
     const cases = [
       [{ OSKRA_TIER: 'regex' }, 'regex', `${SIGNED} NIF ⟦DNI_NIF_1⟧, ⟦EMAIL_1⟧.`],
-      [{ OSKRA_TIER: 'lite', OSKRA_MODEL_DIR: LITE }, 'lite', '⟦PERSON_1⟧ signed with ⟦PERSON_2⟧ in ⟦LOCATION_1⟧. NIF ⟦DNI_NIF_1⟧, ⟦EMAIL_1⟧.'],
-      [{ OSKRA_TIER: 'full', OSKRA_MODEL_DIR: FULL, OSKRA_FULL_THRESHOLD: '0.55' }, 'full', '⟦PERSON_1⟧ signed with ⟦PERSON_2⟧ in ⟦LOCATION_1⟧. NIF ⟦DNI_NIF_1⟧, ⟦EMAIL_1⟧.'],
+      [
+        { OSKRA_TIER: 'lite', OSKRA_MODEL_DIR: LITE },
+        'lite',
+        '⟦PERSON_1⟧ signed with ⟦PERSON_2⟧ in ⟦LOCATION_1⟧. NIF ⟦DNI_NIF_1⟧, ⟦EMAIL_1⟧.',
+      ],
+      [
+        { OSKRA_TIER: 'full', OSKRA_MODEL_DIR: FULL, OSKRA_FULL_THRESHOLD: '0.55' },
+        'full',
+        '⟦PERSON_1⟧ signed with ⟦PERSON_2⟧ in ⟦LOCATION_1⟧. NIF ⟦DNI_NIF_1⟧, ⟦EMAIL_1⟧.',
+      ],
     ];
     for (const [env, tier, masked] of cases) {
       const svc = await serve(env);
@@ -289,7 +472,11 @@ describe('tiers in the service', () => {
         const r = await svc.mask(text);
         assert.equal(r.status, 200);
         assert.equal(r.body.text, masked, tier);
-        const back = await call(svc.port, { token: svc.token, path: '/unmask', body: { text: r.body.text, mappingId: r.body.mappingId } });
+        const back = await call(svc.port, {
+          token: svc.token,
+          path: '/unmask',
+          body: { text: r.body.text, mappingId: r.body.mappingId },
+        });
         assert.equal(back.body.text, text);
       } finally {
         await svc.close();
@@ -323,8 +510,14 @@ describe('tiers in the service', () => {
     const without = await serve({ OSKRA_TIER: 'full', OSKRA_MODEL_DIR: FULL });
     try {
       // The made source-file model knows people only; the document model also knows companies.
-      assert.equal((await withPf.mask(code)).body.text, 'const owner = "⟦PERSON_1⟧";\nconst team = "Acme Corp";\nlet x = 1;\n');
-      assert.equal((await without.mask(code)).body.text, 'const owner = "⟦PERSON_1⟧";\nconst team = "⟦ORGANIZATION_1⟧";\nlet x = 1;\n');
+      assert.equal(
+        (await withPf.mask(code)).body.text,
+        'const owner = "⟦PERSON_1⟧";\nconst team = "Acme Corp";\nlet x = 1;\n',
+      );
+      assert.equal(
+        (await without.mask(code)).body.text,
+        'const owner = "⟦PERSON_1⟧";\nconst team = "⟦ORGANIZATION_1⟧";\nlet x = 1;\n',
+      );
       assert.equal((await withPf.mask(SIGNED)).body.counts.location, 1);
     } finally {
       await withPf.close();
@@ -339,16 +532,31 @@ describe('tiers in the service', () => {
     const badPf = join(root, 'bad-pf');
     makeAll(join(root, 'again'));
     const cases = [
-      [{ OSKRA_TIER: 'lite', OSKRA_MODEL_DIR: broken }, 'regex', /model folder .*broken could not be loaded \(onnx\/model_quantized\.onnx: .*\); detecting with the regex tier/],
-      [{ OSKRA_TIER: 'lite', OSKRA_MODEL_DIR: join(root, 'missing') }, 'regex', /could not be loaded \(tokenizer\.json: ENOENT\)/],
+      [
+        { OSKRA_TIER: 'lite', OSKRA_MODEL_DIR: broken },
+        'regex',
+        /model folder .*broken could not be loaded \(onnx\/model_quantized\.onnx: .*\); detecting with the regex tier/,
+      ],
+      [
+        { OSKRA_TIER: 'lite', OSKRA_MODEL_DIR: join(root, 'missing') },
+        'regex',
+        /could not be loaded \(tokenizer\.json: ENOENT\)/,
+      ],
       [{ OSKRA_TIER: 'full' }, 'regex', /tier full requested without OSKRA_MODEL_DIR/],
-      [{ OSKRA_TIER: 'full', OSKRA_MODEL_DIR: FULL, OSKRA_PF_MODEL_DIR: badPf }, 'full', /source-file model could not be loaded \(tokenizer\.json: ENOENT\); source files use the document model/],
+      [
+        { OSKRA_TIER: 'full', OSKRA_MODEL_DIR: FULL, OSKRA_PF_MODEL_DIR: badPf },
+        'full',
+        /source-file model could not be loaded \(tokenizer\.json: ENOENT\); source files use the document model/,
+      ],
     ];
     for (const [env, tier, line] of cases) {
       const svc = await serve(env);
       try {
         assert.equal((await call(svc.port, { method: 'GET', path: '/health' })).body.tier, tier);
-        assert.ok(svc.log.some((l) => line.test(l)), svc.log.join('\n'));
+        assert.ok(
+          svc.log.some((l) => line.test(l)),
+          svc.log.join('\n'),
+        );
         assert.equal((await svc.mask('write to marta@example.com')).body.text, 'write to ⟦EMAIL_1⟧');
       } finally {
         await svc.close();
@@ -379,10 +587,16 @@ describe('tiers in the service', () => {
 
 describe('built service', () => {
   test('loads its model worker from the bundle and masks with the full tier', async () => {
-    const svc = await startBuilt({ OSKRA_TIER: 'full', OSKRA_MODEL_DIR: FULL, OSKRA_PF_MODEL_DIR: PF, OSKRA_FULL_THRESHOLD: '0.55' }, children);
+    const svc = await startBuilt(
+      { OSKRA_TIER: 'full', OSKRA_MODEL_DIR: FULL, OSKRA_PF_MODEL_DIR: PF, OSKRA_FULL_THRESHOLD: '0.55' },
+      children,
+    );
     try {
       assert.equal((await call(svc.port, { method: 'GET', path: '/health' })).body.tier, 'full');
-      assert.equal((await call(svc.port, { token: svc.token, body: { text: 'Zorvan signed.' } })).body.text, '⟦PERSON_1⟧ signed.');
+      assert.equal(
+        (await call(svc.port, { token: svc.token, body: { text: 'Zorvan signed.' } })).body.text,
+        '⟦PERSON_1⟧ signed.',
+      );
       assert.match(svc.stderr, /tier=full/);
     } finally {
       await stopBuilt(svc);

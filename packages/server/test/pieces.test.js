@@ -13,11 +13,23 @@ function detectCutEverywhere(text, countries = null) {
   const pieces = planPieces(text, text.length, 1);
   const tables = tablesOf(text);
   const tasks = pieces.map((p) => pieceTask(text, p, tables));
-  return { pieces, spans: joinPieces(tasks, tasks.map((t) => detectPiece({ ...t, countries }))) };
+  return {
+    pieces,
+    spans: joinPieces(
+      tasks,
+      tasks.map((t) => detectPiece({ ...t, countries })),
+    ),
+  };
 }
 
 const rows = (n, row) => Array.from({ length: n }, (_, i) => row(i)).join('\n');
-const KEY = ['-----BEGIN RSA PRIVATE KEY-----', 'Proc-Type: 4,ENCRYPTED', '', 'MIIEpAIBAAKCAQEA3Tz2mr7SZiAMfQyuvBjM9Oi', '-----END RSA PRIVATE KEY-----'].join('\n');
+const KEY = [
+  '-----BEGIN RSA PRIVATE KEY-----',
+  'Proc-Type: 4,ENCRYPTED',
+  '',
+  'MIIEpAIBAAKCAQEA3Tz2mr7SZiAMfQyuvBjM9Oi',
+  '-----END RSA PRIVATE KEY-----',
+].join('\n');
 
 // Each line leans on the ones before it: keywords on the line above their value, tables whose
 // header stands many lines up (comma, semicolon, tab and pipe, and lines mixing them), a blank
@@ -86,7 +98,13 @@ describe('detection in pieces', () => {
     const pieces = planPieces(text, text.length, 1);
     const begin = text.indexOf('-----BEGIN');
     assert.ok(!pieces.some((p) => p.start > begin && p.start <= text.indexOf('-----END')));
-    assert.deepEqual(pieces.map((p) => [p.start, p.end]).flat().slice(1, -1), pieces.slice(1).flatMap((p) => [p.start, p.start]));
+    assert.deepEqual(
+      pieces
+        .map((p) => [p.start, p.end])
+        .flat()
+        .slice(1, -1),
+      pieces.slice(1).flatMap((p) => [p.start, p.start]),
+    );
     assert.equal(pieces.at(-1).end, text.length);
   });
 

@@ -40,11 +40,15 @@ describe('service process', () => {
   test('announces its token, serves the self-test sample, stops on SIGTERM', async () => {
     const svc = await start({ OSKRA_TIER: 'full' });
     assert.match(svc.token, /^[A-Za-z0-9_-]{43}$/);
-    assert.deepEqual((await call(svc.port, { method: 'GET', path: '/health' })).body, { tier: 'regex', requestedTier: 'full' });
+    assert.deepEqual((await call(svc.port, { method: 'GET', path: '/health' })).body, {
+      tier: 'regex',
+      requestedTier: 'full',
+    });
     const r = await call(svc.port, { token: svc.token, body: { text: SAMPLE } });
     assert.equal(r.status, 200);
     for (const type of ['dni_nif', 'email', 'phone']) assert.ok(r.body.counts[type] >= 1, type);
-    for (const raw of ['12345678Z', 'maria.garcia@example.com', '612 345 678']) assert.ok(!r.body.text.includes(raw), raw);
+    for (const raw of ['12345678Z', 'maria.garcia@example.com', '612 345 678'])
+      assert.ok(!r.body.text.includes(raw), raw);
     assert.deepEqual(await stop(svc), { code: 0, signal: null });
     assert.ok(!svc.stderr.includes('maria'));
   });
@@ -57,7 +61,11 @@ describe('service process', () => {
     assert.equal(r.status, 200);
     assert.equal(r.body.counts.dni_nif, lines);
     assert.ok(!r.body.text.includes('12345678Z'));
-    const back = await call(svc.port, { token: svc.token, path: '/unmask', body: { text: r.body.text, mappingId: r.body.mappingId } });
+    const back = await call(svc.port, {
+      token: svc.token,
+      path: '/unmask',
+      body: { text: r.body.text, mappingId: r.body.mappingId },
+    });
     assert.equal(back.body.text, text);
     await stop(svc);
   });
@@ -65,18 +73,33 @@ describe('service process', () => {
   test('reads documents in its worker threads, as bundled', async () => {
     const svc = await start();
     const { docx, para, textPdf } = await import('./documents-fixtures.js');
-    for (const [filename, bytes] of [['a.docx', docx(para('Mail ana@example.com'))], ['a.pdf', await textPdf([['Mail ana@example.com']])]]) {
-      const r = await call(svc.port, { path: '/mask-file', token: svc.token, body: { filename, dataBase64: Buffer.from(bytes).toString('base64') } });
+    for (const [filename, bytes] of [
+      ['a.docx', docx(para('Mail ana@example.com'))],
+      ['a.pdf', await textPdf([['Mail ana@example.com']])],
+    ]) {
+      const r = await call(svc.port, {
+        path: '/mask-file',
+        token: svc.token,
+        body: { filename, dataBase64: Buffer.from(bytes).toString('base64') },
+      });
       assert.equal(r.status, 200, svc.stderr);
       assert.equal(r.body.text, 'Mail ⟦EMAIL_1⟧\n');
     }
-    const burned = await call(svc.port, { path: '/burn-file', token: svc.token, body: { filename: 'a.pdf', dataBase64: (await textPdf([['Mail ana@example.com']])).toString('base64') } });
+    const burned = await call(svc.port, {
+      path: '/burn-file',
+      token: svc.token,
+      body: { filename: 'a.pdf', dataBase64: (await textPdf([['Mail ana@example.com']])).toString('base64') },
+    });
     assert.equal(burned.body.redactions, 1, svc.stderr);
     await stop(svc);
   });
 
   test('mappings persist across a restart, encrypted, and are not rewritten on SIGTERM', async () => {
-    const env = { OSKRA_PERSIST_PATH: join(dir, 'mappings.enc'), OSKRA_PERSIST_PASS: 'k'.repeat(44), OSKRA_TTL_MS: '2592000000' };
+    const env = {
+      OSKRA_PERSIST_PATH: join(dir, 'mappings.enc'),
+      OSKRA_PERSIST_PASS: 'k'.repeat(44),
+      OSKRA_TTL_MS: '2592000000',
+    };
     const first = await start(env);
     const masked = await call(first.port, { token: 'bridge-0123456789', body: { text: SAMPLE } });
     const before = readFileSync(env.OSKRA_PERSIST_PATH);
@@ -86,7 +109,11 @@ describe('service process', () => {
 
     const second = await start(env);
     assert.notEqual(second.token, first.token);
-    const back = await call(second.port, { token: second.token, path: '/unmask', body: { text: masked.body.text, mappingId: masked.body.mappingId } });
+    const back = await call(second.port, {
+      token: second.token,
+      path: '/unmask',
+      body: { text: masked.body.text, mappingId: masked.body.mappingId },
+    });
     assert.deepEqual(back.body, { text: SAMPLE, unrestored: 0 });
     await stop(second);
   });
@@ -96,7 +123,11 @@ describe('service process', () => {
     const masked = await call(first.port, { token: first.token, body: { text: SAMPLE } });
     await stop(first);
     const second = await start();
-    const back = await call(second.port, { token: second.token, path: '/unmask', body: { text: masked.body.text, mappingId: masked.body.mappingId } });
+    const back = await call(second.port, {
+      token: second.token,
+      path: '/unmask',
+      body: { text: masked.body.text, mappingId: masked.body.mappingId },
+    });
     assert.equal(back.status, 404);
     await stop(second);
   });
@@ -151,55 +182,73 @@ describe('service process', () => {
     await stop(svc);
   });
 
-  test('a full disk or a read-only folder: masks say why, restores go on, saving resumes', { skip: mountSkip() }, async (t) => {
-    const folder = join(dir, 'small-disk');
-    mkdirSync(folder);
-    execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=256k,mode=0700', 'tmpfs', folder]);
-    t.after(() => execFileSync('umount', ['-l', folder]));
-    const env = { OSKRA_PERSIST_PATH: join(folder, 'mappings.enc'), OSKRA_PERSIST_PASS: 'k'.repeat(44) };
-    const svc = await start(env);
-    const mask = (text) => call(svc.port, { token: svc.token, body: { text } });
-    const restores = async (r, text) => {
-      const back = await call(svc.port, { token: svc.token, path: '/unmask', body: { text: r.body.text, mappingId: r.body.mappingId } });
-      assert.equal(back.status, 200);
-      assert.equal(back.body.text, text);
-    };
-    const before = await mask(SAMPLE);
-    assert.equal(before.status, 200);
+  test(
+    'a full disk or a read-only folder: masks say why, restores go on, saving resumes',
+    { skip: mountSkip() },
+    async (t) => {
+      const folder = join(dir, 'small-disk');
+      mkdirSync(folder);
+      execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=256k,mode=0700', 'tmpfs', folder]);
+      t.after(() => execFileSync('umount', ['-l', folder]));
+      const env = { OSKRA_PERSIST_PATH: join(folder, 'mappings.enc'), OSKRA_PERSIST_PASS: 'k'.repeat(44) };
+      const svc = await start(env);
+      const mask = (text) => call(svc.port, { token: svc.token, body: { text } });
+      const restores = async (r, text) => {
+        const back = await call(svc.port, {
+          token: svc.token,
+          path: '/unmask',
+          body: { text: r.body.text, mappingId: r.body.mappingId },
+        });
+        assert.equal(back.status, 200);
+        assert.equal(back.body.text, text);
+      };
+      const before = await mask(SAMPLE);
+      assert.equal(before.status, 200);
 
-    const filler = join(folder, 'filler');
-    assert.throws(() => writeFileSync(filler, Buffer.alloc(1024 * 1024, 1)), { code: 'ENOSPC' });
-    // More than the page the store's last write may still have room in.
-    const refused = await mask(Array.from({ length: 300 }, (_, i) => `full${i}.disk@example.com`).join(' '));
-    assert.equal(refused.status, 500);
-    assert.equal(refused.body.error, 'could not save the mapping store (ENOSPC: the disk is full), so nothing was masked; restoring still works');
-    await restores(before, SAMPLE);
-    await restores(before, SAMPLE);
-    rmSync(filler);
-    const freed = await mask('write to free.again@example.com');
-    assert.equal(freed.status, 200);
+      const filler = join(folder, 'filler');
+      assert.throws(() => writeFileSync(filler, Buffer.alloc(1024 * 1024, 1)), { code: 'ENOSPC' });
+      // More than the page the store's last write may still have room in.
+      const refused = await mask(Array.from({ length: 300 }, (_, i) => `full${i}.disk@example.com`).join(' '));
+      assert.equal(refused.status, 500);
+      assert.equal(
+        refused.body.error,
+        'could not save the mapping store (ENOSPC: the disk is full), so nothing was masked; restoring still works',
+      );
+      await restores(before, SAMPLE);
+      await restores(before, SAMPLE);
+      rmSync(filler);
+      const freed = await mask('write to free.again@example.com');
+      assert.equal(freed.status, 200);
 
-    // A service started on a folder it cannot write says so at once, before anyone masks.
-    const readOnly = join(dir, 'read-only-disk');
-    mkdirSync(readOnly);
-    execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=64k,ro', 'tmpfs', readOnly]);
-    t.after(() => execFileSync('umount', ['-l', readOnly]));
-    const blind = await start({ ...env, OSKRA_PERSIST_PATH: join(readOnly, 'mappings.enc') });
-    assert.match(blind.stderr, /mapping store cannot be written \(EROFS: the data folder is read-only\)/);
-    assert.match((await call(blind.port, { method: 'GET', path: '/health' })).body.problem, /EROFS/);
-    const notSaved = await call(blind.port, { token: blind.token, body: { text: SAMPLE } });
-    assert.match(notSaved.body.error, /\(EROFS: the data folder is read-only\), so nothing was masked/);
-    await stop(blind);
+      // A service started on a folder it cannot write says so at once, before anyone masks.
+      const readOnly = join(dir, 'read-only-disk');
+      mkdirSync(readOnly);
+      execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=64k,ro', 'tmpfs', readOnly]);
+      t.after(() => execFileSync('umount', ['-l', readOnly]));
+      const blind = await start({ ...env, OSKRA_PERSIST_PATH: join(readOnly, 'mappings.enc') });
+      assert.match(blind.stderr, /mapping store cannot be written \(EROFS: the data folder is read-only\)/);
+      assert.match((await call(blind.port, { method: 'GET', path: '/health' })).body.problem, /EROFS/);
+      const notSaved = await call(blind.port, { token: blind.token, body: { text: SAMPLE } });
+      assert.match(notSaved.body.error, /\(EROFS: the data folder is read-only\), so nothing was masked/);
+      await stop(blind);
 
-    svc.child.kill('SIGKILL');
-    await svc.exited;
-    const again = await start(env);
-    for (const [r, text] of [[before, SAMPLE], [freed, 'write to free.again@example.com']]) {
-      const back = await call(again.port, { token: again.token, path: '/unmask', body: { text: r.body.text, mappingId: r.body.mappingId } });
-      assert.equal(back.body.text, text);
-    }
-    await stop(again);
-  });
+      svc.child.kill('SIGKILL');
+      await svc.exited;
+      const again = await start(env);
+      for (const [r, text] of [
+        [before, SAMPLE],
+        [freed, 'write to free.again@example.com'],
+      ]) {
+        const back = await call(again.port, {
+          token: again.token,
+          path: '/unmask',
+          body: { text: r.body.text, mappingId: r.body.mappingId },
+        });
+        assert.equal(back.body.text, text);
+      }
+      await stop(again);
+    },
+  );
 
   test('exits by itself when its parent is gone', async () => {
     const parent = spawn(process.execPath, ['-e', 'setInterval(() => {}, 1000)'], { stdio: 'ignore' });
@@ -214,7 +263,10 @@ describe('service process', () => {
   });
 
   test('refuses a bad port and a taken port with a clear line', async () => {
-    const bad = spawn(process.execPath, [SERVER], { env: { OSKRA_PORT: '70000' }, stdio: ['ignore', 'ignore', 'pipe'] });
+    const bad = spawn(process.execPath, [SERVER], {
+      env: { OSKRA_PORT: '70000' },
+      stdio: ['ignore', 'ignore', 'pipe'],
+    });
     let err = '';
     bad.stderr.on('data', (d) => (err += d));
     const code = await new Promise((resolve) => bad.on('exit', resolve));
@@ -222,7 +274,10 @@ describe('service process', () => {
     assert.match(err, /OSKRA_PORT must be a port number/);
 
     const svc = await start();
-    const clash = spawn(process.execPath, [SERVER], { env: { OSKRA_PORT: String(svc.port) }, stdio: ['ignore', 'ignore', 'pipe'] });
+    const clash = spawn(process.execPath, [SERVER], {
+      env: { OSKRA_PORT: String(svc.port) },
+      stdio: ['ignore', 'ignore', 'pipe'],
+    });
     let clashErr = '';
     clash.stderr.on('data', (d) => (clashErr += d));
     assert.equal(await new Promise((resolve) => clash.on('exit', resolve)), 1);

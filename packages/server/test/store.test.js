@@ -1,7 +1,17 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { createCipheriv, randomBytes, scryptSync } from 'node:crypto';
-import { lstatSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, truncateSync, writeFileSync } from 'node:fs';
+import {
+  lstatSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  readdirSync,
+  rmSync,
+  statSync,
+  truncateSync,
+  writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -21,7 +31,10 @@ after(() => rmSync(dir, { recursive: true, force: true }));
 let n = 0;
 const freshPath = () => join(dir, `s${++n}`, 'mappings.enc');
 
-function registry(path, { pass = 'pass-1', now = () => 1000, ttlMs = null, limits, logs = [], vault = new Vault(path, pass), retryMs } = {}) {
+function registry(
+  path,
+  { pass = 'pass-1', now = () => 1000, ttlMs = null, limits, logs = [], vault = new Vault(path, pass), retryMs } = {},
+) {
   const r = new MappingRegistry({ vault, ttlMs, now, log: (l) => logs.push(l), limits, retryMs });
   r.load();
   return r;
@@ -52,7 +65,10 @@ describe('encrypted store', () => {
     writeFileSync(`${path}.tmp-99999`, 'left by a killed rewrite');
     const again = registry(path);
     assert.equal(restored(again, m.id), 'ana@example.com');
-    assert.deepEqual(readdirSync(dirname(path)).filter((f) => f.includes('.tmp-')), []);
+    assert.deepEqual(
+      readdirSync(dirname(path)).filter((f) => f.includes('.tmp-')),
+      [],
+    );
   });
 
   test('a save writes what changed, not the store; each frame under a new nonce', () => {
@@ -80,8 +96,20 @@ describe('encrypted store', () => {
     ['a flipped byte in the salt', (path) => flip(path, 8)],
     ['truncated inside its header', (path) => truncateSync(path, 30)],
     ['not a store at all', (path) => writeFileSync(path, 'ana@example.com is plain text')],
-    ['a FIFO', (path) => { rmSync(path); execFileSync('mkfifo', [path]); }],
-    ['a folder', (path) => { rmSync(path); mkdirSync(path); }],
+    [
+      'a FIFO',
+      (path) => {
+        rmSync(path);
+        execFileSync('mkfifo', [path]);
+      },
+    ],
+    [
+      'a folder',
+      (path) => {
+        rmSync(path);
+        mkdirSync(path);
+      },
+    ],
   ];
   for (const [name, spoil, opts = {}] of unusable) {
     test(`${name}: set aside, never overwritten, and said without content`, () => {
@@ -95,7 +123,10 @@ describe('encrypted store', () => {
       assert.equal(reg.get(m.id), null);
       const [aside] = asideFiles(path);
       assert.ok(aside, 'set aside');
-      assert.ok(logs.some((l) => l.includes(`set aside as ${aside}`)), logs.join('\n'));
+      assert.ok(
+        logs.some((l) => l.includes(`set aside as ${aside}`)),
+        logs.join('\n'),
+      );
       assert.ok(!logs.join('\n').includes('ana'));
       const moved = join(dirname(path), aside);
       if (bytes) assert.ok(readFileSync(moved).equals(bytes), 'kept byte for byte');
@@ -137,13 +168,24 @@ describe('encrypted store', () => {
       for (const reread of [again, registry(path)]) {
         for (const [label, m] of Object.entries({ A, B, C })) {
           const state = expected[label];
-          assert.equal(restored(reread, m.id), state === 'gone' ? null : `${label.toLowerCase()}@example.com`, `${label} restores`);
+          assert.equal(
+            restored(reread, m.id),
+            state === 'gone' ? null : `${label.toLowerCase()}@example.com`,
+            `${label} restores`,
+          );
           assert.equal(reread.getForMasking(m.id) === null, state !== 'ok', `${label} masks on`);
         }
       }
       const gone = Object.values(expected).filter((s) => s === 'gone').length;
       const sealed = Object.values(expected).filter((s) => s === 'sealed').length;
-      assert.ok(logs.some((l) => l.startsWith(`mapping store is damaged: ${gone} mappings could not be read and are dropped, ${sealed} may be incomplete`)), logs.join('\n'));
+      assert.ok(
+        logs.some((l) =>
+          l.startsWith(
+            `mapping store is damaged: ${gone} mappings could not be read and are dropped, ${sealed} may be incomplete`,
+          ),
+        ),
+        logs.join('\n'),
+      );
     });
   }
 
@@ -172,7 +214,10 @@ describe('encrypted store', () => {
     mkdirSync(dirname(path));
     const good = new Mapping('good', 1000);
     good.addToken('email', 'ana@example.com');
-    const list = [JSON.parse(good.snapshot()), { id: 'bad', createdAt: 1000, usedAt: 1000, counters: {}, entries: [['email']] }];
+    const list = [
+      JSON.parse(good.snapshot()),
+      { id: 'bad', createdAt: 1000, usedAt: 1000, counters: {}, entries: [['email']] },
+    ];
     writeFirstFormat(path, 'pass-1', { v: 1, mappings: list });
     const logs = [];
     const reg = registry(path, { logs });
@@ -193,7 +238,10 @@ describe('encrypted store', () => {
     vault.read = (opts) => (denied ? { kind: 'unavailable', code: 'EACCES' } : read(opts));
     const logs = [];
     const reg = registry(path, { vault, logs, retryMs: 20 });
-    assert.throws(() => reg.create(), { status: 503, message: /could not be read yet \(EACCES: no permission in the data folder\)/ });
+    assert.throws(() => reg.create(), {
+      status: 503,
+      message: /could not be read yet \(EACCES: no permission in the data folder\)/,
+    });
     assert.throws(() => reg.get(m.id), { status: 503 });
     assert.match(reg.problem(), /EACCES/);
     await sleep(60);
@@ -220,7 +268,8 @@ describe('encrypted store', () => {
     };
     assert.throws(() => addOne(reg, 'lost@example.com'), {
       status: 500,
-      message: 'could not save the mapping store (ENOSPC: the disk is full), so nothing was masked; restoring still works',
+      message:
+        'could not save the mapping store (ENOSPC: the disk is full), so nothing was masked; restoring still works',
     });
     clock += 10 * 60_000; // a restore whose last use is due to be saved still does not fail
     for (let i = 0; i < 3; i++) {
@@ -245,7 +294,12 @@ describe('encrypted store', () => {
     const path = join(blocker, 'mappings.enc');
     const logs = [];
     const reg = registry(path, { logs });
-    assert.ok(logs.includes('mapping store cannot be written (ENOTDIR: a file stands where the data folder should be): masks are refused until it can be, restoring keeps working'), logs.join('\n'));
+    assert.ok(
+      logs.includes(
+        'mapping store cannot be written (ENOTDIR: a file stands where the data folder should be): masks are refused until it can be, restoring keeps working',
+      ),
+      logs.join('\n'),
+    );
     assert.match(reg.problem(), /ENOTDIR/);
     assert.throws(() => addOne(reg, 'ana@example.com'), { status: 500, message: /ENOTDIR/ });
 
@@ -293,7 +347,11 @@ describe('lifetime and memory', () => {
     reg.commit(big);
     assert.ok(reg.get(big.id));
     assert.ok([...reg.mappings.values()].reduce((sum, m) => sum + m.size, 0) <= 5);
-    assert.ok(logs.filter((l) => l.startsWith('memory cap')).every((l) => /^memory cap reached: dropped \d+ least recently used mappings$/.test(l)));
+    assert.ok(
+      logs
+        .filter((l) => l.startsWith('memory cap'))
+        .every((l) => /^memory cap reached: dropped \d+ least recently used mappings$/.test(l)),
+    );
   });
 
   test('the cap on one mapping counts distinct new values, not occurrences', () => {
@@ -301,10 +359,18 @@ describe('lifetime and memory', () => {
     const m = addOne(reg, 'a@x.org');
     const text = 'a@x.org b@x.org c@x.org d@x.org e@x.org f@x.org ';
     const spans = (values, times = 1) =>
-      values.flatMap((v) => Array.from({ length: times }, () => ({ type: 'email', start: text.indexOf(v), end: text.indexOf(v) + v.length })));
+      values.flatMap((v) =>
+        Array.from({ length: times }, () => ({
+          type: 'email',
+          start: text.indexOf(v),
+          end: text.indexOf(v) + v.length,
+        })),
+      );
     reg.checkRoom(m, spans(['b@x.org'], 1000), text);
     reg.checkRoom(m, spans(['a@x.org', 'b@x.org', 'c@x.org', 'd@x.org', 'e@x.org'], 3), text);
-    assert.throws(() => reg.checkRoom(m, spans(['b@x.org', 'c@x.org', 'd@x.org', 'e@x.org', 'f@x.org']), text), { status: 507 });
+    assert.throws(() => reg.checkRoom(m, spans(['b@x.org', 'c@x.org', 'd@x.org', 'e@x.org', 'f@x.org']), text), {
+      status: 507,
+    });
   });
 
   test('a mapping keeps none of the texts its values came from', () => {
@@ -321,13 +387,28 @@ describe('lifetime and memory', () => {
     // Tokens, surrogates, a linked shorter name and a pasted token shape, each long enough to
     // be cut from its text as a view, out of a text of 8 MB.
     const maskOne = (round, surname) => {
-      const values = [[`⟦CREDIT_CARD_${7000 + round}⟧`, null], [`averyverylongaddress${round}@example.com`, 'email'], [`Bartholomew ${surname}`, 'person'], [`Mr ${surname}`, 'person'], [`unusually.long.handle${round}`, 'username']];
+      const values = [
+        [`⟦CREDIT_CARD_${7000 + round}⟧`, null],
+        [`averyverylongaddress${round}@example.com`, 'email'],
+        [`Bartholomew ${surname}`, 'person'],
+        [`Mr ${surname}`, 'person'],
+        [`unusually.long.handle${round}`, 'username'],
+      ];
       const text = `${'ŝ'.repeat(4 << 20)} ${values.map(([v]) => v).join(' and ')}.`;
-      const found = values.filter(([, type]) => type).map(([v, type]) => ({ start: text.indexOf(v), end: text.indexOf(v) + v.length, type }));
-      return maskText({ text, found, mapping, policy, surrogates: engine.surrogates, rules }).text.match(/⟦PERSON_\d+⟧/g).length;
+      const found = values
+        .filter(([, type]) => type)
+        .map(([v, type]) => ({ start: text.indexOf(v), end: text.indexOf(v) + v.length, type }));
+      return maskText({ text, found, mapping, policy, surrogates: engine.surrogates, rules }).text.match(
+        /⟦PERSON_\d+⟧/g,
+      ).length;
     };
     const before = heapUsed();
-    for (const [round, surname] of ['Vandersteenhoven', 'Oosterhuizenberg', 'Wolfeschlegelstein', 'Featherstonehaugh'].entries()) {
+    for (const [round, surname] of [
+      'Vandersteenhoven',
+      'Oosterhuizenberg',
+      'Wolfeschlegelstein',
+      'Featherstonehaugh',
+    ].entries()) {
       assert.equal(maskOne(round, surname), 2);
     }
     assert.equal(mapping.aliases.length, 4);

@@ -115,18 +115,22 @@ int pages(const fs::path& out_path, const fs::path& dir, const std::string& func
         src << "const char file_" << i << "[] =\n    ";
         write_bytes(src, packed);
         src << ";\n\n";
-        rows.push_back("    {" + c_literal(key) + ", {file_" + std::to_string(i) + ", " + std::to_string(packed.size()) +
-                       "}, " + std::to_string(data.size()) + "},\n");
+        rows.push_back("    {" + c_literal(key) + ", {file_" + std::to_string(i) + ", " +
+                       std::to_string(packed.size()) + "}, " + std::to_string(data.size()) + "},\n");
     }
-    if (main_hash.empty() || about_hash.empty())
-        die("the pages folder " + dir.string() + " lacks main.js or about.js");
+    if (main_hash.empty() || about_hash.empty()) die("the pages folder " + dir.string() + " lacks main.js or about.js");
     src << "const EmbeddedFile files[] = {\n";
     for (const auto& row : rows) src << row;
     // Declared first, for an accessor that page_table.hpp does not name.
     src << "};\n\n}  // namespace\n\n"
-           "const PageTable& " << function << "();\n\n"
-           "const PageTable& " << function << "() {\n"
-           "    static const PageTable table{files, {" << c_literal(main_hash) << ", " << c_literal(about_hash)
+           "const PageTable& "
+        << function
+        << "();\n\n"
+           "const PageTable& "
+        << function
+        << "() {\n"
+           "    static const PageTable table{files, {"
+        << c_literal(main_hash) << ", " << c_literal(about_hash)
         << "}};\n    return table;\n}\n\n}  // namespace oskra\n";
     write_if_changed(out_path, src.str());
     return 0;
@@ -144,8 +148,8 @@ int blobs(const fs::path& out_path, int count, char** specs) {
         std::string data = read_file(spec.substr(eq + 1));
         src << "    static const char blob_" << i << "[] =\n        ";
         write_bytes(src, data);
-        src << ";\n    if (name == " << c_literal(spec.substr(0, eq)) << ") return {blob_" << i << ", "
-            << data.size() << "};\n";
+        src << ";\n    if (name == " << c_literal(spec.substr(0, eq)) << ") return {blob_" << i << ", " << data.size()
+            << "};\n";
     }
     src << "    return {};\n}\n\n}  // namespace oskra\n";
     write_if_changed(out_path, src.str());
@@ -155,7 +159,8 @@ int blobs(const fs::path& out_path, int count, char** specs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 4 && std::string(argv[1]) == "pages") return pages(argv[2], argv[3], argc >= 5 ? argv[4] : "embedded_pages");
+    if (argc >= 4 && std::string(argv[1]) == "pages")
+        return pages(argv[2], argv[3], argc >= 5 ? argv[4] : "embedded_pages");
     if (argc >= 3 && std::string(argv[1]) == "blobs") return blobs(argv[2], argc - 3, argv + 3);
     die("usage: embed_files pages <out.cpp> <dir> [function] | blobs <out.cpp> <name=file>...");
 }

@@ -6,7 +6,11 @@ const $ = (id) => document.getElementById(id);
 
 function applyTheme() {
   let stored = null;
-  try { stored = window.localStorage.getItem("oskra.theme"); } catch { /* follow the system */ }
+  try {
+    stored = window.localStorage.getItem("oskra.theme");
+  } catch {
+    /* follow the system */
+  }
   const pin = themePin(stored);
   if (pin) document.documentElement.setAttribute("data-theme", pin);
   else document.documentElement.removeAttribute("data-theme");
@@ -24,12 +28,20 @@ function paintToken(label, token) {
 
 async function paintFacts(bridge) {
   bridge.app.version().then(
-    (v) => { $("aboutVersion").textContent = String(v); },
-    () => { $("aboutVersion").textContent = "unknown"; },
+    (v) => {
+      $("aboutVersion").textContent = String(v);
+    },
+    () => {
+      $("aboutVersion").textContent = "unknown";
+    },
   );
   bridge.invoke("status").then(
-    (r) => { $("aboutEngine").textContent = aboutEngineText(r && typeof r === "object" ? r : {}); },
-    () => { $("aboutEngine").textContent = aboutEngineText(null); },
+    (r) => {
+      $("aboutEngine").textContent = aboutEngineText(r && typeof r === "object" ? r : {});
+    },
+    () => {
+      $("aboutEngine").textContent = aboutEngineText(null);
+    },
   );
 }
 
@@ -45,11 +57,16 @@ function startDemo() {
     line.classList.remove("playing");
     void line.offsetWidth;
     line.classList.add("playing");
-    toks.forEach((t, i) => setTimeout(() => {
-      const label = t.querySelector(".tok-t");
-      if (masked) paintToken(label, t.dataset.token);
-      else label.replaceChildren(t.dataset.plain);
-    }, i * 130 + 310));
+    toks.forEach((t, i) =>
+      setTimeout(
+        () => {
+          const label = t.querySelector(".tok-t");
+          if (masked) paintToken(label, t.dataset.token);
+          else label.replaceChildren(t.dataset.plain);
+        },
+        i * 130 + 310,
+      ),
+    );
   };
   setTimeout(flip, 900);
   setInterval(flip, 5200);
@@ -65,7 +82,11 @@ function wireLinks(bridge) {
 }
 
 async function fit(bridge) {
-  try { await document.fonts.ready; } catch { /* measure with what is there */ }
+  try {
+    await document.fonts.ready;
+  } catch {
+    /* measure with what is there */
+  }
   const about = document.querySelector(".about");
   const size = () => {
     const hgt = Math.ceil(about.getBoundingClientRect().height);
@@ -88,7 +109,9 @@ function wireDrag(bridge) {
 
 applyTheme();
 // A pin chosen in the main window while this one is open applies here at once.
-window.addEventListener("storage", (e) => { if (e.key === "oskra.theme" || e.key === null) applyTheme(); });
+window.addEventListener("storage", (e) => {
+  if (e.key === "oskra.theme" || e.key === null) applyTheme();
+});
 const bridge = window.oskra;
 if (bridge) {
   paintFacts(bridge);

@@ -5,7 +5,16 @@ import { bridge, invoke } from "./bridge.js";
 import { hooks } from "./state.js";
 import { setStatus } from "./frame.js";
 import {
-  censorParts, countText, credLabel, defaultTargets, rotateUrlFor, scanRequest, sourceStateWord, sourceTitles, targetOn, timeAgo,
+  censorParts,
+  countText,
+  credLabel,
+  defaultTargets,
+  rotateUrlFor,
+  scanRequest,
+  sourceStateWord,
+  sourceTitles,
+  targetOn,
+  timeAgo,
 } from "./logic/audit.js";
 
 const POLL_MS = 700;
@@ -59,16 +68,34 @@ function renderSources() {
   const list = $("auditSources");
   list.replaceChildren(...A.modules.map(sourceRow));
   const chosen = moduleById(A.selected);
-  $("scanHint").textContent = chosen ? `Scanning ${String(chosen.title ?? chosen.id).toLowerCase()}.` : "Pick a source to scan.";
+  $("scanHint").textContent = chosen
+    ? `Scanning ${String(chosen.title ?? chosen.id).toLowerCase()}.`
+    : "Pick a source to scan.";
   $("startScan").disabled = !chosen;
 }
 
 function sourceRow(m) {
   const selected = m.id === A.selected;
   const absent = !m.present;
-  const cls = ["source", absent && "is-absent", selected && "is-selected", !selected && A.selected && "is-dim"].filter(Boolean).join(" ");
-  const row = h("div", { class: cls, role: "radio", "aria-checked": selected ? "true" : "false", "aria-disabled": absent ? "true" : null, tabindex: absent ? null : "0", "data-id": m.id },
-    h("div", { class: "source-head" }, h("span", { class: "source-title", text: String(m.title ?? m.id) }), h("span", { class: "source-state", text: sourceStateWord(m) })),
+  const cls = ["source", absent && "is-absent", selected && "is-selected", !selected && A.selected && "is-dim"]
+    .filter(Boolean)
+    .join(" ");
+  const row = h(
+    "div",
+    {
+      class: cls,
+      role: "radio",
+      "aria-checked": selected ? "true" : "false",
+      "aria-disabled": absent ? "true" : null,
+      tabindex: absent ? null : "0",
+      "data-id": m.id,
+    },
+    h(
+      "div",
+      { class: "source-head" },
+      h("span", { class: "source-title", text: String(m.title ?? m.id) }),
+      h("span", { class: "source-state", text: sourceStateWord(m) }),
+    ),
     h("p", { class: "source-desc", text: String(m.description ?? "") }),
   );
   if (selected) {
@@ -76,13 +103,24 @@ function sourceRow(m) {
     const chips = (m.targets ?? []).map((t) => {
       const label = t.count ? `${t.label} · ${t.count}` : String(t.label);
       const on = targetOn(t, chosen);
-      const chip = h("button", { type: "button", class: on ? "chip is-on" : "chip", "aria-pressed": on ? "true" : "false", text: label });
-      chip.addEventListener("click", (e) => { e.stopPropagation(); toggleTarget(m, t.id); });
+      const chip = h("button", {
+        type: "button",
+        class: on ? "chip is-on" : "chip",
+        "aria-pressed": on ? "true" : "false",
+        text: label,
+      });
+      chip.addEventListener("click", (e) => {
+        e.stopPropagation();
+        toggleTarget(m, t.id);
+      });
       return chip;
     });
     if (m.acceptsFolders) {
       const add = h("button", { type: "button", class: "chip chip-add", text: "+ Folder…" });
-      add.addEventListener("click", (e) => { e.stopPropagation(); addFolder(m); });
+      add.addEventListener("click", (e) => {
+        e.stopPropagation();
+        addFolder(m);
+      });
       chips.push(add);
     }
     if (chips.length) row.append(h("div", { class: "source-targets" }, ...chips));
@@ -94,7 +132,10 @@ function sourceRow(m) {
   };
   row.addEventListener("click", choose);
   row.addEventListener("keydown", (e) => {
-    if (e.key === " " || e.key === "Enter") { e.preventDefault(); choose(); }
+    if (e.key === " " || e.key === "Enter") {
+      e.preventDefault();
+      choose();
+    }
   });
   return row;
 }
@@ -184,19 +225,38 @@ function renderJobs() {
       }
       pollJobs();
     });
-    rows.push(h("li", { class: "scan-row is-running" },
-      h("span", { class: "scan-what", text: typeof job.step === "string" && job.step ? job.step : "starting…" }),
-      h("span", { class: "scan-alert", text: "scanning…" }), cancel));
+    rows.push(
+      h(
+        "li",
+        { class: "scan-row is-running" },
+        h("span", { class: "scan-what", text: typeof job.step === "string" && job.step ? job.step : "starting…" }),
+        h("span", { class: "scan-alert", text: "scanning…" }),
+        cancel,
+      ),
+    );
   }
   for (const run of A.runs.slice(0, SHOWN_RUNS)) {
     const titles = sourceTitles(run.modules, A.modules);
     const what = `${titles.length ? titles.join(", ") : "scan"} · ${timeAgo(run.scannedAt)}`;
-    const row = h("li", { class: run.id === A.viewingRunId ? "scan-row is-shown" : "scan-row", tabindex: "0", role: "button", "aria-current": run.id === A.viewingRunId ? "true" : null },
+    const row = h(
+      "li",
+      {
+        class: run.id === A.viewingRunId ? "scan-row is-shown" : "scan-row",
+        tabindex: "0",
+        role: "button",
+        "aria-current": run.id === A.viewingRunId ? "true" : null,
+      },
       h("span", { class: "scan-what", text: what }),
-      h("span", { class: "scan-count", text: countText(Number(run.total) || 0, "finding", "findings") }));
+      h("span", { class: "scan-count", text: countText(Number(run.total) || 0, "finding", "findings") }),
+    );
     const open = () => refreshFindings(run.id);
     row.addEventListener("click", open);
-    row.addEventListener("keydown", (e) => { if (e.key === "Enter" || e.key === " ") { e.preventDefault(); open(); } });
+    row.addEventListener("keydown", (e) => {
+      if (e.key === "Enter" || e.key === " ") {
+        e.preventDefault();
+        open();
+      }
+    });
     rows.push(row);
   }
   $("auditScanList").replaceChildren(...rows);
@@ -238,7 +298,9 @@ function renderFindings(state) {
   $("auditSecretCount").textContent = String(state.secretTotal ?? 0);
   $("auditPiiCount").textContent = String(state.piiTotal ?? 0);
   const titles = sourceTitles(state.modules, A.modules);
-  $("auditLastScan").textContent = titles.length ? `${titles.join(", ")} · ${timeAgo(state.scannedAt)}` : `Scanned ${timeAgo(state.scannedAt)}`;
+  $("auditLastScan").textContent = titles.length
+    ? `${titles.join(", ")} · ${timeAgo(state.scannedAt)}`
+    : `Scanned ${timeAgo(state.scannedAt)}`;
   $("auditSecretList").replaceChildren(...secrets.map((g) => groupItem(g, rotated.includes(g.type))));
   $("auditPiiList").replaceChildren(...personal.map((g) => groupItem(g, false)));
   const tools = Array.isArray(state.tools) ? state.tools.length : 0;
@@ -251,7 +313,8 @@ function renderFindings(state) {
 
 function renderChange(state) {
   const line = $("auditChange");
-  const ok = state.previousScannedAt !== undefined && state.previousScannedAt !== null && typeof state.totalDelta === "number";
+  const ok =
+    state.previousScannedAt !== undefined && state.previousScannedAt !== null && typeof state.totalDelta === "number";
   line.hidden = !ok;
   if (!ok) return;
   const d = state.totalDelta;
@@ -285,11 +348,19 @@ function groupItem(g, isRotated) {
       rotate(g.type, item, action);
     });
   } else action = h("span", { class: "group-action muted", text: "personal data" });
-  const head = h("div", { class: "group-head", role: "button", tabindex: "0", "aria-expanded": "false" },
+  const head = h(
+    "div",
+    { class: "group-head", role: "button", tabindex: "0", "aria-expanded": "false" },
     h("span", { class: g.high ? "sev is-high" : "sev", "aria-label": g.high ? "high severity" : null }),
-    label, countEl, delta, action, h("span", { class: "caret", "aria-hidden": "true", text: "▸" }));
+    label,
+    countEl,
+    delta,
+    action,
+    h("span", { class: "caret", "aria-hidden": "true", text: "▸" }),
+  );
   const list = h("ul", { class: "group-locs", hidden: true }, ...locations.slice(0, SHOWN_LOCATIONS).map(locationItem));
-  if (count > locations.length) list.append(h("li", { class: "loc-more", text: `…and ${count - locations.length} more` }));
+  if (count > locations.length)
+    list.append(h("li", { class: "loc-more", text: `…and ${count - locations.length} more` }));
   const item = h("li", { class: isRotated ? "group is-rotated" : "group" }, head, list);
   const toggle = () => {
     const open = list.hidden;
@@ -298,24 +369,43 @@ function groupItem(g, isRotated) {
     head.setAttribute("aria-expanded", open ? "true" : "false");
   };
   head.addEventListener("click", toggle);
-  head.addEventListener("keydown", (e) => { if (e.target === head && (e.key === "Enter" || e.key === " ")) { e.preventDefault(); toggle(); } });
+  head.addEventListener("keydown", (e) => {
+    if (e.target === head && (e.key === "Enter" || e.key === " ")) {
+      e.preventDefault();
+      toggle();
+    }
+  });
   return item;
 }
 
 function locationItem(loc) {
   const src = `${loc?.src ?? ""}${typeof loc?.line === "number" ? `:${loc.line}` : ""}`;
-  return h("li", { class: "loc" }, censored(loc?.preview), h("span", { class: "loc-tool", text: String(loc?.tool ?? "") }), h("span", { class: "loc-src", text: src }));
+  return h(
+    "li",
+    { class: "loc" },
+    censored(loc?.preview),
+    h("span", { class: "loc-tool", text: String(loc?.tool ?? "") }),
+    h("span", { class: "loc-src", text: src }),
+  );
 }
 
 /** The preview with a solid bar where its hidden middle was. */
 function censored(preview) {
   const parts = censorParts(preview);
   if (!parts) return h("code", { class: "loc-preview", text: String(preview ?? "") });
-  return h("code", { class: "loc-preview" }, parts.before, h("span", { class: "censor", "aria-label": "hidden" }), parts.after);
+  return h(
+    "code",
+    { class: "loc-preview" },
+    parts.before,
+    h("span", { class: "censor", "aria-label": "hidden" }),
+    parts.after,
+  );
 }
 
 function rotate(type, item, link) {
-  bridge().openUrl(link.getAttribute("href")).catch(() => {});
+  bridge()
+    .openUrl(link.getAttribute("href"))
+    .catch(() => {});
   const state = A.state;
   if (!state || item.classList.contains("is-rotated")) return;
   item.classList.add("is-rotated");
@@ -349,15 +439,19 @@ async function runAuditSanitize(mode) {
     return;
   }
   const total = (Array.isArray(reply) ? reply : []).reduce((n, r) => n + (Number(r?.masked) || 0), 0);
-  note.textContent = mode === "copy"
-    ? `Masked ${total} item(s) into .masked copies alongside the originals.`
-    : `Masked ${total} item(s) in place; originals backed up to .oskra-bak.`;
+  note.textContent =
+    mode === "copy"
+      ? `Masked ${total} item(s) into .masked copies alongside the originals.`
+      : `Masked ${total} item(s) in place; originals backed up to .oskra-bak.`;
 }
 
 async function redactInPlace() {
   let yes = false;
   try {
-    yes = await bridge().dialog.confirm("Rewrite the original files in place? Each is backed up to a .oskra-bak file first.", { title: "Redact in place", kind: "warning" });
+    yes = await bridge().dialog.confirm(
+      "Rewrite the original files in place? Each is backed up to a .oskra-bak file first.",
+      { title: "Redact in place", kind: "warning" },
+    );
   } catch {
     yes = false;
   }
@@ -377,11 +471,19 @@ async function openAuditTab() {
 function wireAudit() {
   $("auditNew").addEventListener("click", openSheet);
   $("scanSheetClose").addEventListener("click", closeSheet);
-  $("scanSheet").addEventListener("click", (e) => { if (e.target === $("scanSheet")) closeSheet(); });
-  document.addEventListener("keydown", (e) => { if (e.key === "Escape" && !$("scanSheet").hidden) closeSheet(); });
+  $("scanSheet").addEventListener("click", (e) => {
+    if (e.target === $("scanSheet")) closeSheet();
+  });
+  document.addEventListener("keydown", (e) => {
+    if (e.key === "Escape" && !$("scanSheet").hidden) closeSheet();
+  });
   $("startScan").addEventListener("click", startScanJob);
-  wireSegments("segSince", (d) => { A.sinceDays = d.days ? Number(d.days) : null; });
-  wireSegments("segDepth", (d) => { A.tier = d.tier; });
+  wireSegments("segSince", (d) => {
+    A.sinceDays = d.days ? Number(d.days) : null;
+  });
+  wireSegments("segDepth", (d) => {
+    A.tier = d.tier;
+  });
   $("findTabSecrets").addEventListener("click", () => showFindingsTab("secrets"));
   $("findTabPii").addEventListener("click", () => showFindingsTab("pii"));
   $("auditRedactCopies").addEventListener("click", () => runAuditSanitize("copy"));

@@ -29,13 +29,18 @@ const STEPS = [
     title: "Try it on something real-shaped.",
     text: "A Spanish deed with a buyer, a seller, a NIF, an address, an IBAN and contact details. Every value in it is invented.",
     cta: "Load the sample",
-    action: () => { loadIntoField(SAMPLE); setTextMode("mask"); },
+    action: () => {
+      loadIntoField(SAMPLE);
+      setTextMode("mask");
+    },
   },
   {
     title: "Anonymize it.",
     text: "Each identifier gets a bar drawn over it and comes back as a token. What was taken lands in the mapping on the right.",
     cta: "Anonymize",
-    action: () => { runText(); },
+    action: () => {
+      runText();
+    },
   },
   {
     title: "That is what you paste into the model.",
@@ -43,7 +48,9 @@ const STEPS = [
     cta: "Copy, and show me a reply",
     action: () => {
       const masked = resultText();
-      bridge().clipboard.writeText(masked).catch(() => {});
+      bridge()
+        .clipboard.writeText(masked)
+        .catch(() => {});
       loadIntoField(buildExampleReply(masked));
       setTextMode("unmask");
     },
@@ -52,7 +59,9 @@ const STEPS = [
     title: "An example reply, written for this walkthrough.",
     text: "Oskra makes no network calls, so it did not send anything to a model. This stands in for the answer one would give, carrying the same tokens back. Restore it.",
     cta: "De-anonymize",
-    action: () => { runText(); },
+    action: () => {
+      runText();
+    },
   },
   {
     title: "The names came back, and the answer still works.",

@@ -81,7 +81,10 @@ async function togglePlugin() {
   try {
     renderAgent(await invoke("set_agent_plugin", { install }));
     record({ op: "settingChange", setting: "agentPlugin", value: String(install) });
-    setStatus(install ? "Installed. Restart Claude Code, or run /reload-plugins." : "Removed from Claude Code.", "success");
+    setStatus(
+      install ? "Installed. Restart Claude Code, or run /reload-plugins." : "Removed from Claude Code.",
+      "success",
+    );
   } catch (e) {
     setStatus(`Couldn't ${install ? "install" : "remove"}: ${e}`, "error");
     loadAgent();
@@ -99,10 +102,13 @@ function wireIgnoreBox() {
 }
 
 export function loadPairing() {
-  return invoke("get_pairing").then((r) => {
-    if (typeof r?.url === "string" && r.url) $("pairUrl").textContent = r.url;
-    if (typeof r?.token === "string") pairToken = r.token;
-  }, () => {});
+  return invoke("get_pairing").then(
+    (r) => {
+      if (typeof r?.url === "string" && r.url) $("pairUrl").textContent = r.url;
+      if (typeof r?.token === "string") pairToken = r.token;
+    },
+    () => {},
+  );
 }
 
 let tokenShown = false;
@@ -135,12 +141,18 @@ export function wireConnectGroup() {
   onChoice($("agentGuardSeg"), "data-value", (guard) => setAgentOption("promptGuard", guard));
   wireIgnoreBox();
   $("agentPluginBtn").addEventListener("click", togglePlugin);
-  $("copyAgentJson").addEventListener("click", () => { if (agent.json) copyToClipboard(agent.json, "JSON config"); });
-  $("copyAgentToml").addEventListener("click", () => { if (agent.toml) copyToClipboard(agent.toml, "TOML config"); });
+  $("copyAgentJson").addEventListener("click", () => {
+    if (agent.json) copyToClipboard(agent.json, "JSON config");
+  });
+  $("copyAgentToml").addEventListener("click", () => {
+    if (agent.toml) copyToClipboard(agent.toml, "TOML config");
+  });
   $("copyPairUrl").addEventListener("click", () => {
     const url = $("pairUrl").textContent;
     if (url && url !== "—") copyToClipboard(url, "URL");
   });
-  $("copyPairToken").addEventListener("click", () => { if (pairToken) copyToClipboard(pairToken, "Token"); });
+  $("copyPairToken").addEventListener("click", () => {
+    if (pairToken) copyToClipboard(pairToken, "Token");
+  });
   $("revealPairToken").addEventListener("click", toggleToken);
 }

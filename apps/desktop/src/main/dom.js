@@ -59,13 +59,25 @@ export function prefersReducedMotion() {
 }
 
 export function storageGet(key) {
-  try { return window.localStorage.getItem(key); } catch { return null; }
+  try {
+    return window.localStorage.getItem(key);
+  } catch {
+    return null;
+  }
 }
 
 export function storageSet(key, value) {
-  try { window.localStorage.setItem(key, value); } catch { /* storage unavailable: keep going in memory */ }
+  try {
+    window.localStorage.setItem(key, value);
+  } catch {
+    /* storage unavailable: keep going in memory */
+  }
 }
 
 export function storageRemove(key) {
-  try { window.localStorage.removeItem(key); } catch { /* nothing stored then */ }
+  try {
+    window.localStorage.removeItem(key);
+  } catch {
+    /* nothing stored then */
+  }
 }

@@ -67,9 +67,14 @@ function paintNote(blocked) {
     "Permanent redaction destroys what it covers and can't be re-run, so it only runs on the strongest engine. Standard matches patterns only, and High was measured missing a person's name on a real registration document. ",
   );
   if (F.fullReady) {
-    note.append(h("button", { type: "button", class: "link-btn", "data-level": "maximum", text: "Switch to Maximum" }), " to enable it.");
+    note.append(
+      h("button", { type: "button", class: "link-btn", "data-level": "maximum", text: "Switch to Maximum" }),
+      " to enable it.",
+    );
   } else {
-    note.append("Maximum needs the full detection model, which isn't installed yet. Add it in Settings → Detection to enable this.");
+    note.append(
+      "Maximum needs the full detection model, which isn't installed yet. Add it in Settings → Detection to enable this.",
+    );
   }
 }
 
@@ -104,9 +109,17 @@ async function switchIntensity(level) {
 
 // Rows: newest first, a spinner while working, then a check or an alert in front.
 function addFileRow(name) {
-  const row = h("li", { class: "file-row is-working" },
+  const row = h(
+    "li",
+    { class: "file-row is-working" },
     h("span", { class: "spinner", "aria-hidden": "true" }),
-    h("div", { class: "file-main" }, h("span", { class: "file-name", text: name }), h("span", { class: "file-line", text: "working…" })));
+    h(
+      "div",
+      { class: "file-main" },
+      h("span", { class: "file-name", text: name }),
+      h("span", { class: "file-line", text: "working…" }),
+    ),
+  );
   $("fileList").prepend(row);
   return row;
 }
@@ -124,7 +137,11 @@ const rowError = (row, text) => settleRow(row, "is-error", "i-alert", text);
 
 function addOcrRetry(row, path) {
   if (row.querySelector(".ocr-retry")) return;
-  const btn = h("button", { type: "button", class: "btn btn-ghost btn-sm ocr-retry", text: "Text garbled? Redo with OCR" });
+  const btn = h("button", {
+    type: "button",
+    class: "btn btn-ghost btn-sm ocr-retry",
+    text: "Text garbled? Redo with OCR",
+  });
   btn.addEventListener("click", () => {
     btn.remove();
     anonymizePath(path, true);
@@ -177,7 +194,10 @@ async function restorePath(path) {
       setStatus(`Restored ${name}.`, "success");
     } else {
       rowError(row, `${written ? `${written} · ` : ""}${left} not restored`);
-      setStatus(`Restored ${name} in part: ${unrestoredPhrase(left)} not recognised by this session's mapping and left as written. Check the copy before using it.`, "error");
+      setStatus(
+        `Restored ${name} in part: ${unrestoredPhrase(left)} not recognised by this session's mapping and left as written. Check the copy before using it.`,
+        "error",
+      );
     }
     record({ op: "unmaskFile", ext, ok: true, ms: elapsed(t0) }, { op: "unmaskFile", filename: name, output: r?.text });
   } catch (e) {
@@ -199,10 +219,11 @@ async function burnPath(path) {
   const name = baseName(path);
   const ext = extOf(path);
   const isPdf = /\.pdf$/i.test(path);
-  const text = `Burn the detected identifiers into a new copy of ${name}?\n\n`
-    + (isPdf ? "" : "The image is read with OCR, then the matching pixels are painted over. ")
-    + "The text under each bar is destroyed. This cannot be undone and produces no mapping. "
-    + "Your original file is left untouched.";
+  const text =
+    `Burn the detected identifiers into a new copy of ${name}?\n\n` +
+    (isPdf ? "" : "The image is read with OCR, then the matching pixels are painted over. ") +
+    "The text under each bar is destroyed. This cannot be undone and produces no mapping. " +
+    "Your original file is left untouched.";
   let yes = false;
   try {
     yes = await bridge().dialog.confirm(text, { title: "Redact permanently", kind: "warning" });
@@ -286,5 +307,7 @@ export function wireFilesPanel() {
   hooks.filesMode = fileMode;
   hooks.handlePath = handlePath;
   hooks.setDropHover = (on) => $("dropZone").classList.toggle("is-hover", on && !(F.mode === "burn" && burnBlocked()));
-  hooks.paintFilesMapState = (text) => { $("filesMapState").textContent = text; };
+  hooks.paintFilesMapState = (text) => {
+    $("filesMapState").textContent = text;
+  };
 }

@@ -78,11 +78,15 @@ export function wireHeaderDrag() {
   const header = $("header");
   header.addEventListener("mousedown", (e) => {
     if (e.button !== 0 || e.detail > 1 || e.target.closest(CONTROL)) return;
-    bridge().window.startDragging().catch(() => {});
+    bridge()
+      .window.startDragging()
+      .catch(() => {});
   });
   header.addEventListener("dblclick", (e) => {
     if (e.target.closest(CONTROL)) return;
-    bridge().window.toggleMaximize().catch(() => {});
+    bridge()
+      .window.toggleMaximize()
+      .catch(() => {});
   });
 }
 

@@ -4,9 +4,7 @@
 import { storageGet } from "./dom.js";
 import { bridge, invoke } from "./bridge.js";
 import { S, hooks } from "./state.js";
-import {
-  applyStoredTheme, applyPlatformClass, wireTabs, wireHeaderDrag, wireDropVeil, record,
-} from "./frame.js";
+import { applyStoredTheme, applyPlatformClass, wireTabs, wireHeaderDrag, wireDropVeil, record } from "./frame.js";
 import { setMapping, reflectPersist, reflectDev, paintMapState } from "./persist.js";
 import { wireTextPanel, initTextPanel } from "./text.js";
 import { renderLedger } from "./ledger-view.js";

@@ -25,12 +25,25 @@ function entry(row) {
   const n = h("span", { class: "lg-n", text: row.n > 1 ? `×${row.n}` : "" });
   let orig;
   if (row.original !== null && row.original !== "") {
-    orig = h("button", {
-      type: "button", class: "lg-orig", title: "Show the original",
-      "aria-label": `Original for ${row.token}: ${row.original}`, "aria-expanded": "false",
-    }, h("span", { class: "lg-val", text: row.original }), h("span", { class: "lg-bar", "aria-hidden": "true" }));
+    orig = h(
+      "button",
+      {
+        type: "button",
+        class: "lg-orig",
+        title: "Show the original",
+        "aria-label": `Original for ${row.token}: ${row.original}`,
+        "aria-expanded": "false",
+      },
+      h("span", { class: "lg-val", text: row.original }),
+      h("span", { class: "lg-bar", "aria-hidden": "true" }),
+    );
   } else {
-    orig = h("button", { type: "button", class: "lg-orig", disabled: true, text: "original not recoverable from this text" });
+    orig = h("button", {
+      type: "button",
+      class: "lg-orig",
+      disabled: true,
+      text: "original not recoverable from this text",
+    });
   }
   return h("li", {}, tok, n, orig);
 }

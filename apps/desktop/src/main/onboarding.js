@@ -10,7 +10,8 @@ import { refreshStatus } from "./readiness.js";
 import { applyPersist } from "./persist.js";
 import { startCoach } from "./coach.js";
 
-const FULL_READY = "Full model is installed, so names, addresses and organizations are detected too. Paste text or drop a file to anonymize it.";
+const FULL_READY =
+  "Full model is installed, so names, addresses and organizations are detected too. Paste text or drop a file to anonymize it.";
 
 export function gotoStep(n) {
   for (const step of document.querySelectorAll(".onboard-step")) step.hidden = Number(step.dataset.step) !== n;
@@ -18,10 +19,12 @@ export function gotoStep(n) {
 }
 
 export function panels() {
-  return [1, 2].map((k) => {
-    const s = k === 1 ? "" : "2";
-    return { panel: $(`dlPanel${s}`), title: $(`dlTitle${s}`), bar: $(`dlBar${s}`), msg: $(`dlMsg${s}`) };
-  }).filter((p) => p.panel);
+  return [1, 2]
+    .map((k) => {
+      const s = k === 1 ? "" : "2";
+      return { panel: $(`dlPanel${s}`), title: $(`dlTitle${s}`), bar: $(`dlBar${s}`), msg: $(`dlMsg${s}`) };
+    })
+    .filter((p) => p.panel);
 }
 
 // Empty and indeterminate, as every download starts.
@@ -62,7 +65,9 @@ export function cancelDlDismiss() {
 }
 export function dismissDlPanelsSoon() {
   cancelDlDismiss();
-  dismissTimer = setTimeout(() => { for (const p of panels()) p.panel.hidden = true; }, 2600);
+  dismissTimer = setTimeout(() => {
+    for (const p of panels()) p.panel.hidden = true;
+  }, 2600);
 }
 
 export async function startDownload(origin) {
@@ -97,7 +102,14 @@ export async function startDownload(origin) {
     hooks.setDlButtonDisabled(false);
     $("engineFull").classList.remove("is-selected");
     setStatus(`Download failed: ${e}`, "error");
-    record({ op: "modelDownload", phase: "done", origin, ok: false, ms: Math.round(performance.now() - started), error: String(e) });
+    record({
+      op: "modelDownload",
+      phase: "done",
+      origin,
+      ok: false,
+      ms: Math.round(performance.now() - started),
+      error: String(e),
+    });
   } finally {
     S.downloading = false;
     refreshStatus();
@@ -128,11 +140,14 @@ function startDemoLoop() {
     masked = !masked;
     playSweep(line, 120);
     toks.forEach((tok, i) => {
-      setTimeout(() => {
-        const label = tok.querySelector(".tok-t");
-        if (masked) paintToken(label, tok.dataset.token);
-        else label.replaceChildren(tok.dataset.plain);
-      }, i * 120 + 310);
+      setTimeout(
+        () => {
+          const label = tok.querySelector(".tok-t");
+          if (masked) paintToken(label, tok.dataset.token);
+          else label.replaceChildren(tok.dataset.plain);
+        },
+        i * 120 + 310,
+      );
     });
   }, 5200);
 }
@@ -143,7 +158,8 @@ export function wireOnboarding() {
   }
   $("engineLite").addEventListener("click", () => {
     S.onboardEngine = "lite";
-    $("readyLede").textContent = "Running in Lite mode. Regex rules catch emails, phones and ID numbers. You can download the full AI model later from Settings.";
+    $("readyLede").textContent =
+      "Running in Lite mode. Regex rules catch emails, phones and ID numbers. You can download the full AI model later from Settings.";
     gotoStep(2);
   });
   $("engineFull").addEventListener("click", () => {
@@ -154,7 +170,8 @@ export function wireOnboarding() {
       return;
     }
     $("engineFull").classList.add("is-selected");
-    $("readyLede").textContent = "The full models are downloading in the background. Oskra already masks emails, phones and ID numbers, and starts catching names and addresses as soon as the download finishes.";
+    $("readyLede").textContent =
+      "The full models are downloading in the background. Oskra already masks emails, phones and ID numbers, and starts catching names and addresses as soon as the download finishes.";
     gotoStep(2);
     startDownload("onboard");
   });

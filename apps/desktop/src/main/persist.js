@@ -7,7 +7,9 @@ import { mapStateTexts } from "./logic/labels.js";
 import { record, setStatus, reflectDevBanner } from "./frame.js";
 
 let onModeRepaint = () => {};
-export function setModeRepaint(fn) { onModeRepaint = fn; }
+export function setModeRepaint(fn) {
+  onModeRepaint = fn;
+}
 
 export function setMapping(id) {
   S.mappingId = typeof id === "string" && id !== "" ? id : null;
@@ -42,9 +44,12 @@ export async function applyPersist(enabled) {
     S.persistMappings = enabled;
     setMapping(enabled ? S.mappingId : null);
     reflectPersist();
-    setStatus(enabled
-      ? "Mappings will be remembered across sessions (encrypted on this device)."
-      : "Mappings are now memory-only. Gone when you quit.", "success");
+    setStatus(
+      enabled
+        ? "Mappings will be remembered across sessions (encrypted on this device)."
+        : "Mappings are now memory-only. Gone when you quit.",
+      "success",
+    );
     record({ op: "settingChange", setting: "persist", value: enabled });
   } catch (e) {
     S.persistMappings = false;

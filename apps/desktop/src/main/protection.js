@@ -6,7 +6,13 @@ import { hooks } from "./state.js";
 import { record, setStatus } from "./frame.js";
 import { copyToClipboard } from "./connect.js";
 import {
-  summaryParts, weekLine, provenanceLine, rankedTypes, barPercent, typeLabel, selfTestLine,
+  summaryParts,
+  weekLine,
+  provenanceLine,
+  rankedTypes,
+  barPercent,
+  typeLabel,
+  selfTestLine,
 } from "./logic/protection.js";
 
 const VERIFY_CMD = "lsof -i -P | grep -i oskra";
@@ -17,17 +23,30 @@ function paintBars(byType) {
   const ranked = rankedTypes(byType);
   const largest = ranked.length ? ranked[0][1] : 0;
   const bars = $("protBars");
-  bars.replaceChildren(...ranked.map(([type, n]) => h("div", { class: "prot-bar" },
-    h("span", { class: "prot-bar-label", text: typeLabel(type), title: typeLabel(type) }),
-    h("span", { class: "prot-bar-track" }, h("span", { class: "prot-bar-fill", style: `width:${barPercent(n, largest)}%` })),
-    h("span", { class: "prot-bar-n", text: String(n) }))));
+  bars.replaceChildren(
+    ...ranked.map(([type, n]) =>
+      h(
+        "div",
+        { class: "prot-bar" },
+        h("span", { class: "prot-bar-label", text: typeLabel(type), title: typeLabel(type) }),
+        h(
+          "span",
+          { class: "prot-bar-track" },
+          h("span", { class: "prot-bar-fill", style: `width:${barPercent(n, largest)}%` }),
+        ),
+        h("span", { class: "prot-bar-n", text: String(n) }),
+      ),
+    ),
+  );
   bars.hidden = ranked.length === 0;
 }
 
 export function paintProtection(stats) {
   const s = stats && typeof stats === "object" ? stats : {};
   lastStats = stats;
-  $("protSummary").replaceChildren(...summaryParts(s).map((p) => (typeof p === "string" ? p : h("b", { text: p.bold }))));
+  $("protSummary").replaceChildren(
+    ...summaryParts(s).map((p) => (typeof p === "string" ? p : h("b", { text: p.bold }))),
+  );
   const some = typeof s.total === "number" && s.total > 0;
   $("protWeek").textContent = some ? weekLine(s) : "";
   paintBars(some ? s.byType : null);
@@ -44,7 +63,7 @@ async function exportReceipt() {
   try {
     const dest = await pickFolder("Choose a folder for the protection receipt");
     if (!dest) return;
-    const stats = lastStats ?? await invoke("protection_stats");
+    const stats = lastStats ?? (await invoke("protection_stats"));
     const r = await invoke("export_receipt", { dest, stats });
     setStatus(`Receipt written to ${r?.dir}/${r?.file}`, "success");
     record({ op: "exportReceipt", ok: true });
@@ -56,8 +75,13 @@ async function exportReceipt() {
 export function paintOfflineFacts() {
   // Only the address: the token that comes with it belongs behind the pairing card's Show button.
   return invoke("get_pairing").then(
-    (r) => { $("factService").textContent = `${r?.url} (loopback only)`; },
-    () => { $("factService").textContent = "not started yet"; });
+    (r) => {
+      $("factService").textContent = `${r?.url} (loopback only)`;
+    },
+    () => {
+      $("factService").textContent = "not started yet";
+    },
+  );
 }
 
 function showSelfTest(text, error) {

@@ -8,13 +8,13 @@ import { h } from "./dom.js";
 import { splitTokens } from "./logic/tokens.js";
 import { tokenElement } from "./sweep.js";
 
-const BLOCK = 2048;   // characters per block, cut at the next line end
+const BLOCK = 2048; // characters per block, cut at the next line end
 const AT_ONCE = 8192; // a text up to this long is styled whole, at once
 // Of a longer text, the characters styled at once, about a screenful; later
 // blocks wait until seen. The first frame of a long result costs what these
 // tokens cost to lay out.
 const EAGER = 2048;
-const COLUMNS = 80;   // the field's measure, to estimate a block's height before layout
+const COLUMNS = 80; // the field's measure, to estimate a block's height before layout
 
 let watcher = null;
 
@@ -89,13 +89,16 @@ export function fillResult(pane, text, bars) {
   }
   pane.replaceChildren(frag);
   if (late.length && typeof IntersectionObserver === "function") {
-    watcher = new IntersectionObserver((seen) => {
-      for (const entry of seen) {
-        if (!entry.isIntersecting) continue;
-        watcher.unobserve(entry.target);
-        style(entry.target, entry.target.textContent, 0);
-      }
-    }, { root: pane, rootMargin: "100% 0px" });
+    watcher = new IntersectionObserver(
+      (seen) => {
+        for (const entry of seen) {
+          if (!entry.isIntersecting) continue;
+          watcher.unobserve(entry.target);
+          style(entry.target, entry.target.textContent, 0);
+        }
+      },
+      { root: pane, rootMargin: "100% 0px" },
+    );
     for (const el of late) watcher.observe(el);
   }
   return tokens;

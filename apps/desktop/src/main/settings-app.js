@@ -33,9 +33,12 @@ async function choosePresence(choice) {
     await invoke("set_menubar_only", { enabled });
     S.menubarOnly = enabled;
     renderPresence();
-    setStatus(enabled
-      ? "Oskra now lives in the menu bar only. Click the menu bar icon to open it."
-      : "Oskra shows in the Dock and the menu bar.", "success");
+    setStatus(
+      enabled
+        ? "Oskra now lives in the menu bar only. Click the menu bar icon to open it."
+        : "Oskra shows in the Dock and the menu bar.",
+      "success",
+    );
     record({ op: "settingChange", setting: "menubarOnly", value: enabled });
   } catch (e) {
     setStatus(`Couldn't change where Oskra lives: ${e}`, "error");

@@ -18,20 +18,33 @@ export async function setPseudo(enabled) {
   // A carried mapping keeps each entity in the form it first got, so the new
   // policy only shows with a fresh mapping.
   await clearMapping();
-  setStatus(enabled
-    ? "Surrogates on. PII becomes realistic fake values. Remember to de-anonymize before sharing."
-    : "Surrogates off. PII is masked as opaque tokens.", "success");
+  setStatus(
+    enabled
+      ? "Surrogates on. PII becomes realistic fake values. Remember to de-anonymize before sharing."
+      : "Surrogates off. PII is masked as opaque tokens.",
+    "success",
+  );
   record({ op: "settingChange", setting: "pseudoMode", value: enabled });
 }
 
 export function wireDataGroup() {
-  hooks.reflectPersistSwitch = (on) => { $("persistToggle").checked = on; };
-  hooks.paintSettingsMapState = (text) => { $("mapState").textContent = text; };
+  hooks.reflectPersistSwitch = (on) => {
+    $("persistToggle").checked = on;
+  };
+  hooks.paintSettingsMapState = (text) => {
+    $("mapState").textContent = text;
+  };
   $("persistToggle").addEventListener("change", (e) => applyPersist(e.target.checked));
   $("settingsForget").addEventListener("click", () => clearMapping());
   const comparison = buildSurrogateComparison();
   comparison.classList.add("setting-extra");
   $("surrogateCmpSlot").replaceWith(comparison);
-  guardSwitch({ toggle: $("personToggle"), card: $("ppConfirm"), cancel: $("ppCancel"), enable: $("ppEnable"), apply: setPseudo });
+  guardSwitch({
+    toggle: $("personToggle"),
+    card: $("ppConfirm"),
+    cancel: $("ppCancel"),
+    enable: $("ppEnable"),
+    apply: setPseudo,
+  });
   reflectPseudo();
 }

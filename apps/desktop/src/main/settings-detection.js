@@ -5,12 +5,28 @@ import { $, h } from "./dom.js";
 import { invoke } from "./bridge.js";
 import { S, hooks } from "./state.js";
 import { record, setStatus } from "./frame.js";
-import { startDownload, cancelDlDismiss, dismissDlPanelsSoon, panels, resetBar, setBar, stopBar } from "./onboarding.js";
+import {
+  startDownload,
+  cancelDlDismiss,
+  dismissDlPanelsSoon,
+  panels,
+  resetBar,
+  setBar,
+  stopBar,
+} from "./onboarding.js";
 import { paintChoice, onChoice } from "./settings.js";
 
 export const AVAILABLE_COUNTRIES = [
-  ["ES", "Spain"], ["US", "United States"], ["GB", "United Kingdom"], ["FR", "France"], ["DE", "Germany"],
-  ["TR", "Türkiye"], ["IT", "Italy"], ["ZA", "South Africa"], ["NG", "Nigeria"], ["KE", "Kenya"],
+  ["ES", "Spain"],
+  ["US", "United States"],
+  ["GB", "United Kingdom"],
+  ["FR", "France"],
+  ["DE", "Germany"],
+  ["TR", "Türkiye"],
+  ["IT", "Italy"],
+  ["ZA", "South Africa"],
+  ["NG", "Nigeria"],
+  ["KE", "Kenya"],
 ];
 
 // `fullReady` of the last settings reply.
@@ -116,11 +132,15 @@ export function addPfModel() {
 }
 
 function intensityHint(requested, effective, pf) {
-  if (requested === "maximum" && !fullReady) return "Maximum needs the full model. Running at High until it's installed.";
+  if (requested === "maximum" && !fullReady)
+    return "Maximum needs the full model. Running at High until it's installed.";
   if (effective !== requested) return `Running at ${effective} (model not ready for ${requested}).`;
-  if (effective === "maximum" && pf) return "Strongest protection, lowest leak. Documents run on the full model, source files on a faster one built for code.";
-  if (effective === "maximum") return "Strongest protection, lowest leak. Everything runs on the full model. Add the source-file model below to speed up code.";
-  if (effective === "high") return "Regex plus on-device AI. Fast, but lighter protection (~1% residual leak, up to 2.6% on Catalan). Choose Maximum for the lowest leak.";
+  if (effective === "maximum" && pf)
+    return "Strongest protection, lowest leak. Documents run on the full model, source files on a faster one built for code.";
+  if (effective === "maximum")
+    return "Strongest protection, lowest leak. Everything runs on the full model. Add the source-file model below to speed up code.";
+  if (effective === "high")
+    return "Regex plus on-device AI. Fast, but lighter protection (~1% residual leak, up to 2.6% on Catalan). Choose Maximum for the lowest leak.";
   return "Pattern rules only (emails, IDs, cards). Instant, no AI, lightest protection.";
 }
 
@@ -158,11 +178,13 @@ export function renderCountries(saved) {
   const list = Array.isArray(saved) ? saved : [];
   const checked = new Set(list.length ? list : AVAILABLE_COUNTRIES.map(([code]) => code));
   const grid = $("countryList");
-  grid.replaceChildren(...AVAILABLE_COUNTRIES.map(([code, name]) => {
-    const box = h("input", { type: "checkbox", value: code });
-    box.checked = checked.has(code);
-    return h("label", { class: "country" }, box, h("span", { text: name }));
-  }));
+  grid.replaceChildren(
+    ...AVAILABLE_COUNTRIES.map(([code, name]) => {
+      const box = h("input", { type: "checkbox", value: code });
+      box.checked = checked.has(code);
+      return h("label", { class: "country" }, box, h("span", { text: name }));
+    }),
+  );
 }
 
 async function countriesChanged() {
@@ -183,7 +205,9 @@ export function wireDetectionGroup() {
   onChoice($("intensitySeg"), "data-level", chooseIntensity);
   $("countryList").addEventListener("change", countriesChanged);
   hooks.renderEngineRow = paintEngine;
-  hooks.setDlButtonDisabled = (disabled) => { $("dl").disabled = disabled; };
+  hooks.setDlButtonDisabled = (disabled) => {
+    $("dl").disabled = disabled;
+  };
   // Every settings reply repaints the intensity (the Files view sends its own too); the
   // countries are painted once, at boot.
   hooks.onSettings = (reply) => {

@@ -11,11 +11,14 @@ const LOG_NOTE = "Logs never contain document text, only counts and shapes.";
 let logPath = "";
 
 export function loadLogPath() {
-  invoke("log_path").then((path) => {
-    if (typeof path !== "string" || !path) return;
-    logPath = path;
-    $("logState").textContent = `${LOG_NOTE} ${path}`;
-  }, () => {});
+  invoke("log_path").then(
+    (path) => {
+      if (typeof path !== "string" || !path) return;
+      logPath = path;
+      $("logState").textContent = `${LOG_NOTE} ${path}`;
+    },
+    () => {},
+  );
 }
 
 async function copyLogPath() {
@@ -35,17 +38,26 @@ async function exportReport() {
     // The default report never holds the trace: it contains the real text the user masked.
     let reply = await invoke("export_report", { dest, includeTraces: false });
     if (reply?.tracePresent === true) {
-      const include = await bridge().dialog.ask(
-        "A developer trace exists on this device. It contains the actual text you anonymized and restored — real personal data.\n\n"
-          + "The report just saved does NOT include it. Add the trace to the export?",
-        { title: "Include the developer trace?", kind: "warning", okLabel: "Include it", cancelLabel: "Leave it out" },
-      ).catch(() => false);
+      const include = await bridge()
+        .dialog.ask(
+          "A developer trace exists on this device. It contains the actual text you anonymized and restored — real personal data.\n\n" +
+            "The report just saved does NOT include it. Add the trace to the export?",
+          {
+            title: "Include the developer trace?",
+            kind: "warning",
+            okLabel: "Include it",
+            cancelLabel: "Leave it out",
+          },
+        )
+        .catch(() => false);
       if (include === true) reply = await invoke("export_report", { dest, includeTraces: true });
     }
     const n = Array.isArray(reply?.files) ? reply.files.length : 0;
     const withTrace = reply?.tracesIncluded === true;
-    setStatus(`Exported ${n} file(s) → ${reply?.dir ?? dest}${withTrace ? " (includes the developer trace — contains real text)" : ""}`,
-      withTrace ? "working" : "success");
+    setStatus(
+      `Exported ${n} file(s) → ${reply?.dir ?? dest}${withTrace ? " (includes the developer trace — contains real text)" : ""}`,
+      withTrace ? "working" : "success",
+    );
   } catch (e) {
     setStatus(`Export failed: ${e}`, "error");
   }
@@ -80,7 +92,11 @@ async function factoryReset() {
   try {
     await invoke("factory_reset", { includeModels });
     // Onboarding completion lives in local storage and only the page can clear it.
-    try { window.localStorage.clear(); } catch { /* nothing stored then */ }
+    try {
+      window.localStorage.clear();
+    } catch {
+      /* nothing stored then */
+    }
     setStatus("Reset complete. Relaunching…", "success");
     await invoke("relaunch_after_update");
   } catch (e) {
@@ -92,7 +108,13 @@ export function wireDiagnosticsGroup() {
   hooks.reflectDevMode = reflectDevControls;
   $("copyLog").addEventListener("click", copyLogPath);
   $("exportReport").addEventListener("click", exportReport);
-  guardSwitch({ toggle: $("devToggle"), card: $("devConfirm"), cancel: $("devCancel"), enable: $("devEnable"), apply: setDev });
+  guardSwitch({
+    toggle: $("devToggle"),
+    card: $("devConfirm"),
+    cancel: $("devCancel"),
+    enable: $("devEnable"),
+    apply: setDev,
+  });
   $("resetBtn").addEventListener("click", () => {
     $("resetModels").checked = false;
     $("resetConfirm").hidden = false;

@@ -7,8 +7,11 @@ export const SWEEP_CAP = 40;
 
 /** Fills el with the token's three pieces: muted brackets around a bold body. */
 export function paintToken(el, token) {
-  el.replaceChildren(h("span", { class: "brk", text: "⟦" }), h("b", { class: "tok-b", text: token.slice(1, -1) }),
-    h("span", { class: "brk", text: "⟧" }));
+  el.replaceChildren(
+    h("span", { class: "brk", text: "⟦" }),
+    h("b", { class: "tok-b", text: token.slice(1, -1) }),
+    h("span", { class: "brk", text: "⟧" }),
+  );
 }
 
 /** A token element: label plus (optionally) its bar. */
@@ -33,6 +36,8 @@ export function playSweep(host, stagger, fresh = false) {
   if (!fresh) void host.offsetWidth; // restart the animation on elements that stay
   host.classList.add("playing");
   clearTimeout(endTimers.get(host));
-  endTimers.set(host, setTimeout(() => host.classList.remove("playing"),
-    SWEEP_MS + Math.min(toks.length, SWEEP_CAP) * stagger + 80));
+  endTimers.set(
+    host,
+    setTimeout(() => host.classList.remove("playing"), SWEEP_MS + Math.min(toks.length, SWEEP_CAP) * stagger + 80),
+  );
 }

@@ -108,7 +108,9 @@ export function renderResult(text, animate) {
 export function runText() {
   const run = doRun().finally(releaseHeldDraft);
   S.currentRun = run;
-  run.finally(() => { if (S.currentRun === run) S.currentRun = null; });
+  run.finally(() => {
+    if (S.currentRun === run) S.currentRun = null;
+  });
   return run;
 }
 
@@ -141,7 +143,12 @@ async function doRun() {
       S.lastAutoSource = out;
       // A long result is painted before its ledger is worked out.
       if (out.length < LARGE_PASTE) setLedger(alignMapping(text, out));
-      else requestAnimationFrame(() => setTimeout(() => { if (S.resultText === out) setLedger(alignMapping(text, out)); }, 0));
+      else
+        requestAnimationFrame(() =>
+          setTimeout(() => {
+            if (S.resultText === out) setLedger(alignMapping(text, out));
+          }, 0),
+        );
       el.counts.textContent = formatCounts(res?.counts);
       requestAnimationFrame(() => setTimeout(() => performance.mark("oskra:masked-painted"), 0));
       coachAdvance("mask");
@@ -149,9 +156,10 @@ async function doRun() {
       paintHint();
       setStatus("Anonymized. Mapping kept in memory for this session.", "success");
       const ms = Math.round(performance.now() - started);
-      record({ op, ok: true, ms, inLen, counts: res?.counts ?? {} },
-        { op, policy: policy(), input: text, output: out, counts: res?.counts ?? {}, spans: res?.spans ?? null })
-        .then(() => hooks.refreshProtection());
+      record(
+        { op, ok: true, ms, inLen, counts: res?.counts ?? {} },
+        { op, policy: policy(), input: text, output: out, counts: res?.counts ?? {}, spans: res?.spans ?? null },
+      ).then(() => hooks.refreshProtection());
     } else {
       const res = await invoke("unmask", { text, mappingId: S.mappingId });
       const out = typeof res?.text === "string" ? res.text : "";
@@ -164,8 +172,7 @@ async function doRun() {
       coachAdvance("unmask");
       if (left === 0) setStatus("Restored to the original.", "success");
       else setStatus(unrestoredMessage(left), "error");
-      record({ op, ok: true, ms: Math.round(performance.now() - started), inLen },
-        { op, input: text, output: out });
+      record({ op, ok: true, ms: Math.round(performance.now() - started), inLen }, { op, input: text, output: out });
     }
     return true;
   } catch (e) {
@@ -204,7 +211,9 @@ function autoRunDue(draft) {
 
 function startAuto(draft) {
   S.lastAutoSource = draft;
-  const run = runText().finally(() => { if (S.autoRun === run) S.autoRun = null; });
+  const run = runText().finally(() => {
+    if (S.autoRun === run) S.autoRun = null;
+  });
   S.autoRun = run;
   return run;
 }
@@ -279,29 +288,54 @@ function caretOffsetAt(x, y) {
   const pane = el.result;
   const box = pane.getBoundingClientRect();
   const cs = getComputedStyle(pane);
-  if (x < box.left + parseFloat(cs.paddingLeft) || x > box.right - parseFloat(cs.paddingRight)
-    || y < box.top + parseFloat(cs.paddingTop) || y > box.bottom - parseFloat(cs.paddingBottom)) return undefined;
+  if (
+    x < box.left + parseFloat(cs.paddingLeft) ||
+    x > box.right - parseFloat(cs.paddingRight) ||
+    y < box.top + parseFloat(cs.paddingTop) ||
+    y > box.bottom - parseFloat(cs.paddingBottom)
+  )
+    return undefined;
   let node = null;
   let off = 0;
   if (document.caretPositionFromPoint) {
     const p = document.caretPositionFromPoint(x, y);
-    if (p) { node = p.offsetNode; off = p.offset; }
+    if (p) {
+      node = p.offsetNode;
+      off = p.offset;
+    }
   } else if (document.caretRangeFromPoint) {
     const r = document.caretRangeFromPoint(x, y);
-    if (r) { node = r.startContainer; off = r.startOffset; }
+    if (r) {
+      node = r.startContainer;
+      off = r.startOffset;
+    }
   }
   if (!node || !pane.contains(node)) return undefined;
   const range = document.createRange();
   range.setStart(pane, 0);
-  try { range.setEnd(node, off); } catch { return undefined; }
+  try {
+    range.setEnd(node, off);
+  } catch {
+    return undefined;
+  }
   return range.toString().length;
 }
 
 export function wireTextPanel() {
   Object.assign(el, {
-    panel: $("panel-text"), input: $("input"), result: $("result"), run: $("runBtn"), runLabel: $("runLabel"),
-    runIcon: $("runIcon"), copy: $("copyBtn"), edit: $("editBtn"), label: $("fieldLabel"), counts: $("counts"),
-    hint: $("modeHint"), modeMask: $("modeMask"), modeUnmask: $("modeUnmask"),
+    panel: $("panel-text"),
+    input: $("input"),
+    result: $("result"),
+    run: $("runBtn"),
+    runLabel: $("runLabel"),
+    runIcon: $("runIcon"),
+    copy: $("copyBtn"),
+    edit: $("editBtn"),
+    label: $("fieldLabel"),
+    counts: $("counts"),
+    hint: $("modeHint"),
+    modeMask: $("modeMask"),
+    modeUnmask: $("modeUnmask"),
   });
   setModeRepaint(() => setTextMode(S.textMode));
 
@@ -329,7 +363,9 @@ export function wireTextPanel() {
     cancelAuto();
     runText();
   });
-  el.copy.addEventListener("click", () => { copyText(); });
+  el.copy.addEventListener("click", () => {
+    copyText();
+  });
   el.edit.addEventListener("click", () => toDraft());
   el.modeMask.addEventListener("click", () => setTextMode("mask"));
   el.modeUnmask.addEventListener("click", () => setTextMode("unmask"));
@@ -364,7 +400,11 @@ export function wireTextPanel() {
 }
 
 export async function clearMapping() {
-  try { await invoke("forget_mappings"); } catch { /* drop the handle all the same */ }
+  try {
+    await invoke("forget_mappings");
+  } catch {
+    /* drop the handle all the same */
+  }
   setMapping(null);
   setLedger([]);
   paintMapState();

@@ -5,7 +5,13 @@ import { bridge, invoke } from "./bridge.js";
 import { record, setStatus } from "./frame.js";
 import { paintChoice, onChoice } from "./settings.js";
 import {
-  UPDATE_MODES, errorText, launchCheckDue, lastCheckLabel as label, storedCheckTime, updateProgress, updateQuestion,
+  UPDATE_MODES,
+  errorText,
+  launchCheckDue,
+  lastCheckLabel as label,
+  storedCheckTime,
+  updateProgress,
+  updateQuestion,
 } from "./logic/updates.js";
 
 const LAST_CHECK = "oskra.lastUpdateCheck";
@@ -74,7 +80,9 @@ export function hideUpdateBar() {
 }
 
 function message(text, title, kind) {
-  return bridge().dialog.message(text, { title, kind }).catch(() => {});
+  return bridge()
+    .dialog.message(text, { title, kind })
+    .catch(() => {});
 }
 
 /** Downloads, installs and restarts; true once the restart is under way. */
@@ -155,9 +163,14 @@ export async function checkForUpdates({ manual }) {
     let yes = false;
     try {
       yes = await bridge().dialog.ask(updateQuestion(offer), {
-        title: "Update available", kind: "info", okLabel: "Update", cancelLabel: "Later",
+        title: "Update available",
+        kind: "info",
+        okLabel: "Update",
+        cancelLabel: "Later",
       });
-    } catch { /* a box that cannot be shown is a "Later" */ }
+    } catch {
+      /* a box that cannot be shown is a "Later" */
+    }
     if (yes === true) restarting = await install(offer);
   } finally {
     if (!restarting) updating = false;

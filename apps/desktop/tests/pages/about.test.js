@@ -6,21 +6,29 @@ const env = suite({ before, after });
 
 describe("About window", () => {
   test("facts, links, fitting and the demo", async () => {
-    const { page, context, errors } = await env.open("about.html", { cfg: { replies: { status: { ready: true, tier: "full" } } }, viewport: { width: 460, height: 620 } });
+    const { page, context, errors } = await env.open("about.html", {
+      cfg: { replies: { status: { ready: true, tier: "full" } } },
+      viewport: { width: 460, height: 620 },
+    });
     await page.waitForFunction(() => document.getElementById("aboutEngine").textContent !== "checking…");
     assert.equal(await page.locator("#aboutVersion").textContent(), "0.14.0");
     assert.equal(await page.locator("#aboutEngine").textContent(), "full · on this device");
     const about = await page.locator(".about").boundingBox();
     await page.mouse.click(about.x + 4, about.y + 4);
     await page.click("text=Privacy policy");
-    assert.deepEqual(await page.evaluate(() => window.__fake.windowOps.filter((o) => o === "startDragging")), ["startDragging"],
-      "the background drags, a link does not");
+    assert.deepEqual(
+      await page.evaluate(() => window.__fake.windowOps.filter((o) => o === "startDragging")),
+      ["startDragging"],
+      "the background drags, a link does not",
+    );
     assert.deepEqual(await page.evaluate(() => window.__fake.opened), ["https://mq.studio/oskra/privacy"]);
     await page.waitForFunction(() => window.__fake.windowOps.some((o) => o[0] === "setSize"));
     const [, w, h] = await page.evaluate(() => window.__fake.windowOps.find((o) => o[0] === "setSize"));
     assert.equal(w, 460);
     assert.ok(h >= 320 && h <= 900, String(h));
-    await page.waitForFunction(() => !document.getElementById("aboutDemo").textContent.includes("⟦PERSON"), null, { timeout: 3000 });
+    await page.waitForFunction(() => !document.getElementById("aboutDemo").textContent.includes("⟦PERSON"), null, {
+      timeout: 3000,
+    });
     await page.waitForTimeout(700);
     await page.screenshot({ path: `${OUT}/about.png` });
     assert.deepEqual(errors, []);
@@ -28,7 +36,11 @@ describe("About window", () => {
   });
 
   test("engine texts when starting or down; reduced motion stays masked; a dark pin carries over", async () => {
-    const starting = await env.open("about.html", { cfg: { replies: { status: { ready: false } } }, reducedMotion: "reduce", storage: { "oskra.theme": "dark" } });
+    const starting = await env.open("about.html", {
+      cfg: { replies: { status: { ready: false } } },
+      reducedMotion: "reduce",
+      storage: { "oskra.theme": "dark" },
+    });
     await starting.page.waitForFunction(() => document.getElementById("aboutEngine").textContent === "starting…");
     assert.equal(await starting.page.evaluate(() => document.documentElement.getAttribute("data-theme")), "dark");
     await starting.page.waitForTimeout(1200);

@@ -21,9 +21,17 @@ describe("boot and readiness", () => {
     assert.equal(await later.page.locator("#coach").isVisible(), true);
     await later.page.waitForFunction(() => window.__fake.calls.some((c) => c.cmd === "record_event"));
     const [open2] = await rows(later.page, "appOpen");
-    assert.equal(open2.args.metrics.onboarded, false, "only exactly \"1\" counts as onboarded in the row");
+    assert.equal(open2.args.metrics.onboarded, false, 'only exactly "1" counts as onboarded in the row');
     const order = await later.page.evaluate(() => window.__fake.calls.map((c) => c.cmd));
-    assert.deepEqual(order.slice(0, 7), ["log_path", "get_pairing", "agent_status", "get_pairing", "protection_stats", "get_settings", "status"]);
+    assert.deepEqual(order.slice(0, 7), [
+      "log_path",
+      "get_pairing",
+      "agent_status",
+      "get_pairing",
+      "protection_stats",
+      "get_settings",
+      "status",
+    ]);
     assert.deepEqual(later.errors, []);
     await later.context.close();
   });
@@ -37,14 +45,24 @@ describe("boot and readiness", () => {
     await page.waitForFunction(() => document.getElementById("tierBadge").className === "badge err");
     assert.equal(await page.locator("#tierText").textContent(), "sidecar down");
     // Not ready yet, then ready: polled every 800 ms until ready.
-    await page.evaluate(() => { window.__fake.replies.status = { ready: false }; });
+    await page.evaluate(() => {
+      window.__fake.replies.status = { ready: false };
+    });
     await page.waitForFunction(() => document.getElementById("tierText").textContent === "starting…");
     assert.equal(await page.locator("#tierBadge").getAttribute("class"), "badge pending");
-    await page.evaluate(() => { window.__fake.replies.status = { ready: true, tier: "full" }; });
-    await page.waitForFunction(() => document.getElementById("tierText").textContent === "full · offline", null, { timeout: 2000 });
+    await page.evaluate(() => {
+      window.__fake.replies.status = { ready: true, tier: "full" };
+    });
+    await page.waitForFunction(() => document.getElementById("tierText").textContent === "full · offline", null, {
+      timeout: 2000,
+    });
     const n = await page.evaluate(() => window.__fake.calls.filter((c) => c.cmd === "status").length);
     await page.waitForTimeout(1500);
-    assert.equal(await page.evaluate(() => window.__fake.calls.filter((c) => c.cmd === "status").length), n, "a ready service is asked every 5 s");
+    assert.equal(
+      await page.evaluate(() => window.__fake.calls.filter((c) => c.cmd === "status").length),
+      n,
+      "a ready service is asked every 5 s",
+    );
     assert.equal((await rows(page, "appOpen")).length, 0);
     await context.close();
   });
@@ -60,17 +78,25 @@ describe("boot and readiness", () => {
     assert.equal(await page.locator("#tierBadge").getAttribute("title"), failing);
     assert.equal(await statusText(page), failing);
     // Said once: another message stays on the line while the same problem is polled again.
-    await page.evaluate(() => window.__fake.calls.length = 0);
-    await page.evaluate(() => { document.querySelector("#status span").textContent = "other"; });
+    await page.evaluate(() => (window.__fake.calls.length = 0));
+    await page.evaluate(() => {
+      document.querySelector("#status span").textContent = "other";
+    });
     await page.waitForFunction(() => window.__fake.calls.filter((c) => c.cmd === "status").length >= 2);
     assert.equal(await statusText(page), "other");
 
     await page.evaluate(() => {
-      window.__fake.replies.status = { ready: true, tier: "regex", problem: "mapping store cannot be written (EROFS: the data folder is read-only)" };
+      window.__fake.replies.status = {
+        ready: true,
+        tier: "regex",
+        problem: "mapping store cannot be written (EROFS: the data folder is read-only)",
+      };
     });
     await page.waitForFunction(() => document.getElementById("tierText").textContent === "lite · offline");
     assert.equal(await statusText(page), "Mapping store cannot be written (EROFS: the data folder is read-only)");
-    await page.evaluate(() => { window.__fake.replies.status = { ready: true, tier: "regex" }; });
+    await page.evaluate(() => {
+      window.__fake.replies.status = { ready: true, tier: "regex" };
+    });
     await page.waitForFunction(() => document.getElementById("tierBadge").title === "", null, { timeout: 7000 });
     await context.close();
   });
@@ -107,11 +133,17 @@ describe("boot and readiness", () => {
     await page.evaluate(() => window.__fake.emit("model-progress", "document model 42% of 1.2 GB"));
     assert.equal(await page.locator("#dlBar").evaluate((b) => b.style.transform), "scaleX(0.42)");
     await page.evaluate(() => window.__fake.emit("model-progress", "verifying…"));
-    assert.equal(await page.locator("#dlBar").evaluate((b) => b.style.transform), "scaleX(0.42)", "keeps shown progress");
+    assert.equal(
+      await page.locator("#dlBar").evaluate((b) => b.style.transform),
+      "scaleX(0.42)",
+      "keeps shown progress",
+    );
     assert.equal(await page.locator("#dlMsg").textContent(), "verifying…");
     await page.evaluate(() => window.__fake.emit("model-progress", "120%"));
     assert.equal(await page.locator("#dlBar").evaluate((b) => b.style.transform), "scaleX(1)");
-    await page.waitForFunction(() => document.getElementById("dlMsg").textContent === "Installed. Switching to the full engine.");
+    await page.waitForFunction(
+      () => document.getElementById("dlMsg").textContent === "Installed. Switching to the full engine.",
+    );
     assert.equal(await statusText(page), "Full model installed.");
 
     // Turning persistence off in onboarding applies it on entering.
@@ -123,9 +155,14 @@ describe("boot and readiness", () => {
     const [done] = await rows(page, "onboardComplete");
     assert.deepEqual([done.args.metrics.engine, done.args.metrics.persistChoice], ["full", false]);
     await page.waitForFunction(() => window.__fake.calls.some((c) => c.cmd === "set_persist"));
-    assert.deepEqual(await page.evaluate(() => window.__fake.calls.find((c) => c.cmd === "set_persist").args), { enabled: false });
+    assert.deepEqual(await page.evaluate(() => window.__fake.calls.find((c) => c.cmd === "set_persist").args), {
+      enabled: false,
+    });
     const dl = (await rows(page, "modelDownload")).map((r) => [r.args.metrics.phase, r.args.metrics.ok]);
-    assert.deepEqual(dl, [["start", undefined], ["done", true]]);
+    assert.deepEqual(dl, [
+      ["start", undefined],
+      ["done", true],
+    ]);
     await page.waitForSelector("#dlPanel", { state: "hidden", timeout: 4000 });
     await context.close();
   });
@@ -149,7 +186,9 @@ describe("boot and readiness", () => {
     await page.waitForSelector("#onboarding:not([hidden])");
     const text = () => page.locator("#demoLine").textContent();
     assert.match(await text(), /⟦PERSON_1⟧/);
-    await page.waitForFunction(() => !document.getElementById("demoLine").textContent.includes("⟦"), null, { timeout: 7000 });
+    await page.waitForFunction(() => !document.getElementById("demoLine").textContent.includes("⟦"), null, {
+      timeout: 7000,
+    });
     assert.doesNotMatch(await text(), /⟦/);
     assert.match(await page.locator("#demoLine").getAttribute("aria-label"), /^Example, masked by Oskra: Seller Lucía/);
     await context.close();

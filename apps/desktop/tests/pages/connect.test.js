@@ -4,10 +4,14 @@ import { suite, rows, statusText, fake } from "./harness.js";
 
 const env = suite({ before, after });
 const START = { "oskra.onboarded": "1", "oskra.coach": "done", "oskra.settingsTab": "connect" };
-const calls = (page, cmd) => page.evaluate((c) => window.__fake.calls.filter((x) => x.cmd === c).map((x) => x.args), cmd);
-const waitStatus = (page, prefix) => page.waitForFunction((p) => document.getElementById("status").textContent.startsWith(p), prefix);
-const settingRows = async (page) => (await rows(page, "settingChange")).map((r) => [r.args.metrics.setting, r.args.metrics.value]);
-const pressed = (page, seg) => page.evaluate((id) => [...document.querySelectorAll(`#${id} .is-selected`)].map((b) => b.dataset.value), seg);
+const calls = (page, cmd) =>
+  page.evaluate((c) => window.__fake.calls.filter((x) => x.cmd === c).map((x) => x.args), cmd);
+const waitStatus = (page, prefix) =>
+  page.waitForFunction((p) => document.getElementById("status").textContent.startsWith(p), prefix);
+const settingRows = async (page) =>
+  (await rows(page, "settingChange")).map((r) => [r.args.metrics.setting, r.args.metrics.value]);
+const pressed = (page, seg) =>
+  page.evaluate((id) => [...document.querySelectorAll(`#${id} .is-selected`)].map((b) => b.dataset.value), seg);
 
 async function openConnect(cfg = {}) {
   const o = await env.open("index.html", { storage: START, cfg });
@@ -25,15 +29,23 @@ describe("settings: connect", () => {
     await page.click("#agentToggle");
     await waitStatus(page, "AI tools can now mask through Oskra");
     assert.equal(await page.locator("#agentPanel").isVisible(), true);
-    assert.equal(await page.locator("#agentState").textContent(), "Paired on 127.0.0.1:8787. Restart your AI tool after changing these settings.");
+    assert.equal(
+      await page.locator("#agentState").textContent(),
+      "Paired on 127.0.0.1:8787. Restart your AI tool after changing these settings.",
+    );
     assert.deepEqual(await pressed(page, "agentUnmaskSeg"), ["local"]);
     assert.deepEqual(await pressed(page, "agentGuardSeg"), ["off"]);
     assert.equal(await page.locator("#agentIgnore").inputValue(), ".env*\n**/*.pem\n**/*.key\n**/id_rsa*");
 
-    await fake(page, () => { window.__fake.fail.set_agent_enabled = "cannot write /h/.oskra/mcp.json: Read-only file system (os error 30)"; });
+    await fake(page, () => {
+      window.__fake.fail.set_agent_enabled = "cannot write /h/.oskra/mcp.json: Read-only file system (os error 30)";
+    });
     await page.click("#agentToggle");
     await waitStatus(page, "Couldn't change AI tool access: ");
-    assert.equal(await statusText(page), "Couldn't change AI tool access: cannot write /h/.oskra/mcp.json: Read-only file system (os error 30)");
+    assert.equal(
+      await statusText(page),
+      "Couldn't change AI tool access: cannot write /h/.oskra/mcp.json: Read-only file system (os error 30)",
+    );
     assert.equal(await page.locator("#agentToggle").isChecked(), true);
     assert.deepEqual(await settingRows(page), [["agentSurface", "true"]]);
     assert.deepEqual(errors, []);
@@ -41,14 +53,19 @@ describe("settings: connect", () => {
   });
 
   test("a surface on without its pairing file says so, path shown as text", async () => {
-    const { page, context } = await openConnect({ agent: { enabled: true, paired: false, configPath: "/h/<i>x</i>/mcp.json" } });
+    const { page, context } = await openConnect({
+      agent: { enabled: true, paired: false, configPath: "/h/<i>x</i>/mcp.json" },
+    });
     await page.waitForFunction(() => document.getElementById("agentState").textContent !== "");
-    assert.equal(await page.locator("#agentState").textContent(), "Pairing file missing at /h/<i>x</i>/mcp.json. Toggle off and on to rewrite it.");
+    assert.equal(
+      await page.locator("#agentState").textContent(),
+      "Pairing file missing at /h/<i>x</i>/mcp.json. Toggle off and on to rewrite it.",
+    );
     assert.equal(await page.locator("#agentState i").count(), 0);
     await context.close();
   });
 
-  test("restore choice: \"To the model\" only after confirmation; prompt guard saves at once", async () => {
+  test('restore choice: "To the model" only after confirmation; prompt guard saves at once', async () => {
     const { page, context } = await openConnect({ agent: { enabled: true, paired: true } });
     await page.waitForSelector("#agentPanel:not([hidden])");
     await page.click('#agentUnmaskSeg [data-value="full"]');
@@ -58,7 +75,10 @@ describe("settings: connect", () => {
     const statusBefore = (await calls(page, "agent_status")).length;
     await page.click("#agentUnmaskCancel");
     assert.equal(await page.locator("#agentUnmaskConfirm").isHidden(), true);
-    await page.waitForFunction((n) => window.__fake.calls.filter((c) => c.cmd === "agent_status").length > n, statusBefore);
+    await page.waitForFunction(
+      (n) => window.__fake.calls.filter((c) => c.cmd === "agent_status").length > n,
+      statusBefore,
+    );
     assert.deepEqual(await pressed(page, "agentUnmaskSeg"), ["local"]);
 
     await page.click('#agentUnmaskSeg [data-value="full"]');
@@ -72,15 +92,27 @@ describe("settings: connect", () => {
     await page.click('#agentGuardSeg [data-value="block"]');
     await page.waitForFunction(() => window.__fake.calls.filter((c) => c.cmd === "set_agent_option").length === 4);
     assert.deepEqual(await calls(page, "set_agent_option"), [
-      { key: "unmaskMode", value: "full" }, { key: "unmaskMode", value: "receipt" },
-      { key: "unmaskMode", value: "receipt" }, { key: "promptGuard", value: "block" }]);
-    assert.deepEqual(await settingRows(page), [["unmaskMode", "full"], ["unmaskMode", "receipt"], ["unmaskMode", "receipt"], ["promptGuard", "block"]]);
+      { key: "unmaskMode", value: "full" },
+      { key: "unmaskMode", value: "receipt" },
+      { key: "unmaskMode", value: "receipt" },
+      { key: "promptGuard", value: "block" },
+    ]);
+    assert.deepEqual(await settingRows(page), [
+      ["unmaskMode", "full"],
+      ["unmaskMode", "receipt"],
+      ["unmaskMode", "receipt"],
+      ["promptGuard", "block"],
+    ]);
 
-    await fake(page, () => { window.__fake.fail.set_agent_option = "invalid prompt guard: <b>"; });
+    await fake(page, () => {
+      window.__fake.fail.set_agent_option = "invalid prompt guard: <b>";
+    });
     await page.click('#agentGuardSeg [data-value="warn"]');
     await waitStatus(page, "Couldn't save: ");
     assert.equal(await statusText(page), "Couldn't save: invalid prompt guard: <b>");
-    await page.waitForFunction(() => document.querySelector('#agentGuardSeg [data-value="block"]').classList.contains("is-selected"));
+    await page.waitForFunction(() =>
+      document.querySelector('#agentGuardSeg [data-value="block"]').classList.contains("is-selected"),
+    );
     await context.close();
   });
 
@@ -90,7 +122,9 @@ describe("settings: connect", () => {
     await page.focus("#agentIgnore");
     await page.locator("#agentIgnore").blur();
     await page.waitForFunction(() => window.__fake.calls.some((c) => c.cmd === "set_agent_option"));
-    assert.deepEqual(await calls(page, "set_agent_option"), [{ key: "ignore", value: [".env*", "**/*.pem", "**/*.key", "**/id_rsa*"] }]);
+    assert.deepEqual(await calls(page, "set_agent_option"), [
+      { key: "ignore", value: [".env*", "**/*.pem", "**/*.key", "**/id_rsa*"] },
+    ]);
 
     await page.fill("#agentIgnore", "  \n \t ");
     assert.equal(await page.locator("#agentIgnoreState").textContent(), "Blank — the defaults will be used.");
@@ -107,7 +141,10 @@ describe("settings: connect", () => {
     assert.equal(await page.locator("#agentIgnoreState").textContent(), "");
     await page.locator("#agentIgnore").blur();
     await page.waitForFunction(() => window.__fake.calls.filter((c) => c.cmd === "set_agent_option").length === 3);
-    assert.deepEqual((await calls(page, "set_agent_option")).at(-1), { key: "ignore", value: ["secrets/**", "*.pfx", "secrets/**"] });
+    assert.deepEqual((await calls(page, "set_agent_option")).at(-1), {
+      key: "ignore",
+      value: ["secrets/**", "*.pfx", "secrets/**"],
+    });
     assert.deepEqual((await settingRows(page)).at(-1), ["ignore", "secrets/**,*.pfx,secrets/**"]);
     await context.close();
   });
@@ -120,8 +157,15 @@ describe("settings: connect", () => {
     for (const [agent, label, disabled, value] of cases) {
       const { page, context } = await openConnect({ agent: { enabled: true, paired: true, ...agent } });
       await page.waitForSelector("#agentPanel:not([hidden])");
-      assert.deepEqual([await page.locator("#agentPluginBtn").textContent(), await page.locator("#agentPluginBtn").isDisabled(),
-        await page.locator("#agentCmdCC").textContent()], [label, disabled, value], JSON.stringify(agent));
+      assert.deepEqual(
+        [
+          await page.locator("#agentPluginBtn").textContent(),
+          await page.locator("#agentPluginBtn").isDisabled(),
+          await page.locator("#agentCmdCC").textContent(),
+        ],
+        [label, disabled, value],
+        JSON.stringify(agent),
+      );
       await context.close();
     }
 
@@ -131,10 +175,15 @@ describe("settings: connect", () => {
     await page.click("#agentPluginBtn");
     await waitStatus(page, "Installed. Restart Claude Code, or run /reload-plugins.");
     assert.equal(await page.locator("#agentPluginBtn").textContent(), "Remove");
-    await fake(page, () => { window.__fake.fail.set_agent_plugin = "/h/.claude/skills/oskra was not written by Oskra; not removing it"; });
+    await fake(page, () => {
+      window.__fake.fail.set_agent_plugin = "/h/.claude/skills/oskra was not written by Oskra; not removing it";
+    });
     await page.click("#agentPluginBtn");
     await waitStatus(page, "Couldn't remove: ");
-    assert.equal(await statusText(page), "Couldn't remove: /h/.claude/skills/oskra was not written by Oskra; not removing it");
+    assert.equal(
+      await statusText(page),
+      "Couldn't remove: /h/.claude/skills/oskra was not written by Oskra; not removing it",
+    );
     assert.deepEqual(await calls(page, "set_agent_plugin"), [{ install: true }, { install: false }]);
     assert.deepEqual(await settingRows(page), [["agentPlugin", "true"]]);
 
@@ -151,7 +200,10 @@ describe("settings: connect", () => {
 
   test("extension card: the token only on request, never stored or recorded", async () => {
     const token = "br1dge-t0ken-<b>";
-    const { page, context } = await openConnect({ hold: ["get_pairing"], replies: { get_pairing: { url: "http://127.0.0.1:8799", token } } });
+    const { page, context } = await openConnect({
+      hold: ["get_pairing"],
+      replies: { get_pairing: { url: "http://127.0.0.1:8799", token } },
+    });
     await page.click("#revealPairToken");
     assert.equal(await page.locator("#pairToken").textContent(), "••••••••••••", "no token before the answer");
     await page.click("#copyPairToken");
@@ -165,19 +217,30 @@ describe("settings: connect", () => {
     assert.equal(await page.locator("#pairUrl").textContent(), "http://127.0.0.1:8799");
     assert.equal(await page.locator("#pairToken").textContent(), "••••••••••••");
     await page.click("#revealPairToken");
-    assert.deepEqual([await page.locator("#pairToken").textContent(), await page.locator("#revealPairToken").textContent()], [token, "Hide"]);
+    assert.deepEqual(
+      [await page.locator("#pairToken").textContent(), await page.locator("#revealPairToken").textContent()],
+      [token, "Hide"],
+    );
     await page.click("#revealPairToken");
-    assert.deepEqual([await page.locator("#pairToken").textContent(), await page.locator("#revealPairToken").textContent()], ["••••••••••••", "Show"]);
+    assert.deepEqual(
+      [await page.locator("#pairToken").textContent(), await page.locator("#revealPairToken").textContent()],
+      ["••••••••••••", "Show"],
+    );
     await page.click("#copyPairToken");
     await waitStatus(page, "Token copied");
     await page.click("#copyPairUrl");
     await waitStatus(page, "URL copied");
     assert.deepEqual(await page.evaluate(() => window.__fake.clipboard), [token, "http://127.0.0.1:8799"]);
 
-    const leaks = await page.evaluate((t) => ({
-      storage: Object.keys(localStorage).filter((k) => localStorage.getItem(k).includes(t)),
-      calls: window.__fake.calls.filter((c) => c.cmd !== "get_pairing" && JSON.stringify(c.args).includes(t)).map((c) => c.cmd),
-    }), token);
+    const leaks = await page.evaluate(
+      (t) => ({
+        storage: Object.keys(localStorage).filter((k) => localStorage.getItem(k).includes(t)),
+        calls: window.__fake.calls
+          .filter((c) => c.cmd !== "get_pairing" && JSON.stringify(c.args).includes(t))
+          .map((c) => c.cmd),
+      }),
+      token,
+    );
     assert.deepEqual(leaks, { storage: [], calls: [] });
     await context.close();
   });

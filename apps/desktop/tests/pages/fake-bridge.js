@@ -29,19 +29,35 @@ export function installFakeBridge({ cfg, storage }) {
     updaterCalls: [],
     install: null,
     agent: {
-      enabled: false, paired: false, unmaskMode: "local", promptGuard: "off", ignore: [".env*", "**/*.pem", "**/*.key", "**/id_rsa*"],
-      configPath: "/home/u/.oskra/mcp.json", mcpCommand: "/usr/lib/oskra/resources/sidecar/oskra-mcp",
-      pluginInstalled: false, pluginPath: "/home/u/.claude/skills/oskra", pluginAvailable: true, port: 8787,
+      enabled: false,
+      paired: false,
+      unmaskMode: "local",
+      promptGuard: "off",
+      ignore: [".env*", "**/*.pem", "**/*.key", "**/id_rsa*"],
+      configPath: "/home/u/.oskra/mcp.json",
+      mcpCommand: "/usr/lib/oskra/resources/sidecar/oskra-mcp",
+      pluginInstalled: false,
+      pluginPath: "/home/u/.claude/skills/oskra",
+      pluginAvailable: true,
+      port: 8787,
       ...(cfg.agent ?? {}),
     },
     mappings: {},
     nextMap: 1,
     // Commands named in cfg.hold wait until the test releases them.
     held: {},
-    release(cmd) { for (const go of this.held[cmd] ?? []) go(); this.held[cmd] = []; this.hold.delete(cmd); },
+    release(cmd) {
+      for (const go of this.held[cmd] ?? []) go();
+      this.held[cmd] = [];
+      this.hold.delete(cmd);
+    },
     hold: new Set(cfg.hold ?? []),
-    emit(event, payload) { for (const cb of this.listeners[event] ?? []) cb({ event, payload }); },
-    drag(ev) { for (const cb of this.dragDrop) cb(ev); },
+    emit(event, payload) {
+      for (const cb of this.listeners[event] ?? []) cb({ event, payload });
+    },
+    drag(ev) {
+      for (const cb of this.dragDrop) cb(ev);
+    },
   };
   window.__fake = fake;
 
@@ -83,8 +99,22 @@ export function installFakeBridge({ cfg, storage }) {
     return { text: out, unrestored };
   }
   const handlers = {
-    status: () => ({ ready: true, tier: "regex", modelInstalled: false, intensity: "high", effectiveIntensity: "standard", liteReady: false }),
-    get_settings: () => ({ persistMappings: false, devMode: false, menubarOnly: false, updateCheck: "launch", countries: [], intensity: "high" }),
+    status: () => ({
+      ready: true,
+      tier: "regex",
+      modelInstalled: false,
+      intensity: "high",
+      effectiveIntensity: "standard",
+      liteReady: false,
+    }),
+    get_settings: () => ({
+      persistMappings: false,
+      devMode: false,
+      menubarOnly: false,
+      updateCheck: "launch",
+      countries: [],
+      intensity: "high",
+    }),
     mask: (a) => mask(a.text, a.mappingId),
     unmask: (a) => unmask(a.text, a.mappingId),
     forget_mappings: () => null,
@@ -99,7 +129,8 @@ export function installFakeBridge({ cfg, storage }) {
     set_agent_option: (a) => {
       const field = { unmaskMode: "unmaskMode", promptGuard: "promptGuard", ignore: "ignore" }[a.key];
       if (!field) throw `unknown agent option: ${a.key}`;
-      fake.agent[field] = a.key === "ignore" && a.value.length === 0 ? [".env*", "**/*.pem", "**/*.key", "**/id_rsa*"] : a.value;
+      fake.agent[field] =
+        a.key === "ignore" && a.value.length === 0 ? [".env*", "**/*.pem", "**/*.key", "**/id_rsa*"] : a.value;
       return { ...fake.agent };
     },
     set_agent_plugin: (a) => {
@@ -111,15 +142,40 @@ export function installFakeBridge({ cfg, storage }) {
     set_update_check: () => null,
     self_test: () => ({ ok: true, sample: "s", masked: "Write to ⟦EMAIL_1⟧", found: 1, port: 8787 }),
     export_receipt: (a) => ({ dir: a.dest, file: "oskra-protection-receipt.md" }),
-    export_report: (a) => ({ dir: a.dest, files: ["oskra-meta.json", "usage.jsonl"], tracePresent: false, tracesIncluded: false }),
+    export_report: (a) => ({
+      dir: a.dest,
+      files: ["oskra-meta.json", "usage.jsonl"],
+      tracePresent: false,
+      tracesIncluded: false,
+    }),
     factory_reset: () => null,
     relaunch_after_update: () => new Promise(() => {}),
-    protection_stats: () => ({ texts: 0, files: 0, total: 0, byType: {}, firstTs: null, lastTs: null, week: 0, logPath: "" }),
+    protection_stats: () => ({
+      texts: 0,
+      files: 0,
+      total: 0,
+      byType: {},
+      firstTs: null,
+      lastTs: null,
+      week: 0,
+      logPath: "",
+    }),
     set_persist: () => null,
     download_model: () => null,
-    mask_path: (a) => ({ ...mask(`file ${a.path} Ana Ruiz`, a.mappingId), outPath: `${a.outDir ?? a.path.replace(/\/[^/]*$/, "")}/${a.path.split("/").pop().replace(/\.[^.]*$/, "")}.masked.md` }),
+    mask_path: (a) => ({
+      ...mask(`file ${a.path} Ana Ruiz`, a.mappingId),
+      outPath: `${a.outDir ?? a.path.replace(/\/[^/]*$/, "")}/${a.path
+        .split("/")
+        .pop()
+        .replace(/\.[^.]*$/, "")}.masked.md`,
+    }),
     unmask_path: (a) => ({ text: "restored", outPath: `${a.path.replace(/(\.masked)?\.md$/, "")}.unmasked.md` }),
-    burn_path: (a) => ({ outPath: a.path.replace(/\.[^.]*$/, /\.pdf$/i.test(a.path) ? ".redacted.pdf" : ".redacted.png"), redactions: 3, pages: 2, image: !/\.pdf$/i.test(a.path) }),
+    burn_path: (a) => ({
+      outPath: a.path.replace(/\.[^.]*$/, /\.pdf$/i.test(a.path) ? ".redacted.pdf" : ".redacted.png"),
+      redactions: 3,
+      pages: 2,
+      image: !/\.pdf$/i.test(a.path),
+    }),
     mask_folder: (a) => ({ masked: 2, failed: 0, outDir: a.outDir ?? `${a.dir}/oskra-masked` }),
     set_intensity: () => null,
     download_pf_model: () => null,
@@ -134,7 +190,9 @@ export function installFakeBridge({ cfg, storage }) {
     if (fake.hold.has(cmd)) await new Promise((go) => (fake.held[cmd] ??= []).push(go));
     if (cmd in fake.fail) {
       const f = fake.fail[cmd];
-      if (Array.isArray(f)) { if (f.length) throw f.shift(); } else throw f;
+      if (Array.isArray(f)) {
+        if (f.length) throw f.shift();
+      } else throw f;
     }
     if (fake.queue[cmd]?.length) return fake.queue[cmd].shift();
     if (cmd in fake.replies) return fake.replies[cmd];
@@ -148,13 +206,21 @@ export function installFakeBridge({ cfg, storage }) {
       (fake.listeners[event] ??= []).push(cb);
       return () => {};
     },
-    onDragDrop: async (cb) => { fake.dragDrop.push(cb); return () => {}; },
-    dialog: Object.fromEntries(["open", "message", "ask", "confirm"].map((kind) => [kind, async (...args) => {
-      fake.dialogs.push({ kind, args: JSON.parse(JSON.stringify(args)) });
-      const r = fake.dialogReplies[kind];
-      if (Array.isArray(r)) return r.shift() ?? null;
-      return r ?? (kind === "open" || kind === "message" ? null : false);
-    }])),
+    onDragDrop: async (cb) => {
+      fake.dragDrop.push(cb);
+      return () => {};
+    },
+    dialog: Object.fromEntries(
+      ["open", "message", "ask", "confirm"].map((kind) => [
+        kind,
+        async (...args) => {
+          fake.dialogs.push({ kind, args: JSON.parse(JSON.stringify(args)) });
+          const r = fake.dialogReplies[kind];
+          if (Array.isArray(r)) return r.shift() ?? null;
+          return r ?? (kind === "open" || kind === "message" ? null : false);
+        },
+      ]),
+    ),
     openUrl: async (url) => {
       fake.opened.push(url);
       if (!/^(mailto:|tel:|https?:)/.test(url)) throw "URL scheme not allowed";
@@ -166,23 +232,33 @@ export function installFakeBridge({ cfg, storage }) {
       },
     },
     window: {
-      startDragging: async () => { fake.windowOps.push("startDragging"); },
-      toggleMaximize: async () => { fake.windowOps.push("toggleMaximize"); },
-      setSize: async (w, h) => { fake.windowOps.push(["setSize", w, h]); },
+      startDragging: async () => {
+        fake.windowOps.push("startDragging");
+      },
+      toggleMaximize: async () => {
+        fake.windowOps.push("toggleMaximize");
+      },
+      setSize: async (w, h) => {
+        fake.windowOps.push(["setSize", w, h]);
+      },
     },
     app: { version: async () => "0.14.0" },
     updater: {
       check: async () => {
         fake.updaterCalls.push("check");
         const u = fake.updater;
-        if (u.holdCheck) await new Promise((go) => { u.releaseCheck = go; });
+        if (u.holdCheck)
+          await new Promise((go) => {
+            u.releaseCheck = go;
+          });
         if ("checkError" in u) throw u.checkError;
         return u.offer ?? null;
       },
-      downloadAndInstall: (onEvent) => new Promise((done, fail) => {
-        fake.updaterCalls.push("install");
-        fake.install = { emit: onEvent, done, fail };
-      }),
+      downloadAndInstall: (onEvent) =>
+        new Promise((done, fail) => {
+          fake.updaterCalls.push("install");
+          fake.install = { emit: onEvent, done, fail };
+        }),
     },
   };
 }

@@ -4,7 +4,14 @@ import { suite, rows, statusText } from "./harness.js";
 
 const env = suite({ before, after });
 const ONBOARDED = { "oskra.onboarded": "1", "oskra.coach": "done" };
-const MAXIMUM = { persistMappings: false, devMode: false, countries: [], intensity: "maximum", effectiveIntensity: "maximum", fullReady: true };
+const MAXIMUM = {
+  persistMappings: false,
+  devMode: false,
+  countries: [],
+  intensity: "maximum",
+  effectiveIntensity: "maximum",
+  fullReady: true,
+};
 const HIGH_WITH_MODEL = { ...MAXIMUM, intensity: "high", effectiveIntensity: "high" };
 
 async function openFiles(opts = {}) {
@@ -14,10 +21,16 @@ async function openFiles(opts = {}) {
   return o;
 }
 const drop = (page, paths) => page.evaluate((p) => window.__fake.drag({ type: "drop", paths: p }), paths);
-const lines = (page) => page.$$eval("#fileList .file-row", (rs) => rs.map((r) => [r.querySelector(".file-name").textContent, r.querySelector(".file-line").textContent]));
-const calls = (page, cmd) => page.evaluate((c) => window.__fake.calls.filter((x) => x.cmd === c).map((x) => x.args), cmd);
-const dialogs = (page, kind) => page.evaluate((k) => window.__fake.dialogs.filter((d) => d.kind === k).map((d) => d.args), kind);
-const settle = (page, n) => page.waitForFunction((k) => document.querySelectorAll("#fileList .file-row:not(.is-working)").length >= k, n);
+const lines = (page) =>
+  page.$$eval("#fileList .file-row", (rs) =>
+    rs.map((r) => [r.querySelector(".file-name").textContent, r.querySelector(".file-line").textContent]),
+  );
+const calls = (page, cmd) =>
+  page.evaluate((c) => window.__fake.calls.filter((x) => x.cmd === c).map((x) => x.args), cmd);
+const dialogs = (page, kind) =>
+  page.evaluate((k) => window.__fake.dialogs.filter((d) => d.kind === k).map((d) => d.args), kind);
+const settle = (page, n) =>
+  page.waitForFunction((k) => document.querySelectorAll("#fileList .file-row:not(.is-working)").length >= k, n);
 
 describe("Files panel", () => {
   test("a dropped PDF is anonymized next to the original, keeps the mapping and offers OCR once", async () => {
@@ -29,10 +42,19 @@ describe("Files panel", () => {
     assert.deepEqual(await lines(page), [["report.pdf", "→ report.masked.md · 1 masked"]]);
     assert.equal(await statusText(page), "Anonymized report.pdf.");
     const [args] = await calls(page, "mask_path");
-    assert.deepEqual([args.mappingId, args.outDir, args.forceOcr, Object.keys(args.policy).length], [null, null, false, 12]);
-    assert.equal(await page.locator("#filesMapState").textContent(), "Mapping active. Masked files can be restored. Lives in memory only. Gone when you quit.");
+    assert.deepEqual(
+      [args.mappingId, args.outDir, args.forceOcr, Object.keys(args.policy).length],
+      [null, null, false, 12],
+    );
+    assert.equal(
+      await page.locator("#filesMapState").textContent(),
+      "Mapping active. Masked files can be restored. Lives in memory only. Gone when you quit.",
+    );
     const [row] = await rows(page, "maskFile");
-    assert.deepEqual([row.args.metrics.ext, row.args.metrics.ok, row.args.metrics.counts], ["pdf", true, { person: 1 }]);
+    assert.deepEqual(
+      [row.args.metrics.ext, row.args.metrics.ok, row.args.metrics.counts],
+      ["pdf", true, { person: 1 }],
+    );
 
     await page.click(".ocr-retry");
     await settle(page, 2);
@@ -49,7 +71,9 @@ describe("Files panel", () => {
     await drop(page, ["/a/x.masked.md"]);
     assert.equal(await statusText(page), "No mapping yet. Anonymize something first this session.");
     assert.equal(await page.locator("#fileList .file-row").count(), 0);
-    await page.evaluate(() => { window.__fake.mappings["m-9"] = { byToken: {} }; });
+    await page.evaluate(() => {
+      window.__fake.mappings["m-9"] = { byToken: {} };
+    });
     await page.click("#fileModeMask");
     await drop(page, ["/a/seed.txt"]);
     await settle(page, 1);
@@ -57,15 +81,27 @@ describe("Files panel", () => {
     assert.match(await page.locator("#dropZoneTitle").textContent(), /Drop a masked file/);
     await drop(page, ["/a/one.masked.md", "/a/two.masked.md", "/a/three.md"]);
     await settle(page, 4);
-    assert.deepEqual((await lines(page)).slice(0, 3), [["three.md", "→ three.unmasked.md"], ["two.masked.md", "→ two.unmasked.md"], ["one.masked.md", "→ one.unmasked.md"]]);
+    assert.deepEqual((await lines(page)).slice(0, 3), [
+      ["three.md", "→ three.unmasked.md"],
+      ["two.masked.md", "→ two.unmasked.md"],
+      ["one.masked.md", "→ one.unmasked.md"],
+    ]);
     assert.equal((await calls(page, "unmask_path")).length, 3);
 
     // Tokens the mapping did not know are left in the copy: the row and the status say so.
-    await page.evaluate(() => { window.__fake.queue.unmask_path = [{ text: "⟦EMAIL_7⟧", unrestored: 2, outPath: "/a/four.unmasked.md" }, { text: "x", unrestored: 1 }]; });
+    await page.evaluate(() => {
+      window.__fake.queue.unmask_path = [
+        { text: "⟦EMAIL_7⟧", unrestored: 2, outPath: "/a/four.unmasked.md" },
+        { text: "x", unrestored: 1 },
+      ];
+    });
     await drop(page, ["/a/four.masked.md"]);
     await settle(page, 5);
     assert.deepEqual((await lines(page))[0], ["four.masked.md", "→ four.unmasked.md · 2 not restored"]);
-    assert.equal(await statusText(page), "Restored four.masked.md in part: 2 token-like strings were not recognised by this session's mapping and left as written. Check the copy before using it.");
+    assert.equal(
+      await statusText(page),
+      "Restored four.masked.md in part: 2 token-like strings were not recognised by this session's mapping and left as written. Check the copy before using it.",
+    );
     assert.equal(await page.locator("#fileList .file-row.is-error").count(), 1);
     await drop(page, ["/a/five.md"]);
     await settle(page, 6);
@@ -84,7 +120,9 @@ describe("Files panel", () => {
     assert.match(await statusText(page), /Maximum/);
     assert.equal(await page.locator("#filesNote .link-btn").textContent(), "Switch to Maximum");
 
-    await page.evaluate((s) => { window.__fake.replies.get_settings = s; }, MAXIMUM);
+    await page.evaluate((s) => {
+      window.__fake.replies.get_settings = s;
+    }, MAXIMUM);
     await page.click("#filesNote .link-btn");
     await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("Detection intensity"));
     assert.equal(await statusText(page), "Detection intensity: maximum. Permanent redaction is ready.");
@@ -98,20 +136,30 @@ describe("Files panel", () => {
     const [[askText, ask]] = await dialogs(page, "confirm");
     assert.equal(ask.title, "Redact permanently");
     assert.equal(ask.kind, "warning");
-    assert.equal(askText, "Burn the detected identifiers into a new copy of photo.JPEG?\n\nThe image is read with OCR, then the matching pixels are painted over. The text under each bar is destroyed. This cannot be undone and produces no mapping. Your original file is left untouched.");
+    assert.equal(
+      askText,
+      "Burn the detected identifiers into a new copy of photo.JPEG?\n\nThe image is read with OCR, then the matching pixels are painted over. The text under each bar is destroyed. This cannot be undone and produces no mapping. Your original file is left untouched.",
+    );
     assert.equal(await page.locator("#fileList .file-row").count(), 0, "declining leaves no row");
 
-    await page.evaluate(() => { window.__fake.dialogReplies.confirm = true; });
+    await page.evaluate(() => {
+      window.__fake.dialogReplies.confirm = true;
+    });
     await drop(page, ["/a/scan.pdf", "/a/photo.png"]);
     await settle(page, 2);
-    assert.deepEqual(await lines(page), [["photo.png", "→ photo.redacted.png · 3 redacted"], ["scan.pdf", "→ scan.redacted.pdf · 3 redacted on 2 page(s)"]]);
+    assert.deepEqual(await lines(page), [
+      ["photo.png", "→ photo.redacted.png · 3 redacted"],
+      ["scan.pdf", "→ scan.redacted.pdf · 3 redacted on 2 page(s)"],
+    ]);
     assert.equal((await rows(page, "burnFile")).length, 2);
     await context.close();
   });
 
   test("destination and folder tool: the path never reaches a usage row", async () => {
     const { page, context } = await openFiles();
-    await page.evaluate(() => { window.__fake.dialogReplies.open = ["/home/ana/out", "/home/ana/notes"]; });
+    await page.evaluate(() => {
+      window.__fake.dialogReplies.open = ["/home/ana/out", "/home/ana/notes"];
+    });
     await page.click("#destChange");
     await page.waitForFunction(() => !document.getElementById("destReset").hidden);
     assert.equal(await statusText(page), "Output files will be saved to /home/ana/out");
@@ -127,7 +175,9 @@ describe("Files panel", () => {
     const [folder] = await calls(page, "mask_folder");
     assert.deepEqual([folder.dir, folder.outDir, "mappingId" in folder], ["/home/ana/notes", "/home/ana/out", false]);
 
-    await page.evaluate(() => { window.__fake.fail.mask_path = "sidecar not ready"; });
+    await page.evaluate(() => {
+      window.__fake.fail.mask_path = "sidecar not ready";
+    });
     await drop(page, ["/a/b.txt"]);
     await settle(page, 2);
     assert.deepEqual((await lines(page))[0], ["b.txt", "sidecar not ready"]);

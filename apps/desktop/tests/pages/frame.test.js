@@ -6,12 +6,13 @@ import { suite, paste, OUT } from "./harness.js";
 const env = suite({ before, after });
 const ONBOARDED = { "oskra.onboarded": "1", "oskra.coach": "done" };
 
-const palette = (page) => page.evaluate(() => ({
-  bg: getComputedStyle(document.documentElement).getPropertyValue("--bg").trim(),
-  scheme: getComputedStyle(document.documentElement).colorScheme,
-  theme: document.documentElement.getAttribute("data-theme"),
-  cls: document.documentElement.className,
-}));
+const palette = (page) =>
+  page.evaluate(() => ({
+    bg: getComputedStyle(document.documentElement).getPropertyValue("--bg").trim(),
+    scheme: getComputedStyle(document.documentElement).colorScheme,
+    theme: document.documentElement.getAttribute("data-theme"),
+    cls: document.documentElement.className,
+  }));
 
 describe("frame", () => {
   test("theme pin against the system preference", async () => {
@@ -23,7 +24,10 @@ describe("frame", () => {
       ["purple", "dark", "#141414", "light dark"],
     ];
     for (const [pin, system, bg, scheme] of cases) {
-      const { page, context } = await env.open("index.html", { storage: { ...ONBOARDED, "oskra.theme": pin }, colorScheme: system });
+      const { page, context } = await env.open("index.html", {
+        storage: { ...ONBOARDED, "oskra.theme": pin },
+        colorScheme: system,
+      });
       await page.waitForSelector("#app:not([hidden])");
       const p = await palette(page);
       assert.equal(p.bg, bg, `${pin} on ${system}`);
@@ -44,7 +48,9 @@ describe("frame", () => {
     await page.keyboard.press("ArrowRight");
     assert.equal(await page.locator("#tab-text").getAttribute("aria-selected"), "true");
     await page.click("#tab-files");
-    const sel = await page.locator('.tabs [role="tab"][aria-selected="true"]').evaluateAll((ts) => ts.map((t) => [t.id, t.tabIndex]));
+    const sel = await page
+      .locator('.tabs [role="tab"][aria-selected="true"]')
+      .evaluateAll((ts) => ts.map((t) => [t.id, t.tabIndex]));
     assert.deepEqual(sel, [["tab-files", 0]]);
     await context.close();
   });
@@ -79,7 +85,11 @@ describe("frame", () => {
     assert.equal(await page.locator("#dropSub").textContent(), "pdf · docx · md · txt · csv · rtf → .masked.md");
     await page.evaluate(() => window.__fake.drag({ type: "drop", paths: [] }));
     assert.equal(await page.locator("#dropveil").isHidden(), true);
-    assert.equal(await page.locator("#tab-text").getAttribute("aria-selected"), "true", "a drop without paths changes nothing");
+    assert.equal(
+      await page.locator("#tab-text").getAttribute("aria-selected"),
+      "true",
+      "a drop without paths changes nothing",
+    );
     await page.evaluate(() => window.__fake.drag({ type: "enter" }));
     await page.evaluate(() => window.__fake.drag({ type: "leave" }));
     assert.equal(await page.locator("#dropveil").isHidden(), true);
@@ -93,10 +103,15 @@ describe("frame", () => {
     for (const scheme of ["light", "dark"]) {
       const { page, context, errors } = await env.open("index.html", { storage: ONBOARDED, colorScheme: scheme });
       await page.waitForSelector("#app:not([hidden])");
-      await paste(page, "Hi Marta Vidal Roca, the seller Jordi Puig Serra (NIF 47382915V) lives at Carrer de Verdi 112, Barcelona.\n"
-        + "Pay ES91 2100 0418 4502 0005 1332 and write to jordi.puig@example.com or call 612 345 678.\n\n"
-        + "Jordi Puig Serra will sign on Friday.");
-      await page.waitForFunction(() => !document.getElementById("result").classList.contains("playing"), null, { timeout: 4000 });
+      await paste(
+        page,
+        "Hi Marta Vidal Roca, the seller Jordi Puig Serra (NIF 47382915V) lives at Carrer de Verdi 112, Barcelona.\n" +
+          "Pay ES91 2100 0418 4502 0005 1332 and write to jordi.puig@example.com or call 612 345 678.\n\n" +
+          "Jordi Puig Serra will sign on Friday.",
+      );
+      await page.waitForFunction(() => !document.getElementById("result").classList.contains("playing"), null, {
+        timeout: 4000,
+      });
       await page.hover(".lg-orig >> nth=1");
       await page.waitForTimeout(400);
       await page.screenshot({ path: `${OUT}/text-panel-${scheme}.png` });

@@ -13,8 +13,12 @@ export const DIST = path.resolve(here, "../../dist");
 export const OUT = path.resolve(here, "../../../../build/test-output");
 
 const TYPES = {
-  ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8", ".css": "text/css; charset=utf-8",
-  ".woff2": "font/woff2", ".map": "application/json", ".txt": "text/plain; charset=utf-8",
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
+  ".woff2": "font/woff2",
+  ".map": "application/json",
+  ".txt": "text/plain; charset=utf-8",
 };
 
 async function scriptHashes() {
@@ -33,13 +37,21 @@ export async function startServer() {
     const url = new URL(req.url, "http://x");
     if (url.pathname === "/csp-report") {
       let body = "";
-      req.on("data", (c) => { body += c; });
-      req.on("end", () => { violations.push(body); res.end(); });
+      req.on("data", (c) => {
+        body += c;
+      });
+      req.on("end", () => {
+        violations.push(body);
+        res.end();
+      });
       return;
     }
     const rel = url.pathname === "/" ? "/index.html" : url.pathname;
     const file = path.join(DIST, path.normalize(rel));
-    if (!file.startsWith(DIST)) { res.writeHead(403).end(); return; }
+    if (!file.startsWith(DIST)) {
+      res.writeHead(403).end();
+      return;
+    }
     try {
       const body = await readFile(file);
       const headers = { "content-type": TYPES[path.extname(file)] ?? "application/octet-stream" };
@@ -57,8 +69,15 @@ export async function startServer() {
 export async function launch() {
   return chromium.launch({
     executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
-    args: ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-      "--disable-component-update", "--disable-sync"],
+    args: [
+      "--headless",
+      "--no-sandbox",
+      "--disable-gpu",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+    ],
   });
 }
 
@@ -66,14 +85,29 @@ export async function launch() {
  * A fresh page on `file` with the fake bridge. `cfg` scripts the bridge,
  * `storage` presets local storage, `media` sets colour scheme and motion.
  */
-export async function openPage(browser, base, file, { cfg = {}, storage = {}, colorScheme = "light", reducedMotion = "no-preference", viewport = { width: 1180, height: 780 } } = {}) {
+export async function openPage(
+  browser,
+  base,
+  file,
+  {
+    cfg = {},
+    storage = {},
+    colorScheme = "light",
+    reducedMotion = "no-preference",
+    viewport = { width: 1180, height: 780 },
+  } = {},
+) {
   const context = await browser.newContext({ viewport, colorScheme, reducedMotion });
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e)));
-  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+  page.on("console", (m) => {
+    if (m.type() === "error") errors.push(m.text());
+  });
   page.on("requestfailed", (r) => errors.push(`request failed: ${r.url()}`));
-  page.on("response", (r) => { if (r.status() >= 400) errors.push(`${r.status()} ${r.url()}`); });
+  page.on("response", (r) => {
+    if (r.status() >= 400) errors.push(`${r.status()} ${r.url()}`);
+  });
   await page.addInitScript(installFakeBridge, { cfg, storage });
   await page.goto(`${base}/${file}`);
   return { page, context, errors };
@@ -98,8 +132,11 @@ export async function paste(page, text) {
 }
 
 export const fake = (page, fn, arg) => page.evaluate(fn, arg);
-export const rows = (page, op) => page.evaluate((o) => window.__fake.calls
-  .filter((c) => c.cmd === "record_event" && (!o || c.args.metrics.op === o)), op);
+export const rows = (page, op) =>
+  page.evaluate(
+    (o) => window.__fake.calls.filter((c) => c.cmd === "record_event" && (!o || c.args.metrics.op === o)),
+    op,
+  );
 export const statusText = (page) => page.locator("#status").textContent();
 
 /** A browser and server shared by one test file. */

@@ -6,18 +6,22 @@ const env = suite({ before, after });
 
 describe("ledger and walkthrough", () => {
   test("the ledger lines tokens up with their originals under a bar", async () => {
-    const { page, context } = await env.open("index.html", { storage: { "oskra.onboarded": "1", "oskra.coach": "done" } });
+    const { page, context } = await env.open("index.html", {
+      storage: { "oskra.onboarded": "1", "oskra.coach": "done" },
+    });
     await page.waitForSelector("#app:not([hidden])");
     assert.match(await page.locator("#ledgerEmptyText").textContent(), /^Nothing masked yet\./);
     await paste(page, "Ana Ruiz met Luis Gil. Ana Ruiz paid x@evil.example");
     await page.waitForSelector("#ledgerList li");
     assert.equal(await page.locator("#ledgerCount").textContent(), "3 values");
-    const items = await page.locator("#ledgerList li").evaluateAll((lis) => lis.map((li) => ({
-      token: li.querySelector(".lg-token").textContent,
-      n: li.querySelector(".lg-n").textContent,
-      name: li.querySelector(".lg-orig").getAttribute("aria-label"),
-      value: li.querySelector(".lg-orig").textContent,
-    })));
+    const items = await page.locator("#ledgerList li").evaluateAll((lis) =>
+      lis.map((li) => ({
+        token: li.querySelector(".lg-token").textContent,
+        n: li.querySelector(".lg-n").textContent,
+        name: li.querySelector(".lg-orig").getAttribute("aria-label"),
+        value: li.querySelector(".lg-orig").textContent,
+      })),
+    );
     assert.deepEqual(items, [
       { token: "⟦EMAIL_1⟧", n: "", name: "Original for ⟦EMAIL_1⟧: x@evil.example", value: "x@evil.example" },
       { token: "⟦PERSON_1⟧", n: "×2", name: "Original for ⟦PERSON_1⟧: Ana Ruiz", value: "Ana Ruiz" },
@@ -30,7 +34,9 @@ describe("ledger and walkthrough", () => {
 
     // An original that holds markup is shown as text.
     const hostile = '<img src=x onerror="window.__pwned=1">';
-    await page.evaluate(() => { window.__fake.replies.mask = { text: "Mail ⟦EMAIL_1⟧ now", mappingId: "map-1", counts: { email: 1 } }; });
+    await page.evaluate(() => {
+      window.__fake.replies.mask = { text: "Mail ⟦EMAIL_1⟧ now", mappingId: "map-1", counts: { email: 1 } };
+    });
     await page.click("#modeUnmask");
     await page.click("#modeMask");
     await page.click("#editBtn");
@@ -61,13 +67,20 @@ describe("ledger and walkthrough", () => {
   test("the walkthrough runs the whole round trip", async () => {
     const { page, context, errors } = await env.open("index.html", { storage: { "oskra.onboarded": "1" } });
     await page.waitForSelector("#coach:not([hidden])");
-    const step = async () => [await page.locator("#coachStep").textContent(), await page.locator("#coachTitle").textContent()];
+    const step = async () => [
+      await page.locator("#coachStep").textContent(),
+      await page.locator("#coachTitle").textContent(),
+    ];
     assert.deepEqual(await step(), ["step 1 of 5", "Try it on something real-shaped."]);
     await page.click("#coachGo");
     assert.deepEqual(await step(), ["step 2 of 5", "Anonymize it."]);
     assert.match(await page.locator("#input").inputValue(), /NIF 47382915V/);
     await page.waitForTimeout(50);
-    assert.equal(await page.evaluate(() => window.__fake.calls.filter((c) => c.cmd === "mask").length), 0, "the sample is not auto-run");
+    assert.equal(
+      await page.evaluate(() => window.__fake.calls.filter((c) => c.cmd === "mask").length),
+      0,
+      "the sample is not auto-run",
+    );
     await page.click("#coachGo");
     await page.waitForFunction(() => document.getElementById("coachStep").textContent === "step 3 of 5");
     const masked = await page.locator("#result").textContent();
@@ -91,7 +104,8 @@ describe("ledger and walkthrough", () => {
 
   test("a failed anonymize keeps the card on its step; Skip at step 3 writes skip then end", async () => {
     const { page, context } = await env.open("index.html", {
-      storage: { "oskra.onboarded": "1" }, cfg: { fail: { mask: ["sidecar not ready"] } },
+      storage: { "oskra.onboarded": "1" },
+      cfg: { fail: { mask: ["sidecar not ready"] } },
     });
     await page.waitForSelector("#coach:not([hidden])");
     await page.click("#coachGo");

@@ -5,11 +5,15 @@ import { suite, rows, statusText } from "./harness.js";
 const env = suite({ before, after });
 const ONBOARDED = { "oskra.onboarded": "1", "oskra.coach": "done" };
 
-const openGroup = (page) => page.evaluate(() => ({
-  selected: [...document.querySelectorAll('.subtabs [role="tab"][aria-selected="true"]')].map((t) => [t.id, t.tabIndex]),
-  shown: [...document.querySelectorAll(".sgroup")].filter((g) => !g.hidden).map((g) => g.id),
-  stored: localStorage.getItem("oskra.settingsTab"),
-}));
+const openGroup = (page) =>
+  page.evaluate(() => ({
+    selected: [...document.querySelectorAll('.subtabs [role="tab"][aria-selected="true"]')].map((t) => [
+      t.id,
+      t.tabIndex,
+    ]),
+    shown: [...document.querySelectorAll(".sgroup")].filter((g) => !g.hidden).map((g) => g.id),
+    stored: localStorage.getItem("oskra.settingsTab"),
+  }));
 
 async function openSettings(storage = {}) {
   const o = await env.open("index.html", { storage: { ...ONBOARDED, ...storage } });
@@ -29,7 +33,11 @@ describe("settings frame", () => {
     ];
     for (const [storage, group] of cases) {
       const { page, context, errors } = await openSettings(storage);
-      assert.deepEqual(await openGroup(page), { selected: [[`stab-${group}`, 0]], shown: [`sgroup-${group}`], stored: group }, JSON.stringify(storage));
+      assert.deepEqual(
+        await openGroup(page),
+        { selected: [[`stab-${group}`, 0]], shown: [`sgroup-${group}`], stored: group },
+        JSON.stringify(storage),
+      );
       assert.deepEqual(errors, []);
       await context.close();
     }
@@ -48,7 +56,11 @@ describe("settings frame", () => {
     await page.keyboard.press("ArrowLeft");
     await page.keyboard.press("Enter");
     assert.deepEqual(await openGroup(page), { selected: [["stab-app", 0]], shown: ["sgroup-app"], stored: "app" });
-    assert.equal(await page.locator("#tab-settings").getAttribute("aria-selected"), "true", "sub-tab keys stay inside Settings");
+    assert.equal(
+      await page.locator("#tab-settings").getAttribute("aria-selected"),
+      "true",
+      "sub-tab keys stay inside Settings",
+    );
 
     await page.reload();
     await page.waitForSelector("#app:not([hidden])");
@@ -58,7 +70,11 @@ describe("settings frame", () => {
 
   test("a storage that refuses writes still switches groups", async () => {
     const { page, context, errors } = await openSettings();
-    await page.evaluate(() => { Storage.prototype.setItem = () => { throw new DOMException("quota", "QuotaExceededError"); }; });
+    await page.evaluate(() => {
+      Storage.prototype.setItem = () => {
+        throw new DOMException("quota", "QuotaExceededError");
+      };
+    });
     await page.click("#stab-data");
     const g = await openGroup(page);
     assert.deepEqual(g.shown, ["sgroup-data"]);
@@ -68,9 +84,11 @@ describe("settings frame", () => {
   });
 });
 
-const calls = (page, cmd) => page.evaluate((c) => window.__fake.calls.filter((x) => x.cmd === c).map((x) => x.args), cmd);
+const calls = (page, cmd) =>
+  page.evaluate((c) => window.__fake.calls.filter((x) => x.cmd === c).map((x) => x.args), cmd);
 const active = (page) => page.evaluate(() => document.activeElement.id);
-const waitStatus = (page, prefix) => page.waitForFunction((p) => document.getElementById("status").textContent.startsWith(p), prefix);
+const waitStatus = (page, prefix) =>
+  page.waitForFunction((p) => document.getElementById("status").textContent.startsWith(p), prefix);
 
 describe("settings: data", () => {
   test("persistence switch: on, off, and a refused key", async () => {
@@ -78,14 +96,24 @@ describe("settings: data", () => {
     await page.click("#persistToggle");
     await waitStatus(page, "Mappings will be remembered");
     assert.equal(await page.locator("#obPersist").isChecked(), true, "onboarding's switch follows");
-    assert.match(await page.locator("#mapState").textContent(), /^No mapping yet\. .* Stored encrypted on this device\./);
+    assert.match(
+      await page.locator("#mapState").textContent(),
+      /^No mapping yet\. .* Stored encrypted on this device\./,
+    );
     await page.click("#persistToggle");
     await waitStatus(page, "Mappings are now memory-only. Gone when you quit.");
     assert.deepEqual(await calls(page, "set_persist"), [{ enabled: true }, { enabled: false }]);
-    assert.deepEqual((await rows(page, "settingChange")).map((r) => [r.args.metrics.setting, r.args.metrics.value]),
-      [["persist", true], ["persist", false]]);
+    assert.deepEqual(
+      (await rows(page, "settingChange")).map((r) => [r.args.metrics.setting, r.args.metrics.value]),
+      [
+        ["persist", true],
+        ["persist", false],
+      ],
+    );
 
-    await page.evaluate(() => { window.__fake.fail.set_persist = "no key in the <b>keychain</b>"; });
+    await page.evaluate(() => {
+      window.__fake.fail.set_persist = "no key in the <b>keychain</b>";
+    });
     await page.click("#persistToggle");
     await waitStatus(page, "Couldn't enable persistence: ");
     assert.equal(await statusText(page), "Couldn't enable persistence: no key in the <b>keychain</b>");
@@ -108,7 +136,10 @@ describe("settings: data", () => {
     await page.click("#personToggle");
     await page.click("#ppEnable");
     await waitStatus(page, "Surrogates on.");
-    assert.equal(await statusText(page), "Surrogates on. PII becomes realistic fake values. Remember to de-anonymize before sharing.");
+    assert.equal(
+      await statusText(page),
+      "Surrogates on. PII becomes realistic fake values. Remember to de-anonymize before sharing.",
+    );
     assert.equal(await page.locator("#personToggle").isChecked(), true);
     assert.equal(await page.evaluate(() => localStorage.getItem("oskra.pseudoMode")), "1");
     assert.equal((await calls(page, "forget_mappings")).length, 1);
@@ -117,8 +148,14 @@ describe("settings: data", () => {
     await waitStatus(page, "Surrogates off.");
     assert.equal(await page.evaluate(() => localStorage.getItem("oskra.pseudoMode")), "0");
     assert.equal((await calls(page, "forget_mappings")).length, 2);
-    assert.deepEqual((await rows(page, "settingChange")).map((r) => [r.args.metrics.value, r.args.metrics.pseudoMode]),
-      [[true, true], [false, false]], "the row carries the new mode");
+    assert.deepEqual(
+      (await rows(page, "settingChange")).map((r) => [r.args.metrics.value, r.args.metrics.pseudoMode]),
+      [
+        [true, true],
+        [false, false],
+      ],
+      "the row carries the new mode",
+    );
 
     await page.click("#settingsForget");
     await waitStatus(page, "All mappings forgotten.");
@@ -126,8 +163,13 @@ describe("settings: data", () => {
     await context.close();
   });
 
-  test("only a stored \"1\" turns surrogates on at load", async () => {
-    for (const [stored, on] of [["1", true], ["0", false], ["true", false], [null, false]]) {
+  test('only a stored "1" turns surrogates on at load', async () => {
+    for (const [stored, on] of [
+      ["1", true],
+      ["0", false],
+      ["true", false],
+      [null, false],
+    ]) {
       const storage = { "oskra.settingsTab": "data", ...(stored === null ? {} : { "oskra.pseudoMode": stored }) };
       const { page, context } = await openSettings(storage);
       assert.equal(await page.locator("#personToggle").isChecked(), on, String(stored));
@@ -136,9 +178,14 @@ describe("settings: data", () => {
   });
 });
 
-const pressed = (page, seg) => page.evaluate((id) => [...document.querySelectorAll(`#${id} .intensity-step`)]
-  .filter((b) => b.classList.contains("is-selected") && b.getAttribute("aria-pressed") === "true")
-  .map((b) => b.querySelector("b").textContent), seg);
+const pressed = (page, seg) =>
+  page.evaluate(
+    (id) =>
+      [...document.querySelectorAll(`#${id} .intensity-step`)]
+        .filter((b) => b.classList.contains("is-selected") && b.getAttribute("aria-pressed") === "true")
+        .map((b) => b.querySelector("b").textContent),
+    seg,
+  );
 
 describe("settings: app", () => {
   test("theme pin applies at once, survives a reload, and the About window follows", async () => {
@@ -160,9 +207,19 @@ describe("settings: app", () => {
 
     await page.click('[data-theme-choice="system"]');
     assert.equal(await statusText(page), "Theme follows your system appearance.");
-    assert.deepEqual(await page.evaluate(() => [localStorage.getItem("oskra.theme"), document.documentElement.hasAttribute("data-theme")]), ["system", false]);
+    assert.deepEqual(
+      await page.evaluate(() => [
+        localStorage.getItem("oskra.theme"),
+        document.documentElement.hasAttribute("data-theme"),
+      ]),
+      ["system", false],
+    );
     await about.waitForFunction(() => !document.documentElement.hasAttribute("data-theme"));
-    assert.deepEqual((await rows(page, "settingChange")).map((r) => r.args.metrics.value), ["system"], "rows of this load");
+    assert.deepEqual(
+      (await rows(page, "settingChange")).map((r) => r.args.metrics.value),
+      ["system"],
+      "rows of this load",
+    );
     await context.close();
   });
 
@@ -175,17 +232,26 @@ describe("settings: app", () => {
     assert.equal(await statusText(page), "Oskra now lives in the menu bar only. Click the menu bar icon to open it.");
     assert.deepEqual(await calls(page, "set_menubar_only"), [{ enabled: true }]);
     assert.deepEqual(await pressed(page, "presenceSeg"), ["Menu bar only"]);
-    await page.evaluate(() => { window.__fake.fail.set_menubar_only = "no tray"; });
+    await page.evaluate(() => {
+      window.__fake.fail.set_menubar_only = "no tray";
+    });
     await page.click('[data-presence="both"]');
     await waitStatus(page, "Couldn't change where Oskra lives: no tray");
     assert.deepEqual(await pressed(page, "presenceSeg"), ["Menu bar only"]);
-    assert.deepEqual((await rows(page, "settingChange")).map((r) => [r.args.metrics.setting, r.args.metrics.value]), [["menubarOnly", true]]);
+    assert.deepEqual(
+      (await rows(page, "settingChange")).map((r) => [r.args.metrics.setting, r.args.metrics.value]),
+      [["menubarOnly", true]],
+    );
     await context.close();
 
-    const stored = await env.open("index.html", { storage: { ...ONBOARDED, "oskra.settingsTab": "app" },
-      cfg: { replies: { get_settings: { menubarOnly: true } } } });
+    const stored = await env.open("index.html", {
+      storage: { ...ONBOARDED, "oskra.settingsTab": "app" },
+      cfg: { replies: { get_settings: { menubarOnly: true } } },
+    });
     await stored.page.waitForSelector("#app:not([hidden])");
-    await stored.page.waitForFunction(() => document.querySelector('[data-presence="menubar"]').classList.contains("is-selected"));
+    await stored.page.waitForFunction(() =>
+      document.querySelector('[data-presence="menubar"]').classList.contains("is-selected"),
+    );
     await stored.context.close();
   });
 });

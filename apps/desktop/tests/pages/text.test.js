@@ -35,7 +35,9 @@ describe("Text panel", () => {
     assert.deepEqual(m.counts, { iban: 1, email: 1, phone: 1, person: 1 });
     assert.equal(row.args.trace, null);
     assert.ok(m.eventId && m.session && typeof m.ms === "number");
-    await page.waitForFunction(() => !document.getElementById("result").classList.contains("playing"), null, { timeout: 3000 });
+    await page.waitForFunction(() => !document.getElementById("result").classList.contains("playing"), null, {
+      timeout: 3000,
+    });
     assert.deepEqual(errors, []);
     await context.close();
   });
@@ -68,7 +70,9 @@ describe("Text panel", () => {
     }
     assert.deepEqual(await clipboard(), []);
     // The service works again: the same draft is masked by Copy itself.
-    await page.evaluate(() => { delete window.__fake.fail.mask; });
+    await page.evaluate(() => {
+      delete window.__fake.fail.mask;
+    });
     await page.click("#copyBtn");
     await page.waitForFunction(() => window.__fake.clipboard.length === 1);
     assert.deepEqual(await clipboard(), [masked]);
@@ -80,7 +84,9 @@ describe("Text panel", () => {
     assert.equal(await masks(), before + 1);
     assert.deepEqual(await clipboard(), [masked, masked]);
     assert.equal(await statusText(page), "Copied to clipboard.");
-    await page.evaluate(() => { window.__fake.clipboardFails = true; });
+    await page.evaluate(() => {
+      window.__fake.clipboardFails = true;
+    });
     await page.click("#copyBtn");
     await page.waitForFunction(() => document.getElementById("status").textContent === "Couldn't copy to clipboard.");
     await context.close();
@@ -101,12 +107,16 @@ describe("Text panel", () => {
     assert.equal(await label(), "restored");
     assert.equal(await page.locator("#result").getAttribute("aria-label"), "Restored text");
     // Copy in Anonymize mode over restored text masks it first, or copies nothing.
-    await page.evaluate(() => { window.__fake.fail.mask = "sidecar not ready"; });
+    await page.evaluate(() => {
+      window.__fake.fail.mask = "sidecar not ready";
+    });
     await page.click("#copyBtn");
     await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("Couldn't"));
     assert.equal(await statusText(page), "Couldn't anonymize — nothing copied.");
     assert.deepEqual(await page.evaluate(() => window.__fake.clipboard), []);
-    await page.evaluate(() => { delete window.__fake.fail.mask; });
+    await page.evaluate(() => {
+      delete window.__fake.fail.mask;
+    });
     await page.click("#runBtn"); // back to the restored text in the field
     await page.click("#modeUnmask");
     await page.click("#runBtn");
@@ -121,15 +131,19 @@ describe("Text panel", () => {
   });
 
   test("a restore that leaves tokens behind says so instead of claiming success", async () => {
-    const { page, context } = await openText({ cfg: { replies: { unmask: { text: "Dear Ana, see ⟦EMAIL_9⟧ and [IBAN_7]", unrestored: 2 } } } });
+    const { page, context } = await openText({
+      cfg: { replies: { unmask: { text: "Dear Ana, see ⟦EMAIL_9⟧ and [IBAN_7]", unrestored: 2 } } },
+    });
     await paste(page, SAMPLE);
     await settled(page);
     await page.click("#modeUnmask");
     await page.click("#runBtn");
     await page.waitForFunction(() => document.getElementById("fieldLabel").textContent === "restored");
     assert.equal(await page.locator("#result").textContent(), "Dear Ana, see ⟦EMAIL_9⟧ and [IBAN_7]");
-    assert.equal(await statusText(page),
-      "Restored in part: 2 token-like strings were not recognised by this session's mapping and left as written. Check the text before using it.");
+    assert.equal(
+      await statusText(page),
+      "Restored in part: 2 token-like strings were not recognised by this session's mapping and left as written. Check the text before using it.",
+    );
     assert.match(await page.locator("#status").getAttribute("class"), /error/);
     await context.close();
   });
@@ -149,12 +163,21 @@ describe("Text panel", () => {
     assert.equal(await page.locator("#result").textContent(), clip);
     const styled = await page.locator("#result .tok").count();
     assert.ok(styled > 0 && styled < 3000, `${styled} tokens styled at once`);
-    await page.evaluate(() => { const r = document.getElementById("result"); r.scrollTop = r.scrollHeight; });
+    await page.evaluate(() => {
+      const r = document.getElementById("result");
+      r.scrollTop = r.scrollHeight;
+    });
     await page.waitForFunction(() => document.querySelector("#result .blk:last-child .tok") !== null);
     // A copy by hand of the whole pane gets every line, shown or not.
     const byHand = await page.evaluate(() => {
       let got = null;
-      document.addEventListener("copy", (e) => { got = e.clipboardData.getData("text/plain"); }, { once: true });
+      document.addEventListener(
+        "copy",
+        (e) => {
+          got = e.clipboardData.getData("text/plain");
+        },
+        { once: true },
+      );
       getSelection().selectAllChildren(document.getElementById("result"));
       document.execCommand("copy");
       return got;
@@ -189,7 +212,10 @@ describe("Text panel", () => {
     await page.click("#modeUnmask");
     assert.equal(await page.locator("#runBtn").isVisible(), true);
     assert.equal(await page.locator("#runLabel").textContent(), "De-anonymize");
-    assert.equal(await page.locator("#modeHint").textContent(), "Putting the original identifiers back, using this session's mapping.");
+    assert.equal(
+      await page.locator("#modeHint").textContent(),
+      "Putting the original identifiers back, using this session's mapping.",
+    );
     assert.match(await page.locator("#panel-text").getAttribute("class"), /is-unmask/);
     await page.click("#runBtn");
     await page.waitForFunction(() => document.getElementById("status").textContent === "Restored to the original.");
@@ -203,7 +229,8 @@ describe("Text panel", () => {
       const node = pane.firstChild;
       const r = document.createRange();
       const at = node.textContent.indexOf("Ruiz");
-      r.setStart(node, at); r.setEnd(node, at + 1);
+      r.setStart(node, at);
+      r.setEnd(node, at + 1);
       const b = r.getBoundingClientRect();
       return { x: b.left + 1, y: b.top + b.height / 2, at };
     });
@@ -216,7 +243,10 @@ describe("Text panel", () => {
   test("De-anonymize without a mapping refuses with its message and never runs on blur", async () => {
     const { page, context } = await openText();
     await page.click("#modeUnmask");
-    assert.equal(await page.locator("#modeHint").textContent(), "Nothing to restore yet. Anonymize something first so a mapping exists.");
+    assert.equal(
+      await page.locator("#modeHint").textContent(),
+      "Nothing to restore yet. Anonymize something first so a mapping exists.",
+    );
     await page.fill("#input", "⟦PERSON_1⟧ called");
     await page.click(".mode-hint");
     await page.waitForTimeout(100);
@@ -249,7 +279,9 @@ describe("Text panel", () => {
       cfg: { replies: { get_settings: { persistMappings: true, devMode: true } } },
       storage: { "oskra.pseudoMode": "1" },
     });
-    await page.waitForFunction(() => document.getElementById("ledgerFate").textContent === "Will be stored encrypted on this device.");
+    await page.waitForFunction(
+      () => document.getElementById("ledgerFate").textContent === "Will be stored encrypted on this device.",
+    );
     await paste(page, SAMPLE);
     await settled(page);
     assert.equal(await page.evaluate(() => localStorage.getItem("oskra.mappingId")), "map-1");
@@ -262,7 +294,9 @@ describe("Text panel", () => {
     assert.equal(row.args.metrics.pseudoMode, true);
     assert.equal(await page.locator("#ledgerFate").textContent(), "Encrypted on this device until you forget it.");
     await page.click("#forgetBtn");
-    await page.waitForFunction(() => document.getElementById("status").textContent === "All mappings forgotten. New anonymizations start fresh.");
+    await page.waitForFunction(
+      () => document.getElementById("status").textContent === "All mappings forgotten. New anonymizations start fresh.",
+    );
     assert.equal(await page.evaluate(() => localStorage.getItem("oskra.mappingId")), null);
     assert.equal(await page.locator("#ledgerList li").count(), 0);
     assert.match(await page.locator("#ledgerEmptyText").textContent(), /^Surrogates are on/);
@@ -280,7 +314,7 @@ describe("Text panel", () => {
       await page.click("#modeUnmask");
       const hint = await page.locator("#modeHint").textContent();
       assert.equal(hint.startsWith("Putting"), persist);
-      
+
       await context.close();
     }
   });
@@ -294,7 +328,9 @@ describe("Text panel", () => {
     assert.equal(await page.locator("#result .tok").count(), 41);
     assert.equal(await page.locator("#result .swipe").count(), 40);
     assert.equal(await page.locator("#result .tok").nth(40).locator(".swipe").count(), 0);
-    await page.waitForFunction(() => !document.getElementById("result").classList.contains("playing"), null, { timeout: 4000 });
+    await page.waitForFunction(() => !document.getElementById("result").classList.contains("playing"), null, {
+      timeout: 4000,
+    });
     const took = await page.evaluate((s) => performance.now() - s, t0);
     assert.ok(took >= 2380 && took < 3200, `sweep ended after ${took} ms`);
     await context.close();
@@ -303,7 +339,10 @@ describe("Text panel", () => {
     await paste(rm.page, SAMPLE);
     await settled(rm.page);
     assert.equal(await rm.page.locator("#result .swipe").count(), 0);
-    assert.equal(await rm.page.locator("#result").textContent(), "Write to ⟦PERSON_1⟧ at ⟦EMAIL_1⟧ or call ⟦PHONE_1⟧.\nIBAN ⟦IBAN_1⟧.");
+    assert.equal(
+      await rm.page.locator("#result").textContent(),
+      "Write to ⟦PERSON_1⟧ at ⟦EMAIL_1⟧ or call ⟦PHONE_1⟧.\nIBAN ⟦IBAN_1⟧.",
+    );
     await rm.context.close();
   });
 });

@@ -5,20 +5,23 @@ import { suite, rows, fake } from "./harness.js";
 const env = suite({ before, after });
 const START = { "oskra.onboarded": "1", "oskra.coach": "done", "oskra.settingsTab": "app" };
 const HOUR = 3_600_000;
-const status = (page) => page.evaluate(() => [document.getElementById("status").className, document.getElementById("status").textContent]);
-const waitStatus = (page, text) => page.waitForFunction((t) => document.getElementById("status").textContent === t, text);
+const status = (page) =>
+  page.evaluate(() => [document.getElementById("status").className, document.getElementById("status").textContent]);
+const waitStatus = (page, text) =>
+  page.waitForFunction((t) => document.getElementById("status").textContent === t, text);
 const dialogs = (page) => page.evaluate(() => window.__fake.dialogs.filter((d) => d.kind !== "open"));
 const updaterCalls = (page) => page.evaluate(() => window.__fake.updaterCalls);
-const bar = (page) => page.evaluate(() => {
-  const fill = document.getElementById("updateBar_fill");
-  return {
-    hidden: document.getElementById("updateBar").hidden,
-    title: document.getElementById("updateTitle").textContent,
-    message: document.getElementById("updateMsg").textContent,
-    indeterminate: fill.classList.contains("indeterminate"),
-    transform: fill.style.transform,
-  };
-});
+const bar = (page) =>
+  page.evaluate(() => {
+    const fill = document.getElementById("updateBar_fill");
+    return {
+      hidden: document.getElementById("updateBar").hidden,
+      title: document.getElementById("updateTitle").textContent,
+      message: document.getElementById("updateMsg").textContent,
+      indeterminate: fill.classList.contains("indeterminate"),
+      transform: fill.style.transform,
+    };
+  });
 const emit = (page, e) => fake(page, (ev) => window.__fake.install.emit(ev), e);
 const offer = (body) => ({ version: "0.15.0", currentVersion: "0.14.0", body, date: null });
 
@@ -26,7 +29,10 @@ const offer = (body) => ({ version: "0.15.0", currentVersion: "0.14.0", body, da
 const realErrors = (errors) => errors.filter((e) => !e.startsWith("[oskra-desktop] "));
 
 async function open({ cfg = {}, storage = {}, settings = "launch" } = {}) {
-  const replies = { get_settings: { persistMappings: false, devMode: false, menubarOnly: false, updateCheck: settings }, ...cfg.replies };
+  const replies = {
+    get_settings: { persistMappings: false, devMode: false, menubarOnly: false, updateCheck: settings },
+    ...cfg.replies,
+  };
   const o = await env.open("index.html", { storage: { ...START, ...storage }, cfg: { ...cfg, replies } });
   await o.page.waitForSelector("#app:not([hidden])");
   return o;
@@ -34,7 +40,10 @@ async function open({ cfg = {}, storage = {}, settings = "launch" } = {}) {
 
 // Opens with a check held at the question box: Check now, then "Update".
 async function openAtInstall(cfg = {}) {
-  const o = await open({ settings: "never", cfg: { ...cfg, updater: { offer: offer(null) }, dialogReplies: { ask: [true] } } });
+  const o = await open({
+    settings: "never",
+    cfg: { ...cfg, updater: { offer: offer(null) }, dialogReplies: { ask: [true] } },
+  });
   await o.page.click("#tab-settings");
   await o.page.click("#checkUpdateNow");
   await o.page.waitForFunction(() => window.__fake.install);
@@ -53,12 +62,19 @@ describe("updates", () => {
       ["weekly, never checked", "weekly", null, true],
       ["never", "never", null, false],
     ];
-    const opened = await Promise.all(cases.map(([, mode, last]) =>
-      open({ settings: mode, storage: last === null ? {} : { "oskra.lastUpdateCheck": String(last) } })));
+    const opened = await Promise.all(
+      cases.map(([, mode, last]) =>
+        open({ settings: mode, storage: last === null ? {} : { "oskra.lastUpdateCheck": String(last) } }),
+      ),
+    );
     await opened[0].page.waitForTimeout(2200);
     for (const [i, [what, , , due]] of cases.entries()) {
       assert.deepEqual(await updaterCalls(opened[i].page), due ? ["check"] : [], what);
-      assert.deepEqual(await dialogs(opened[i].page), [], `${what}: an automatic check that finds nothing shows nothing`);
+      assert.deepEqual(
+        await dialogs(opened[i].page),
+        [],
+        `${what}: an automatic check that finds nothing shows nothing`,
+      );
     }
     // "Never" still checks on request and from the tray.
     const never = opened[cases.length - 1];
@@ -76,26 +92,49 @@ describe("updates", () => {
   test("the update row: modes, the state line, and a mode that cannot be stored", async () => {
     const { page, context } = await open({ settings: "never" });
     await page.click("#tab-settings");
-    const selected = () => page.evaluate(() => [...document.querySelectorAll("#updateSeg [data-update]")]
-      .map((b) => `${b.dataset.update}:${b.classList.contains("is-selected")}:${b.getAttribute("aria-pressed")}`));
-    assert.deepEqual(await selected(), ["launch:false:false", "daily:false:false", "weekly:false:false", "never:true:true"]);
+    const selected = () =>
+      page.evaluate(() =>
+        [...document.querySelectorAll("#updateSeg [data-update]")].map(
+          (b) => `${b.dataset.update}:${b.classList.contains("is-selected")}:${b.getAttribute("aria-pressed")}`,
+        ),
+      );
+    assert.deepEqual(await selected(), [
+      "launch:false:false",
+      "daily:false:false",
+      "weekly:false:false",
+      "never:true:true",
+    ]);
     assert.equal(await page.locator("#updateState").textContent(), "Not checked yet.");
 
     await page.click("[data-update=never]");
     await page.click("[data-update=daily]");
     await page.waitForFunction(() => document.querySelector("[data-update=daily]").classList.contains("is-selected"));
-    const sent = await page.evaluate(() => window.__fake.calls.filter((c) => c.cmd === "set_update_check").map((c) => c.args));
+    const sent = await page.evaluate(() =>
+      window.__fake.calls.filter((c) => c.cmd === "set_update_check").map((c) => c.args),
+    );
     assert.deepEqual(sent, [{ mode: "daily" }], "the mode in force is not sent again");
-    assert.deepEqual((await rows(page, "settingChange")).map((r) => [r.args.metrics.setting, r.args.metrics.value]), [["updateCheck", "daily"]]);
+    assert.deepEqual(
+      (await rows(page, "settingChange")).map((r) => [r.args.metrics.setting, r.args.metrics.value]),
+      [["updateCheck", "daily"]],
+    );
 
-    await fake(page, () => { window.__fake.fail.set_update_check = "disk full"; });
+    await fake(page, () => {
+      window.__fake.fail.set_update_check = "disk full";
+    });
     await page.click("[data-update=weekly]");
     await waitStatus(page, "Couldn't change the update setting: disk full");
     assert.deepEqual(await status(page), ["status error", "Couldn't change the update setting: disk full"]);
-    assert.deepEqual(await selected(), ["launch:false:false", "daily:true:true", "weekly:false:false", "never:false:false"]);
+    assert.deepEqual(await selected(), [
+      "launch:false:false",
+      "daily:true:true",
+      "weekly:false:false",
+      "never:false:false",
+    ]);
 
     // A check is stamped when it starts, whatever it finds.
-    await fake(page, () => { window.__fake.updater.checkError = "offline"; });
+    await fake(page, () => {
+      window.__fake.updater.checkError = "offline";
+    });
     await page.click("#checkUpdateNow");
     await waitStatus(page, "Couldn't check for updates.");
     const stamp = Number(await page.evaluate(() => localStorage.getItem("oskra.lastUpdateCheck")));
@@ -118,16 +157,32 @@ describe("updates", () => {
     await waitStatus(page, "An update is already in progress.");
     await fake(page, () => window.__fake.emit("check-updates", null));
     assert.deepEqual(await status(page), ["status working", "An update is already in progress."]);
-    await fake(page, () => { window.__fake.updater.holdCheck = false; window.__fake.updater.releaseCheck(); });
+    await fake(page, () => {
+      window.__fake.updater.holdCheck = false;
+      window.__fake.updater.releaseCheck();
+    });
     await waitStatus(page, "Oskra is up to date.");
     assert.equal((await status(page))[0], "status success");
-    assert.deepEqual(await dialogs(page), [{ kind: "message", args: ["You're on the latest version (current).", { title: "You're up to date", kind: "info" }] }]);
+    assert.deepEqual(await dialogs(page), [
+      {
+        kind: "message",
+        args: ["You're on the latest version (current).", { title: "You're up to date", kind: "info" }],
+      },
+    ]);
     assert.deepEqual(await updaterCalls(page), ["check"]);
 
-    await fake(page, () => { window.__fake.updater.checkError = "error sending request: dns"; });
+    await fake(page, () => {
+      window.__fake.updater.checkError = "error sending request: dns";
+    });
     await page.click("#checkUpdateNow");
     await waitStatus(page, "Couldn't check for updates.");
-    assert.deepEqual((await dialogs(page)).at(-1), { kind: "message", args: ["Couldn't reach the update server.\n\nerror sending request: dns", { title: "Update check failed", kind: "error" }] });
+    assert.deepEqual((await dialogs(page)).at(-1), {
+      kind: "message",
+      args: [
+        "Couldn't reach the update server.\n\nerror sending request: dns",
+        { title: "Update check failed", kind: "error" },
+      ],
+    });
     assert.ok(errors.some((e) => e.startsWith("[oskra-desktop] update check failed:")));
     assert.deepEqual(realErrors(errors), []);
     await context.close();
@@ -143,11 +198,19 @@ describe("updates", () => {
   test("the question: two paragraphs without notes, three with; Later changes nothing", async () => {
     for (const [body, text] of [
       [null, "Oskra 0.15.0 is available (you have 0.14.0).\n\nDownload and install now? Oskra will restart."],
-      ["\n  Faster masking.\n\n", "Oskra 0.15.0 is available (you have 0.14.0).\n\nFaster masking.\n\nDownload and install now? Oskra will restart."],
+      [
+        "\n  Faster masking.\n\n",
+        "Oskra 0.15.0 is available (you have 0.14.0).\n\nFaster masking.\n\nDownload and install now? Oskra will restart.",
+      ],
     ]) {
       const { page, context } = await open({ cfg: { updater: { offer: offer(body) } } });
       await page.waitForFunction(() => window.__fake.dialogs.length === 1);
-      assert.deepEqual(await dialogs(page), [{ kind: "ask", args: [text, { title: "Update available", kind: "info", okLabel: "Update", cancelLabel: "Later" }] }]);
+      assert.deepEqual(await dialogs(page), [
+        {
+          kind: "ask",
+          args: [text, { title: "Update available", kind: "info", okLabel: "Update", cancelLabel: "Later" }],
+        },
+      ]);
       // "Later": nothing is downloaded and the next check may run at once.
       await page.click("#tab-settings");
       await page.click("#checkUpdateNow");
@@ -160,7 +223,13 @@ describe("updates", () => {
 
   test("download and install: the bar through every event, then the relaunch", async () => {
     const { page, context } = await openAtInstall({ hold: ["relaunch_after_update"] });
-    assert.deepEqual(await bar(page), { hidden: false, title: "Downloading Oskra 0.15.0…", message: "Starting…", indeterminate: true, transform: "" });
+    assert.deepEqual(await bar(page), {
+      hidden: false,
+      title: "Downloading Oskra 0.15.0…",
+      message: "Starting…",
+      indeterminate: true,
+      transform: "",
+    });
     assert.deepEqual(await status(page), ["status working", "Downloading Oskra 0.15.0…"]);
 
     const steps = [
@@ -171,10 +240,20 @@ describe("updates", () => {
     ];
     for (const [event, message, transform] of steps) {
       await emit(page, event);
-      assert.deepEqual(await bar(page), { hidden: false, title: "Downloading Oskra 0.15.0…", message, indeterminate: false, transform }, message);
+      assert.deepEqual(
+        await bar(page),
+        { hidden: false, title: "Downloading Oskra 0.15.0…", message, indeterminate: false, transform },
+        message,
+      );
     }
     await emit(page, { event: "Finished" });
-    assert.deepEqual(await bar(page), { hidden: false, title: "Installing update…", message: "Verifying and installing…", indeterminate: false, transform: "scaleX(1)" });
+    assert.deepEqual(await bar(page), {
+      hidden: false,
+      title: "Installing update…",
+      message: "Verifying and installing…",
+      indeterminate: false,
+      transform: "scaleX(1)",
+    });
     assert.deepEqual(await status(page), ["status working", "Installing update…"]);
 
     await fake(page, () => window.__fake.install.done());
@@ -191,7 +270,13 @@ describe("updates", () => {
     const { page, context } = await openAtInstall();
     await emit(page, { event: "Started", data: { contentLength: null } });
     await emit(page, { event: "Progress", data: { chunkLength: 1_600_000 } });
-    assert.deepEqual(await bar(page), { hidden: false, title: "Downloading Oskra 0.15.0…", message: "2 MB…", indeterminate: true, transform: "" });
+    assert.deepEqual(await bar(page), {
+      hidden: false,
+      title: "Downloading Oskra 0.15.0…",
+      message: "2 MB…",
+      indeterminate: true,
+      transform: "",
+    });
     await context.close();
   });
 
@@ -201,9 +286,20 @@ describe("updates", () => {
     await fake(failed.page, () => window.__fake.install.fail("the update's signature does not match its contents"));
     await waitStatus(failed.page, "Update failed.");
     assert.equal((await status(failed.page))[0], "status error");
-    assert.deepEqual(await bar(failed.page), { hidden: true, title: "Downloading Oskra 0.15.0…", message: "0% — 0 MB of 0 MB", indeterminate: false, transform: "" });
-    assert.deepEqual((await dialogs(failed.page)).at(-1),
-      { kind: "message", args: ["Update failed: the update's signature does not match its contents", { title: "Update failed", kind: "error" }] });
+    assert.deepEqual(await bar(failed.page), {
+      hidden: true,
+      title: "Downloading Oskra 0.15.0…",
+      message: "0% — 0 MB of 0 MB",
+      indeterminate: false,
+      transform: "",
+    });
+    assert.deepEqual((await dialogs(failed.page)).at(-1), {
+      kind: "message",
+      args: [
+        "Update failed: the update's signature does not match its contents",
+        { title: "Update failed", kind: "error" },
+      ],
+    });
     assert.ok(failed.errors.some((e) => e.startsWith("[oskra-desktop] update install failed:")));
     // The user may check again at once.
     await failed.page.click("#checkUpdateNow");
@@ -213,8 +309,10 @@ describe("updates", () => {
     const relaunch = await openAtInstall({ fail: { relaunch_after_update: "cannot start" } });
     await fake(relaunch.page, () => window.__fake.install.done());
     await relaunch.page.waitForFunction(() => window.__fake.dialogs.length === 2);
-    assert.deepEqual((await dialogs(relaunch.page)).at(-1),
-      { kind: "message", args: ["Update installed. Please reopen Oskra from Applications.", { title: "Update installed", kind: "info" }] });
+    assert.deepEqual((await dialogs(relaunch.page)).at(-1), {
+      kind: "message",
+      args: ["Update installed. Please reopen Oskra from Applications.", { title: "Update installed", kind: "info" }],
+    });
     assert.equal((await bar(relaunch.page)).hidden, true);
     assert.ok(relaunch.errors.some((e) => e.startsWith("[oskra-desktop] relaunch failed:")));
     await relaunch.context.close();

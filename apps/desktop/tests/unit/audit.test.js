@@ -1,18 +1,36 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import {
-  SECRET_LABELS, SECRET_TYPES, censorParts, credLabel, rotateUrlFor, scanRequest, sourceStateWord, targetOn, timeAgo,
+  SECRET_LABELS,
+  SECRET_TYPES,
+  censorParts,
+  credLabel,
+  rotateUrlFor,
+  scanRequest,
+  sourceStateWord,
+  targetOn,
+  timeAgo,
 } from "../../src/main/logic/audit.js";
 
 test("credential labels: the provider's spelling, then the rest in lower case", () => {
   assert.equal(SECRET_TYPES.length, 54);
   assert.equal(new Set(SECRET_TYPES).size, 54);
   const cases = [
-    ["gitlab_runner_token", "GitLab runner token"], ["slack_webhook", "Slack webhook"], ["huggingface_token", "Hugging Face token"],
-    ["xai_key", "xAI key"], ["npm_token", "npm token"], ["planetscale_token", "PlanetScale token"], ["stripe_secret_key", "Stripe secret key"],
-    ["github_fine_grained_pat", "GitHub fine-grained PAT"], ["paypal_braintree_token", "Braintree token"], ["replicate_key", "Replicate token"],
-    ["credentialed_url", "URL with password"], ["generic_secret", "Secret"], ["flyio_token", "Fly.io token"],
-    ["email", "email"], ["tax_id_extra", "tax id extra"],
+    ["gitlab_runner_token", "GitLab runner token"],
+    ["slack_webhook", "Slack webhook"],
+    ["huggingface_token", "Hugging Face token"],
+    ["xai_key", "xAI key"],
+    ["npm_token", "npm token"],
+    ["planetscale_token", "PlanetScale token"],
+    ["stripe_secret_key", "Stripe secret key"],
+    ["github_fine_grained_pat", "GitHub fine-grained PAT"],
+    ["paypal_braintree_token", "Braintree token"],
+    ["replicate_key", "Replicate token"],
+    ["credentialed_url", "URL with password"],
+    ["generic_secret", "Secret"],
+    ["flyio_token", "Fly.io token"],
+    ["email", "email"],
+    ["tax_id_extra", "tax id extra"],
   ];
   for (const [type, label] of cases) assert.equal(credLabel(type), label, type);
   for (const t of SECRET_TYPES) assert.ok(SECRET_LABELS[t] && !SECRET_LABELS[t].includes("_"), t);
@@ -27,9 +45,21 @@ test("rotation pages, with a web search for types without one", () => {
 
 test("ages", () => {
   const now = 10_000_000_000;
-  const cases = [[now + 5000, "just now"], [now - 59_400, "just now"], [now - 60_000, "1m ago"], [now - 59 * 60_000, "59m ago"],
-    [now - 3600_000 * 3, "3h ago"], [now - 3600_000 * 23.4, "23h ago"], [now - 3600_000 * 30, "date"]];
-  for (const [t, want] of cases) assert.equal(timeAgo(t, now, () => "date"), want, String(now - t));
+  const cases = [
+    [now + 5000, "just now"],
+    [now - 59_400, "just now"],
+    [now - 60_000, "1m ago"],
+    [now - 59 * 60_000, "59m ago"],
+    [now - 3600_000 * 3, "3h ago"],
+    [now - 3600_000 * 23.4, "23h ago"],
+    [now - 3600_000 * 30, "date"],
+  ];
+  for (const [t, want] of cases)
+    assert.equal(
+      timeAgo(t, now, () => "date"),
+      want,
+      String(now - t),
+    );
 });
 
 test("censored previews cut at the first ellipsis and end at a second", () => {
@@ -45,8 +75,18 @@ test("targets and the scan request", () => {
   assert.equal(targetOn(off, null), false);
   assert.equal(targetOn(off, new Set(["y"])), true);
   assert.equal(targetOn(t, new Set()), false);
-  assert.deepEqual(scanRequest("m", new Set(["a", "b"]), 90, "balanced"), { modules: ["m"], targets: { m: ["a", "b"] }, sinceDays: 90, tier: "balanced" });
-  assert.deepEqual(scanRequest("m", new Set(), null, ""), { modules: ["m"], targets: {}, sinceDays: null, tier: "fast" });
+  assert.deepEqual(scanRequest("m", new Set(["a", "b"]), 90, "balanced"), {
+    modules: ["m"],
+    targets: { m: ["a", "b"] },
+    sinceDays: 90,
+    tier: "balanced",
+  });
+  assert.deepEqual(scanRequest("m", new Set(), null, ""), {
+    modules: ["m"],
+    targets: {},
+    sinceDays: null,
+    tier: "fast",
+  });
   assert.equal(sourceStateWord({ present: false, targets: [t] }), "not found");
   assert.equal(sourceStateWord({ present: true, targets: [t] }), "1 target");
   assert.equal(sourceStateWord({ present: true, targets: [t, off] }), "2 targets");

@@ -26,7 +26,10 @@ test("alignment failures make every original unknown", () => {
   for (const [name, src, out] of cases) {
     const rows = alignMapping(src, out);
     assert.ok(rows.length > 0, name);
-    assert.ok(rows.every((r) => r.original === null), name);
+    assert.ok(
+      rows.every((r) => r.original === null),
+      name,
+    );
   }
 });
 
@@ -40,7 +43,10 @@ test("rows are ordered by type, then numerically by counter", () => {
   const rows = alignMapping(toks, `${toks} ⟦EMAIL_1⟧`);
   const order = rows.map((r) => r.token);
   assert.equal(order[0], "⟦EMAIL_1⟧");
-  assert.deepEqual(order.slice(1), Array.from({ length: 11 }, (_, i) => `⟦PERSON_${i + 1}⟧`));
+  assert.deepEqual(
+    order.slice(1),
+    Array.from({ length: 11 }, (_, i) => `⟦PERSON_${i + 1}⟧`),
+  );
 });
 
 test("count label", () => {

@@ -32,7 +32,7 @@ const T = {
     'Bonjour {name:fr},\n\nVotre dossier est complet. Numéro de sécurité sociale : {nir_fr}. Nous vous rappellerons au {phone:FR}.\nCordialement',
     'Facture n° {~order}\nÉmetteur : Atelier Lumière SARL — SIREN {siren_fr} — SIRET {siret_fr}\nRèglement par virement sur {iban:fr} avant le {~date}.',
     'Objet : changement de coordonnées\nJe soussigné {name:fr}, n° de sécu {nir_fr}, vous informe de mon nouveau numéro : {phone:FR} et de mon adresse e-mail {email:fr}.',
-    "Extrait Kbis : RCS Paris, SIREN {siren_fr}. Établissement principal SIRET {siret_fr}. Mise à jour {~date}, version {~version}.",
+    'Extrait Kbis : RCS Paris, SIREN {siren_fr}. Établissement principal SIRET {siret_fr}. Mise à jour {~date}, version {~version}.',
   ],
   de: [
     'Sehr geehrte/r {name:de},\n\nIhre steuerliche Identifikationsnummer lautet {steuer_id_de}, Ihre Steuernummer {steuernummer_de}. Rückfragen bitte unter {phone:DE}.\n\nMit freundlichen Grüßen\nFinanzamt',
@@ -162,7 +162,25 @@ const T = {
   ],
 };
 
-const LANG_OF = { es: 'es', en_us: 'en', en_gb: 'en', fr: 'fr', de: 'de', tr: 'tr', it: 'it', za: 'za', ng: 'ng', ke: 'ke', config: 'en', log: 'en', csv: 'en', lookalikes: 'en', chat: 'en', shell: 'en', heldout: 'en' };
+const LANG_OF = {
+  es: 'es',
+  en_us: 'en',
+  en_gb: 'en',
+  fr: 'fr',
+  de: 'de',
+  tr: 'tr',
+  it: 'it',
+  za: 'za',
+  ng: 'ng',
+  ke: 'ke',
+  config: 'en',
+  log: 'en',
+  csv: 'en',
+  lookalikes: 'en',
+  chat: 'en',
+  shell: 'en',
+  heldout: 'en',
+};
 const PEM = 'pem';
 
 function fill(template, rng, group) {

@@ -118,17 +118,30 @@ export class AuditJobs {
     await Promise.all(
       unique.map(async (file) => {
         const pieces = [];
-        for (let start = 0; start < file.size; start += pieceSize) pieces.push([start, Math.min(file.size, start + pieceSize)]);
+        for (let start = 0; start < file.size; start += pieceSize)
+          pieces.push([start, Math.min(file.size, start + pieceSize)]);
         const results = await Promise.all(
           pieces.map(([start, end]) =>
-            this.lane.run(
-              'auditScan',
-              { path: file.path, start, end, size: file.size, format: file.format, tier: plan.tier, pii: plan.pii, countries: this.countries, key },
-              { signal },
-            ).then((r) => {
-              if (r) for (const f of r.findings) job[f.kind === 'secret' ? 'secrets' : 'pii']++;
-              return r;
-            }),
+            this.lane
+              .run(
+                'auditScan',
+                {
+                  path: file.path,
+                  start,
+                  end,
+                  size: file.size,
+                  format: file.format,
+                  tier: plan.tier,
+                  pii: plan.pii,
+                  countries: this.countries,
+                  key,
+                },
+                { signal },
+              )
+              .then((r) => {
+                if (r) for (const f of r.findings) job[f.kind === 'secret' ? 'secrets' : 'pii']++;
+                return r;
+              }),
           ),
         ).catch((err) => {
           if (signal.aborted) throw signal.reason;
@@ -179,7 +192,17 @@ class Merge {
         if (known) known.count++;
         else {
           const line = f.line === null || full ? null : linesBefore + f.line;
-          this.records.set(key, { type: f.type, kind: f.kind, high: f.high, fingerprint: full ? '' : f.fingerprint, preview: f.preview, tool: file.tool, src: full ? 'more places' : src, line, count: 1 });
+          this.records.set(key, {
+            type: f.type,
+            kind: f.kind,
+            high: f.high,
+            fingerprint: full ? '' : f.fingerprint,
+            preview: f.preview,
+            tool: file.tool,
+            src: full ? 'more places' : src,
+            line,
+            count: 1,
+          });
         }
       }
       linesBefore += piece.newlines;
@@ -207,7 +230,14 @@ async function looksBinary(file) {
 }
 
 function view(job) {
-  const out = { id: job.id, status: job.status, startedAt: job.startedAt, scanned: job.scanned, secrets: job.secrets, pii: job.pii };
+  const out = {
+    id: job.id,
+    status: job.status,
+    startedAt: job.startedAt,
+    scanned: job.scanned,
+    secrets: job.secrets,
+    pii: job.pii,
+  };
   if (job.step !== undefined) out.step = job.step;
   if (job.finishedAt !== undefined) out.finishedAt = job.finishedAt;
   if (job.error !== undefined) out.error = job.error;

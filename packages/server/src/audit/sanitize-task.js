@@ -6,7 +6,21 @@
 // bytes to <file>.oskra-bak, then replaces the file atomically (temporary file, fsync, rename)
 // with its mode and owner kept. A file that changes while it is being redacted is left alone.
 
-import { closeSync, constants, existsSync, fchmodSync, fchownSync, fstatSync, fsyncSync, openSync, readFileSync, renameSync, statSync, unlinkSync, writeSync } from 'node:fs';
+import {
+  closeSync,
+  constants,
+  existsSync,
+  fchmodSync,
+  fchownSync,
+  fstatSync,
+  fsyncSync,
+  openSync,
+  readFileSync,
+  renameSync,
+  statSync,
+  unlinkSync,
+  writeSync,
+} from 'node:fs';
 import { randomBytes } from 'node:crypto';
 import path from 'node:path';
 import { Mapping } from '../mappings/mapping.js';
@@ -32,7 +46,8 @@ export function sanitizeFile({ file, mode, tier, countries, format }, { cancelle
     return result.text;
   };
   const text = original.toString('utf8');
-  const out = format === 'jsonl' ? maskJsonLines(text, mask) : format === 'json' ? maskJsonDocument(text, mask) : mask(text);
+  const out =
+    format === 'jsonl' ? maskJsonLines(text, mask) : format === 'json' ? maskJsonDocument(text, mask) : mask(text);
   if (cancelled()) return null;
   const result = { source: file, masked };
   if (masked === 0) return { ...result, output: file };
@@ -113,7 +128,7 @@ function writeAtomically(target, bytes, like, { keepOwner, mode = like.mode & 0o
   const tmp = path.join(path.dirname(target), `.${path.basename(target)}.oskra-tmp-${randomBytes(4).toString('hex')}`);
   const fd = openSync(tmp, constants.O_WRONLY | constants.O_CREAT | constants.O_EXCL, 0o600);
   try {
-    for (let at = 0; at < bytes.length; ) at += writeSync(fd, bytes, at, bytes.length - at);
+    for (let at = 0; at < bytes.length;) at += writeSync(fd, bytes, at, bytes.length - at);
     fsyncSync(fd);
     if (keepOwner) {
       const mine = fstatSync(fd);

@@ -16,7 +16,8 @@ export async function sanitizeHistories({ mode = 'copy', tier = 'fast', home, co
   const histories = moduleById('ai-assistants');
   const files = [];
   for (const target of histories.targets) {
-    for (const f of await target.find(home)) files.push({ ...f, tool: target.tool, format: formatOf(f.path, target.format) });
+    for (const f of await target.find(home))
+      files.push({ ...f, tool: target.tool, format: formatOf(f.path, target.format) });
   }
   const writing = await openForWriting(files.map((f) => f.path));
   const results = await Promise.all(

@@ -61,7 +61,9 @@ export function openStore(file, { log = () => {}, now = Date.now } = {}) {
     for (const suffix of ['', '-wal', '-shm']) {
       if (existsSync(file + suffix)) renameSync(file + suffix, aside + suffix);
     }
-    log(`audit database could not be read (${err.code ?? err.name}); moved aside to ${path.basename(aside)}, starting a new one`);
+    log(
+      `audit database could not be read (${err.code ?? err.name}); moved aside to ${path.basename(aside)}, starting a new one`,
+    );
     db = open(file);
   }
   return new AuditStore(db, fingerprintKey(file), now);
@@ -115,15 +117,21 @@ class AuditStore {
     this.key = key;
     this.now = now;
     this.q = {
-      insertRun: db.prepare(`INSERT INTO runs (scanned_at, modules, tier, since_days, sessions, tools, total, secret_total, pii_total)
+      insertRun:
+        db.prepare(`INSERT INTO runs (scanned_at, modules, tier, since_days, sessions, tools, total, secret_total, pii_total)
         VALUES (@scannedAt, @modules, @tier, @sinceDays, @sessions, @tools, @total, @secretTotal, @piiTotal)`),
-      insertFinding: db.prepare(`INSERT INTO findings (run_id, type, kind, high, fingerprint, preview, tool, src, line, count)
+      insertFinding:
+        db.prepare(`INSERT INTO findings (run_id, type, kind, high, fingerprint, preview, tool, src, line, count)
         VALUES (@runId, @type, @kind, @high, @fingerprint, @preview, @tool, @src, @line, @count)`),
       runs: db.prepare('SELECT id, scanned_at, modules, total FROM runs ORDER BY scanned_at DESC, id DESC LIMIT 200'),
       run: db.prepare('SELECT * FROM runs WHERE id = ?'),
       latest: db.prepare('SELECT * FROM runs ORDER BY scanned_at DESC, id DESC LIMIT 1'),
-      previous: db.prepare('SELECT * FROM runs WHERE modules = ? AND (scanned_at < ? OR (scanned_at = ? AND id < ?)) ORDER BY scanned_at DESC, id DESC LIMIT 1'),
-      findings: db.prepare('SELECT type, kind, high, fingerprint, preview, tool, src, line, count FROM findings WHERE run_id = ? ORDER BY rowid'),
+      previous: db.prepare(
+        'SELECT * FROM runs WHERE modules = ? AND (scanned_at < ? OR (scanned_at = ? AND id < ?)) ORDER BY scanned_at DESC, id DESC LIMIT 1',
+      ),
+      findings: db.prepare(
+        'SELECT type, kind, high, fingerprint, preview, tool, src, line, count FROM findings WHERE run_id = ? ORDER BY rowid',
+      ),
       keys: db.prepare('SELECT type, fingerprint, src FROM findings WHERE run_id = ?'),
       rotatedOf: db.prepare('SELECT type, fingerprint FROM rotations'),
       fingerprintsOfType: db.prepare('SELECT DISTINCT fingerprint FROM findings WHERE type = ?'),
@@ -165,7 +173,9 @@ class AuditStore {
   }
 
   runs() {
-    return this.q.runs.all().map((r) => ({ id: r.id, scannedAt: r.scanned_at, total: r.total, modules: JSON.parse(r.modules) }));
+    return this.q.runs
+      .all()
+      .map((r) => ({ id: r.id, scannedAt: r.scanned_at, total: r.total, modules: JSON.parse(r.modules) }));
   }
 
   // The findings of one run (the latest when `id` is null) as the Audit panel reads them, with
@@ -175,7 +185,9 @@ class AuditStore {
     if (!run) return null;
     const findings = this.q.findings.all(run.id);
     const previous = this.q.previous.get(run.modules, run.scanned_at, run.scanned_at, run.id);
-    const seenBefore = previous ? new Set(this.q.keys.all(previous.id).map((k) => `${k.type}\0${k.fingerprint}\0${k.src}`)) : null;
+    const seenBefore = previous
+      ? new Set(this.q.keys.all(previous.id).map((k) => `${k.type}\0${k.fingerprint}\0${k.src}`))
+      : null;
     const rotated = new Set(this.q.rotatedOf.all().map((r) => `${r.type}\0${r.fingerprint}`));
 
     const groups = new Map();
@@ -195,7 +207,9 @@ class AuditStore {
       if (seenBefore && !seenBefore.has(`${f.type}\0${f.fingerprint}\0${f.src}`)) g.delta += f.count;
       if (!rotated.has(`${f.type}\0${f.fingerprint}`)) g.allRotated = false;
     }
-    const ordered = [...groups.values()].sort((a, b) => b.high - a.high || b.count - a.count || (a.type < b.type ? -1 : 1));
+    const ordered = [...groups.values()].sort(
+      (a, b) => b.high - a.high || b.count - a.count || (a.type < b.type ? -1 : 1),
+    );
     const state = {
       runId: run.id,
       scannedAt: run.scanned_at,
@@ -222,7 +236,8 @@ class AuditStore {
     const at = this.now();
     const mark = this.db.transaction(() => {
       let n = 0;
-      for (const { fingerprint } of this.q.fingerprintsOfType.all(type)) n += this.q.rotate.run(type, fingerprint, at).changes;
+      for (const { fingerprint } of this.q.fingerprintsOfType.all(type))
+        n += this.q.rotate.run(type, fingerprint, at).changes;
       return n;
     });
     return { type, rotated: true, values: mark() };

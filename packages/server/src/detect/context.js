@@ -16,15 +16,24 @@ const ENTRIES = [
   ['nhs(?: number| no\\.?)?', ['nhs_uk']],
   ['siren|rcs|n° ?siren', ['siren_fr']],
   ['siret', ['siret_fr']],
-  ['steuer-?id(?:entifikationsnummer)?|steuerliche identifikationsnummer|identifikationsnummer|idnr|id-nr|tin', ['steuer_id_de']],
+  [
+    'steuer-?id(?:entifikationsnummer)?|steuerliche identifikationsnummer|identifikationsnummer|idnr|id-nr|tin',
+    ['steuer_id_de'],
+  ],
   ['steuer-?n(?:umme)?r\\.?|st\\.? ?-?nr\\.?|steuernummer', ['steuernummer_de']],
   ['vkn|vergi (?:kimlik )?(?:no|numaras[ıi])|vergi no|vergi numaras[ıi]|tax (?:id|number)', ['vkn_tr']],
   ['p\\.? ?iva|partita iva|iva|codice iva', ['partita_iva_it']],
   ['vat(?: number| no\\.?| id| reg(?:istration)?(?: number| no\\.?)?)?', ['vat_za', 'partita_iva_it']],
-  ['tax ref(?:erence)?(?: number| no\\.?)?|income tax(?: number| no\\.?)?|tax (?:number|no\\.?)|sars|taxpayer ref(?:erence)?|itr12?', ['tax_ref_za']],
+  [
+    'tax ref(?:erence)?(?: number| no\\.?)?|income tax(?: number| no\\.?)?|tax (?:number|no\\.?)|sars|taxpayer ref(?:erence)?|itr12?',
+    ['tax_ref_za'],
+  ],
   ['nin|national identification number|nimc', ['nin_ng']],
   ['bvn|bank verification(?: number)?', ['bvn_ng']],
-  ['national id(?:entity)?(?: card)?(?: number| no\\.?)?|id (?:no\\.?|number|card)|my id(?: is)?|id yangu(?: ni)?|kitambulisho|huduma', ['national_id_ke']],
+  [
+    'national id(?:entity)?(?: card)?(?: number| no\\.?)?|id (?:no\\.?|number|card)|my id(?: is)?|id yangu(?: ni)?|kitambulisho|huduma',
+    ['national_id_ke'],
+  ],
 ];
 
 const KEYWORD_RE = new RegExp('\\b(?:' + ENTRIES.map(([p]) => p).join('|') + ')(?![A-Za-z])', 'gi');

@@ -11,12 +11,36 @@ const UNICODE_LETTER = /[\p{Script=Latin}\p{M}]/u;
 function isLocal(c) {
   if (c >= 128) return c !== 0x27e6 && c !== 0x27e7 && UNICODE_LETTER.test(String.fromCharCode(c));
   return (
-    (c >= 48 && c <= 57) || (c >= 65 && c <= 90) || (c >= 97 && c <= 122) || c === 46 || c === 95 || c === 37 || c === 43 || c === 45 || c === 39
+    (c >= 48 && c <= 57) ||
+    (c >= 65 && c <= 90) ||
+    (c >= 97 && c <= 122) ||
+    c === 46 ||
+    c === 95 ||
+    c === 37 ||
+    c === 43 ||
+    c === 45 ||
+    c === 39
   );
 }
-const DOMAIN_RE = /^(?:[\p{Script=Latin}\p{N}](?:[\p{Script=Latin}\p{M}\p{N}\-]{0,61}[\p{Script=Latin}\p{N}])?\.)+\p{Script=Latin}{2,24}/u;
+const DOMAIN_RE =
+  /^(?:[\p{Script=Latin}\p{N}](?:[\p{Script=Latin}\p{M}\p{N}\-]{0,61}[\p{Script=Latin}\p{N}])?\.)+\p{Script=Latin}{2,24}/u;
 // "logo@2x.png" and friends: file names, not addresses.
-const FILE_TLD = new Set(['png', 'jpg', 'jpeg', 'gif', 'svg', 'webp', 'js', 'css', 'ts', 'map', 'pdf', 'txt', 'md', 'json']);
+const FILE_TLD = new Set([
+  'png',
+  'jpg',
+  'jpeg',
+  'gif',
+  'svg',
+  'webp',
+  'js',
+  'css',
+  'ts',
+  'map',
+  'pdf',
+  'txt',
+  'md',
+  'json',
+]);
 
 export function scanEmails(text, out) {
   let at = text.indexOf('@');
@@ -50,7 +74,8 @@ function emailAt(text, at) {
   const end = at + 1 + domain.length;
   const next = text.charCodeAt(end);
   // A domain glued to more word characters was cut short by the length bound.
-  if ((next >= 48 && next <= 57) || (next >= 65 && next <= 90) || (next >= 97 && next <= 122) || next === 95) return null;
+  if ((next >= 48 && next <= 57) || (next >= 65 && next <= 90) || (next >= 97 && next <= 122) || next === 95)
+    return null;
   if (next >= 128 && isLocal(next)) return null;
   return { start: a, end, type: 'email', prio: PRIORITY.email };
 }

@@ -123,7 +123,9 @@ function resolve(found) {
     }
     if (j === i + 1) result.push(span(found[i]));
     else {
-      const ranked = found.slice(i, j).sort((a, b) => b.prio - a.prio || b.end - b.start - (a.end - a.start) || a.start - b.start);
+      const ranked = found
+        .slice(i, j)
+        .sort((a, b) => b.prio - a.prio || b.end - b.start - (a.end - a.start) || a.start - b.start);
       const kept = [];
       for (const f of ranked) if (!kept.some((k) => f.start < k.end && k.start < f.end)) kept.push(f);
       kept.sort((a, b) => a.start - b.start);

@@ -129,6 +129,13 @@ function isAlnum(c) {
 // longer token (a path, an address, a product code).
 function blocked(c) {
   return (
-    (c >= 48 && c <= 57) || (c >= 65 && c <= 90) || (c >= 97 && c <= 122) || c === 95 || c === 64 || c === 46 || c === 47 || c === 45
+    (c >= 48 && c <= 57) ||
+    (c >= 65 && c <= 90) ||
+    (c >= 97 && c <= 122) ||
+    c === 95 ||
+    c === 64 ||
+    c === 46 ||
+    c === 47 ||
+    c === 45
   );
 }

@@ -16,35 +16,132 @@ const RUN =
 // Shapes: anchored on the candidate's text. `ctx`: the value needs a keyword
 // (its type's, or a header cell naming it) before it.
 const RULES = [
-  { type: 'credit_card', min: 12, max: 19, shape: /^\d{4}([ \-])\d{4}\1\d{4}\1\d{1,7}$|^\d{4}([ \-])\d{6}\2\d{4,5}$|^\d{4}([ \-])\d{4}\3\d{4}\3\d{4}\3\d{1,3}$/, valid: ck.cardValid },
+  {
+    type: 'credit_card',
+    min: 12,
+    max: 19,
+    shape:
+      /^\d{4}([ \-])\d{4}\1\d{4}\1\d{1,7}$|^\d{4}([ \-])\d{6}\2\d{4,5}$|^\d{4}([ \-])\d{4}\3\d{4}\3\d{4}\3\d{1,3}$/,
+    valid: ck.cardValid,
+  },
   { type: 'credit_card', min: 13, max: 19, shape: /^\d{13,19}$/, valid: ck.cardValid },
-  { type: 'dni_nif', country: 'ES', min: 8, max: 8, shape: /^\d{8}[ \-]?[A-Za-z]$|^\d{2}\.\d{3}\.\d{3}[ \-]?[A-Za-z]$/, valid: ck.dniValid },
+  {
+    type: 'dni_nif',
+    country: 'ES',
+    min: 8,
+    max: 8,
+    shape: /^\d{8}[ \-]?[A-Za-z]$|^\d{2}\.\d{3}\.\d{3}[ \-]?[A-Za-z]$/,
+    valid: ck.dniValid,
+  },
   { type: 'ssn_us', country: 'US', min: 9, max: 9, shape: /^\d{3}([ \-])\d{2}\1\d{4}$/, valid: ck.ssnValid },
   { type: 'ssn_us', country: 'US', min: 9, max: 9, shape: /^\d{9}$/, valid: ck.ssnValid, ctx: true },
   { type: 'itin_us', country: 'US', min: 9, max: 9, shape: /^9\d{2}([ \-])\d{2}\1\d{4}$/, valid: ck.itinValid },
   { type: 'itin_us', country: 'US', min: 9, max: 9, shape: /^9\d{8}$/, valid: ck.itinValid, ctx: true },
   { type: 'ein_us', country: 'US', min: 9, max: 9, shape: /^\d{2}-\d{7}$/, valid: ck.einValid },
   { type: 'ein_us', country: 'US', min: 9, max: 9, shape: /^\d{9}$/, valid: ck.einValid, ctx: true },
-  { type: 'nhs_uk', country: 'GB', min: 10, max: 10, shape: /^\d{3}([ \-])\d{3}\1\d{4}$|^\d{10}$/, valid: ck.nhsValid, ctx: true },
+  {
+    type: 'nhs_uk',
+    country: 'GB',
+    min: 10,
+    max: 10,
+    shape: /^\d{3}([ \-])\d{3}\1\d{4}$|^\d{10}$/,
+    valid: ck.nhsValid,
+    ctx: true,
+  },
   { type: 'siren_fr', country: 'FR', min: 9, max: 9, shape: /^\d{3} ?\d{3} ?\d{3}$/, valid: ck.sirenValid, ctx: true },
   { type: 'siret_fr', country: 'FR', min: 14, max: 14, shape: /^\d{3} \d{3} \d{3} \d{5}$/, valid: ck.siretValid },
   { type: 'siret_fr', country: 'FR', min: 14, max: 14, shape: /^\d{14}$/, valid: ck.siretValid, ctx: true },
-  { type: 'nir_fr', country: 'FR', min: 13, max: 15, shape: /^[12378] ?\d{2} ?\d{2} ?(?:\d{2}|2[ABab]) ?\d{3} ?\d{3} ?\d{2}$/, valid: ck.nirValid },
-  { type: 'steuer_id_de', country: 'DE', min: 11, max: 11, shape: /^[1-9]\d ?\d{3} ?\d{3} ?\d{3}$/, valid: ck.steuerIdValid },
+  {
+    type: 'nir_fr',
+    country: 'FR',
+    min: 13,
+    max: 15,
+    shape: /^[12378] ?\d{2} ?\d{2} ?(?:\d{2}|2[ABab]) ?\d{3} ?\d{3} ?\d{2}$/,
+    valid: ck.nirValid,
+  },
+  {
+    type: 'steuer_id_de',
+    country: 'DE',
+    min: 11,
+    max: 11,
+    shape: /^[1-9]\d ?\d{3} ?\d{3} ?\d{3}$/,
+    valid: ck.steuerIdValid,
+  },
   { type: 'steuer_id_de', country: 'DE', min: 11, max: 11, shape: /^[1-9]\d{10}$/, valid: ck.steuerIdValid, ctx: true },
   // The Länder's own forms: 2/3/5 and 3/3/5 stand alone; North Rhine-Westphalia's
   // 3/4/4 reads like any list of numbers (300/1200/2400) and needs its name.
   { type: 'steuernummer_de', country: 'DE', min: 10, max: 11, shape: /^\d{2,3}\/\d{3}\/\d{5}$/, valid: () => true },
-  { type: 'steuernummer_de', country: 'DE', min: 10, max: 13, shape: /^\d{3}\/\d{4}\/\d{4}$|^\d{10,13}$|^\d{2,3} \d{3,4} \d{4,5}$/, valid: () => true, ctx: true },
-  { type: 'tc_kimlik_tr', country: 'TR', min: 11, max: 11, shape: /^[1-9]\d{10}$|^[1-9]\d{2} \d{3} \d{3} \d{2}$/, valid: ck.tcValid },
-  { type: 'vkn_tr', country: 'TR', min: 10, max: 10, shape: /^\d{10}$|^\d{3} \d{3} \d{4}$/, valid: ck.vknValid, ctx: true },
+  {
+    type: 'steuernummer_de',
+    country: 'DE',
+    min: 10,
+    max: 13,
+    shape: /^\d{3}\/\d{4}\/\d{4}$|^\d{10,13}$|^\d{2,3} \d{3,4} \d{4,5}$/,
+    valid: () => true,
+    ctx: true,
+  },
+  {
+    type: 'tc_kimlik_tr',
+    country: 'TR',
+    min: 11,
+    max: 11,
+    shape: /^[1-9]\d{10}$|^[1-9]\d{2} \d{3} \d{3} \d{2}$/,
+    valid: ck.tcValid,
+  },
+  {
+    type: 'vkn_tr',
+    country: 'TR',
+    min: 10,
+    max: 10,
+    shape: /^\d{10}$|^\d{3} \d{3} \d{4}$/,
+    valid: ck.vknValid,
+    ctx: true,
+  },
   { type: 'partita_iva_it', country: 'IT', min: 11, max: 11, shape: /^\d{11}$/, valid: ck.pivaValid, ctx: true },
-  { type: 'sa_id_za', country: 'ZA', min: 13, max: 13, shape: /^\d{13}$|^\d{6}[ \-]\d{4}[ \-]\d{3}$|^\d{6} \d{4} \d{2} \d$/, valid: ck.saIdValid },
+  {
+    type: 'sa_id_za',
+    country: 'ZA',
+    min: 13,
+    max: 13,
+    shape: /^\d{13}$|^\d{6}[ \-]\d{4}[ \-]\d{3}$|^\d{6} \d{4} \d{2} \d$/,
+    valid: ck.saIdValid,
+  },
   { type: 'tax_ref_za', country: 'ZA', min: 10, max: 10, shape: /^\d{4}\/\d{3}\/\d{2}\/\d$/, valid: ck.zaTaxRefValid },
-  { type: 'tax_ref_za', country: 'ZA', min: 10, max: 10, shape: /^\d{10}$|^\d{4} \d{3} \d{3}$/, valid: ck.zaTaxRefValid, ctx: true },
-  { type: 'vat_za', country: 'ZA', min: 10, max: 10, shape: /^4\d{9}$|^4\d{3} \d{3} \d{3}$/, valid: ck.zaVatValid, ctx: true },
-  { type: 'company_reg_za', country: 'ZA', min: 12, max: 12, shape: /^\d{4}\/\d{6}\/\d{2}$/, valid: (d, s) => ck.zaCompanyValid(s) },
-  { type: 'nin_ng', country: 'NG', min: 11, max: 11, shape: /^\d{11}$|^\d{4} \d{3} \d{4}$/, valid: () => true, ctx: true },
+  {
+    type: 'tax_ref_za',
+    country: 'ZA',
+    min: 10,
+    max: 10,
+    shape: /^\d{10}$|^\d{4} \d{3} \d{3}$/,
+    valid: ck.zaTaxRefValid,
+    ctx: true,
+  },
+  {
+    type: 'vat_za',
+    country: 'ZA',
+    min: 10,
+    max: 10,
+    shape: /^4\d{9}$|^4\d{3} \d{3} \d{3}$/,
+    valid: ck.zaVatValid,
+    ctx: true,
+  },
+  {
+    type: 'company_reg_za',
+    country: 'ZA',
+    min: 12,
+    max: 12,
+    shape: /^\d{4}\/\d{6}\/\d{2}$/,
+    valid: (d, s) => ck.zaCompanyValid(s),
+  },
+  {
+    type: 'nin_ng',
+    country: 'NG',
+    min: 11,
+    max: 11,
+    shape: /^\d{11}$|^\d{4} \d{3} \d{4}$/,
+    valid: () => true,
+    ctx: true,
+  },
   { type: 'bvn_ng', country: 'NG', min: 11, max: 11, shape: /^\d{11}$/, valid: () => true, ctx: true },
   { type: 'national_id_ke', country: 'KE', min: 7, max: 8, shape: /^\d{7,8}$/, valid: (d) => d[0] !== '0', ctx: true },
 ];
@@ -59,7 +156,8 @@ const PLACEHOLDER_DIGITS = /^(?:0?123456789|1234567890|9876543210|(\d)\1{6,})\D?
 // Dates inside a run: a piece holding one is never an identifier.
 const HAS_DIGIT = /\d/;
 
-const DATE_IN = /(?:^|\D)(?:\d{1,2}[.\/\-]\d{1,2}[.\/\-](?:19|20)\d{2}|(?:19|20)\d{2}[.\/\-]\d{1,2}[.\/\-]\d{1,2})(?:\D|$)/;
+const DATE_IN =
+  /(?:^|\D)(?:\d{1,2}[.\/\-]\d{1,2}[.\/\-](?:19|20)\d{2}|(?:19|20)\d{2}[.\/\-]\d{1,2}[.\/\-]\d{1,2})(?:\D|$)/;
 
 // `prior`: the findings of the earlier passes (addresses, IBANs, keys) in text
 // order; runs inside them need no second look.

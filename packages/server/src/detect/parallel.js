@@ -10,7 +10,11 @@ export async function detectInParallel(text, { countries = null } = {}, pool, pi
   const running = [];
   for (const piece of pieces) {
     const task = pieceTask(text, piece, tables);
-    running.push(pool.run('detectPiece', { text: task.text, own: task.own, above: task.above, countries }).then((found) => ({ task, found })));
+    running.push(
+      pool
+        .run('detectPiece', { text: task.text, own: task.own, above: task.above, countries })
+        .then((found) => ({ task, found })),
+    );
     task.text = null;
     await nextTurn();
   }

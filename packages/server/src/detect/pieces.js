@@ -51,7 +51,12 @@ function safeCut(text, cut) {
 export function pieceTask(text, piece, tables) {
   const back = piece.start - LOOK_BACK;
   const from = back <= 0 ? 0 : text.lastIndexOf('\n', back - 1) + 1;
-  return { text: text.slice(from, piece.end), offset: from, own: piece.start - from, above: headersAbove(text, from, tables) };
+  return {
+    text: text.slice(from, piece.end),
+    offset: from,
+    own: piece.start - from,
+    above: headersAbove(text, from, tables),
+  };
 }
 
 // For each delimiter, the header line of the table that the line before `lineStart` belongs to.
@@ -103,7 +108,12 @@ export function joinPieces(tasks, results, spans = []) {
     const { offset } = tasks[k];
     const { spans: packed, types } = results[k];
     for (let i = 0; i < packed.length; i += 3) {
-      spans.push({ start: offset + packed[i], end: offset + packed[i + 1], type: types[packed[i + 2]], source: 'regex' });
+      spans.push({
+        start: offset + packed[i],
+        end: offset + packed[i + 1],
+        type: types[packed[i + 2]],
+        source: 'regex',
+      });
     }
   }
   return spans;

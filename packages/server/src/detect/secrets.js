@@ -56,7 +56,8 @@ function scanTelegram(text, out) {
 // `openai_key`; every other provider format is an `api_key`.
 function providerType(v) {
   if (v.startsWith('sk-')) return v.startsWith('sk-ant-') ? 'api_key' : 'openai_key';
-  if (v.startsWith('eyJ') || v.startsWith('-----') || v.startsWith('whsec_') || v.startsWith('AGE-SECRET')) return 'secret';
+  if (v.startsWith('eyJ') || v.startsWith('-----') || v.startsWith('whsec_') || v.startsWith('AGE-SECRET'))
+    return 'secret';
   return 'api_key';
 }
 
@@ -75,7 +76,8 @@ const ASSIGN = new RegExp(
   'gi',
 );
 // Names that hold something about a secret rather than the secret itself.
-const NOT_SECRET_SUFFIX = /hash|digest|salt|policy|length|len|min|max|reset|expir|hint|label|field|prompt|required|rotation|type|name|id|url|uri|path|file|endpoint|count|limit|ttl|timeout|enabled|strength/i;
+const NOT_SECRET_SUFFIX =
+  /hash|digest|salt|policy|length|len|min|max|reset|expir|hint|label|field|prompt|required|rotation|type|name|id|url|uri|path|file|endpoint|count|limit|ttl|timeout|enabled|strength/i;
 
 const URL_CRED = /:\/\/(?<user>[^\s:@\/]{0,64}):(?<pass>[^\s@\/]{1,128})@[\w.\-]/g;
 // Passwords on command lines: --password VALUE, mysql's -pVALUE, curl -u user:VALUE.
@@ -85,10 +87,12 @@ const BEARER = /\bBearer[ \t]+(?<tok>[A-Za-z0-9_\-.~+\/]{16,2000}=*)/g;
 // HTTP basic authentication carries "user:password" in base64.
 const BASIC = /\bBasic[ \t]+(?<tok>[A-Za-z0-9+\/]{8,1000}={0,2})(?![A-Za-z0-9+\/=])/g;
 
-const PLACEHOLDER = /^(?:\*+|x+|\.+|-+|_+|null|none|nil|undefined|true|false|yes|no|required|optional|empty|string|str|int|text|password|secret|token|changeme|example|your[_\-\s]?\w*|<[^>]*>|\{[^}]*\}|\{\{.*\}\}|<%.*%>|\$\(.*\)|\$\{?\w*\}?|%\w*%?|\[[^\]]*\]|\?+|redacted|hidden|not set|n\/a)$/i;
+const PLACEHOLDER =
+  /^(?:\*+|x+|\.+|-+|_+|null|none|nil|undefined|true|false|yes|no|required|optional|empty|string|str|int|text|password|secret|token|changeme|example|your[_\-\s]?\w*|<[^>]*>|\{[^}]*\}|\{\{.*\}\}|<%.*%>|\$\(.*\)|\$\{?\w*\}?|%\w*%?|\[[^\]]*\]|\?+|redacted|hidden|not set|n\/a)$/i;
 // Code, paths and markup, not values: self.password, os.environ[…], ${VAR},
 // ::member, /home/user/dir, &lt;.
-const CODE_REF = /^[A-Za-z_$][\w$]*(?:\.[\w$]+)+$|[()[\]{}]|^\$\{?[A-Za-z_]\w*\}?$|^%\w+%$|^:|^process\.env|^os\.|^&(?:#x?[0-9a-f]+|[a-z]+);?/i;
+const CODE_REF =
+  /^[A-Za-z_$][\w$]*(?:\.[\w$]+)+$|[()[\]{}]|^\$\{?[A-Za-z_]\w*\}?$|^%\w+%$|^:|^process\.env|^os\.|^&(?:#x?[0-9a-f]+|[a-z]+);?/i;
 const PATH = /^[~.]?\/[\w.\-\/]*$/;
 
 export function scanSecrets(text, out) {

@@ -101,7 +101,10 @@ function wrap(text, marker) {
 }
 
 function oneLine(s) {
-  return s.replace(/\s*\n\s*/g, ' ').replace(/ {2,}/g, ' ').trim();
+  return s
+    .replace(/\s*\n\s*/g, ' ')
+    .replace(/ {2,}/g, ' ')
+    .trim();
 }
 
 function blocks(node, out, depth = 0) {
@@ -143,7 +146,12 @@ function table(node, out) {
   const rows = [];
   const collect = (n) => {
     for (const c of n.children) {
-      if (c.tag === 'tr') rows.push(c.children.filter((d) => d.tag === 'td' || d.tag === 'th').map((d) => oneLine(inline(d, true)).replace(/\|/g, '\\|')));
+      if (c.tag === 'tr')
+        rows.push(
+          c.children
+            .filter((d) => d.tag === 'td' || d.tag === 'th')
+            .map((d) => oneLine(inline(d, true)).replace(/\|/g, '\\|')),
+        );
       else if (c.children) collect(c);
     }
   };
@@ -158,6 +166,9 @@ function table(node, out) {
 export function htmlToMarkdown(html) {
   const out = [];
   blocks(parse(html), out);
-  const text = out.join('\n').replace(/\n{3,}/g, '\n\n').trim();
+  const text = out
+    .join('\n')
+    .replace(/\n{3,}/g, '\n\n')
+    .trim();
   return text ? text + '\n' : '';
 }

@@ -33,7 +33,10 @@ export async function readDocument({ filename, bytes, forceOcr = false, ocr }) {
     }
     case 'pdf': {
       const { pages } = await pdfPages(bytes, { forceOcr, ocr, regions: false });
-      const text = pages.map((p) => p.text).filter((t) => t.trim() !== '').join(PAGE_BREAK);
+      const text = pages
+        .map((p) => p.text)
+        .filter((t) => t.trim() !== '')
+        .join(PAGE_BREAK);
       return { kind, pages: pages.length, text: checkedText(text ? text + '\n' : ''), ocr: pages.some((p) => p.ocr) };
     }
     default:

@@ -83,7 +83,10 @@ export async function pageText(page) {
     push(item.str);
     pieces.push({ start, end: length, str: item.str, tx, width: Math.abs(item.width), height });
     const right = x + Math.abs(item.width);
-    line = line && Math.abs(y - line.y) <= height * 0.5 ? { y: line.y, height: Math.max(line.height, height), right } : { y, height, right };
+    line =
+      line && Math.abs(y - line.y) <= height * 0.5
+        ? { y: line.y, height: Math.max(line.height, height), right }
+        : { y, height, right };
   }
   return { text: parts.join(''), pieces, width: viewport.width, height: viewport.height };
 }

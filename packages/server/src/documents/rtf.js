@@ -9,13 +9,56 @@ import { checkedText } from './plain.js';
 // skipped whole.
 
 const SKIPPED = new Set([
-  'fonttbl', 'colortbl', 'stylesheet', 'info', 'pict', 'object', 'header', 'headerl', 'headerr',
-  'headerf', 'footer', 'footerl', 'footerr', 'footerf', 'listtable', 'listoverridetable',
-  'rsidtbl', 'generator', 'themedata', 'colorschememapping', 'datastore', 'latentstyles',
-  'xmlnstbl', 'fldinst', 'filetbl', 'revtbl', 'mmathPr', 'wgrffmtfilter', 'pgdsctbl',
+  'fonttbl',
+  'colortbl',
+  'stylesheet',
+  'info',
+  'pict',
+  'object',
+  'header',
+  'headerl',
+  'headerr',
+  'headerf',
+  'footer',
+  'footerl',
+  'footerr',
+  'footerf',
+  'listtable',
+  'listoverridetable',
+  'rsidtbl',
+  'generator',
+  'themedata',
+  'colorschememapping',
+  'datastore',
+  'latentstyles',
+  'xmlnstbl',
+  'fldinst',
+  'filetbl',
+  'revtbl',
+  'mmathPr',
+  'wgrffmtfilter',
+  'pgdsctbl',
 ]);
 
-const BREAKS = { par: '\n\n', line: '\n', sect: '\n\n', page: '\n\n', tab: '\t', cell: ' | ', row: '\n', emdash: '—', endash: '–', bullet: '•', lquote: '‘', rquote: '’', ldblquote: '“', rdblquote: '”', emspace: ' ', enspace: ' ', qmspace: ' ' };
+const BREAKS = {
+  par: '\n\n',
+  line: '\n',
+  sect: '\n\n',
+  page: '\n\n',
+  tab: '\t',
+  cell: ' | ',
+  row: '\n',
+  emdash: '—',
+  endash: '–',
+  bullet: '•',
+  lquote: '‘',
+  rquote: '’',
+  ldblquote: '“',
+  rdblquote: '”',
+  emspace: ' ',
+  enspace: ' ',
+  qmspace: ' ',
+};
 
 const decoders = new Map();
 function decoderFor(codepage) {
@@ -131,6 +174,10 @@ export function rtfToText(bytes) {
     }
   }
   flushBytes();
-  const text = out.join('').replace(/[ \t]+\n/g, '\n').replace(/\n{3,}/g, '\n\n').trim();
+  const text = out
+    .join('')
+    .replace(/[ \t]+\n/g, '\n')
+    .replace(/\n{3,}/g, '\n\n')
+    .trim();
   return checkedText(text ? text + '\n' : '');
 }

@@ -18,7 +18,10 @@ export function tableToMarkdown(bytes, delimiter) {
 // A cell must stay on its row: a line break inside a quoted field becomes a blank, and a pipe is
 // escaped so that it does not open a new column.
 function cell(value) {
-  return value.replace(/\s*\n\s*/g, ' ').replace(/\|/g, '\\|').trim();
+  return value
+    .replace(/\s*\n\s*/g, ' ')
+    .replace(/\|/g, '\\|')
+    .trim();
 }
 
 // European spreadsheets write semicolons; the first line, read outside quotes, decides.

@@ -48,7 +48,8 @@ export function auditRotate(body, { audit }) {
 
 // The AI-tool histories scanned to the end; the reply is the run's findings.
 export async function scanHistory(body, { audit }) {
-  const none = body.modules === undefined || body.modules === null || (Array.isArray(body.modules) && body.modules.length === 0);
+  const none =
+    body.modules === undefined || body.modules === null || (Array.isArray(body.modules) && body.modules.length === 0);
   const modules = none ? ['ai-assistants'] : body.modules;
   const pii = body.includePII ?? false;
   const { jobs, store } = audit.open();
@@ -58,5 +59,11 @@ export async function scanHistory(body, { audit }) {
 
 export function sanitizeHistory(body, { audit, config }) {
   const { jobs } = audit.open();
-  return sanitizeHistories({ mode: body.mode ?? 'copy', tier: body.tier ?? 'fast', home: audit.home, countries: config.countries, lane: jobs.lane });
+  return sanitizeHistories({
+    mode: body.mode ?? 'copy',
+    tier: body.tier ?? 'fast',
+    home: audit.home,
+    countries: config.countries,
+    lane: jobs.lane,
+  });
 }

@@ -19,7 +19,10 @@ export async function maskFile(body, context) {
   context.log(logText.documentRead(doc.kind, size, doc.pages, Date.now() - started));
   // A document's text and the buffers it came in can be large even when the request was small.
   collectWhenQuiet();
-  return mask({ text: doc.text, mappingId: body.mappingId, policy: body.policy, includeSpans: body.includeSpans }, context);
+  return mask(
+    { text: doc.text, mappingId: body.mappingId, policy: body.policy, includeSpans: body.includeSpans },
+    context,
+  );
 }
 
 // /burn-file: the identifiers found are painted out for good, and the copy is rebuilt from
@@ -57,7 +60,9 @@ export async function burnFile(body, context) {
   // Where each value stands is worked out by the thread that paints: measuring glyphs needs the
   // graphics library, which the HTTP loop then never loads.
   const layout = pages.map(({ pieces, words, scale }) => ({ pieces, words, scale }));
-  const out = await context.documents.run('paintDocument', { filename, bytes, pages: layout, spans: perPage }, [bytes.buffer]);
+  const out = await context.documents.run('paintDocument', { filename, bytes, pages: layout, spans: perPage }, [
+    bytes.buffer,
+  ]);
   context.log(logText.documentBurned(kind, pages.length, redactions, Date.now() - started));
   collectWhenQuiet();
   // The copy comes back from the worker already in Base64: it is sent as it stands, never

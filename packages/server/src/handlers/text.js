@@ -41,7 +41,11 @@ async function maskLargeText(job, registry) {
   const plan = await planLarge(job);
   registry.commit(job.mapping);
   const pieces = await renderLarge(job.text, plan, { includeSpans: job.includeSpans });
-  const parts = ['{"text":"', ...pieces.text, `","mappingId":${JSON.stringify(job.mapping.id)},"counts":${JSON.stringify(plan.counts)}`];
+  const parts = [
+    '{"text":"',
+    ...pieces.text,
+    `","mappingId":${JSON.stringify(job.mapping.id)},"counts":${JSON.stringify(plan.counts)}`,
+  ];
   if (pieces.spans) {
     parts.push(',"spans":[');
     pieces.spans.forEach((p, i) => parts.push(...(i ? [',', p] : [p])));

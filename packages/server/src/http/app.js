@@ -11,7 +11,15 @@ const LARGE_BODY = 1024 * 1024;
 
 // The request handler: host check, route, method, token, rights, body, handler, in that order,
 // each failure answered with one fixed JSON error from errors.js.
-export function createRequestHandler({ config, registry, engine, documents, tokens, log = () => {}, audit = createAudit({ config, log }) }) {
+export function createRequestHandler({
+  config,
+  registry,
+  engine,
+  documents,
+  tokens,
+  log = () => {},
+  audit = createAudit({ config, log }),
+}) {
   const authenticate = createAuthenticator(tokens);
   const context = { config, registry, engine, audit, documents, log };
 

@@ -24,7 +24,8 @@ export function sendJson(res, status, value, extraHeaders = undefined) {
   const json = JSON.stringify(value);
   // A response whose client has already gone never emits 'close' again, so it must not take
   // the kept buffer: nothing would ever give it back.
-  const scratch = json.length >= SCRATCH_MIN && !res.destroyed ? borrowScratch('reply', Buffer.byteLength(json, 'utf8')) : null;
+  const scratch =
+    json.length >= SCRATCH_MIN && !res.destroyed ? borrowScratch('reply', Buffer.byteLength(json, 'utf8')) : null;
   const body = scratch ? scratch.buf.subarray(0, scratch.buf.write(json, 'utf8')) : Buffer.from(json, 'utf8');
   if (scratch) res.once('close', scratch.release);
   res.writeHead(status, { ...BASE_HEADERS, ...extraHeaders, 'Content-Length': body.length });
@@ -32,7 +33,9 @@ export function sendJson(res, status, value, extraHeaders = undefined) {
 }
 
 function sendParts(res, status, parts, extraHeaders) {
-  const bytes = parts.map((p) => (typeof p === 'string' ? Buffer.from(p, 'utf8') : Buffer.from(p.buffer, p.byteOffset, p.byteLength)));
+  const bytes = parts.map((p) =>
+    typeof p === 'string' ? Buffer.from(p, 'utf8') : Buffer.from(p.buffer, p.byteOffset, p.byteLength),
+  );
   let length = 0;
   for (const b of bytes) length += b.length;
   res.writeHead(status, { ...BASE_HEADERS, ...extraHeaders, 'Content-Length': length });

@@ -17,7 +17,13 @@ const table = [
   { path: '/mask-file', method: 'POST', right: 'files', bodyLimit: LIMITS.bodyBytes, handler: maskFile },
   { path: '/burn-file', method: 'POST', right: 'files', bodyLimit: LIMITS.bodyBytes, handler: burnFile },
   { path: '/scan-history', method: 'POST', right: 'history', bodyLimit: SMALL_BODY_LIMIT, handler: audit.scanHistory },
-  { path: '/sanitize-history', method: 'POST', right: 'history', bodyLimit: SMALL_BODY_LIMIT, handler: audit.sanitizeHistory },
+  {
+    path: '/sanitize-history',
+    method: 'POST',
+    right: 'history',
+    bodyLimit: SMALL_BODY_LIMIT,
+    handler: audit.sanitizeHistory,
+  },
   ...Object.entries({
     latest: audit.auditLatest,
     rotate: audit.auditRotate,
@@ -27,7 +33,13 @@ const table = [
     cancel: audit.auditCancel,
     runs: audit.auditRuns,
     run: audit.auditRun,
-  }).map(([name, handler]) => ({ path: `/audit-${name}`, method: 'POST', right: 'audit', bodyLimit: SMALL_BODY_LIMIT, handler })),
+  }).map(([name, handler]) => ({
+    path: `/audit-${name}`,
+    method: 'POST',
+    right: 'audit',
+    bodyLimit: SMALL_BODY_LIMIT,
+    handler,
+  })),
 ];
 
 export const routes = new Map(table.map((route) => [route.path, route]));

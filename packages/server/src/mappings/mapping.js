@@ -200,7 +200,13 @@ export class Mapping {
     const entries = [];
     for (const e of this.byReplacement.values()) entries.push([e.type, e.value, e.replacement, e.kind]);
     for (const e of this.aliases) entries.push([e.type, e.value, e.replacement, e.kind]);
-    return JSON.stringify({ ...this.#head(), createdAt: this.createdAt, reserved: [...this.reserved], entries, ...(this.sealed ? { sealed: true } : {}) });
+    return JSON.stringify({
+      ...this.#head(),
+      createdAt: this.createdAt,
+      reserved: [...this.reserved],
+      entries,
+      ...(this.sealed ? { sealed: true } : {}),
+    });
   }
 
   // What was added since the store last took this mapping (JSON text), or null for nothing.
@@ -238,14 +244,22 @@ export class Mapping {
   applyChanges(data) {
     if (data?.id !== this.id || !Number.isFinite(data.usedAt)) throw new Error('mapping');
     const { counters, reserved = [], entries } = data;
-    if (!counters || typeof counters !== 'object' || !Array.isArray(reserved) || !Array.isArray(entries)) throw new Error('mapping');
+    if (!counters || typeof counters !== 'object' || !Array.isArray(reserved) || !Array.isArray(entries))
+      throw new Error('mapping');
     for (const n of Object.values(counters)) if (!Number.isSafeInteger(n) || n < 0) throw new Error('mapping');
     for (const token of reserved) if (typeof token !== 'string') throw new Error('mapping');
     for (const e of entries) {
-      if (!Array.isArray(e) || e.length !== 4 || e.slice(0, 3).some((x) => typeof x !== 'string') || (e[3] !== TOKEN && e[3] !== SURROGATE && e[3] !== ALIAS)) throw new Error('mapping');
+      if (
+        !Array.isArray(e) ||
+        e.length !== 4 ||
+        e.slice(0, 3).some((x) => typeof x !== 'string') ||
+        (e[3] !== TOKEN && e[3] !== SURROGATE && e[3] !== ALIAS)
+      )
+        throw new Error('mapping');
     }
     this.usedAt = data.usedAt;
-    for (const [name, n] of Object.entries(counters)) this.counters.set(name, Math.max(n, this.counters.get(name) ?? 0));
+    for (const [name, n] of Object.entries(counters))
+      this.counters.set(name, Math.max(n, this.counters.get(name) ?? 0));
     for (const token of reserved) this.reserved.add(token);
     for (const [type, value, replacement, kind] of entries) {
       if (kind === SURROGATE) this.addSurrogate(type, value, replacement);
@@ -276,7 +290,9 @@ const NO_SURROGATES = { first: new StartSet(), starts: new Map() };
 // or digit. Two neighbours of the same kind belong to one word; a digit next to a letter, or a
 // Latin letter next to a CJK one, is an edge, as the detector also reads it.
 const WORD = /[\p{L}\p{N}]/u;
-const ASCII_KIND = new Uint8Array(128).map((_, c) => (c >= 48 && c <= 57 ? 1 : /[A-Za-z]/.test(String.fromCharCode(c)) ? 2 : 0));
+const ASCII_KIND = new Uint8Array(128).map((_, c) =>
+  c >= 48 && c <= 57 ? 1 : /[A-Za-z]/.test(String.fromCharCode(c)) ? 2 : 0,
+);
 
 function kind(code) {
   if (code < 0x80) return ASCII_KIND[code];

@@ -21,7 +21,14 @@ const COMPACT_MIN_BYTES = 1 << 20;
 // only and never fails for the disk's sake. When the store cannot be written, masks fail with
 // the reason and what is only in memory goes out as soon as a write succeeds again.
 export class MappingRegistry {
-  constructor({ vault = null, ttlMs = null, limits = DEFAULT_LIMITS, now = Date.now, log = () => {}, retryMs = RETRY_MS } = {}) {
+  constructor({
+    vault = null,
+    ttlMs = null,
+    limits = DEFAULT_LIMITS,
+    now = Date.now,
+    log = () => {},
+    retryMs = RETRY_MS,
+  } = {}) {
     this.vault = vault;
     this.retryMs = retryMs;
     this.ttlMs = ttlMs;

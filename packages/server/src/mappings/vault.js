@@ -106,7 +106,8 @@ export class Vault {
       closeSync(fd);
     }
     if (buf.length === 0) return { kind: 'empty' };
-    if (buf.length < FILE_HEADER_LEN || !buf.subarray(0, MAGIC.length).equals(MAGIC)) return { kind: 'unreadable', why: 'format' };
+    if (buf.length < FILE_HEADER_LEN || !buf.subarray(0, MAGIC.length).equals(MAGIC))
+      return { kind: 'unreadable', why: 'format' };
     const version = buf[MAGIC.length];
     const salt = Buffer.from(buf.subarray(MAGIC.length + 1, FILE_HEADER_LEN));
     if (version === V1.version) return this.#readV1(buf, salt);

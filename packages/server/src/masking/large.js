@@ -18,7 +18,7 @@ export async function planLarge(args) {
   const { text } = args;
   const plan = new MaskPlan(args);
   // Token shapes never span a line, so they are looked for a run of lines at a time.
-  for (let at = 0; at < text.length; ) {
+  for (let at = 0; at < text.length;) {
     const end = lineStartAfter(text, at + RESERVE_STEP);
     plan.reserve(text.slice(at, end));
     at = end;
@@ -55,13 +55,24 @@ export async function renderLarge(text, plan, { includeSpans = false, pool = sha
       starts[i] = spans[first + i].start - from;
       ends[i] = spans[first + i].end - from;
     }
-    const payload = { text: text.slice(from, to), offset: from, starts, ends, surfaces: surfaces.slice(first, s), records: null };
-    if (includeSpans) payload.records = spans.slice(first, s).map(({ type, score, source }) => ({ type, score, source }));
+    const payload = {
+      text: text.slice(from, to),
+      offset: from,
+      starts,
+      ends,
+      surfaces: surfaces.slice(first, s),
+      records: null,
+    };
+    if (includeSpans)
+      payload.records = spans.slice(first, s).map(({ type, score, source }) => ({ type, score, source }));
     running.push(pool.run('renderPiece', payload, { transfer: [starts.buffer, ends.buffer] }));
     await nextTurn();
   }
   const pieces = await Promise.all(running);
-  return { text: pieces.map((p) => p.text), spans: includeSpans ? pieces.map((p) => p.spans).filter((b) => b.length > 0) : null };
+  return {
+    text: pieces.map((p) => p.text),
+    spans: includeSpans ? pieces.map((p) => p.spans).filter((b) => b.length > 0) : null,
+  };
 }
 
 // Cut points near equal shares, each at a line start that no value covers.
@@ -87,7 +98,7 @@ function renderCuts(text, spans, count) {
 export async function restoreLarge(mapping, text) {
   const pieces = [];
   let unrestored = 0;
-  for (let at = 0; at < text.length; ) {
+  for (let at = 0; at < text.length;) {
     const end = lineStartAfter(text, at + RESTORE_STEP);
     const restored = mapping.restore(text.slice(at, end));
     unrestored += restored.unrestored;

@@ -7,13 +7,44 @@ import { ALIAS } from '../mappings/mapping.js';
 
 const LINKED_TYPES = new Set(['person']);
 const HONORIFICS = new Set([
-  'mr', 'mrs', 'ms', 'miss', 'mx', 'dr', 'prof', 'sir', 'dame', 'sr', 'sra', 'srta', 'don', 'dona', 'doña', 'dña',
-  'd', 'm', 'mme', 'mlle', 'herr', 'frau', 'hr', 'fr', 'sig', 'sigra', 'signor', 'signora', 'bay', 'bayan',
+  'mr',
+  'mrs',
+  'ms',
+  'miss',
+  'mx',
+  'dr',
+  'prof',
+  'sir',
+  'dame',
+  'sr',
+  'sra',
+  'srta',
+  'don',
+  'dona',
+  'doña',
+  'dña',
+  'd',
+  'm',
+  'mme',
+  'mlle',
+  'herr',
+  'frau',
+  'hr',
+  'fr',
+  'sig',
+  'sigra',
+  'signor',
+  'signora',
+  'bay',
+  'bayan',
 ]);
 
 // The words of a name, case-folded, without honorifics or punctuation.
 export function nameWords(value) {
-  const words = value.toLowerCase().split(/[^\p{L}\p{M}'’-]+/u).filter(Boolean);
+  const words = value
+    .toLowerCase()
+    .split(/[^\p{L}\p{M}'’-]+/u)
+    .filter(Boolean);
   return words.filter((w) => !HONORIFICS.has(w.replace(/\.$/, '')));
 }
 

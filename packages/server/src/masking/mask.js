@@ -15,7 +15,11 @@ export function maskText({ text, found, mapping, policy, surrogates, rules, incl
   plan.prepare(0, plan.size);
   plan.decide(0, plan.size);
   const { spans, values, surfaces } = plan;
-  const result = { text: maskedText(text, spans, surfaces, 0, spans.length, 0), counts: plan.counts, changed: plan.changed };
+  const result = {
+    text: maskedText(text, spans, surfaces, 0, spans.length, 0),
+    counts: plan.counts,
+    changed: plan.changed,
+  };
   if (includeSpans) result.spans = spans.map((span, i) => spanRecord(span, values[i], span.start, span.end));
   return result;
 }
@@ -76,8 +80,10 @@ export class MaskPlan {
           }
         }
         if (!entry) {
-          const surrogate = actions[i] === PSEUDO ? pickSurrogate(span.type, value, mapping, this.textValues, this.surrogates) : null;
-          entry = surrogate === null ? mapping.addToken(span.type, value) : mapping.addSurrogate(span.type, value, surrogate);
+          const surrogate =
+            actions[i] === PSEUDO ? pickSurrogate(span.type, value, mapping, this.textValues, this.surrogates) : null;
+          entry =
+            surrogate === null ? mapping.addToken(span.type, value) : mapping.addSurrogate(span.type, value, surrogate);
           this.changed = true;
           if (this.linkage) noteLinkable(mapping, entry);
         }

@@ -9,7 +9,9 @@ const ESCAPED = /["\\\u0000-\u001f\ud800-\udfff]/;
 export function renderPiece({ text, offset, starts, ends, surfaces, records }) {
   const out = { text: maskedJson(text, starts, ends, surfaces), spans: null };
   if (records) {
-    out.spans = jsonInner(records.map((r, i) => spanRecord(r, text.slice(starts[i], ends[i]), offset + starts[i], offset + ends[i])));
+    out.spans = jsonInner(
+      records.map((r, i) => spanRecord(r, text.slice(starts[i], ends[i]), offset + starts[i], offset + ends[i])),
+    );
   }
   return out;
 }

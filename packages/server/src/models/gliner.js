@@ -35,7 +35,7 @@ export function splitWords(text) {
   let starts = new Int32Array(Math.max(16, n >> 2));
   let ends = new Int32Array(starts.length);
   let count = 0;
-  for (let i = 0; i < n; ) {
+  for (let i = 0; i < n;) {
     const kind = kindAt(text, i);
     if (kind === SPACE) {
       i++;
@@ -46,7 +46,8 @@ export function splitWords(text) {
     if (kind === WORD) {
       for (;;) {
         if (i < n && kindAt(text, i) === WORD) i += width(text, i);
-        else if (i + 1 < n && (text.charCodeAt(i) === 45 || text.charCodeAt(i) === 95) && kindAt(text, i + 1) === WORD) i++;
+        else if (i + 1 < n && (text.charCodeAt(i) === 45 || text.charCodeAt(i) === 95) && kindAt(text, i + 1) === WORD)
+          i++;
         else break;
       }
     }
@@ -165,7 +166,8 @@ export class ChunkBuffers {
       this.#width = width;
     }
     const spanMask = this.#spanMask.subarray(0, count).fill(1);
-    for (let w = Math.max(0, words - width + 1); w < words; w++) spanMask.fill(0, w * width + words - w, (w + 1) * width);
+    for (let w = Math.max(0, words - width + 1); w < words; w++)
+      spanMask.fill(0, w * width + words - w, (w + 1) * width);
     return { spanIdx: this.#spanIdx.big.subarray(0, count * 2), spanMask };
   }
 }
@@ -180,7 +182,8 @@ export function readSpans(logits, dims, chunk, words, types, threshold, out) {
   const total = Math.min(count * width * labels, logits.length);
   // With a threshold of one half or more only scores of positive sign can pass; the sign bits
   // of four floats are tested at once through their integer view.
-  const bits = limit >= 0 && logits instanceof Float32Array ? new Int32Array(logits.buffer, logits.byteOffset, total) : null;
+  const bits =
+    limit >= 0 && logits instanceof Float32Array ? new Int32Array(logits.buffer, logits.byteOffset, total) : null;
   for (let i = 0; ; i++) {
     i = bits ? nextPositive(bits, i, total) : nextAbove(logits, i, total, limit);
     if (i >= total) break;

@@ -28,7 +28,10 @@ function readJson(dir, name, fallback) {
 
 async function session(dir, file) {
   try {
-    return await ort.InferenceSession.create(join(dir, file), { executionProviders: ['cpu'], graphOptimizationLevel: 'all' });
+    return await ort.InferenceSession.create(join(dir, file), {
+      executionProviders: ['cpu'],
+      graphOptimizationLevel: 'all',
+    });
   } catch (err) {
     throw new Error(`${file}: ${String(err.message ?? err).split('\n')[0]}`);
   }
@@ -83,6 +86,12 @@ export async function loadSpanModel(dir, threshold) {
     if (!tokenizer.added.has(marker)) throw new Error(`tokenizer.json lacks the marker ${marker}`);
   }
   const run = runner(await session(dir, 'onnx/model.onnx'), 'logits');
-  const model = { tokenizer, labels: SPAN_LABELS.map(([l]) => l), types: SPAN_LABELS.map(([, t]) => t), config, threshold };
+  const model = {
+    tokenizer,
+    labels: SPAN_LABELS.map(([l]) => l),
+    types: SPAN_LABELS.map(([, t]) => t),
+    config,
+    threshold,
+  };
   return (text) => findSpans(text, model, run);
 }

@@ -22,7 +22,8 @@ export class ModelTier {
     try {
       const { source, sourceError } = await this.#pool.run('modelsLoad', this.settings);
       this.hasSourceModel = source;
-      if (sourceError) this.log(`source-file model could not be loaded (${sourceError}); source files use the document model`);
+      if (sourceError)
+        this.log(`source-file model could not be loaded (${sourceError}); source files use the document model`);
       return null;
     } catch (err) {
       return String(err?.message ?? err).split('\n')[0];
@@ -33,7 +34,11 @@ export class ModelTier {
   // or configuration, which the source-file model reads when it is there.
   async detect(text, { source = false } = {}) {
     try {
-      return await this.#pool.run('modelsDetect', { settings: this.settings, text, source: source && this.hasSourceModel });
+      return await this.#pool.run('modelsDetect', {
+        settings: this.settings,
+        text,
+        source: source && this.hasSourceModel,
+      });
     } catch (err) {
       this.log(`model detection failed (${err?.name ?? 'Error'}: ${String(err?.message ?? err).split('\n')[0]})`);
       throw errors.modelFailed();
@@ -80,7 +85,8 @@ export function joinFindings(rules, models) {
   return out;
 }
 
-const CODE_LINE = /^\s*(?:[#@]|\/\/|\/\*|\*|(?:import|export|from|def|class|function|const|let|var|return|if|for|while|public|private|package|use|fn|func)\b)|[;{}()[\]],?\s*$|^\s*[\w.-]+\s*[:=]\s*\S/;
+const CODE_LINE =
+  /^\s*(?:[#@]|\/\/|\/\*|\*|(?:import|export|from|def|class|function|const|let|var|return|if|for|while|public|private|package|use|fn|func)\b)|[;{}()[\]],?\s*$|^\s*[\w.-]+\s*[:=]\s*\S/;
 
 // Whether a text reads as source code or configuration: most of its lines look like code.
 export function looksLikeSource(text) {

@@ -71,7 +71,13 @@ export function decode(text, enc, label, prob, classes) {
   let open = null;
   const close = () => {
     if (open && HAS_WORD.test(text.slice(open.start, open.end))) {
-      spans.push({ start: open.start, end: open.end, type: open.type, score: open.score / open.words, source: 'model' });
+      spans.push({
+        start: open.start,
+        end: open.end,
+        type: open.type,
+        score: open.score / open.words,
+        source: 'model',
+      });
     }
     open = null;
   };

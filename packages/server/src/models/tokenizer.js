@@ -13,7 +13,12 @@ export function loadTokenizer(spec) {
   for (const t of spec.added_tokens ?? []) if (typeof t.content === 'string') added.set(t.content, t.id);
   const normalize = normalizer(spec.normalizer);
   const split = preTokenizer(spec.pre_tokenizer);
-  const model = spec.model.type === 'WordPiece' ? wordPiece(spec.model) : spec.model.type === 'Unigram' ? unigram(spec.model) : null;
+  const model =
+    spec.model.type === 'WordPiece'
+      ? wordPiece(spec.model)
+      : spec.model.type === 'Unigram'
+        ? unigram(spec.model)
+        : null;
   if (!model) throw new TokenizerError(`tokenizer model ${spec.model.type ?? '(none)'} is not supported`);
   return new Tokenizer({ added, normalize, split, model, spec });
 }
@@ -30,7 +35,8 @@ class Tokenizer {
     this.cls = pick(template[0], '[CLS]', '<s>');
     this.sep = pick(template[1], '[SEP]', '</s>');
     this.pad = pick('[PAD]', '<pad>') ?? 0;
-    if (this.cls === undefined || this.sep === undefined) throw new TokenizerError('tokenizer has no start or end token');
+    if (this.cls === undefined || this.sep === undefined)
+      throw new TokenizerError('tokenizer has no start or end token');
   }
 
   // The ids of one word as the model reads it on its own (added tokens such as <<ENT>> whole).
@@ -87,7 +93,13 @@ class Tokenizer {
       }
       w++;
     });
-    return { ids: ids.subarray(0, n), starts: starts.subarray(0, n), ends: ends.subarray(0, n), words: words.subarray(0, n), length: n };
+    return {
+      ids: ids.subarray(0, n),
+      starts: starts.subarray(0, n),
+      ends: ends.subarray(0, n),
+      words: words.subarray(0, n),
+      length: n,
+    };
   }
 }
 
@@ -223,7 +235,13 @@ function kindOf(c) {
   else if (c >= 128) {
     const ch = String.fromCharCode(c);
     if (/\s/.test(ch)) kind = SPACE;
-    else if ((c >= 0x4e00 && c <= 0x9fff) || (c >= 0x3400 && c <= 0x4dbf) || (c >= 0xf900 && c <= 0xfaff) || /[\p{P}\p{S}]/u.test(ch)) kind = PUNCT;
+    else if (
+      (c >= 0x4e00 && c <= 0x9fff) ||
+      (c >= 0x3400 && c <= 0x4dbf) ||
+      (c >= 0xf900 && c <= 0xfaff) ||
+      /[\p{P}\p{S}]/u.test(ch)
+    )
+      kind = PUNCT;
   }
   return (kinds[c] = kind);
 }
@@ -265,7 +283,8 @@ function wordPiece(spec) {
   if (unk === undefined) throw new TokenizerError('WordPiece vocabulary has no unknown token');
   const maxChars = spec.max_input_chars_per_word ?? 100;
   const pieceLength = new Map(); // id -> characters it covers in the word
-  for (const [piece, id] of vocab) pieceLength.set(id, piece.startsWith(prefix) ? piece.length - prefix.length : piece.length);
+  for (const [piece, id] of vocab)
+    pieceLength.set(id, piece.startsWith(prefix) ? piece.length - prefix.length : piece.length);
   return {
     idOf: (piece) => vocab.get(piece),
     // Greedy longest match first, as BERT does; a word that cannot be covered is one unknown.

@@ -112,7 +112,13 @@ const COMPACT = {
   nir_fr(c, rng) {
     const sex = '12'.includes(c[0]) ? c[0] : '1';
     const dept = /2[AB]/.test(c.slice(5, 7)) ? c.slice(5, 7) : pad(intIn(rng, 1, 95), 2).replace(/^20$/, '21');
-    const body = sex + pad(intIn(rng, 0, 99), 2) + pad(intIn(rng, 1, 12), 2) + dept + pad(intIn(rng, 1, 990), 3) + pad(intIn(rng, 1, 999), 3);
+    const body =
+      sex +
+      pad(intIn(rng, 0, 99), 2) +
+      pad(intIn(rng, 1, 12), 2) +
+      dept +
+      pad(intIn(rng, 1, 990), 3) +
+      pad(intIn(rng, 1, 999), 3);
     return body + ck.nirKey(body);
   },
   steuer_id_de(c, rng) {
@@ -138,7 +144,12 @@ const COMPACT = {
     for (let i = 0; i < 6; i++) s += pick(rng, i === 1 || i === 4 ? 'AEIOU' + CONS : CONS);
     const female = Number(c.slice(9, 11).replace(/[LMNPQRSTUV]/g, (x) => String(ck.CF_OMOCODE.indexOf(x)))) > 40;
     let day = intIn(rng, 1, 28) + (female ? 40 : 0);
-    s += pad(intIn(rng, 0, 99), 2) + pick(rng, 'ABCDEHLMPRST') + pad(day, 2) + pick(rng, 'ABCDEFGHILM') + pad(intIn(rng, 1, 999), 3);
+    s +=
+      pad(intIn(rng, 0, 99), 2) +
+      pick(rng, 'ABCDEHLMPRST') +
+      pad(day, 2) +
+      pick(rng, 'ABCDEFGHILM') +
+      pad(intIn(rng, 1, 999), 3);
     // Omocode positions of the original stay letters in the surrogate.
     let body = '';
     for (let i = 0; i < 15; i++) {
@@ -265,8 +276,42 @@ function countryPrefixLength(d) {
   return two.test(d) ? 2 : 3;
 }
 
-const FIRST = ['alex', 'maria', 'jordan', 'sam', 'lucia', 'nora', 'omar', 'lena', 'david', 'amara', 'kemal', 'giulia', 'pierre', 'zanele', 'wanjiru', 'chidi'];
-const LAST = ['garcia', 'smith', 'martin', 'muller', 'yilmaz', 'rossi', 'dlamini', 'okafor', 'otieno', 'bernard', 'lopez', 'moreau', 'schmidt', 'ferrari', 'naidoo', 'kamau'];
+const FIRST = [
+  'alex',
+  'maria',
+  'jordan',
+  'sam',
+  'lucia',
+  'nora',
+  'omar',
+  'lena',
+  'david',
+  'amara',
+  'kemal',
+  'giulia',
+  'pierre',
+  'zanele',
+  'wanjiru',
+  'chidi',
+];
+const LAST = [
+  'garcia',
+  'smith',
+  'martin',
+  'muller',
+  'yilmaz',
+  'rossi',
+  'dlamini',
+  'okafor',
+  'otieno',
+  'bernard',
+  'lopez',
+  'moreau',
+  'schmidt',
+  'ferrari',
+  'naidoo',
+  'kamau',
+];
 const DOMAINS = ['example.com', 'example.org', 'example.net'];
 
 function fakeEmail(value, rng) {

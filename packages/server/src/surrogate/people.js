@@ -4,27 +4,101 @@
 // (Title, UPPER) are kept.
 
 const NAMES = {
-  es: { first: ['Lucía', 'Marta', 'Javier', 'Pablo', 'Carmen', 'Andrés', 'Elena', 'Sergio'], last: ['Navarro', 'Romero', 'Ortega', 'Delgado', 'Castro', 'Serrano', 'Molina', 'Iglesias'] },
-  en: { first: ['Oliver', 'Grace', 'Henry', 'Chloe', 'Ethan', 'Hannah', 'Lucas', 'Megan'], last: ['Turner', 'Hughes', 'Parker', 'Bennett', 'Foster', 'Reed', 'Collins', 'Ward'] },
-  fr: { first: ['Camille', 'Julien', 'Manon', 'Théo', 'Inès', 'Hugo', 'Léa', 'Antoine'], last: ['Lefèvre', 'Girard', 'Bonnet', 'Mercier', 'Faure', 'Rousseau', 'Blanc', 'Garnier'] },
-  de: { first: ['Lukas', 'Hannah', 'Jonas', 'Lea', 'Felix', 'Marie', 'Paul', 'Sophie'], last: ['Becker', 'Hoffmann', 'Schäfer', 'Koch', 'Richter', 'Wolf', 'Neumann', 'Krüger'] },
-  tr: { first: ['Elif', 'Mehmet', 'Zeynep', 'Emre', 'Ayşe', 'Burak', 'Selin', 'Can'], last: ['Demir', 'Şahin', 'Çelik', 'Aydın', 'Öztürk', 'Arslan', 'Doğan', 'Kılıç'] },
-  it: { first: ['Giulia', 'Marco', 'Chiara', 'Luca', 'Francesca', 'Matteo', 'Sara', 'Davide'], last: ['Bianchi', 'Colombo', 'Ricci', 'Marino', 'Greco', 'Bruno', 'Gallo', 'Conti'] },
-  za: { first: ['Thabo', 'Lerato', 'Sipho', 'Naledi', 'Johan', 'Annelie', 'Bongani', 'Zanele'], last: ['Nkosi', 'Mokoena', 'van der Merwe', 'Botha', 'Khumalo', 'Mahlangu', 'Pretorius', 'Ndlovu'] },
-  ng: { first: ['Chinedu', 'Ngozi', 'Tunde', 'Amaka', 'Emeka', 'Funmilayo', 'Ibrahim', 'Yetunde'], last: ['Okeke', 'Adeyemi', 'Balogun', 'Eze', 'Nwosu', 'Okafor', 'Bello', 'Adebayo'] },
-  ke: { first: ['Wanjiku', 'Kamau', 'Achieng', 'Otieno', 'Njeri', 'Kiprono', 'Akinyi', 'Mwangi'], last: ['Kariuki', 'Odhiambo', 'Mutua', 'Wafula', 'Chebet', 'Kimani', 'Njoroge', 'Ouma'] },
+  es: {
+    first: ['Lucía', 'Marta', 'Javier', 'Pablo', 'Carmen', 'Andrés', 'Elena', 'Sergio'],
+    last: ['Navarro', 'Romero', 'Ortega', 'Delgado', 'Castro', 'Serrano', 'Molina', 'Iglesias'],
+  },
+  en: {
+    first: ['Oliver', 'Grace', 'Henry', 'Chloe', 'Ethan', 'Hannah', 'Lucas', 'Megan'],
+    last: ['Turner', 'Hughes', 'Parker', 'Bennett', 'Foster', 'Reed', 'Collins', 'Ward'],
+  },
+  fr: {
+    first: ['Camille', 'Julien', 'Manon', 'Théo', 'Inès', 'Hugo', 'Léa', 'Antoine'],
+    last: ['Lefèvre', 'Girard', 'Bonnet', 'Mercier', 'Faure', 'Rousseau', 'Blanc', 'Garnier'],
+  },
+  de: {
+    first: ['Lukas', 'Hannah', 'Jonas', 'Lea', 'Felix', 'Marie', 'Paul', 'Sophie'],
+    last: ['Becker', 'Hoffmann', 'Schäfer', 'Koch', 'Richter', 'Wolf', 'Neumann', 'Krüger'],
+  },
+  tr: {
+    first: ['Elif', 'Mehmet', 'Zeynep', 'Emre', 'Ayşe', 'Burak', 'Selin', 'Can'],
+    last: ['Demir', 'Şahin', 'Çelik', 'Aydın', 'Öztürk', 'Arslan', 'Doğan', 'Kılıç'],
+  },
+  it: {
+    first: ['Giulia', 'Marco', 'Chiara', 'Luca', 'Francesca', 'Matteo', 'Sara', 'Davide'],
+    last: ['Bianchi', 'Colombo', 'Ricci', 'Marino', 'Greco', 'Bruno', 'Gallo', 'Conti'],
+  },
+  za: {
+    first: ['Thabo', 'Lerato', 'Sipho', 'Naledi', 'Johan', 'Annelie', 'Bongani', 'Zanele'],
+    last: ['Nkosi', 'Mokoena', 'van der Merwe', 'Botha', 'Khumalo', 'Mahlangu', 'Pretorius', 'Ndlovu'],
+  },
+  ng: {
+    first: ['Chinedu', 'Ngozi', 'Tunde', 'Amaka', 'Emeka', 'Funmilayo', 'Ibrahim', 'Yetunde'],
+    last: ['Okeke', 'Adeyemi', 'Balogun', 'Eze', 'Nwosu', 'Okafor', 'Bello', 'Adebayo'],
+  },
+  ke: {
+    first: ['Wanjiku', 'Kamau', 'Achieng', 'Otieno', 'Njeri', 'Kiprono', 'Akinyi', 'Mwangi'],
+    last: ['Kariuki', 'Odhiambo', 'Mutua', 'Wafula', 'Chebet', 'Kimani', 'Njoroge', 'Ouma'],
+  },
 };
 
 const STREETS = {
-  es: { kinds: ['Calle', 'Avenida', 'Plaza', 'Paseo'], names: ['del Olmo', 'de la Luna', 'Mayor', 'de los Tilos'], cities: ['28014 Madrid', '08013 Barcelona', '41003 Sevilla', '46002 Valencia'], numberFirst: false },
-  en: { kinds: ['Street', 'Road', 'Lane', 'Avenue'], names: ['Maple', 'Station', 'Mill', 'Church'], cities: ['Leeds LS1 4AP', 'Bristol BS1 5TR', 'Springfield, IL 62704', 'Portland, OR 97205'], numberFirst: true },
-  fr: { kinds: ['rue', 'avenue', 'boulevard', 'place'], names: ['des Lilas', 'Victor Hugo', 'de la Paix', 'du Moulin'], cities: ['75011 Paris', '69003 Lyon', '31000 Toulouse', '44000 Nantes'], numberFirst: true },
-  de: { kinds: ['straße', 'weg', 'allee', 'platz'], names: ['Linden', 'Garten', 'Berg', 'Schiller'], cities: ['10115 Berlin', '80331 München', '50667 Köln', '20095 Hamburg'], numberFirst: false, glue: true },
-  tr: { kinds: ['Sokak', 'Caddesi', 'Bulvarı'], names: ['Lale', 'Çınar', 'Atatürk', 'Gül'], cities: ['34710 Kadıköy/İstanbul', '06690 Çankaya/Ankara', '35210 Konak/İzmir'], numberFirst: false, noLabel: true },
-  it: { kinds: ['Via', 'Viale', 'Piazza', 'Corso'], names: ['Garibaldi', 'dei Mille', 'Dante', 'delle Rose'], cities: ['00184 Roma', '20121 Milano', '50122 Firenze', '10121 Torino'], numberFirst: false },
-  za: { kinds: ['Street', 'Road', 'Avenue', 'Drive'], names: ['Jacaranda', 'Protea', 'Long', 'Kloof'], cities: ['Cape Town 8001', 'Johannesburg 2001', 'Durban 4001', 'Pretoria 0002'], numberFirst: true },
-  ng: { kinds: ['Street', 'Road', 'Close', 'Crescent'], names: ['Adeola', 'Awolowo', 'Bode Thomas', 'Okpara'], cities: ['Ikeja, Lagos', 'Wuse II, Abuja', 'Port Harcourt, Rivers', 'Enugu'], numberFirst: true },
-  ke: { kinds: ['Road', 'Avenue', 'Lane', 'Street'], names: ['Ngong', 'Moi', 'Kenyatta', 'Muthaiga'], cities: ['Nairobi 00100', 'Mombasa 80100', 'Kisumu 40100', 'Nakuru 20100'], numberFirst: false },
+  es: {
+    kinds: ['Calle', 'Avenida', 'Plaza', 'Paseo'],
+    names: ['del Olmo', 'de la Luna', 'Mayor', 'de los Tilos'],
+    cities: ['28014 Madrid', '08013 Barcelona', '41003 Sevilla', '46002 Valencia'],
+    numberFirst: false,
+  },
+  en: {
+    kinds: ['Street', 'Road', 'Lane', 'Avenue'],
+    names: ['Maple', 'Station', 'Mill', 'Church'],
+    cities: ['Leeds LS1 4AP', 'Bristol BS1 5TR', 'Springfield, IL 62704', 'Portland, OR 97205'],
+    numberFirst: true,
+  },
+  fr: {
+    kinds: ['rue', 'avenue', 'boulevard', 'place'],
+    names: ['des Lilas', 'Victor Hugo', 'de la Paix', 'du Moulin'],
+    cities: ['75011 Paris', '69003 Lyon', '31000 Toulouse', '44000 Nantes'],
+    numberFirst: true,
+  },
+  de: {
+    kinds: ['straße', 'weg', 'allee', 'platz'],
+    names: ['Linden', 'Garten', 'Berg', 'Schiller'],
+    cities: ['10115 Berlin', '80331 München', '50667 Köln', '20095 Hamburg'],
+    numberFirst: false,
+    glue: true,
+  },
+  tr: {
+    kinds: ['Sokak', 'Caddesi', 'Bulvarı'],
+    names: ['Lale', 'Çınar', 'Atatürk', 'Gül'],
+    cities: ['34710 Kadıköy/İstanbul', '06690 Çankaya/Ankara', '35210 Konak/İzmir'],
+    numberFirst: false,
+    noLabel: true,
+  },
+  it: {
+    kinds: ['Via', 'Viale', 'Piazza', 'Corso'],
+    names: ['Garibaldi', 'dei Mille', 'Dante', 'delle Rose'],
+    cities: ['00184 Roma', '20121 Milano', '50122 Firenze', '10121 Torino'],
+    numberFirst: false,
+  },
+  za: {
+    kinds: ['Street', 'Road', 'Avenue', 'Drive'],
+    names: ['Jacaranda', 'Protea', 'Long', 'Kloof'],
+    cities: ['Cape Town 8001', 'Johannesburg 2001', 'Durban 4001', 'Pretoria 0002'],
+    numberFirst: true,
+  },
+  ng: {
+    kinds: ['Street', 'Road', 'Close', 'Crescent'],
+    names: ['Adeola', 'Awolowo', 'Bode Thomas', 'Okpara'],
+    cities: ['Ikeja, Lagos', 'Wuse II, Abuja', 'Port Harcourt, Rivers', 'Enugu'],
+    numberFirst: true,
+  },
+  ke: {
+    kinds: ['Road', 'Avenue', 'Lane', 'Street'],
+    names: ['Ngong', 'Moi', 'Kenyatta', 'Muthaiga'],
+    cities: ['Nairobi 00100', 'Mombasa 80100', 'Kisumu 40100', 'Nakuru 20100'],
+    numberFirst: false,
+  },
 };
 
 function pick(rng, list) {
@@ -50,7 +124,8 @@ function caseLike(model, word) {
   return word;
 }
 
-const TITLE = /^(?:dr|mr|mrs|ms|miss|sr|sra|srta|d|dña|don|doña|mme|mlle|m|herr|frau|sig|sig\.ra|bay|bayan|prof|mx)\.?$/i;
+const TITLE =
+  /^(?:dr|mr|mrs|ms|miss|sr|sra|srta|d|dña|don|doña|mme|mlle|m|herr|frau|sig|sig\.ra|bay|bayan|prof|mx)\.?$/i;
 
 export function fakePerson(value, rng) {
   const loc = NAMES[guessLocale(value)];

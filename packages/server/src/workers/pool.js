@@ -38,7 +38,13 @@ export class WorkerPool {
   // to notice before its thread is stopped. `taskModule`: a module URL whose exports are the
   // tasks, instead of the built-in table (tests; it cannot be inside the bundle).
   // `resourceLimits`: as for a Worker, for each thread.
-  constructor({ size = defaultSize(), idleMs = IDLE_MS, cancelGraceMs = CANCEL_GRACE_MS, taskModule = null, resourceLimits = undefined } = {}) {
+  constructor({
+    size = defaultSize(),
+    idleMs = IDLE_MS,
+    cancelGraceMs = CANCEL_GRACE_MS,
+    taskModule = null,
+    resourceLimits = undefined,
+  } = {}) {
     if (!Number.isInteger(size) || size < 1) throw new RangeError('pool size must be a positive integer');
     this.#size = size;
     this.#idleMs = idleMs;
@@ -118,7 +124,10 @@ export class WorkerPool {
   }
 
   #spawn() {
-    const worker = new Worker(ENTRY, { workerData: { role: ROLE, taskModule: this.#taskModule }, resourceLimits: this.#limits });
+    const worker = new Worker(ENTRY, {
+      workerData: { role: ROLE, taskModule: this.#taskModule },
+      resourceLimits: this.#limits,
+    });
     const thread = { worker, job: null, idleTimer: null, failure: null };
     worker.on('message', (msg) => this.#receive(thread, msg));
     worker.on('error', (err) => (thread.failure = err));

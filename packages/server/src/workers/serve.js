@@ -47,6 +47,7 @@ export function serveTasks(taskModule) {
 
 function toPlain(err) {
   if (err instanceof ServiceError) return { status: err.status, message: err.message, headers: err.headers ?? null };
-  if (err instanceof Error) return { name: err.name, message: err.message, code: typeof err.code === 'string' ? err.code : null };
+  if (err instanceof Error)
+    return { name: err.name, message: err.message, code: typeof err.code === 'string' ? err.code : null };
   return { name: 'Error', message: String(err) };
 }

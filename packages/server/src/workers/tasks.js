@@ -8,7 +8,10 @@ export const tasks = {
   auditScan: () => import('../audit/scan-task.js').then((m) => m.scanPiece),
   parseJson: () => import('../http/body.js').then((m) => m.parseJsonBytes),
   detectPiece: () => import('../detect/pieces.js').then((m) => moving(m.detectPiece, (r) => [r.spans.buffer])),
-  renderPiece: () => import('../masking/render.js').then((m) => moving(m.renderPiece, (r) => [r.text.buffer, r.spans?.buffer].filter(Boolean))),
+  renderPiece: () =>
+    import('../masking/render.js').then((m) =>
+      moving(m.renderPiece, (r) => [r.text.buffer, r.spans?.buffer].filter(Boolean)),
+    ),
   readDocument: () => import('../documents/tasks.js').then((m) => m.readDocumentTask),
   locateText: () => import('../documents/tasks.js').then((m) => m.locateTextTask),
   paintDocument: () => import('../documents/tasks.js').then((m) => m.paintDocumentTask),

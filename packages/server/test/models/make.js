@@ -12,7 +12,29 @@ import { DTYPE, model, node, tensor, valueInfo } from './onnx-writer.js';
 const NER_LABELS = ['O', 'B-DATE', 'I-DATE', 'B-PER', 'I-PER', 'B-ORG', 'I-ORG', 'B-LOC', 'I-LOC'];
 const FIRST_NAMES = ['Marta', 'Jordi', 'Zor', 'Lucia'];
 const SURNAMES = ['Vidal', 'Roca', 'Puig', 'Serra', 'Garcia', 'Lopez'];
-const PLAIN = ['Ms', 'Mr', 'signed', 'with', 'the', 'in', 'lives', 'contract', 'and', 'of', 'met', 'at', 'on', 'is', 'a', 'from', 'wrote', 'author', 'name', 'Hello', 'NIF'];
+const PLAIN = [
+  'Ms',
+  'Mr',
+  'signed',
+  'with',
+  'the',
+  'in',
+  'lives',
+  'contract',
+  'and',
+  'of',
+  'met',
+  'at',
+  'on',
+  'is',
+  'a',
+  'from',
+  'wrote',
+  'author',
+  'name',
+  'Hello',
+  'NIF',
+];
 
 function write(path, data) {
   mkdirSync(dirname(path), { recursive: true });
@@ -26,17 +48,37 @@ const json = (v) => JSON.stringify(v, null, 1);
 function wordPieceTokenizer(words) {
   const vocab = { '[PAD]': 0, '[UNK]': 1, '[CLS]': 2, '[SEP]': 3 };
   for (const w of words) vocab[w] ??= Object.keys(vocab).length;
-  const specials = ['[PAD]', '[UNK]', '[CLS]', '[SEP]'].map((content) => ({ id: vocab[content], content, special: true }));
+  const specials = ['[PAD]', '[UNK]', '[CLS]', '[SEP]'].map((content) => ({
+    id: vocab[content],
+    content,
+    special: true,
+  }));
   return {
     version: '1.0',
     added_tokens: specials,
-    normalizer: { type: 'BertNormalizer', clean_text: true, handle_chinese_chars: true, strip_accents: null, lowercase: false },
+    normalizer: {
+      type: 'BertNormalizer',
+      clean_text: true,
+      handle_chinese_chars: true,
+      strip_accents: null,
+      lowercase: false,
+    },
     pre_tokenizer: { type: 'BertPreTokenizer' },
     post_processor: {
       type: 'TemplateProcessing',
-      single: [{ SpecialToken: { id: '[CLS]', type_id: 0 } }, { Sequence: { id: 'A', type_id: 0 } }, { SpecialToken: { id: '[SEP]', type_id: 0 } }],
+      single: [
+        { SpecialToken: { id: '[CLS]', type_id: 0 } },
+        { Sequence: { id: 'A', type_id: 0 } },
+        { SpecialToken: { id: '[SEP]', type_id: 0 } },
+      ],
     },
-    model: { type: 'WordPiece', unk_token: '[UNK]', continuing_subword_prefix: '##', max_input_chars_per_word: 100, vocab },
+    model: {
+      type: 'WordPiece',
+      unk_token: '[UNK]',
+      continuing_subword_prefix: '##',
+      max_input_chars_per_word: 100,
+      vocab,
+    },
   };
 }
 
@@ -52,7 +94,9 @@ function classifierGraph(vocabSize, classes, classOf, external = null) {
   const table = new Array(vocabSize * classes).fill(0);
   for (let id = 0; id < vocabSize; id++) table[id * classes + (classOf(id) ?? 0)] = 8;
   const weights = tensor('table', DTYPE.float, [vocabSize, classes], table, external);
-  const ids = ['input_ids', 'attention_mask', 'token_type_ids'].map((n) => valueInfo(n, DTYPE.int64, ['batch', 'sequence']));
+  const ids = ['input_ids', 'attention_mask', 'token_type_ids'].map((n) =>
+    valueInfo(n, DTYPE.int64, ['batch', 'sequence']),
+  );
   const graph = model({
     nodes: [node('Gather', ['table', 'input_ids'], ['logits'], { axis: 0 })],
     initializers: [weights],
@@ -65,13 +109,46 @@ function classifierGraph(vocabSize, classes, classOf, external = null) {
 // The lite model's folder: tokenizer.json, config.json, onnx/model_quantized.onnx. `window`
 // sets max_position_embeddings, so that tests can reach the windowing with short texts.
 export function makeLiteModel(dir, { window = 512 } = {}) {
-  const tok = wordPieceTokenizer([...FIRST_NAMES, '##van', ...SURNAMES, 'Acme', 'Corp', 'Barcelona', 'Madrid', '2024', ...PLAIN, ',', '.', ':', '=']);
+  const tok = wordPieceTokenizer([
+    ...FIRST_NAMES,
+    '##van',
+    ...SURNAMES,
+    'Acme',
+    'Corp',
+    'Barcelona',
+    'Madrid',
+    '2024',
+    ...PLAIN,
+    ',',
+    '.',
+    ':',
+    '=',
+  ]);
   const label = (w) =>
-    FIRST_NAMES.includes(w) ? 'B-PER' : SURNAMES.includes(w) || w === '##van' ? 'I-PER' : w === 'Acme' ? 'B-ORG' : w === 'Corp' ? 'I-ORG' : ['Barcelona', 'Madrid'].includes(w) ? 'B-LOC' : w === '2024' ? 'B-DATE' : 'O';
+    FIRST_NAMES.includes(w)
+      ? 'B-PER'
+      : SURNAMES.includes(w) || w === '##van'
+        ? 'I-PER'
+        : w === 'Acme'
+          ? 'B-ORG'
+          : w === 'Corp'
+            ? 'I-ORG'
+            : ['Barcelona', 'Madrid'].includes(w)
+              ? 'B-LOC'
+              : w === '2024'
+                ? 'B-DATE'
+                : 'O';
   const byId = classesById(tok, (w) => NER_LABELS.indexOf(label(w)));
   const { graph } = classifierGraph(byId.length, NER_LABELS.length, (id) => byId[id]);
   write(join(dir, 'tokenizer.json'), json(tok));
-  write(join(dir, 'config.json'), json({ model_type: 'bert', max_position_embeddings: window, id2label: Object.fromEntries(NER_LABELS.map((l, i) => [i, l])) }));
+  write(
+    join(dir, 'config.json'),
+    json({
+      model_type: 'bert',
+      max_position_embeddings: window,
+      id2label: Object.fromEntries(NER_LABELS.map((l, i) => [i, l])),
+    }),
+  );
   write(join(dir, 'onnx/model_quantized.onnx'), graph);
 }
 
@@ -79,12 +156,38 @@ export function makeLiteModel(dir, { window = 512 } = {}) {
 // model_quantized.onnx_data, and labels in its own words.
 export function makeSourceModel(dir) {
   const labels = ['O', 'B-private_person', 'I-private_person', 'B-secret', 'I-secret'];
-  const tok = wordPieceTokenizer([...FIRST_NAMES, '##van', ...SURNAMES, ...PLAIN, 'const', 'let', 'def', '=', ';', '"', "'", '(', ')', ',', ':', '.']);
+  const tok = wordPieceTokenizer([
+    ...FIRST_NAMES,
+    '##van',
+    ...SURNAMES,
+    ...PLAIN,
+    'const',
+    'let',
+    'def',
+    '=',
+    ';',
+    '"',
+    "'",
+    '(',
+    ')',
+    ',',
+    ':',
+    '.',
+  ]);
   const cls = (w) => (FIRST_NAMES.includes(w) ? 1 : SURNAMES.includes(w) || w === '##van' ? 2 : 0);
   const byId = classesById(tok, cls);
-  const { graph, data } = classifierGraph(byId.length, labels.length, (id) => byId[id], { location: 'model_quantized.onnx_data' });
+  const { graph, data } = classifierGraph(byId.length, labels.length, (id) => byId[id], {
+    location: 'model_quantized.onnx_data',
+  });
   write(join(dir, 'tokenizer.json'), json(tok));
-  write(join(dir, 'config.json'), json({ model_type: 'privacy-filter', max_position_embeddings: 4096, id2label: Object.fromEntries(labels.map((l, i) => [i, l])) }));
+  write(
+    join(dir, 'config.json'),
+    json({
+      model_type: 'privacy-filter',
+      max_position_embeddings: 4096,
+      id2label: Object.fromEntries(labels.map((l, i) => [i, l])),
+    }),
+  );
   write(join(dir, 'onnx/model_quantized.onnx'), graph);
   write(join(dir, 'onnx/model_quantized.onnx_data'), data);
 }
@@ -151,7 +254,15 @@ function spanGraph(vocabSize, wordScore, width) {
 }
 
 export function makeSpanModel(dir, { width = 4 } = {}) {
-  const vocab = [['[PAD]', 0], ['[CLS]', 0], ['[SEP]', 0], ['[UNK]', 0], ['<<ENT>>', 0], ['<<SEP>>', 0], ['\u2581', -3]];
+  const vocab = [
+    ['[PAD]', 0],
+    ['[CLS]', 0],
+    ['[SEP]', 0],
+    ['[UNK]', 0],
+    ['<<ENT>>', 0],
+    ['<<SEP>>', 0],
+    ['\u2581', -3],
+  ];
   const entity = new Map();
   const add = (word, type) => {
     entity.set(vocab.length, type);
@@ -163,23 +274,41 @@ export function makeSpanModel(dir, { width = 4 } = {}) {
   add('Corp', 'organization');
   add('Barcelona', 'location');
   add('Madrid', 'location');
-  for (const w of [...PLAIN, ...SPAN_LABELS.flatMap(([l]) => l.split(' '))]) if (!vocab.some(([p]) => p === `\u2581${w}`)) vocab.push([`\u2581${w}`, -1]);
+  for (const w of [...PLAIN, ...SPAN_LABELS.flatMap(([l]) => l.split(' '))])
+    if (!vocab.some(([p]) => p === `\u2581${w}`)) vocab.push([`\u2581${w}`, -1]);
   for (const p of [',', '.', ':']) vocab.push([p, -1]);
   const types = SPAN_LABELS.map(([, t]) => t);
   const graph = spanGraph(vocab.length, (id, c) => (entity.get(id) === types[c] ? 4 : -4), width);
   const tok = {
     version: '1.0',
-    added_tokens: ['[PAD]', '[CLS]', '[SEP]', '[UNK]', '<<ENT>>', '<<SEP>>'].map((content, id) => ({ id, content, special: true })),
-    normalizer: { type: 'Sequence', normalizers: [{ type: 'Precompiled', precompiled_charsmap: null }, { type: 'Replace', pattern: { Regex: ' {2,}' }, content: ' ' }] },
+    added_tokens: ['[PAD]', '[CLS]', '[SEP]', '[UNK]', '<<ENT>>', '<<SEP>>'].map((content, id) => ({
+      id,
+      content,
+      special: true,
+    })),
+    normalizer: {
+      type: 'Sequence',
+      normalizers: [
+        { type: 'Precompiled', precompiled_charsmap: null },
+        { type: 'Replace', pattern: { Regex: ' {2,}' }, content: ' ' },
+      ],
+    },
     pre_tokenizer: { type: 'Metaspace', replacement: '\u2581', prepend_scheme: 'always', split: true },
     post_processor: {
       type: 'TemplateProcessing',
-      single: [{ SpecialToken: { id: '[CLS]', type_id: 0 } }, { Sequence: { id: 'A', type_id: 0 } }, { SpecialToken: { id: '[SEP]', type_id: 0 } }],
+      single: [
+        { SpecialToken: { id: '[CLS]', type_id: 0 } },
+        { Sequence: { id: 'A', type_id: 0 } },
+        { SpecialToken: { id: '[SEP]', type_id: 0 } },
+      ],
     },
     model: { type: 'Unigram', unk_id: 3, vocab, byte_fallback: false },
   };
   write(join(dir, 'tokenizer.json'), json(tok));
-  write(join(dir, 'gliner_config.json'), json({ max_width: width, max_len: 384, ent_token: '<<ENT>>', sep_token: '<<SEP>>' }));
+  write(
+    join(dir, 'gliner_config.json'),
+    json({ max_width: width, max_len: 384, ent_token: '<<ENT>>', sep_token: '<<SEP>>' }),
+  );
   write(join(dir, 'onnx/model.onnx'), graph);
 }
 

@@ -9,9 +9,9 @@
 #include <fmt/format.h>
 
 #include "agent/fs.hpp"
-#include "base/fs/create_dirs.hpp"
 #include "agent/locations.hpp"
 #include "agent/options.hpp"
+#include "base/fs/create_dirs.hpp"
 #include "base/fs/os_error.hpp"
 #include "base/fs/write_all.hpp"
 #include "base/text/utf8.hpp"

@@ -13,9 +13,9 @@
 #include <nlohmann/json.hpp>
 
 #include "agent/fs.hpp"
-#include "base/fs/create_dirs.hpp"
 #include "agent/locations.hpp"
 #include "base/fs/copy_file.hpp"
+#include "base/fs/create_dirs.hpp"
 #include "base/fs/os_error.hpp"
 #include "base/fs/read_file.hpp"
 #include "base/fs/write_all.hpp"
@@ -26,7 +26,8 @@ namespace oskra::agent {
 namespace {
 
 constexpr std::string_view kNotRegular = "the source path is neither a regular file nor a symlink to a regular file";
-constexpr std::string_view kLinkInSource = "the source path is a symbolic link; the plugin is copied from regular files only";
+constexpr std::string_view kLinkInSource =
+    "the source path is a symbolic link; the plugin is copied from regular files only";
 constexpr std::string_view kTargetNotRegular = "the target path is not a regular file";
 
 Result<void> copy_plugin_file(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -44,7 +45,9 @@ Result<void> copy_plugin_file(const std::filesystem::path& from, const std::file
 
 struct DirCloser {
     DIR* dir;
-    ~DirCloser() { if (dir) ::closedir(dir); }
+    ~DirCloser() {
+        if (dir) ::closedir(dir);
+    }
 };
 
 // Removes `name` inside the open folder `parent`, a folder with everything below it. Links are

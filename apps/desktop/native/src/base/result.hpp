@@ -14,9 +14,9 @@ inline std::unexpected<std::string> fail(std::string text) { return std::unexpec
 }  // namespace oskra
 
 // g++ 12's <expected> has no and_then/transform; a GNU statement expression gives us early return.
-#define OSKRA_TRY(expr)                                              \
-    ({                                                               \
-        auto&& _oskra_r = (expr);                                    \
+#define OSKRA_TRY(expr)                                                     \
+    ({                                                                      \
+        auto&& _oskra_r = (expr);                                           \
         if (!_oskra_r) return std::unexpected(std::move(_oskra_r).error()); \
-        std::move(_oskra_r).value();                                 \
+        std::move(_oskra_r).value();                                        \
     })

@@ -21,7 +21,7 @@ struct BridgeReply::Pending {
                 delete[] objects;
                 return G_SOURCE_REMOVE;
             },
-            new void*[2]{reply_, context_});
+            new void* [2] { reply_, context_ });
     }
 };
 

@@ -112,26 +112,27 @@ void open_file_dialog(GtkWindow* parent, const json& options, BridgeReply reply)
 
 void message_dialog(GtkWindow* parent, const json& options, MessageButtons buttons, BridgeReply reply) {
     std::string kind = text_of(options, "kind", "info");
-    GtkMessageType type = kind == "warning" ? GTK_MESSAGE_WARNING
-                          : kind == "error" ? GTK_MESSAGE_ERROR
+    GtkMessageType type = kind == "warning"               ? GTK_MESSAGE_WARNING
+                          : kind == "error"               ? GTK_MESSAGE_ERROR
                           : buttons == MessageButtons::Ok ? GTK_MESSAGE_INFO
                                                           : GTK_MESSAGE_QUESTION;
     // "%s": the text is shown as it is, never read as a format or as markup.
-    GtkWidget* dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
-                                               GTK_BUTTONS_NONE, "%s", text_of(options, "text").c_str());
+    GtkWidget* dialog =
+        gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                               type, GTK_BUTTONS_NONE, "%s", text_of(options, "text").c_str());
     std::string title = text_of(options, "title");
     if (!title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
     std::string ok, cancel;
     switch (buttons) {
-    case MessageButtons::Ok: ok = text_of(options, "okLabel", "OK"); break;
-    case MessageButtons::YesNo:
-        ok = text_of(options, "okLabel", "Yes");
-        cancel = text_of(options, "cancelLabel", "No");
-        break;
-    case MessageButtons::OkCancel:
-        ok = text_of(options, "okLabel", "OK");
-        cancel = text_of(options, "cancelLabel", "Cancel");
-        break;
+        case MessageButtons::Ok: ok = text_of(options, "okLabel", "OK"); break;
+        case MessageButtons::YesNo:
+            ok = text_of(options, "okLabel", "Yes");
+            cancel = text_of(options, "cancelLabel", "No");
+            break;
+        case MessageButtons::OkCancel:
+            ok = text_of(options, "okLabel", "OK");
+            cancel = text_of(options, "cancelLabel", "Cancel");
+            break;
     }
     if (!cancel.empty()) gtk_dialog_add_button(GTK_DIALOG(dialog), cancel.c_str(), GTK_RESPONSE_REJECT);
     gtk_dialog_add_button(GTK_DIALOG(dialog), ok.c_str(), GTK_RESPONSE_ACCEPT);

@@ -9,7 +9,7 @@ namespace {
 
 struct DropState {
     DropListener listener;
-    bool active = false;    // a file drag is over the view
+    bool active = false;  // a file drag is over the view
     bool have_paths = false;
     bool dropping = false;
     bool requested = false;  // a data request of ours is on its way
@@ -17,9 +17,7 @@ struct DropState {
     std::vector<std::string> paths;
     int x = 0, y = 0;
 
-    void send(const char* type) {
-        listener({{"type", type}, {"paths", paths}, {"position", {{"x", x}, {"y", y}}}});
-    }
+    void send(const char* type) { listener({{"type", type}, {"paths", paths}, {"position", {{"x", x}, {"y", y}}}}); }
     void reset() {
         active = have_paths = dropping = requested = false;
         paths.clear();
@@ -82,8 +80,8 @@ gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, gui
     return TRUE;
 }
 
-void on_data(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* selection, guint,
-             guint time, gpointer data) {
+void on_data(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* selection, guint, guint time,
+             gpointer data) {
     auto& s = *static_cast<DropState*>(data);
     if (!s.requested) return;  // WebKit's own request
     g_signal_stop_emission_by_name(widget, "drag-data-received");
@@ -127,11 +125,12 @@ void attach_file_drop(GtkWidget* view, DropListener listener) {
     g_signal_connect(view, "drag-drop", G_CALLBACK(on_drop), state);
     g_signal_connect(view, "drag-data-received", G_CALLBACK(on_data), state);
     g_signal_connect(view, "drag-leave", G_CALLBACK(on_leave), state);
-    g_object_set_data_full(G_OBJECT(view), "oskra-file-drop", state, +[](gpointer p) {
-        auto* s = static_cast<DropState*>(p);
-        cancel_leave(*s);
-        delete s;
-    });
+    g_object_set_data_full(
+        G_OBJECT(view), "oskra-file-drop", state, +[](gpointer p) {
+            auto* s = static_cast<DropState*>(p);
+            cancel_leave(*s);
+            delete s;
+        });
 }
 
 }  // namespace oskra

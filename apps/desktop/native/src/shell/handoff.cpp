@@ -62,7 +62,8 @@ void hand_off_to_newer_install(std::string_view data_dir, std::string_view versi
         ::execv(program.c_str(), argv.data());
         const int err = errno;
         ::unsetenv(k_handed_off);
-        std::fprintf(stderr, "[oskra-desktop] cannot start the update at %s: %s\n", program.c_str(), std::strerror(err));
+        std::fprintf(stderr, "[oskra-desktop] cannot start the update at %s: %s\n", program.c_str(),
+                     std::strerror(err));
     }
 }
 

@@ -13,9 +13,9 @@ const EmbeddedFile* PageTable::find(std::string_view path) const {
 std::optional<std::string> decompress(const EmbeddedFile& file) {
     std::string out(file.size, '\0');
     size_t size = out.size();
-    auto status = BrotliDecoderDecompress(file.compressed.size(),
-                                          reinterpret_cast<const uint8_t*>(file.compressed.data()), &size,
-                                          reinterpret_cast<uint8_t*>(out.data()));
+    auto status =
+        BrotliDecoderDecompress(file.compressed.size(), reinterpret_cast<const uint8_t*>(file.compressed.data()), &size,
+                                reinterpret_cast<uint8_t*>(out.data()));
     if (status != BROTLI_DECODER_RESULT_SUCCESS || size != file.size) return std::nullopt;
     return out;
 }
@@ -25,11 +25,11 @@ std::string_view mime_type_for(std::string_view path) {
         std::string_view extension, type;
     };
     static constexpr Entry types[] = {
-        {".html", "text/html"},         {".js", "text/javascript"}, {".mjs", "text/javascript"},
-        {".css", "text/css"},           {".map", "application/json"}, {".json", "application/json"},
-        {".woff2", "font/woff2"},       {".woff", "font/woff"},      {".ttf", "font/ttf"},
-        {".txt", "text/plain"},         {".svg", "image/svg+xml"},   {".png", "image/png"},
-        {".ico", "image/x-icon"},       {".webp", "image/webp"},     {".wasm", "application/wasm"},
+        {".html", "text/html"},   {".js", "text/javascript"},   {".mjs", "text/javascript"},
+        {".css", "text/css"},     {".map", "application/json"}, {".json", "application/json"},
+        {".woff2", "font/woff2"}, {".woff", "font/woff"},       {".ttf", "font/ttf"},
+        {".txt", "text/plain"},   {".svg", "image/svg+xml"},    {".png", "image/png"},
+        {".ico", "image/x-icon"}, {".webp", "image/webp"},      {".wasm", "application/wasm"},
     };
     for (const auto& entry : types)
         if (path.ends_with(entry.extension)) return entry.type;

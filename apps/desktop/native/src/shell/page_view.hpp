@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include <gtk/gtk.h>
-#include <nlohmann/json.hpp>
 #include <webkit2/webkit2.h>
+#include <nlohmann/json.hpp>
 
 #include "shell/bridge_reply.hpp"
 #include "shell/context.hpp"

@@ -23,10 +23,10 @@
 #include "core/commands/dispatch.hpp"
 #include "core/paths/paths.hpp"
 #include "core/service/shutdown.hpp"
+#include "core/store/secret_store.hpp"
 #include "shell/context.hpp"
 #include "shell/handoff.hpp"
 #include "shell/shell_app.hpp"
-#include "core/store/secret_store.hpp"
 
 namespace oskra {
 
@@ -138,7 +138,8 @@ void run() {
     }
     app->open_main_window();
 
-    if (auto done = setup(sidecar, *app); !done) die(fmt::format("error while running Oskra Desktop: {}", done.error()));
+    if (auto done = setup(sidecar, *app); !done)
+        die(fmt::format("error while running Oskra Desktop: {}", done.error()));
 
     Registry registry;
     register_all_commands(registry);

@@ -42,8 +42,8 @@ ShellApp::ShellApp(const AppContext& context, std::shared_ptr<Sidecar> sidecar)
     auto data = app_data_dir();
     std::string base = data ? data->string() : std::string(g_get_tmp_dir()) + "/oskra";
     std::string cache = std::string(g_get_user_cache_dir()) + "/" + std::string(context.manifest->identifier);
-    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-        "base-data-directory", base.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", base.c_str(),
+                                                                        "base-cache-directory", cache.c_str(), nullptr);
     m_web_context = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
     webkit_web_context_set_cache_model(m_web_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);

@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include <nlohmann/json.hpp>
 #include <webkit2/webkit2.h>
+#include <nlohmann/json.hpp>
 
+#include "base/result.hpp"
 #include "core/app/app_handle.hpp"
 #include "core/app/sidecar.hpp"
-#include "base/result.hpp"
 #include "shell/context.hpp"
 #include "shell/page_view.hpp"
 #include "shell/updater_plugin.hpp"

@@ -58,11 +58,8 @@ struct MenuEntry {
     const char* label;
 };
 constexpr MenuEntry k_entries[] = {
-    {"show", "Open Oskra"},
-    {"hide", "Hide window"},
-    {"check-updates", "Check for Updates…"},
-    {"about", "About Oskra"},
-    {nullptr, nullptr},  // separator
+    {"show", "Open Oskra"},   {"hide", "Hide window"}, {"check-updates", "Check for Updates…"},
+    {"about", "About Oskra"}, {nullptr, nullptr},  // separator
     {"quit", "Quit Oskra"},
 };
 
@@ -70,7 +67,8 @@ constexpr MenuEntry k_entries[] = {
 Result<std::string> write_icon(std::string_view png) {
     GError* error = nullptr;
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", &error);
-    bool ok = loader && gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), &error) &&
+    bool ok = loader &&
+              gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), &error) &&
               gdk_pixbuf_loader_close(loader, &error);
     if (loader) {
         if (!ok) gdk_pixbuf_loader_close(loader, nullptr);

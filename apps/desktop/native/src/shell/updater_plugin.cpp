@@ -44,7 +44,8 @@ void UpdaterPlugin::check(BridgeReply reply) {
     std::thread([updater = m_updater, config = config(), dir = m_sidecar->dir(), reply = std::move(reply)] {
         auto offer = updater->check(config);
         if (!offer) log_line(dir, fmt::format("[oskra-desktop] update check failed: {}", offer.error()));
-        else if (offer->is_null()) log_line(dir, fmt::format("[oskra-desktop] update check: {} is current", config.current_version));
+        else if (offer->is_null())
+            log_line(dir, fmt::format("[oskra-desktop] update check: {} is current", config.current_version));
         else
             log_line(dir, fmt::format("[oskra-desktop] update check: {} available (installed {})",
                                       (*offer)["version"].get<std::string>(), config.current_version));

@@ -43,9 +43,8 @@ json command_table() {
             args.push_back({{"key", arg.key},
                             {"kind", kind_name(arg.type)},
                             {"required", arg.presence == oskra::Presence::Required}});
-        out.push_back({{"name", command.name},
-                       {"runs", command.runs == oskra::Runs::Sync ? "sync" : "async"},
-                       {"args", args}});
+        out.push_back(
+            {{"name", command.name}, {"runs", command.runs == oskra::Runs::Sync ? "sync" : "async"}, {"args", args}});
     }
     return out;
 }

@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
           await window.oskra.invoke('mask', {{text}});
           times.push(performance.now() - t0);
         }}
-        return {{times, total: performance.now() - start}};)", text_js, rounds));
+        return {{times, total: performance.now() - start}};)",
+                                                   text_js, rounds));
     const nlohmann::json result = nlohmann::json::parse(page, nullptr, false);
     if (!result.is_object() || !result["times"].is_array()) {
         std::fprintf(stderr, "page run failed: %s\n", page.c_str());
@@ -76,10 +77,10 @@ int main(int argc, char** argv) {
     double direct_mean = 0;
     for (double d : direct) direct_mean += d / rounds;
 
-    std::printf("2 KB mask via the page bridge, %d rounds:    median %7.3f ms, mean %7.3f ms\n", rounds,
-                median(bridge), bridge_mean);
-    std::printf("2 KB mask direct to the service, %d rounds:  median %7.3f ms, mean %7.3f ms\n", rounds,
-                median(direct), direct_mean);
+    std::printf("2 KB mask via the page bridge, %d rounds:    median %7.3f ms, mean %7.3f ms\n", rounds, median(bridge),
+                bridge_mean);
+    std::printf("2 KB mask direct to the service, %d rounds:  median %7.3f ms, mean %7.3f ms\n", rounds, median(direct),
+                direct_mean);
     std::printf("page bridge / direct ratio (means):            %7.2f\n", bridge_mean / direct_mean);
     live.finish();
 }

@@ -56,8 +56,9 @@ inline bool direct_mask(std::uint16_t port, const std::string& token, const std:
     curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION,
-                     +[](char*, std::size_t size, std::size_t n, void*) -> std::size_t { return size * n; });
+    curl_easy_setopt(
+        c, CURLOPT_WRITEFUNCTION,
+        +[](char*, std::size_t size, std::size_t n, void*) -> std::size_t { return size * n; });
     const bool ok = curl_easy_perform(c) == CURLE_OK;
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);

@@ -93,7 +93,10 @@ int main(int argc, char** argv) {
     for (int i = 0; i < runs; ++i) {
         const auto t0 = Clock::now();
         Host host(server_js, data);
-        if (!host.wait_ready()) { std::fprintf(stderr, "service never became ready\n"); return 1; }
+        if (!host.wait_ready()) {
+            std::fprintf(stderr, "service never became ready\n");
+            return 1;
+        }
         start_ready.push_back(ms_since(t0));
     }
 
@@ -103,7 +106,10 @@ int main(int argc, char** argv) {
         const std::uint32_t pid = host.sidecar->pid.load();
         const auto t0 = Clock::now();
         ::kill(static_cast<int>(pid), SIGTERM);
-        if (!host.wait_ready(pid)) { std::fprintf(stderr, "service did not come back\n"); return 1; }
+        if (!host.wait_ready(pid)) {
+            std::fprintf(stderr, "service did not come back\n");
+            return 1;
+        }
         term_ready.push_back(ms_since(t0));
     }
 

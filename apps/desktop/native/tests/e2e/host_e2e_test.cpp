@@ -21,8 +21,8 @@ namespace oskra {
 namespace {
 
 using namespace std::chrono_literals;
-using nlohmann::json;
 using e2e::free_port;
+using nlohmann::json;
 
 // What `unmask` answers for a text restored in full.
 json restored(const std::string& text) { return json{{"text", text}, {"unrestored", 0}}; }
@@ -58,7 +58,8 @@ protected:
     Result<json> call(const std::string& name, json args = json::object()) {
         auto promise = std::make_shared<std::promise<Result<json>>>();
         auto answer = promise->get_future();
-        EXPECT_TRUE(dispatcher->invoke(name, std::move(args), [promise](Result<json> r) { promise->set_value(std::move(r)); }));
+        EXPECT_TRUE(
+            dispatcher->invoke(name, std::move(args), [promise](Result<json> r) { promise->set_value(std::move(r)); }));
         return answer.get();
     }
     // Polls status as the main window does, until the service is (or is no longer) ready.

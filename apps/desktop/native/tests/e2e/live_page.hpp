@@ -14,15 +14,15 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include "../shell/page_eval.hpp"
 #include "core/commands/dispatch.hpp"
 #include "core/service/environment.hpp"
 #include "core/service/shutdown.hpp"
 #include "core/service/supervisor.hpp"
+#include "e2e_support.hpp"
 #include "shell/context.hpp"
 #include "shell/page_table.hpp"
 #include "shell/shell_app.hpp"
-#include "../shell/page_eval.hpp"
-#include "e2e_support.hpp"
 
 namespace oskra::e2e {
 
@@ -30,7 +30,8 @@ namespace oskra::e2e {
 // hop); a periodic wake-up lets the deadline be checked.
 inline void spin_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
     const auto end = std::chrono::steady_clock::now() + limit;
-    const guint tick = g_timeout_add(50, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    const guint tick = g_timeout_add(
+        50, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     while (!done() && std::chrono::steady_clock::now() < end) g_main_context_iteration(nullptr, TRUE);
     g_source_remove(tick);
 }

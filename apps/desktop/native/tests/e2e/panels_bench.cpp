@@ -22,14 +22,20 @@ using namespace oskra::e2e;
 // Rows as the pages write them, over the last four weeks, so the tally has real work to do.
 void write_usage_log(const std::string& data, int rows) {
     std::ofstream out(data + "/usage.jsonl");
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const auto now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     for (int i = 0; i < rows; ++i) {
         const long long ts = now - static_cast<long long>(i) * 2'419'200'000LL / rows;
         if (i % 3 == 2)
-            out << fmt::format(R"({{"appVersion":"0.14.0","eventId":"e{}","installId":"x","ms":12,"op":"unmaskText","ok":true,"os":"linux","ts":{},"v":1}})", i, ts) << '\n';
+            out << fmt::format(
+                       R"({{"appVersion":"0.14.0","eventId":"e{}","installId":"x","ms":12,"op":"unmaskText","ok":true,"os":"linux","ts":{},"v":1}})",
+                       i, ts)
+                << '\n';
         else
-            out << fmt::format(R"({{"appVersion":"0.14.0","counts":{{"email":{},"iban":1,"person":2,"phone":{}}},"eventId":"e{}","inLen":"<1k","installId":"x","ms":40,"op":"{}","ok":true,"os":"linux","ts":{},"v":1}})",
-                               1 + i % 4, i % 2, i, i % 5 == 0 ? "maskFile" : "maskText", ts)
+            out << fmt::format(
+                       R"({{"appVersion":"0.14.0","counts":{{"email":{},"iban":1,"person":2,"phone":{}}},"eventId":"e{}","inLen":"<1k","installId":"x","ms":40,"op":"{}","ok":true,"os":"linux","ts":{},"v":1}})",
+                       1 + i % 4, i % 2, i, i % 5 == 0 ? "maskFile" : "maskText", ts)
                 << '\n';
     }
 }
@@ -104,7 +110,7 @@ int main(int argc, char** argv) {
           stats.push(performance.now() - t0);
         }}
         return {{ settings, protection, text, settingsLaid, protectionLaid, stats, summary: document.getElementById('protSummary').textContent }};)",
-                                                      rounds, rounds));
+                                                     rounds, rounds));
     const nlohmann::json r = nlohmann::json::parse(result, nullptr, false);
     if (!r.is_object() || !r["settings"].is_array()) {
         std::fprintf(stderr, "page run failed: %s\n", result.c_str());

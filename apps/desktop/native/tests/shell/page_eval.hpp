@@ -22,7 +22,8 @@ inline void start_eval(WebKitWebView* view, const std::string& body, PageAnswer&
         +[](GObject* source, GAsyncResult* result, gpointer data) {
             auto* a = static_cast<PageAnswer*>(data);
             GError* error = nullptr;
-            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            JSCValue* value =
+                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
             if (value) {
                 gchar* text = jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0);
                 a->text = text ? text : "null";

@@ -124,7 +124,9 @@ protected:
         Registry registry;
         register_all_commands(registry);
         // One command that answers from a worker thread, to prove the hop back to the page.
-        registry.add({"test_from_worker", Runs::Async, {{"n", ArgType::Integer, Presence::Optional}},
+        registry.add({"test_from_worker",
+                      Runs::Async,
+                      {{"n", ArgType::Integer, Presence::Optional}},
                       [](CommandContext&, const Args& args) -> Result<json> {
                           return json{{"n", args.opt_integer("n").value_or(0)}};
                       }});
@@ -203,11 +205,14 @@ TEST_F(ShellTest, EventsReachListenersFromAnyThread) {
 }
 
 TEST_F(ShellTest, EveryResponseCarriesThePolicyAndOtherOriginsAreBlocked) {
-    const std::string policy = "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; "
-                               "script-src 'self' " + kMainHash + " " + kAboutHash;
-    auto served = eval(view(), "const out = []; for (const p of ['/', '/index.html', '/main.js', '/nope.js']) {"
-                               " const r = await fetch(p); out.push([r.status, r.headers.get('content-security-policy')]); }"
-                               " return out;");
+    const std::string policy =
+        "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; "
+        "script-src 'self' " +
+        kMainHash + " " + kAboutHash;
+    auto served = eval(view(),
+                       "const out = []; for (const p of ['/', '/index.html', '/main.js', '/nope.js']) {"
+                       " const r = await fetch(p); out.push([r.status, r.headers.get('content-security-policy')]); }"
+                       " return out;");
     EXPECT_EQ(served, json({{200, policy}, {200, policy}, {200, policy}, {404, policy}}));
 
     // The hashed module ran; the inline script did not.
@@ -222,8 +227,9 @@ TEST_F(ShellTest, EveryResponseCarriesThePolicyAndOtherOriginsAreBlocked) {
 
 TEST_F(ShellTest, PagesGetTheFacilitiesTheyRelyOn) {
     // A secure context with a lasting origin: random UUIDs and local storage work.
-    auto got = eval(view(), "localStorage.setItem('oskra.theme', 'dark');"
-                            " return [isSecureContext, crypto.randomUUID().length, localStorage.getItem('oskra.theme')];");
+    auto got = eval(view(),
+                    "localStorage.setItem('oskra.theme', 'dark');"
+                    " return [isSecureContext, crypto.randomUUID().length, localStorage.getItem('oskra.theme')];");
     EXPECT_EQ(got, json({true, 36, "dark"}));
 }
 
@@ -339,8 +345,9 @@ TEST_F(ShellTest, DialogsAnswerWithTheUsersChoice) {
         EXPECT_EQ(answer, c.answer) << c.call;
     }
 
-    eval(view(), "window.answer = 'pending'; window.oskra.dialog.open({directory: true})"
-                 ".then((v) => { window.answer = v; }); return 1;");
+    eval(view(),
+         "window.answer = 'pending'; window.oskra.dialog.open({directory: true})"
+         ".then((v) => { window.answer = v; }); return 1;");
     GtkWindow* chooser = nullptr;
     spin_until([&] { return (chooser = find_dialog(GTK_TYPE_FILE_CHOOSER_DIALOG)) != nullptr; });
     ASSERT_NE(chooser, nullptr);
@@ -352,11 +359,10 @@ TEST_F(ShellTest, DialogsAnswerWithTheUsersChoice) {
 
 TEST(UrlOpener, OnlyMailTelAndWebLinksLeaveTheProgram) {
     const std::pair<const char*, bool> cases[] = {
-        {"mailto:hello@example.com", true}, {"tel:+4930123", true},
-        {"http://example.com/", true},      {"HTTPS://example.com/x", true},
-        {"file:///etc/passwd", false},      {"javascript:alert(1)", false},
-        {"oskra://localhost/index.html", false}, {"http:example.com", false},
-        {"", false},                         {"ftp://example.com/", false},
+        {"mailto:hello@example.com", true},      {"tel:+4930123", true},        {"http://example.com/", true},
+        {"HTTPS://example.com/x", true},         {"file:///etc/passwd", false}, {"javascript:alert(1)", false},
+        {"oskra://localhost/index.html", false}, {"http:example.com", false},   {"", false},
+        {"ftp://example.com/", false},
     };
     for (auto [url, allowed] : cases) EXPECT_EQ(url_allowed(url), allowed) << url;
 }

@@ -3,13 +3,13 @@
 #include <csignal>
 
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <gtest/gtest.h>
 
-#include "core/agent_surface/startup.hpp"
 #include "agent_test_support.hpp"
+#include "core/agent_surface/startup.hpp"
 #include "core/commands/registry.hpp"
 #include "core/settings/settings.hpp"
 #include "test_support.hpp"

@@ -47,9 +47,9 @@ TEST(AgentPairingFile, ExactBytesAndOwnerOnlyUnderEitherUmask) {
 
 TEST(AgentPairingFile, KeysKeepTheirOrderAndOptionsComeFromSettings) {
     ScopedHome home;
-    const auto settings = json::parse(
-        R"({"agentIgnore":["a\"b\\c","t\tab","\u0001x","/é/ü","\u007f"],"agentPromptGuard":"block",)"
-        R"("agentSurface":true,"agentUnmaskMode":"receipt"})");
+    const auto settings =
+        json::parse(R"({"agentIgnore":["a\"b\\c","t\tab","\u0001x","/é/ü","\u007f"],"agentPromptGuard":"block",)"
+                    R"("agentSurface":true,"agentUnmaskMode":"receipt"})");
     auto written = write(65535, "tok\"en", settings);
     ASSERT_TRUE(written) << written.error();
     EXPECT_EQ(read_file(*written),
@@ -72,8 +72,11 @@ TEST(AgentPairingFile, KeysKeepTheirOrderAndOptionsComeFromSettings) {
 }
 
 TEST(AgentPairingFile, SerializerEscapesControlCharacters) {
-    PairingFile p{.port = 0, .token = std::string("\b\f\n\r\x1f\x00", 6), .unmask_mode = "local",
-                  .prompt_guard = "off", .scope = {.ignore = {"x"}}};
+    PairingFile p{.port = 0,
+                  .token = std::string("\b\f\n\r\x1f\x00", 6),
+                  .unmask_mode = "local",
+                  .prompt_guard = "off",
+                  .scope = {.ignore = {"x"}}};
     const auto text = serialize(p);
     EXPECT_NE(text.find(R"("token": "\b\f\n\r\u001f\u0000",)"), std::string::npos) << text;
     EXPECT_NE(text.find("\"port\": 0,"), std::string::npos);

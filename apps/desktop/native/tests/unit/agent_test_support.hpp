@@ -79,9 +79,7 @@ inline void write_file(const std::filesystem::path& path, const std::string& con
     std::ofstream(path, std::ios::binary) << content;
 }
 
-inline std::string read_file(const std::filesystem::path& path) {
-    return oskra::read_file(path.string()).value_or("");
-}
+inline std::string read_file(const std::filesystem::path& path) { return oskra::read_file(path.string()).value_or(""); }
 
 inline unsigned mode_bits(const std::filesystem::path& path) {
     struct stat st;

@@ -19,16 +19,25 @@ TEST_F(AuditCommands, EachSendsItsBodyWithDefaults) {
         std::string body;
     };
     const std::vector<Case> cases = {
-        {"scan_history", json::object(), "/scan-history", R"({"includePII":false,"modules":[],"sinceDays":null,"tier":"fast"})"},
-        {"scan_history", {{"includePii", true}, {"includePII", false}, {"sinceDays", 30}, {"modules", {"shell-history"}}},
-         "/scan-history", R"({"includePII":true,"modules":["shell-history"],"sinceDays":30,"tier":"fast"})"},
-        {"scan_history", {{"sinceDays", nullptr}, {"tier", nullptr}, {"includePii", nullptr}}, "/scan-history",
+        {"scan_history", json::object(), "/scan-history",
+         R"({"includePII":false,"modules":[],"sinceDays":null,"tier":"fast"})"},
+        {"scan_history",
+         {{"includePii", true}, {"includePII", false}, {"sinceDays", 30}, {"modules", {"shell-history"}}},
+         "/scan-history",
+         R"({"includePII":true,"modules":["shell-history"],"sinceDays":30,"tier":"fast"})"},
+        {"scan_history",
+         {{"sinceDays", nullptr}, {"tier", nullptr}, {"includePii", nullptr}},
+         "/scan-history",
          R"({"includePII":false,"modules":[],"sinceDays":null,"tier":"fast"})"},
         {"sanitize_history", {{"mode", nullptr}}, "/sanitize-history", R"({"mode":"copy","tier":"fast"})"},
-        {"sanitize_history", {{"mode", "in-place"}, {"tier", "balanced"}}, "/sanitize-history",
+        {"sanitize_history",
+         {{"mode", "in-place"}, {"tier", "balanced"}},
+         "/sanitize-history",
          R"({"mode":"in-place","tier":"balanced"})"},
         {"audit_latest", json::object(), "/audit-latest", "{}"},
-        {"audit_rotate", {{"type", "github_token"}, {"rotated", true}}, "/audit-rotate",
+        {"audit_rotate",
+         {{"type", "github_token"}, {"rotated", true}},
+         "/audit-rotate",
          R"({"rotated":true,"type":"github_token"})"},
         {"audit_modules", json::object(), "/audit-modules", "{}"},
         {"audit_jobs", json::object(), "/audit-jobs", "{}"},
@@ -36,7 +45,9 @@ TEST_F(AuditCommands, EachSendsItsBodyWithDefaults) {
         {"audit_cancel", {{"id", "job-1"}}, "/audit-cancel", R"({"id":"job-1"})"},
         {"audit_run", {{"id", nullptr}}, "/audit-run", R"({"id":null})"},
         {"audit_run", {{"id", 7}}, "/audit-run", R"({"id":7})"},
-        {"audit_start", {{"request", {{"tier", "fast"}, {"modules", {"shell-history"}}}}}, "/audit-start",
+        {"audit_start",
+         {{"request", {{"tier", "fast"}, {"modules", {"shell-history"}}}}},
+         "/audit-start",
          R"({"modules":["shell-history"],"tier":"fast"})"},
         {"audit_start", {{"request", "text"}}, "/audit-start", R"("text")"},
         {"audit_start", {{"request", {1, 2}}}, "/audit-start", "[1,2]"},
@@ -56,8 +67,9 @@ TEST_F(AuditCommands, EachSendsItsBodyWithDefaults) {
 TEST_F(AuditCommands, RefusalsAndFailuresSendNothingOrPassTheTextOn) {
     EXPECT_EQ(run("audit_cancel", {{"id", 5}}),
               fail("invalid args `id` for command `audit_cancel`: invalid type: integer `5`, expected a string"));
-    EXPECT_EQ(run("audit_rotate", {{"type", "jwt"}}),
-              fail("invalid args `rotated` for command `audit_rotate`: command audit_rotate missing required key rotated"));
+    EXPECT_EQ(
+        run("audit_rotate", {{"type", "jwt"}}),
+        fail("invalid args `rotated` for command `audit_rotate`: command audit_rotate missing required key rotated"));
     EXPECT_EQ(server.requests(), 0);
 
     server.route("/audit-start", {400, R"({"error":"Add a folder to scan first."})"});

@@ -52,7 +52,8 @@ TEST(CommandTable, NamesAreLowerSnakeCaseAndKeysLowerCamelCase) {
     const Registry table = real_table();
     for (const auto& c : table.commands()) {
         for (char ch : c.name) EXPECT_TRUE(std::islower(static_cast<unsigned char>(ch)) || ch == '_') << c.name;
-        for (const auto& a : c.args) EXPECT_TRUE(std::islower(static_cast<unsigned char>(a.key[0]))) << c.name << " " << a.key;
+        for (const auto& a : c.args)
+            EXPECT_TRUE(std::islower(static_cast<unsigned char>(a.key[0]))) << c.name << " " << a.key;
     }
 }
 
@@ -107,7 +108,8 @@ TEST(CommandTable, NearMissNamesAreUnknown) {
     for (const auto& c : d.registry().commands()) {
         std::string upper = c.name;
         for (auto& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        for (const std::string& name : {upper, c.name + " ", " " + c.name, c.name + "x", c.name.substr(0, c.name.size() - 1)}) {
+        for (const std::string& name :
+             {upper, c.name + " ", " " + c.name, c.name + "x", c.name.substr(0, c.name.size() - 1)}) {
             if (d.registry().find(name)) continue;  // another real command, e.g. a prefix
             EXPECT_FALSE(d.invoke(name, json::object(), [](Result<json>) { FAIL() << "answered"; })) << name;
         }

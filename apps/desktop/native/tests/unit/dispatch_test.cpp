@@ -28,8 +28,10 @@ Handler echo() {
 Registry sample_table() {
     Registry r;
     r.add({"unmask", Runs::Async, {{"text", ArgType::Text}, {"mappingId", ArgType::Text}}, echo()});
-    r.add({"mask", Runs::Async,
-           {{"text", ArgType::Text}, {"mappingId", ArgType::Text, Presence::Optional},
+    r.add({"mask",
+           Runs::Async,
+           {{"text", ArgType::Text},
+            {"mappingId", ArgType::Text, Presence::Optional},
             {"policy", ArgType::Any, Presence::Optional}},
            echo()});
     r.add({"set_dev_mode", Runs::Sync, {{"enabled", ArgType::Boolean}}, echo()});
@@ -145,18 +147,26 @@ TEST(Dispatcher, SyncRepliesInlineAndAsyncFromAWorker) {
 TEST(Dispatcher, ArgumentErrorsNeverRunTheHandler) {
     Registry r;
     std::atomic<int> runs{0};
-    r.add({"set_dev_mode", Runs::Sync, {{"enabled", ArgType::Boolean}},
-           [&](CommandContext&, const Args&) -> Result<json> { ++runs; return nullptr; }});
+    r.add({"set_dev_mode",
+           Runs::Sync,
+           {{"enabled", ArgType::Boolean}},
+           [&](CommandContext&, const Args&) -> Result<json> {
+               ++runs;
+               return nullptr;
+           }});
     Dispatcher d(std::move(r), nullptr, nullptr, 1);
     std::string error;
     d.invoke("set_dev_mode", json{{"enabled", "true"}}, [&](Result<json> res) { error = res.error(); });
     EXPECT_EQ(runs, 0);
-    EXPECT_EQ(error, "invalid args `enabled` for command `set_dev_mode`: invalid type: string \"true\", expected a boolean");
+    EXPECT_EQ(error,
+              "invalid args `enabled` for command `set_dev_mode`: invalid type: string \"true\", expected a boolean");
 }
 
 TEST(Dispatcher, ExceptionsBecomeErrorTextsOnBothPaths) {
     Registry r;
-    r.add({"boom", Runs::Sync, {}, [](CommandContext&, const Args&) -> Result<json> { throw std::runtime_error("bad"); }});
+    r.add({"boom", Runs::Sync, {}, [](CommandContext&, const Args&) -> Result<json> {
+               throw std::runtime_error("bad");
+           }});
     r.add({"aboom", Runs::Async, {}, [](CommandContext&, const Args&) -> Result<json> { throw 42; }});
     Dispatcher d(std::move(r), nullptr, nullptr, 1);
     std::string sync_error;
@@ -171,7 +181,10 @@ TEST(Dispatcher, SlowTasksDoNotStarveOthers) {
     Registry r;
     std::promise<void> release;
     auto gate = release.get_future().share();
-    r.add({"slow", Runs::Async, {}, [gate](CommandContext&, const Args&) -> Result<json> { gate.wait(); return nullptr; }});
+    r.add({"slow", Runs::Async, {}, [gate](CommandContext&, const Args&) -> Result<json> {
+               gate.wait();
+               return nullptr;
+           }});
     r.add({"fast", Runs::Async, {}, [](CommandContext&, const Args&) -> Result<json> { return 1; }});
     Dispatcher d(std::move(r), nullptr, nullptr, 16);
     std::atomic<int> slow_done{0};
@@ -243,7 +256,11 @@ TEST(WorkerPool, GrowsWhenAllAreBusyAndShrinksBackWhenQuiet) {
     std::promise<void> release;
     auto gate = release.get_future().share();
     std::atomic<int> done{0};
-    for (int i = 0; i < 12; ++i) pool.post([&, gate] { gate.wait(); ++done; });
+    for (int i = 0; i < 12; ++i)
+        pool.post([&, gate] {
+            gate.wait();
+            ++done;
+        });
     EXPECT_EQ(pool.threads(), 8u);  // capped
     release.set_value();
     while (done < 12) std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -64,14 +64,18 @@ protected:
         ctx.app = &app;
     }
     void script(const std::string& which, const std::string& body) {
-        const char* name = which == "full" ? "fetch-full-model.mjs" : which == "pf" ? "fetch-pf-model.mjs" : "fetch-ocr-models.mjs";
+        const char* name = which == "full" ? "fetch-full-model.mjs"
+                           : which == "pf" ? "fetch-pf-model.mjs"
+                                           : "fetch-ocr-models.mjs";
         write_file(res / "sidecar/scripts" / name, body);
     }
     std::string script_path(const std::string& name) const { return (res / "sidecar/scripts" / name).string(); }
     Result<json> run(const std::string& name) { return registry.find(name)->handler(ctx, Args()); }
     std::string log() const { return slurp(data / "oskra-desktop.log"); }
     bool logged(const std::string& line) const { return log().find(line + "\n") != std::string::npos; }
-    void install_model() { write_file(data / kGliner / "onnx/model.onnx", ""), write_file(data / kGliner / "tokenizer.json", ""); }
+    void install_model() {
+        write_file(data / kGliner / "onnx/model.onnx", ""), write_file(data / kGliner / "tokenizer.json", "");
+    }
 
     TempDir data, res;
     test::ScopedEnv node{"OSKRA_NODE", "sh"};
@@ -100,15 +104,16 @@ TEST_F(Downloads, FullDownloadRunsEveryStageThenRecomposesForTheNewModels) {
     EXPECT_LT(l.find("ocr: 100%\n"), l.find("[oskra-desktop] model download finished\n"));
     const EnvList env = sidecar->env();
     EXPECT_NE(std::find(env.begin(), env.end(), std::pair<std::string, std::string>{"OSKRA_TIER", "full"}), env.end());
-    EXPECT_NE(std::find(env.begin(), env.end(), std::pair<std::string, std::string>{"OSKRA_PF_MODEL_DIR", data.str() + "/" + kPf}),
+    EXPECT_NE(std::find(env.begin(), env.end(),
+                        std::pair<std::string, std::string>{"OSKRA_PF_MODEL_DIR", data.str() + "/" + kPf}),
               env.end());
 }
 
 TEST_F(Downloads, SourceFileFailureInsideTheFullDownloadIsOnlyLogged) {
     script("pf", kFails);
     EXPECT_EQ(run("download_model"), json(nullptr));
-    EXPECT_TRUE(logged("[oskra-desktop] privacy-filter download failed (fetch failed: " + script_path("fetch-pf-model.mjs") +
-                       "); Maximum will use GLiNER for source files"));
+    EXPECT_TRUE(logged("[oskra-desktop] privacy-filter download failed (fetch failed: " +
+                       script_path("fetch-pf-model.mjs") + "); Maximum will use GLiNER for source files"));
     EXPECT_TRUE(logged("[fetch] cannot reach the mirror"));
     EXPECT_EQ(app.events.back(), "model-progress: done");
     EXPECT_TRUE(std::filesystem::exists(data / "tesseract/worker.min.js")) << "the OCR stage still ran";
@@ -123,7 +128,8 @@ TEST_F(Downloads, FailuresEndTheFullDownloadWithoutDone) {
     const std::vector<Case> cases = {
         {"document script fails", kFails, kInstallOcr, "sh", "fetch failed: " + script_path("fetch-full-model.mjs")},
         {"OCR script fails", kInstallGliner, kFails, "sh", "fetch failed: " + script_path("fetch-ocr-models.mjs")},
-        {"files missing after success", "echo fine\n", kInstallOcr, "sh", "model download did not complete (model files missing)"},
+        {"files missing after success", "echo fine\n", kInstallOcr, "sh",
+         "model download did not complete (model files missing)"},
         {"node missing", kInstallGliner, kInstallOcr, "/nonexistent/node", "No such file or directory (os error 2)"},
     };
     for (const Case& c : cases) {
@@ -145,7 +151,8 @@ TEST_F(Downloads, FailuresEndTheFullDownloadWithoutDone) {
 }
 
 TEST_F(Downloads, SourceFileTopUp) {
-    EXPECT_EQ(run("download_pf_model"), fail("the document model isn't installed yet — run the full model download first"));
+    EXPECT_EQ(run("download_pf_model"),
+              fail("the document model isn't installed yet — run the full model download first"));
     EXPECT_TRUE(app.events.empty());
 
     install_model();
@@ -177,7 +184,8 @@ TEST_F(Downloads, OcrTopUpAndStatus) {
 
     write_file(data / "tesseract/worker.min.js", "");
     for (const std::string& l : kAllLangs)
-        if (l != "tur" && l != "afr") write_file(data / ("tesseract/lang/" + l + (l == "eng" ? ".traineddata" : ".traineddata.gz")), "");
+        if (l != "tur" && l != "afr")
+            write_file(data / ("tesseract/lang/" + l + (l == "eng" ? ".traineddata" : ".traineddata.gz")), "");
     EXPECT_EQ(run("ocr_lang_status"), json({"tur", "afr"}));
     EXPECT_EQ(run("topup_ocr_langs"), json(2));
     EXPECT_EQ(app.events, (std::vector<std::string>{"model-progress: downloading 2 OCR language pack(s)…",

@@ -110,7 +110,8 @@ private:
         while (line_end != std::string::npos) {
             const std::size_t start = line_end + 2;
             line_end = head.find("\r\n", start);
-            const std::string line = head.substr(start, line_end == std::string::npos ? std::string::npos : line_end - start);
+            const std::string line =
+                head.substr(start, line_end == std::string::npos ? std::string::npos : line_end - start);
             const std::size_t colon = line.find(':');
             if (colon == std::string::npos) continue;
             std::string name = line.substr(0, colon);
@@ -132,9 +133,9 @@ private:
             m_seen.push_back(req);
             if (auto it = m_routes.find(req.path); it != m_routes.end()) reply = it->second(req);
         }
-        const std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " X\r\nContent-Length: " +
-                                std::to_string(reply.body.size()) + "\r\nConnection: close\r\n" + reply.extra_headers +
-                                "\r\n" + reply.body;
+        const std::string out = "HTTP/1.1 " + std::to_string(reply.status) +
+                                " X\r\nContent-Length: " + std::to_string(reply.body.size()) +
+                                "\r\nConnection: close\r\n" + reply.extra_headers + "\r\n" + reply.body;
         std::size_t sent = 0;
         while (sent < out.size()) {
             const ssize_t n = ::write(conn, out.data() + sent, out.size() - sent);

@@ -30,19 +30,23 @@ TEST(FileNames, OutputNamesFollowTheStem) {
     };
     const std::vector<Case> cases = {
         {"/d/report.pdf", "report.pdf", "report.masked.md", "report.unmasked.md", "report.redacted.pdf"},
-        {"/d/archive.tar.gz", "archive.tar.gz", "archive.tar.masked.md", "archive.tar.unmasked.md", "archive.tar.redacted.pdf"},
+        {"/d/archive.tar.gz", "archive.tar.gz", "archive.tar.masked.md", "archive.tar.unmasked.md",
+         "archive.tar.redacted.pdf"},
         {"/d/notes.", "notes.", "notes.masked.md", "notes.unmasked.md", "notes.redacted.pdf"},
         {"/d/README", "README", "README.masked.md", "README.unmasked.md", "README.redacted.pdf"},
         {"/d/.env", ".env", ".env.masked.md", ".env.unmasked.md", ".env.redacted.pdf"},
-        {"/d/report.masked.md", "report.masked.md", "report.masked.masked.md", "report.unmasked.md", "report.masked.redacted.pdf"},
-        {"/d/a.masked.masked.md", "a.masked.masked.md", "a.masked.masked.masked.md", "a.masked.unmasked.md", "a.masked.masked.redacted.pdf"},
+        {"/d/report.masked.md", "report.masked.md", "report.masked.masked.md", "report.unmasked.md",
+         "report.masked.redacted.pdf"},
+        {"/d/a.masked.masked.md", "a.masked.masked.md", "a.masked.masked.masked.md", "a.masked.unmasked.md",
+         "a.masked.masked.redacted.pdf"},
         {"/d/x.MASKED.md", "x.MASKED.md", "x.MASKED.masked.md", "x.MASKED.unmasked.md", "x.MASKED.redacted.pdf"},
         {"/d/.masked", ".masked", ".masked.masked.md", ".unmasked.md", ".masked.redacted.pdf"},
         {"/d/sub/", "sub", "sub.masked.md", "sub.unmasked.md", "sub.redacted.pdf"},
         {"/d/sub/.", "sub", "sub.masked.md", "sub.unmasked.md", "sub.redacted.pdf"},
         {"/d/a/..", "", ".masked.md", ".unmasked.md", ".redacted.pdf"},
         {"/", "", ".masked.md", ".unmasked.md", ".redacted.pdf"},
-        {"/d/bad\xff.pdf", "bad\xEF\xBF\xBD.pdf", "bad\xEF\xBF\xBD.masked.md", "bad\xEF\xBF\xBD.unmasked.md", "bad\xEF\xBF\xBD.redacted.pdf"},
+        {"/d/bad\xff.pdf", "bad\xEF\xBF\xBD.pdf", "bad\xEF\xBF\xBD.masked.md", "bad\xEF\xBF\xBD.unmasked.md",
+         "bad\xEF\xBF\xBD.redacted.pdf"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
@@ -69,18 +73,19 @@ TEST(FileNames, OutputFolderIsMadeOrTheOutputGoesBesideTheInput) {
 
 TEST(FileNames, MaskableFilesAreRegularWithAKnownExtension) {
     TempDir tmp;
-    for (const char* name : {"REPORT.PDF", "notes.Markdown", "a.txt", "b.csv", "c.tsv", "d.rtf", "e.docx", "f.md", "README",
-                             ".md", "notes.", "data.json", "scan.png", "odd.\xff"})
+    for (const char* name : {"REPORT.PDF", "notes.Markdown", "a.txt", "b.csv", "c.tsv", "d.rtf", "e.docx", "f.md",
+                             "README", ".md", "notes.", "data.json", "scan.png", "odd.\xff"})
         write_file(tmp / name, "x");
     fs::create_directory(tmp / "folder.md");
     fs::create_symlink(tmp / "a.txt", tmp / "link.md");
     fs::create_symlink(tmp / "gone", tmp / "dangling.md");
     fs::create_symlink(tmp / "folder.md", tmp / "dirlink.md");
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"REPORT.PDF", true}, {"notes.Markdown", true}, {"a.txt", true},  {"b.csv", true},      {"c.tsv", true},
-        {"d.rtf", true},      {"e.docx", true},         {"f.md", true},   {"link.md", true},    {"README", false},
-        {".md", false},       {"notes.", false},        {"data.json", false}, {"scan.png", false}, {"odd.\xff", false},
-        {"folder.md", false}, {"dangling.md", false},   {"dirlink.md", false}, {"missing.md", false},
+        {"REPORT.PDF", true},   {"notes.Markdown", true}, {"a.txt", true},       {"b.csv", true},
+        {"c.tsv", true},        {"d.rtf", true},          {"e.docx", true},      {"f.md", true},
+        {"link.md", true},      {"README", false},        {".md", false},        {"notes.", false},
+        {"data.json", false},   {"scan.png", false},      {"odd.\xff", false},   {"folder.md", false},
+        {"dangling.md", false}, {"dirlink.md", false},    {"missing.md", false},
     };
     for (const auto& [name, expected] : cases) EXPECT_EQ(is_maskable_file(tmp / name), expected) << name;
 }
@@ -94,7 +99,8 @@ protected:
     TempDir files;
 };
 
-constexpr const char* kMasked = R"({"text":"⟦PERSON_1⟧ at ⟦PHONE_1⟧","mappingId":"m1","counts":{"person":1,"phone":1}})";
+constexpr const char* kMasked =
+    R"({"text":"⟦PERSON_1⟧ at ⟦PHONE_1⟧","mappingId":"m1","counts":{"person":1,"phone":1}})";
 
 TEST_F(FileCommands, MaskPathSendsTheFileAndWritesItsMarkdown) {
     write_file(files / "notes.txt", "Ana at 612 345 678");
@@ -107,8 +113,10 @@ TEST_F(FileCommands, MaskPathSendsTheFileAndWritesItsMarkdown) {
     const std::vector<Case> cases = {
         {json::object(), json::object(), files / "notes.masked.md"},
         {{{"mappingId", ""}, {"policy", {{"default", "REDACT"}}}, {"forceOcr", false}, {"outDir", ""}},
-         {{"mappingId", ""}, {"policy", {{"default", "REDACT"}}}}, files / "notes.masked.md"},
-        {{{"mappingId", nullptr}, {"forceOcr", true}, {"outDir", path("out/x/y")}}, {{"forceOcr", true}},
+         {{"mappingId", ""}, {"policy", {{"default", "REDACT"}}}},
+         files / "notes.masked.md"},
+        {{{"mappingId", nullptr}, {"forceOcr", true}, {"outDir", path("out/x/y")}},
+         {{"forceOcr", true}},
          files / "out/x/y/notes.masked.md"},
     };
     for (const auto& c : cases) {
@@ -131,7 +139,8 @@ TEST_F(FileCommands, MaskPathSendsTheFileAndWritesItsMarkdown) {
     ASSERT_TRUE(run("mask_path", {{"path", path("notes.txt")}}));
     EXPECT_EQ(json::parse(server.last().body)["includeSpans"], true);
 
-    const std::string line = "[oskra-desktop] mask_path file=notes.txt mappingId=Some(\"m1\") out_len=31 out_glyphs=2\n";
+    const std::string line =
+        "[oskra-desktop] mask_path file=notes.txt mappingId=Some(\"m1\") out_len=31 out_glyphs=2\n";
     EXPECT_NE(log().find(line), std::string::npos) << log();
     EXPECT_EQ(log().find("Ana"), std::string::npos);
 }
@@ -147,7 +156,8 @@ TEST_F(FileCommands, MaskPathFailures) {
     server.route("/mask-file", {422, R"({"error":"This PDF is encrypted."})"});
     EXPECT_EQ(run("mask_path", {{"path", path("notes.txt")}}), fail("This PDF is encrypted."));
     server.route("/mask-file", {200, kMasked});
-    EXPECT_EQ(run("mask_path", {{"path", path("notes.txt")}, {"outDir", path("plain")}}), fail("File exists (os error 17)"));
+    EXPECT_EQ(run("mask_path", {{"path", path("notes.txt")}, {"outDir", path("plain")}}),
+              fail("File exists (os error 17)"));
     EXPECT_FALSE(fs::exists(files / "notes.masked.md"));
     EXPECT_EQ(log(), "") << "failures before the write are not logged";
 
@@ -169,7 +179,8 @@ TEST_F(FileCommands, MaskPathFailures) {
     reply = run("mask_path", {{"path", path("notes.txt")}});
     EXPECT_EQ(reply, json::parse(R"({"counts":{}})"));
     EXPECT_FALSE(fs::exists(files / "notes.masked.md"));
-    EXPECT_NE(log().find("mask_path file=notes.txt mappingId=None out_len=0 out_glyphs=0\n"), std::string::npos) << log();
+    EXPECT_NE(log().find("mask_path file=notes.txt mappingId=None out_len=0 out_glyphs=0\n"), std::string::npos)
+        << log();
 
     sidecar->set_service_token(std::nullopt);
     EXPECT_EQ(run("mask_path", {{"path", path("notes.txt")}}), fail("sidecar not ready"));
@@ -178,7 +189,10 @@ TEST_F(FileCommands, MaskPathFailures) {
 TEST_F(FileCommands, MaskFileSendsExactlyTheCallersKeys) {
     dev_mode();
     server.route("/mask-file", {200, kMasked});
-    EXPECT_EQ(run("mask_file", {{"filename", "a.md"}, {"dataBase64", "QQ=="}, {"mappingId", "m"}, {"policy", {{"a", 1}}},
+    EXPECT_EQ(run("mask_file", {{"filename", "a.md"},
+                                {"dataBase64", "QQ=="},
+                                {"mappingId", "m"},
+                                {"policy", {{"a", 1}}},
                                 {"forceOcr", true}}),
               json::parse(kMasked));
     EXPECT_EQ(server.last().body, R"({"dataBase64":"QQ==","filename":"a.md","mappingId":"m"})");
@@ -194,12 +208,15 @@ TEST_F(FileCommands, BurnPathWritesTheRedactedCopyByItsKind) {
         std::string image;  // the reply's "image" member, as JSON; empty for none
         std::string out;
     };
-    const std::vector<Case> cases = {{"true", "photo.redacted.png"}, {R"("yes")", "photo.redacted.pdf"},
-                                     {"", "photo.redacted.pdf"},     {"false", "photo.redacted.pdf"}};
+    const std::vector<Case> cases = {{"true", "photo.redacted.png"},
+                                     {R"("yes")", "photo.redacted.pdf"},
+                                     {"", "photo.redacted.pdf"},
+                                     {"false", "photo.redacted.pdf"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.image);
         const std::string image = c.image.empty() ? "" : R"(,"image":)" + c.image;
-        server.route("/burn-file", {200, R"({"dataBase64":")" + b64(redacted) + R"(","redactions":12,"pages":1)" + image + "}"});
+        server.route("/burn-file",
+                     {200, R"({"dataBase64":")" + b64(redacted) + R"(","redactions":12,"pages":1)" + image + "}"});
         auto reply = run("burn_path", {{"path", path("photo.jpg")}, {"policy", {{"default", "REDACT"}}}});
         ASSERT_TRUE(reply) << reply.error();
         EXPECT_EQ(slurp(files / c.out), redacted);
@@ -213,7 +230,8 @@ TEST_F(FileCommands, BurnPathWritesTheRedactedCopyByItsKind) {
     ASSERT_TRUE(run("burn_path", {{"path", path("photo.jpg")}, {"outDir", path("out")}}));
     EXPECT_TRUE(fs::exists(files / "out/photo.redacted.pdf"));
     EXPECT_EQ(server.last().body, R"({"dataBase64":")" + b64("raw image") + R"(","filename":"photo.jpg"})");
-    EXPECT_NE(log().find("[oskra-desktop] burn file=photo.jpg redactions=Some(Number(12))\n"), std::string::npos) << log();
+    EXPECT_NE(log().find("[oskra-desktop] burn file=photo.jpg redactions=Some(Number(12))\n"), std::string::npos)
+        << log();
     server.route("/burn-file", {200, R"({"dataBase64":""})"});
     ASSERT_TRUE(run("burn_path", {{"path", path("photo.jpg")}}));
     EXPECT_NE(log().find("[oskra-desktop] burn file=photo.jpg redactions=None\n"), std::string::npos) << log();
@@ -236,7 +254,8 @@ TEST_F(FileCommands, BurnPathFailuresWriteNothing) {
         EXPECT_EQ(run("burn_path", {{"path", path("scan.pdf")}}), fail(error)) << body;
     }
     server.route("/burn-file", {200, R"({"dataBase64":"QUJD"})"});
-    EXPECT_EQ(run("burn_path", {{"path", path("scan.pdf")}, {"outDir", path("plain")}}), fail("File exists (os error 17)"));
+    EXPECT_EQ(run("burn_path", {{"path", path("scan.pdf")}, {"outDir", path("plain")}}),
+              fail("File exists (os error 17)"));
     fs::create_directory(files / "scan.redacted.pdf");
     EXPECT_EQ(run("burn_path", {{"path", path("scan.pdf")}}), fail("Is a directory (os error 21)"));
     fs::remove(files / "scan.redacted.pdf");
@@ -253,12 +272,15 @@ TEST_F(FileCommands, UnmaskPathRestoresIntoAnUnmaskedCopy) {
     server.route("/unmask", {200, R"({"text":"Dear Ana, call 612 345 678.","unrestored":0,"other":1})"});
     auto reply = run("unmask_path", {{"path", path("report.masked.md")}, {"mappingId", "m\"1"}});
     ASSERT_TRUE(reply);
-    EXPECT_EQ(*reply, (json{{"text", "Dear Ana, call 612 345 678."}, {"unrestored", 0}, {"outPath", path("report.unmasked.md")}}));
+    EXPECT_EQ(
+        *reply,
+        (json{{"text", "Dear Ana, call 612 345 678."}, {"unrestored", 0}, {"outPath", path("report.unmasked.md")}}));
     EXPECT_EQ(slurp(files / "report.unmasked.md"), "Dear Ana, call 612 345 678.");
     EXPECT_EQ(server.last().body, R"({"mappingId":"m\"1","text":"Dear ⟦PERSON_1⟧, call ⟦PHONE_1⟧."})");
-    EXPECT_NE(log().find("[oskra-desktop] unmask_path file=report.masked.md mappingId=\"m\\\"1\" in_glyphs=2 out_len=27 "
-                         "out_glyphs=0\n"),
-              std::string::npos)
+    EXPECT_NE(
+        log().find("[oskra-desktop] unmask_path file=report.masked.md mappingId=\"m\\\"1\" in_glyphs=2 out_len=27 "
+                   "out_glyphs=0\n"),
+        std::string::npos)
         << log();
 
     // Left-over tokens are counted for the page; a reply without text writes an empty copy.
@@ -277,10 +299,13 @@ TEST_F(FileCommands, UnmaskPathFailures) {
     write_file(files / "bad.md", "caf\xe9 \xe2\x9f\xa6");
     write_file(files / "ok.md", "⟦PERSON_1⟧");
     write_file(files / "plain", "x");
-    EXPECT_EQ(run("unmask_path", {{"path", path("bad.md")}, {"mappingId", "m"}}), fail("stream did not contain valid UTF-8"));
-    EXPECT_EQ(run("unmask_path", {{"path", path("none.md")}, {"mappingId", "m"}}), fail("No such file or directory (os error 2)"));
-    EXPECT_EQ(run("unmask_path", {{"path", path("ok.md")}}),
-              fail("invalid args `mappingId` for command `unmask_path`: command unmask_path missing required key mappingId"));
+    EXPECT_EQ(run("unmask_path", {{"path", path("bad.md")}, {"mappingId", "m"}}),
+              fail("stream did not contain valid UTF-8"));
+    EXPECT_EQ(run("unmask_path", {{"path", path("none.md")}, {"mappingId", "m"}}),
+              fail("No such file or directory (os error 2)"));
+    EXPECT_EQ(
+        run("unmask_path", {{"path", path("ok.md")}}),
+        fail("invalid args `mappingId` for command `unmask_path`: command unmask_path missing required key mappingId"));
     EXPECT_EQ(server.requests(), 0);
     server.route("/unmask", {404, R"({"error":"Unknown mapping."})"});
     EXPECT_EQ(run("unmask_path", {{"path", path("ok.md")}, {"mappingId", "m"}}), fail("Unknown mapping."));
@@ -290,7 +315,8 @@ TEST_F(FileCommands, UnmaskPathFailures) {
     EXPECT_FALSE(fs::exists(files / "ok.unmasked.md"));
     EXPECT_EQ(log(), "");
     fs::create_directory(files / "ok.unmasked.md");
-    EXPECT_EQ(run("unmask_path", {{"path", path("ok.md")}, {"mappingId", "m"}}), (json{{"text", "Ana"}, {"unrestored", 0}}));
+    EXPECT_EQ(run("unmask_path", {{"path", path("ok.md")}, {"mappingId", "m"}}),
+              (json{{"text", "Ana"}, {"unrestored", 0}}));
 }
 
 // A service that masks each file into "masked <name>" and names the mapping after the file.
@@ -348,17 +374,20 @@ TEST_F(FileCommands, FolderRunCountsFailuresAndKeepsTheFirstMapping) {
     EXPECT_FALSE(fs::exists(files / "out/a.masked.md"));
 
     sidecar->set_service_token(std::nullopt);
-    EXPECT_EQ(run("mask_folder", {{"dir", files.str()}}), (json{{"masked", 0}, {"failed", 5}, {"outDir", path("oskra-masked")}}));
+    EXPECT_EQ(run("mask_folder", {{"dir", files.str()}}),
+              (json{{"masked", 0}, {"failed", 5}, {"outDir", path("oskra-masked")}}));
 }
 
 TEST_F(FileCommands, FolderRunEdges) {
     server.route("/mask-file", mask_by_name);
     // Nothing to mask: the output folder exists afterwards all the same.
     write_file(files / "empty/data.json", "{}");
-    EXPECT_EQ(run("mask_folder", {{"dir", path("empty")}}), (json{{"masked", 0}, {"failed", 0}, {"outDir", path("empty/oskra-masked")}}));
+    EXPECT_EQ(run("mask_folder", {{"dir", path("empty")}}),
+              (json{{"masked", 0}, {"failed", 0}, {"outDir", path("empty/oskra-masked")}}));
     EXPECT_TRUE(fs::is_directory(files / "empty/oskra-masked"));
     // A folder that does not exist is made by its default output folder and holds nothing.
-    EXPECT_EQ(run("mask_folder", {{"dir", path("new")}}), (json{{"masked", 0}, {"failed", 0}, {"outDir", path("new/oskra-masked")}}));
+    EXPECT_EQ(run("mask_folder", {{"dir", path("new")}}),
+              (json{{"masked", 0}, {"failed", 0}, {"outDir", path("new/oskra-masked")}}));
     // Two inputs with one stem write one output; the later one wins.
     write_file(files / "same/a.pdf", "pdf");
     write_file(files / "same/a.txt", "txt");
@@ -371,8 +400,10 @@ TEST_F(FileCommands, FolderRunEdges) {
     EXPECT_EQ((*run("mask_folder", {{"dir", path("here")}, {"outDir", path("here")}}))["masked"], 2);
 
     write_file(files / "plain", "x");
-    EXPECT_EQ(run("mask_folder", {{"dir", path("here")}, {"outDir", path("plain")}}), fail("File exists (os error 17)"));
-    EXPECT_EQ(run("mask_folder", {{"dir", path("plain")}, {"outDir", path("o")}}), fail("Not a directory (os error 20)"));
+    EXPECT_EQ(run("mask_folder", {{"dir", path("here")}, {"outDir", path("plain")}}),
+              fail("File exists (os error 17)"));
+    EXPECT_EQ(run("mask_folder", {{"dir", path("plain")}, {"outDir", path("o")}}),
+              fail("Not a directory (os error 20)"));
 }
 
 }  // namespace

@@ -61,7 +61,10 @@ TEST(Receipt, ByteExactFromATableOfStatistics) {
          json{{"texts", 1}, {"files", 0}, {"total", 0}, {"byType", json::object()}},
          "- Text passages masked: 1\n- Documents masked: 0\n- Identifiers replaced: 0\n\n"},
         {"unusable counts are 0: fraction, text, negative, too large, missing",
-         json{{"texts", 4.0}, {"files", "4"}, {"total", -3}, {"byType", {{"Z", 1e2}, {"a", 18446744073709551615ull}, {"b", nullptr}}}},
+         json{{"texts", 4.0},
+              {"files", "4"},
+              {"total", -3},
+              {"byType", {{"Z", 1e2}, {"a", 18446744073709551615ull}, {"b", nullptr}}}},
          "- Text passages masked: 0\n- Documents masked: 0\n- Identifiers replaced: 0\n\n"
          "| Identifier type | Count |\n|---|---|\n| Z | 0 |\n| a | 18446744073709551615 |\n| b | 0 |\n\n"},
         {"statistics that are not an object", json::array({1, 2}),
@@ -114,7 +117,8 @@ protected:
 TEST_F(ReportCommands, ReportWithoutAnyLogHoldsOnlyTheMetadata) {
     const std::string dest = (out / "a/b").string();
     const json r = *call("export_report", {{"dest", dest}, {"includeTraces", nullptr}});
-    EXPECT_EQ(r, (json{{"dir", dest}, {"files", {"oskra-meta.json"}}, {"tracePresent", false}, {"tracesIncluded", false}}));
+    EXPECT_EQ(
+        r, (json{{"dir", dest}, {"files", {"oskra-meta.json"}}, {"tracePresent", false}, {"tracesIncluded", false}}));
     const json meta = json::parse(test::slurp(fs::path(dest) / "oskra-meta.json"));
     EXPECT_EQ(meta["installId"], install_id(data.str()));
     EXPECT_EQ(meta["devMode"], false);
@@ -193,7 +197,8 @@ TEST_F(ReportCommands, AFailedReceiptFolderMakesNoInstallId) {
 }
 
 TEST_F(ReportCommands, ReceiptNamesTheDataFoldersLogAndCarriesNoSecret) {
-    const json stats = {{"texts", 1}, {"files", 0}, {"total", 1}, {"byType", {{"email", 1}}}, {"logPath", "/elsewhere/usage.jsonl"}};
+    const json stats = {
+        {"texts", 1}, {"files", 0}, {"total", 1}, {"byType", {{"email", 1}}}, {"logPath", "/elsewhere/usage.jsonl"}};
     const json r = *call("export_receipt", {{"dest", (out / "r").string()}, {"stats", stats}});
     EXPECT_EQ(r, (json{{"dir", (out / "r").string()}, {"file", "oskra-protection-receipt.md"}}));
     const std::string text = test::slurp(out / "r/oskra-protection-receipt.md");

@@ -66,51 +66,88 @@ struct EnvCase {
 
 TEST(ServiceEnv, ComposedRowsFollowSettingsModelsAndPersistence) {
     const std::vector<EnvCase> cases = {
-        {"fresh install with the lite model", json::object(), {.lite = true}, true,
+        {"fresh install with the lite model",
+         json::object(),
+         {.lite = true},
+         true,
          {"OSKRA_AUDIT_DB=<data>/audit.db", "OSKRA_TIER=lite", "OSKRA_MODEL_DIR=<lite>", "OSKRA_LINKAGE=1",
           "OSKRA_PERSIST_PATH=<data>/mappings.enc", "OSKRA_PERSIST_PASS=secret-key", "OSKRA_TTL_MS=2592000000"}},
-        {"high without the lite model runs the rules only", json::object(), {}, false,
+        {"high without the lite model runs the rules only",
+         json::object(),
+         {},
+         false,
          {"OSKRA_AUDIT_DB=<data>/audit.db", "OSKRA_TIER=regex"}},
-        {"maximum with only the lite model runs high", {{"intensity", "maximum"}}, {.lite = true}, false,
+        {"maximum with only the lite model runs high",
+         {{"intensity", "maximum"}},
+         {.lite = true},
+         false,
          {"OSKRA_AUDIT_DB=<data>/audit.db", "OSKRA_TIER=lite", "OSKRA_MODEL_DIR=<lite>", "OSKRA_LINKAGE=1"}},
-        {"maximum with the document model", {{"intensity", "maximum"}}, {.lite = true, .model = true}, false,
+        {"maximum with the document model",
+         {{"intensity", "maximum"}},
+         {.lite = true, .model = true},
+         false,
          {"OSKRA_AUDIT_DB=<data>/audit.db", "OSKRA_TIER=full",
           "OSKRA_MODEL_DIR=<data>/models/onnx-community/gliner_multi_pii-v1", "OSKRA_FULL_THRESHOLD=0.55",
           "OSKRA_LINKAGE=1"}},
-        {"maximum with both models, OCR and countries", {{"intensity", "maximum"}, {"countries", {"es", "gb"}}},
-         {.model = true, .pf = true, .ocr = true}, true,
+        {"maximum with both models, OCR and countries",
+         {{"intensity", "maximum"}, {"countries", {"es", "gb"}}},
+         {.model = true, .pf = true, .ocr = true},
+         true,
          {"OSKRA_AUDIT_DB=<data>/audit.db", "OSKRA_TIER=full",
           "OSKRA_MODEL_DIR=<data>/models/onnx-community/gliner_multi_pii-v1", "OSKRA_FULL_THRESHOLD=0.55",
           "OSKRA_PF_MODEL_DIR=<data>/models/openai/privacy-filter", "OSKRA_OCR_ASSETS_DIR=<data>/tesseract",
           "OSKRA_OCR_LANGS=spa,cat,eus,glg,eng", "OSKRA_LINKAGE=1", "OSKRA_PERSIST_PATH=<data>/mappings.enc",
           "OSKRA_PERSIST_PASS=secret-key", "OSKRA_TTL_MS=2592000000", "OSKRA_COUNTRIES=es,gb"}},
         {"standard: no model, OCR or linkage rows even when installed",
-         {{"intensity", "standard"}, {"countries", {"XX"}}}, {.lite = true, .model = true, .ocr = true}, false,
+         {{"intensity", "standard"}, {"countries", {"XX"}}},
+         {.lite = true, .model = true, .ocr = true},
+         false,
          {"OSKRA_AUDIT_DB=<data>/audit.db", "OSKRA_TIER=regex", "OSKRA_COUNTRIES=XX"}},
         {"country entries that are not codes are passed over, in OCR languages too",
-         {{"countries", {" es", "ESP", "", "e1", "\xC3\xA9s", "fr", "GB"}}}, {.lite = true, .ocr = true}, false,
+         {{"countries", {" es", "ESP", "", "e1", "\xC3\xA9s", "fr", "GB"}}},
+         {.lite = true, .ocr = true},
+         false,
          {"OSKRA_AUDIT_DB=<data>/audit.db", "OSKRA_TIER=lite", "OSKRA_MODEL_DIR=<lite>",
           "OSKRA_OCR_ASSETS_DIR=<data>/tesseract", "OSKRA_OCR_LANGS=fra,eng", "OSKRA_LINKAGE=1",
           "OSKRA_COUNTRIES=fr,GB"}},
-        {"no usable country means all of them", {{"intensity", "standard"}, {"countries", {"e s"}}}, {}, false,
+        {"no usable country means all of them",
+         {{"intensity", "standard"}, {"countries", {"e s"}}},
+         {},
+         false,
          {"OSKRA_AUDIT_DB=<data>/audit.db", "OSKRA_TIER=regex"}},
-        {"upper-case HIGH is not a level", {{"intensity", "HIGH"}}, {.lite = true}, false,
+        {"upper-case HIGH is not a level",
+         {{"intensity", "HIGH"}},
+         {.lite = true},
+         false,
          {"OSKRA_AUDIT_DB=<data>/audit.db", "OSKRA_TIER=regex"}},
-        {"high with OCR and no countries: every language", json::object(), {.lite = true, .ocr = true}, false,
+        {"high with OCR and no countries: every language",
+         json::object(),
+         {.lite = true, .ocr = true},
+         false,
          {"OSKRA_AUDIT_DB=<data>/audit.db", "OSKRA_TIER=lite", "OSKRA_MODEL_DIR=<lite>",
           "OSKRA_OCR_ASSETS_DIR=<data>/tesseract", "OSKRA_OCR_LANGS=spa,cat,eus,glg,fra,deu,tur,ita,afr,eng",
           "OSKRA_LINKAGE=1"}},
         {"agent surface in receipt mode adds the unmask root, then the mode the service enforces",
-         {{"intensity", "standard"}, {"agentSurface", true}, {"agentUnmaskMode", "receipt"}}, {}, true,
+         {{"intensity", "standard"}, {"agentSurface", true}, {"agentUnmaskMode", "receipt"}},
+         {},
+         true,
          {"OSKRA_AUDIT_DB=<data>/audit.db", "OSKRA_TIER=regex", "OSKRA_PERSIST_PATH=<data>/mappings.enc",
           "OSKRA_PERSIST_PASS=secret-key", "OSKRA_TTL_MS=2592000000", "OSKRA_UNMASK_ROOT=<data>/unmask",
           "OSKRA_AGENT_UNMASK_MODE=receipt"}},
-        {"agent surface in full mode", {{"intensity", "standard"}, {"agentSurface", true}, {"agentUnmaskMode", "full"}},
-         {}, false, {"OSKRA_AUDIT_DB=<data>/audit.db", "OSKRA_TIER=regex", "OSKRA_AGENT_UNMASK_MODE=full"}},
+        {"agent surface in full mode",
+         {{"intensity", "standard"}, {"agentSurface", true}, {"agentUnmaskMode", "full"}},
+         {},
+         false,
+         {"OSKRA_AUDIT_DB=<data>/audit.db", "OSKRA_TIER=regex", "OSKRA_AGENT_UNMASK_MODE=full"}},
         {"agent surface stored as text does not count",
-         {{"intensity", "standard"}, {"agentSurface", "true"}, {"agentUnmaskMode", "receipt"}}, {}, false,
+         {{"intensity", "standard"}, {"agentSurface", "true"}, {"agentUnmaskMode", "receipt"}},
+         {},
+         false,
          {"OSKRA_AUDIT_DB=<data>/audit.db", "OSKRA_TIER=regex"}},
-        {"agent surface on in local mode", {{"intensity", "standard"}, {"agentSurface", true}}, {}, false,
+        {"agent surface on in local mode",
+         {{"intensity", "standard"}, {"agentSurface", true}},
+         {},
+         false,
          {"OSKRA_AUDIT_DB=<data>/audit.db", "OSKRA_TIER=regex", "OSKRA_AGENT_UNMASK_MODE=local"}},
     };
     for (const EnvCase& c : cases) {
@@ -121,7 +158,8 @@ TEST(ServiceEnv, ComposedRowsFollowSettingsModelsAndPersistence) {
         std::optional<PersistPair> persist;
         if (c.persist) persist = PersistPair{data.str() + "/mappings.enc", "secret-key"};
         EXPECT_EQ(rows(compose_env(data.str(), lite.str(), persist), data.str(), lite.str()), c.expected);
-        const bool wants_unmask_root = std::ranges::any_of(c.expected, [](const std::string& row) { return row.starts_with("OSKRA_UNMASK_ROOT"); });
+        const bool wants_unmask_root = std::ranges::any_of(
+            c.expected, [](const std::string& row) { return row.starts_with("OSKRA_UNMASK_ROOT"); });
         EXPECT_EQ(std::filesystem::is_directory(data / "unmask"), wants_unmask_root);
     }
 }
@@ -173,8 +211,8 @@ TEST(ServiceEnv, OcrLanguagesFollowCountries) {
         {{"fr", "es", "ES"}, "fra,spa,cat,eus,glg,eng"},
         {{"us", "de"}, "eng,deu"},
         {{"uk", "gb", "za", "it", "tr"}, "eng,afr,ita,tur"},
-        {{" es"}, "eng"},   // no trimming
-        {{"esp"}, "eng"},   // two letters only
+        {{" es"}, "eng"},  // no trimming
+        {{"esp"}, "eng"},  // two letters only
         {{""}, "eng"},
     };
     for (const auto& [countries, expected] : cases) EXPECT_EQ(ocr_langs_for(countries), expected);
@@ -205,11 +243,11 @@ TEST(ServiceEnv, EffectiveIntensityTable) {
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {nullptr, false, true, "high"},      {nullptr, false, false, "standard"},
-        {"high", true, true, "high"},        {"high", true, false, "standard"},
-        {"maximum", true, false, "maximum"}, {"maximum", false, true, "high"},
+        {nullptr, false, true, "high"},        {nullptr, false, false, "standard"},
+        {"high", true, true, "high"},          {"high", true, false, "standard"},
+        {"maximum", true, false, "maximum"},   {"maximum", false, true, "high"},
         {"maximum", false, false, "standard"}, {"standard", true, true, "standard"},
-        {"Maximum", true, true, "standard"}, {"turbo", true, true, "standard"},
+        {"Maximum", true, true, "standard"},   {"turbo", true, true, "standard"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "(none)");
@@ -241,16 +279,21 @@ TEST(ServicePresence, MissingOcrLanguagesAndPartialModels) {
 TEST(ServiceLaunchEnv, FixedEntriesThenComposedThenTierFallback) {
     Sidecar sidecar("bridge-tok", "agent-tok", 8123);
     const EnvList composed{{"OSKRA_AUDIT_DB", "/d/audit.db"}, {"OSKRA_TIER", "lite"}};
-    EXPECT_EQ(service_env_entries(sidecar, composed, "full", 42),
-              (EnvList{{"OSKRA_PORT", "8123"}, {"OSKRA_TOKEN", "bridge-tok"}, {"OSKRA_AGENT_TOKEN", "agent-tok"},
-                       {"NODE_ENV", "production"}, {"OSKRA_PERSON_PSEUDO", "1"}, {"OSKRA_PARENT_PID", "42"},
-                       {"OSKRA_AUDIT_DB", "/d/audit.db"}, {"OSKRA_TIER", "lite"}}));
+    EXPECT_EQ(service_env_entries(sidecar, composed, "full", 42), (EnvList{{"OSKRA_PORT", "8123"},
+                                                                           {"OSKRA_TOKEN", "bridge-tok"},
+                                                                           {"OSKRA_AGENT_TOKEN", "agent-tok"},
+                                                                           {"NODE_ENV", "production"},
+                                                                           {"OSKRA_PERSON_PSEUDO", "1"},
+                                                                           {"OSKRA_PARENT_PID", "42"},
+                                                                           {"OSKRA_AUDIT_DB", "/d/audit.db"},
+                                                                           {"OSKRA_TIER", "lite"}}));
     EXPECT_EQ(service_tier(composed, "full"), "lite");
 
     // Before the first composition: the application's own tier passes through, else "regex".
     EXPECT_EQ(service_env_entries(sidecar, {}, "full", 42).size(), 6u);
     EXPECT_EQ(service_tier({}, "full"), "full");
-    EXPECT_EQ(service_env_entries(sidecar, {}, std::nullopt, 42).back(), (std::pair<std::string, std::string>{"OSKRA_TIER", "regex"}));
+    EXPECT_EQ(service_env_entries(sidecar, {}, std::nullopt, 42).back(),
+              (std::pair<std::string, std::string>{"OSKRA_TIER", "regex"}));
     EXPECT_EQ(service_tier({}, std::nullopt), "regex");
 }
 
@@ -263,7 +306,9 @@ TEST(ServiceLaunchEnv, EntriesGoOnTopOfTheOwnEnvironment) {
 TEST(ServiceReadiness, OnlyTheExactPrefixAtLineStartCounts) {
     EXPECT_EQ(readiness_token("OSKRA_TOKEN=abc"), "abc");
     EXPECT_EQ(readiness_token("OSKRA_TOKEN=   abc \t"), "abc");
-    EXPECT_EQ(readiness_token("OSKRA_TOKEN=\xC2\xA0" "abc\xE3\x80\x80"), "abc");  // no-break and ideographic spaces
+    EXPECT_EQ(readiness_token("OSKRA_TOKEN=\xC2\xA0"
+                              "abc\xE3\x80\x80"),
+              "abc");  // no-break and ideographic spaces
     EXPECT_EQ(readiness_token("OSKRA_TOKEN="), "");
     EXPECT_EQ(readiness_token(" OSKRA_TOKEN=abc"), std::nullopt);
     EXPECT_EQ(readiness_token("oskra_token=abc"), std::nullopt);

@@ -94,13 +94,15 @@ TEST_F(Lifecycle, ForgetMappingsKeepsTheStoreGoneWhenTheOldServiceFlushesOnExit)
     EXPECT_EQ(run("forget_mappings"), json(nullptr));
     ASSERT_TRUE(eventually([&] { return sidecar->service_token() == "tok-2"; }));
     EXPECT_FALSE(exists("mappings.enc")) << "the old process wrote it while exiting; it was wiped again";
-    for (const char* gone : {"mappings.enc.unreadable-20250101T000000Z-a1b2c3", "mappings.enc.unreadable-20250102T000000Z-d4e5f6",
-                             "mappings.enc.unreadable-20250103T000000Z-0a0b0c"})
+    for (const char* gone :
+         {"mappings.enc.unreadable-20250101T000000Z-a1b2c3", "mappings.enc.unreadable-20250102T000000Z-d4e5f6",
+          "mappings.enc.unreadable-20250103T000000Z-0a0b0c"})
         EXPECT_FALSE(exists(gone)) << gone;
     EXPECT_TRUE(exists("mappings.enc.unreadable-20250104T000000Z-ffffff/note.txt"));
     EXPECT_TRUE(exists("mappings.enc.bak"));
-    EXPECT_NE(slurp(dir / "oskra-desktop.log").find("[oskra-desktop] mappings forgotten (disk wiped + sidecar bounced)\n"),
-              std::string::npos);
+    EXPECT_NE(
+        slurp(dir / "oskra-desktop.log").find("[oskra-desktop] mappings forgotten (disk wiped + sidecar bounced)\n"),
+        std::string::npos);
 }
 
 TEST_F(Lifecycle, PersistOffDropsTheRowsAndTheStore) {
@@ -128,7 +130,8 @@ TEST_F(Lifecycle, SettingCommandsRestartWithTheNewEnvironment) {
         {{std::string(300 * 1024, 'E')}, "invalid country code: \"EEEEEEEEEEEEEEEE\"..."},
         {std::vector<std::string>(65, "es"), "too many countries: 65 (at most 64)"},
     };
-    for (const auto& [countries, error] : refused) EXPECT_EQ(run("set_countries", {{"countries", countries}}), fail(error));
+    for (const auto& [countries, error] : refused)
+        EXPECT_EQ(run("set_countries", {{"countries", countries}}), fail(error));
     EXPECT_FALSE(exists("oskra-settings.json"));
     EXPECT_EQ(starts(), 1u);
     EXPECT_EQ(run("set_countries", {{"countries", {"es", "gb"}}}), json(nullptr));

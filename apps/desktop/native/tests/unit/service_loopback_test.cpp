@@ -4,8 +4,8 @@
 #include <fmt/format.h>
 
 #include "core/commands/registry.hpp"
-#include "fake_loopback_service.hpp"
 #include "core/service/loopback.hpp"
+#include "fake_loopback_service.hpp"
 #include "test_support.hpp"
 
 namespace oskra {
@@ -114,8 +114,12 @@ TEST_F(Bridge, StatusReadsTierWithoutTokenAndLogsEveryCall) {
     server.route("/health", {503, R"({"tier":"full"})"});
     auto status = run("status");
     ASSERT_TRUE(status);
-    EXPECT_EQ(*status, (json{{"ready", false}, {"tier", "full"}, {"modelInstalled", true}, {"intensity", "high"},
-                             {"effectiveIntensity", "standard"}, {"liteReady", false}}));
+    EXPECT_EQ(*status, (json{{"ready", false},
+                             {"tier", "full"},
+                             {"modelInstalled", true},
+                             {"intensity", "high"},
+                             {"effectiveIntensity", "standard"},
+                             {"liteReady", false}}));
     EXPECT_EQ(server.last().headers.count("authorization"), 0u);
 
     server.route("/health", {200, "not json"});
@@ -186,7 +190,8 @@ TEST_F(Bridge, UnmaskReturnsTextAndWhatWasLeftAndLogsOnlyCounts) {
     EXPECT_EQ(run("unmask", {{"text", "⟦PERSON_1⟧ y ⟦PERSON_2⟧"}, {"mappingId", "m\"1"}}),
               json({{"text", "Ana Pérez"}, {"unrestored", 0}}));
     server.route("/unmask", {200, R"({"text":"Ana ⟦PERSON_9⟧","unrestored":1})"});
-    EXPECT_EQ(run("unmask", {{"text", "x"}, {"mappingId", "m"}}), json({{"text", "Ana ⟦PERSON_9⟧"}, {"unrestored", 1}}));
+    EXPECT_EQ(run("unmask", {{"text", "x"}, {"mappingId", "m"}}),
+              json({{"text", "Ana ⟦PERSON_9⟧"}, {"unrestored", 1}}));
     server.route("/unmask", {200, R"({"restored":true,"unrestored":-2})"});
     EXPECT_EQ(run("unmask", {{"text", "x"}, {"mappingId", "m2"}}), json({{"text", ""}, {"unrestored", 0}}));
     const std::string log = slurp(dir / "oskra-desktop.log");

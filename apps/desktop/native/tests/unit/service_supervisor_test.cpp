@@ -139,9 +139,10 @@ TEST(ServiceSupervisor, ChildGetsAnExplicitEnvironment) {
     Supervised s("ready", {{"OSKRA_COUNTRIES", "es,gb"}});
     ASSERT_TRUE(eventually([&] { return s.sidecar->service_token().has_value(); }));
     const std::string env = slurp(s.dir / "env.1");
-    for (const std::string& row : std::vector<std::string>{"OSKRA_HOST_TEST_OWN=kept", "OSKRA_TOKEN=bridge-tok", "OSKRA_AGENT_TOKEN=agent-tok",
-                                   "NODE_ENV=production", "OSKRA_PERSON_PSEUDO=1", "OSKRA_COUNTRIES=es,gb",
-                                   "OSKRA_TIER=lite", "OSKRA_PARENT_PID=" + std::to_string(::getpid())})
+    for (const std::string& row :
+         std::vector<std::string>{"OSKRA_HOST_TEST_OWN=kept", "OSKRA_TOKEN=bridge-tok", "OSKRA_AGENT_TOKEN=agent-tok",
+                                  "NODE_ENV=production", "OSKRA_PERSON_PSEUDO=1", "OSKRA_COUNTRIES=es,gb",
+                                  "OSKRA_TIER=lite", "OSKRA_PARENT_PID=" + std::to_string(::getpid())})
         EXPECT_NE(env.find(row + "\n"), std::string::npos) << row;
     EXPECT_EQ(std::getenv("OSKRA_TOKEN"), nullptr) << "the application's own environment is untouched";
 }
@@ -158,8 +159,10 @@ TEST(ServiceSupervisor, CrashingServiceIsRestartedEverySecondWithTheCurrentEnvir
     // From each exit to the next start: the one-second pause, not the two seconds after a failed
     // start. The next process runs no sooner than a second after the exit, and the supervisor
     // creates it well before two.
-    for (std::size_t i = 1; i < starts.size() && i <= exits.size(); ++i) EXPECT_GT((starts[i].second - exits[i - 1]) / 1e9, 1.0);
-    for (std::size_t i = 1; i < forks.size() && i <= exits_boot.size(); ++i) EXPECT_LT(forks[i] - exits_boot[i - 1], 2.0);
+    for (std::size_t i = 1; i < starts.size() && i <= exits.size(); ++i)
+        EXPECT_GT((starts[i].second - exits[i - 1]) / 1e9, 1.0);
+    for (std::size_t i = 1; i < forks.size() && i <= exits_boot.size(); ++i)
+        EXPECT_LT(forks[i] - exits_boot[i - 1], 2.0);
     EXPECT_NE(slurp(s.dir / "env.4").find("OSKRA_TIER=full\n"), std::string::npos);
 }
 
@@ -220,7 +223,8 @@ TEST(ServiceSupervisor, StartThatKeepsFailingIsReportedUntilTheServiceIsReady) {
         ~Loop() { stop(); }
     } missing;
     missing.sidecar->set_dir(missing.dir.str());
-    missing.thread = std::thread(supervise, missing.sidecar, ServiceCommand{"/nonexistent/node", "server.js", missing.dir.str()});
+    missing.thread =
+        std::thread(supervise, missing.sidecar, ServiceCommand{"/nonexistent/node", "server.js", missing.dir.str()});
 
     // Three starts with a second between them: on a loaded machine that takes a while.
     const std::string died = "The masking service stops before it is ready (exit status 1); the log says why";

@@ -147,7 +147,8 @@ TEST(Settings, ConcurrentUpdatesLoseNoKey) {
 
 TEST(Settings, TypedReaders) {
     TempDir dir;
-    test::write_file(dir / "oskra-settings.json", R"({"countries":["es",3,"GB"," fr"],"intensity":"HIGH","installId":7})");
+    test::write_file(dir / "oskra-settings.json",
+                     R"({"countries":["es",3,"GB"," fr"],"intensity":"HIGH","installId":7})");
     EXPECT_EQ(load_countries_setting(dir.str()), (std::vector<std::string>{"es", "GB", " fr"}));
     EXPECT_EQ(load_intensity_setting(dir.str()), "HIGH");
     const std::string id = install_id(dir.str());
@@ -196,8 +197,9 @@ TEST_F(SettingsCommands, DefaultsWithoutAFile) {
 }
 
 TEST_F(SettingsCommands, StoredValuesOfTheWrongKindFallBack) {
-    test::write_file(dir / "oskra-settings.json",
-                     R"({"devMode":"true","menubarOnly":1,"updateCheck":"Daily","intensity":"extreme","persistMappings":true})");
+    test::write_file(
+        dir / "oskra-settings.json",
+        R"({"devMode":"true","menubarOnly":1,"updateCheck":"Daily","intensity":"extreme","persistMappings":true})");
     test::write_file(dir / "lite" / "tokenizer.json", "");
     test::write_file(dir / "lite" / "onnx" / "model_quantized.onnx", "");
     auto view = *call("get_settings");

@@ -50,8 +50,11 @@ TEST(Utf8, LossyConversionReplacesEachBadSequence) {
     const std::pair<std::string, std::string> cases[] = {
         {"plain", "plain"},
         {"caf\xc3\xa9", "caf\xc3\xa9"},
-        {"a\xff" "b", "a\xef\xbf\xbd" "b"},
-        {"\xe2\x9f", "\xef\xbf\xbd"},                   // truncated sequence: one replacement
+        {"a\xff"
+         "b",
+         "a\xef\xbf\xbd"
+         "b"},
+        {"\xe2\x9f", "\xef\xbf\xbd"},                              // truncated sequence: one replacement
         {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // surrogate: not UTF-8
         {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
     };

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/commands/dispatch.hpp"
 #include "core/clock.hpp"
+#include "core/commands/dispatch.hpp"
 #include "core/settings/settings.hpp"
-#include "test_support.hpp"
 #include "core/usage/usage_log.hpp"
+#include "test_support.hpp"
 
 namespace oskra {
 namespace {
@@ -24,31 +24,61 @@ TEST(ProtectionStats, Table) {
         std::string log;
         json expect;  // the members to compare
     } cases[] = {
-        {"empty", "", json{{"texts", 0}, {"files", 0}, {"total", 0}, {"week", 0}, {"firstTs", nullptr}, {"lastTs", nullptr}, {"byType", json::object()}}},
+        {"empty", "",
+         json{{"texts", 0},
+              {"files", 0},
+              {"total", 0},
+              {"week", 0},
+              {"firstTs", nullptr},
+              {"lastTs", nullptr},
+              {"byType", json::object()}}},
         {"counted ops",
-         R"({"op":"maskText","ok":true,"ts":5,"counts":{"person":2}})" "\n"
-         R"({"op":"maskFile","ok":true,"ts":9,"counts":{"person":1,"email":3}})" "\n"
-         R"({"op":"maskFolder","ok":true,"masked":4,"ts":7})" "\n",
-         json{{"texts", 1}, {"files", 5}, {"total", 6}, {"byType", {{"email", 3}, {"person", 3}}}, {"firstTs", 5}, {"lastTs", 9}, {"week", 0}}},
+         R"({"op":"maskText","ok":true,"ts":5,"counts":{"person":2}})"
+         "\n"
+         R"({"op":"maskFile","ok":true,"ts":9,"counts":{"person":1,"email":3}})"
+         "\n"
+         R"({"op":"maskFolder","ok":true,"masked":4,"ts":7})"
+         "\n",
+         json{{"texts", 1},
+              {"files", 5},
+              {"total", 6},
+              {"byType", {{"email", 3}, {"person", 3}}},
+              {"firstTs", 5},
+              {"lastTs", 9},
+              {"week", 0}}},
         {"ok must be the literal true",
-         R"({"op":"maskText","ok":"true","counts":{"a":1}})" "\n" R"({"op":"maskText","counts":{"a":1}})" "\n"
+         R"({"op":"maskText","ok":"true","counts":{"a":1}})"
+         "\n"
+         R"({"op":"maskText","counts":{"a":1}})"
+         "\n"
          R"({"op":"maskText","ok":false,"counts":{"a":1}})",
          json{{"texts", 0}, {"total", 0}}},
         {"other ops are ignored with their counts and ts",
-         R"({"op":"unmaskText","ok":true,"ts":1,"counts":{"a":5}})" "\n" R"({"op":"burnFile","ok":true,"counts":{"a":5}})" "\n"
+         R"({"op":"unmaskText","ok":true,"ts":1,"counts":{"a":5}})"
+         "\n"
+         R"({"op":"burnFile","ok":true,"counts":{"a":5}})"
+         "\n"
          R"({"op":1,"ok":true,"counts":{"a":5}})",
          json{{"total", 0}, {"firstTs", nullptr}}},
         {"maskFolder without a whole masked still counts ts and counts",
-         R"({"op":"maskFolder","ok":true,"ts":3,"counts":{"a":1}})" "\n" R"({"op":"maskFolder","ok":true,"masked":2.5})" "\n"
+         R"({"op":"maskFolder","ok":true,"ts":3,"counts":{"a":1}})"
+         "\n"
+         R"({"op":"maskFolder","ok":true,"masked":2.5})"
+         "\n"
          R"({"op":"maskFolder","ok":true,"masked":-1})",
          json{{"files", 0}, {"total", 1}, {"firstTs", 3}}},
         {"only whole counts",
          R"({"op":"maskText","ok":true,"counts":{"person":2,"email":-1,"iban":"3","x":1.5,"y":1e2,"z":18446744073709551615}})",
          json{{"byType", {{"person", 2}, {"z", 18446744073709551615ull}}}}},
         {"week boundary",
-         R"({"op":"maskText","ok":true,"ts":)" + in_week + R"(,"counts":{"a":2}})" "\n"
-         R"({"op":"maskText","ok":true,"ts":)" + before + R"(,"counts":{"a":5}})" "\n"
-         R"({"op":"maskText","ok":true,"counts":{"a":7}})",
+         R"({"op":"maskText","ok":true,"ts":)" + in_week +
+             R"(,"counts":{"a":2}})"
+             "\n"
+             R"({"op":"maskText","ok":true,"ts":)" +
+             before +
+             R"(,"counts":{"a":5}})"
+             "\n"
+             R"({"op":"maskText","ok":true,"counts":{"a":7}})",
          json{{"week", 2}, {"total", 14}, {"firstTs", cutoff - 1}, {"lastTs", cutoff}}},
         {"CRLF, junk lines and a last line without a line feed",
          "{\"op\":\"maskText\",\"ok\":true}\r\n\r\nnot json\n\"a text row\"\n[1]\n{\"op\":\"maskText\",\"ok\":true} x\n"
@@ -56,8 +86,8 @@ TEST(ProtectionStats, Table) {
          json{{"texts", 2}}},
         {"a row that starts with a byte-order mark is not JSON",
          "\xEF\xBB\xBF{\"op\":\"maskText\",\"ok\":true}\n{\"op\":\"maskText\",\"ok\":true}\n", json{{"texts", 1}}},
-        {"a bad byte anywhere zeroes everything",
-         "{\"op\":\"maskText\",\"ok\":true,\"counts\":{\"a\":1}}\n\xff\n", json{{"texts", 0}, {"total", 0}}},
+        {"a bad byte anywhere zeroes everything", "{\"op\":\"maskText\",\"ok\":true,\"counts\":{\"a\":1}}\n\xff\n",
+         json{{"texts", 0}, {"total", 0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,8 +125,15 @@ protected:
 
 TEST_F(UsageCommands, RecordStampsTheRowAndOverwritesThePagesValues) {
     const std::uint64_t before = unix_millis();
-    EXPECT_EQ(*call("record_event", {{"metrics", {{"op", "maskText"}, {"ok", true}, {"v", 9}, {"ts", 1}, {"os", "x"},
-                                                   {"installId", "y"}, {"appVersion", "z"}, {"inLen", "1k"}}}}),
+    EXPECT_EQ(*call("record_event", {{"metrics",
+                                      {{"op", "maskText"},
+                                       {"ok", true},
+                                       {"v", 9},
+                                       {"ts", 1},
+                                       {"os", "x"},
+                                       {"installId", "y"},
+                                       {"appVersion", "z"},
+                                       {"inLen", "1k"}}}}),
               nullptr);
     EXPECT_EQ(*call("record_event", {{"metrics", "just text"}, {"trace", {{"input", "secret"}}}}), nullptr);
     const auto r = rows("usage.jsonl");
@@ -110,8 +147,10 @@ TEST_F(UsageCommands, RecordStampsTheRowAndOverwritesThePagesValues) {
     EXPECT_EQ(r[1], "just text");
     EXPECT_FALSE(std::filesystem::exists(dir / "dev-trace.jsonl"));  // developer mode is off
     // Compact, keys sorted.
-    const std::string first_line = test::slurp(dir / "usage.jsonl").substr(0, test::slurp(dir / "usage.jsonl").find('\n'));
-    EXPECT_TRUE(first_line.starts_with(R"({"appVersion":")" OSKRA_VERSION R"(","inLen":"1k","installId":")")) << first_line;
+    const std::string first_line =
+        test::slurp(dir / "usage.jsonl").substr(0, test::slurp(dir / "usage.jsonl").find('\n'));
+    EXPECT_TRUE(first_line.starts_with(R"({"appVersion":")" OSKRA_VERSION R"(","inLen":"1k","installId":")"))
+        << first_line;
     EXPECT_EQ(call("protection_stats")->at("texts"), 1);
 }
 

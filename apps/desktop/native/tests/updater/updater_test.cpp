@@ -139,7 +139,8 @@ protected:
         EXPECT_FALSE(fs::exists(fs::symlink_status(root / "current")));
         std::vector<std::string> left;
         std::error_code ec;
-        for (const auto& e : fs::recursive_directory_iterator(root, ec)) left.push_back(e.path().lexically_relative(root));
+        for (const auto& e : fs::recursive_directory_iterator(root, ec))
+            left.push_back(e.path().lexically_relative(root));
         if (!left.empty()) {
             EXPECT_EQ(left, std::vector<std::string>{"versions"});
         }
@@ -151,21 +152,36 @@ TEST(Semver, ParsesOnlySemanticVersions) {
         const char* text;
         bool valid;
     } cases[] = {
-        {"0.14.0", true},       {"10.20.30", true},        {"1.0.0-rc.1", true},  {"1.0.0-alpha-1.x.7", true},
-        {"1.0.0+build.5", true}, {"1.0.0-rc.1+b", true},   {"v1.0.0", false},     {"1.0", false},
-        {"1.0.0.0", false},     {"01.0.0", false},         {"1.0.0-", false},     {"1.0.0-01", false},
-        {"1.0.0-a..b", false},  {"1.0.0+", false},         {"1.0.0 ", false},     {"1.-1.0", false},
-        {"", false},            {"99999999999999999999999.0.0", false},
+        {"0.14.0", true},
+        {"10.20.30", true},
+        {"1.0.0-rc.1", true},
+        {"1.0.0-alpha-1.x.7", true},
+        {"1.0.0+build.5", true},
+        {"1.0.0-rc.1+b", true},
+        {"v1.0.0", false},
+        {"1.0", false},
+        {"1.0.0.0", false},
+        {"01.0.0", false},
+        {"1.0.0-", false},
+        {"1.0.0-01", false},
+        {"1.0.0-a..b", false},
+        {"1.0.0+", false},
+        {"1.0.0 ", false},
+        {"1.-1.0", false},
+        {"", false},
+        {"99999999999999999999999.0.0", false},
     };
     for (const auto& c : cases) EXPECT_EQ(parse_semver(c.text).has_value(), c.valid) << c.text;
 }
 
 TEST(Semver, OrdersByPrecedence) {
-    const char* ascending[] = {"0.9.9",        "0.14.0-rc.1", "0.14.0",       "1.0.0-alpha",  "1.0.0-alpha.1",
-                               "1.0.0-alpha.beta", "1.0.0-beta", "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1",
-                               "1.0.0",        "1.0.1",       "1.2.0",        "1.10.0",       "2.0.0"};
+    const char* ascending[] = {"0.9.9",         "0.14.0-rc.1",      "0.14.0",     "1.0.0-alpha",
+                               "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta", "1.0.0-beta.2",
+                               "1.0.0-beta.11", "1.0.0-rc.1",       "1.0.0",      "1.0.1",
+                               "1.2.0",         "1.10.0",           "2.0.0"};
     for (size_t i = 0; i + 1 < std::size(ascending); ++i)
-        EXPECT_LT(*parse_semver(ascending[i]), *parse_semver(ascending[i + 1])) << ascending[i] << " < " << ascending[i + 1];
+        EXPECT_LT(*parse_semver(ascending[i]), *parse_semver(ascending[i + 1]))
+            << ascending[i] << " < " << ascending[i + 1];
     EXPECT_EQ(*parse_semver("1.0.0+a"), *parse_semver("1.0.0+b"));
 }
 
@@ -292,7 +308,9 @@ TEST_F(Flow, InstallsAVerifiedUpdateThatThenRuns) {
     auto cfg = serve(feed("0.15.0", "redirect/oskra-0.15.0.tar.gz", "good.minisig", size));
     auto offer = updater.check(cfg);
     ASSERT_TRUE(offer) << offer.error();
-    EXPECT_EQ(*offer, (json{{"version", "0.15.0"}, {"currentVersion", "0.14.0"}, {"body", "Faster masking.\n"},
+    EXPECT_EQ(*offer, (json{{"version", "0.15.0"},
+                            {"currentVersion", "0.14.0"},
+                            {"body", "Faster masking.\n"},
                             {"date", "2026-01-02T03:04:05Z"}}));
 
     std::vector<json> events;
@@ -342,10 +360,11 @@ TEST_F(Flow, RefusesPackagesThatFailTheirChecks) {
         {"bad signature", feed("0.15.0", "altered.tar.gz", "good.minisig", size), "does not match its contents"},
         {"another key", feed("0.15.0", "oskra-0.15.0.tar.gz", "other-key.minisig", size), "signed by another key"},
         {"truncated", feed("0.15.0", "truncated/oskra-0.15.0.tar.gz", "good.minisig", size), "cut short"},
-        {"ends early without a length", feed("0.15.0", "short/oskra-0.15.0.tar.gz", "good.minisig", size),
-         "cut short"},
-        {"larger than declared", feed("0.15.0", "oskra-0.15.0.tar.gz", "good.minisig", size - 10), "larger than allowed"},
-        {"smaller than declared", feed("0.15.0", "oskra-0.15.0.tar.gz", "good.minisig", size + 10), "where the feed declares"},
+        {"ends early without a length", feed("0.15.0", "short/oskra-0.15.0.tar.gz", "good.minisig", size), "cut short"},
+        {"larger than declared", feed("0.15.0", "oskra-0.15.0.tar.gz", "good.minisig", size - 10),
+         "larger than allowed"},
+        {"smaller than declared", feed("0.15.0", "oskra-0.15.0.tar.gz", "good.minisig", size + 10),
+         "where the feed declares"},
         {"larger than declared, no length sent", feed("0.15.0", "short/oskra-0.16.0.tar.gz", "good.minisig", 10),
          "larger than allowed"},
         {"stalls", feed("0.15.0", "stall-after/oskra-0.15.0.tar.gz", "good.minisig", size), "stalled"},
@@ -371,7 +390,8 @@ TEST_F(Flow, RefusesPackagesThatFailTheirChecks) {
 
 TEST_F(Flow, RefusesFeedsThatCannotBeTrusted) {
     spit(fx->dir / "www" / "elsewhere.json",
-         json{{"version", "0.15.0"}, {"platforms", {{"linux-other", {{"url", "https://x/y"}, {"signature", "s"}}}}}}.dump());
+         json{{"version", "0.15.0"}, {"platforms", {{"linux-other", {{"url", "https://x/y"}, {"signature", "s"}}}}}}
+             .dump());
     spit(fx->dir / "www" / "fine.json", feed("0.15.0", "oskra-0.15.0.tar.gz", "good.minisig", std::nullopt).dump());
     struct Case {
         const char* what;
@@ -380,7 +400,8 @@ TEST_F(Flow, RefusesFeedsThatCannotBeTrusted) {
         const char* error;  // empty: an offer
     } cases[] = {
         {"through an https redirect", fx->url("redirect/fine.json"), true, ""},
-        {"plain http", "http://127.0.0.1:" + std::to_string(fx->port) + "/fine.json", true, "must be fetched over HTTPS"},
+        {"plain http", "http://127.0.0.1:" + std::to_string(fx->port) + "/fine.json", true,
+         "must be fetched over HTTPS"},
         {"redirected to http", fx->url("redirect-http/fine.json"), true, "non-HTTPS"},
         {"server that stalls", fx->url("stall"), true, "stalled"},
         {"newer only for another platform", fx->url("elsewhere.json"), true, "has no package for"},
@@ -406,7 +427,9 @@ TEST_F(Flow, RefusesFeedsThatCannotBeTrusted) {
 
 class Installs : public Flow {
 protected:
-    fs::path archive(const char* version) const { return fx->dir / "www" / (std::string("oskra-") + version + ".tar.gz"); }
+    fs::path archive(const char* version) const {
+        return fx->dir / "www" / (std::string("oskra-") + version + ".tar.gz");
+    }
     std::vector<std::string> versions() const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(root / "versions")) names.push_back(e.path().filename());
@@ -469,7 +492,8 @@ TEST_F(Installs, SpellTheCurrentVersionThroughItsLink) {
     const fs::path inside = "lib/oskra/resources/sidecar/oskra-mcp";
     EXPECT_EQ(stable_install_path(root / "versions/0.16.0" / inside), root / "current" / inside);
     EXPECT_EQ(stable_install_path(root / "versions/0.15.0" / inside), root / "versions/0.15.0" / inside);
-    EXPECT_EQ(stable_install_path("/usr/lib/oskra/resources/sidecar/oskra-mcp"), "/usr/lib/oskra/resources/sidecar/oskra-mcp");
+    EXPECT_EQ(stable_install_path("/usr/lib/oskra/resources/sidecar/oskra-mcp"),
+              "/usr/lib/oskra/resources/sidecar/oskra-mcp");
 }
 
 }  // namespace

@@ -12,7 +12,10 @@ export function tomlSnippet(command) {
 
 /** The ignore box's lines as the patterns to save: trimmed, blanks dropped, order and duplicates kept. */
 export function ignorePatterns(text) {
-  return String(text).split("\n").map((l) => l.trim()).filter((l) => l !== "");
+  return String(text)
+    .split("\n")
+    .map((l) => l.trim())
+    .filter((l) => l !== "");
 }
 
 export function agentStateLine(s) {

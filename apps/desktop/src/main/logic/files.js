@@ -28,11 +28,25 @@ export function countSum(counts) {
 /** Drop-zone title and formats line (markup) for a mode and gate. */
 export function dropTexts(mode, blocked) {
   if (mode === "burn" && blocked) {
-    return { title: "Needs Maximum detection", formats: "Lower tiers miss names on real documents, and a missed name can't be undone" };
+    return {
+      title: "Needs Maximum detection",
+      formats: "Lower tiers miss names on real documents, and a missed name can't be undone",
+    };
   }
-  if (mode === "burn") return { title: "Drop a PDF or image to redact permanently", formats: "pdf · png · jpg · webp · black bars burned into the page" };
-  if (mode === "unmask") return { title: "Drop a masked file or click to restore", formats: "a <code>.masked.md</code> file → <code>.unmasked.md</code> (uses this session's mapping)" };
-  return { title: "Drop a file or click to anonymize", formats: "pdf · docx · md · txt · csv · rtf → <code>.masked.md</code>" };
+  if (mode === "burn")
+    return {
+      title: "Drop a PDF or image to redact permanently",
+      formats: "pdf · png · jpg · webp · black bars burned into the page",
+    };
+  if (mode === "unmask")
+    return {
+      title: "Drop a masked file or click to restore",
+      formats: "a <code>.masked.md</code> file → <code>.unmasked.md</code> (uses this session's mapping)",
+    };
+  return {
+    title: "Drop a file or click to anonymize",
+    formats: "pdf · docx · md · txt · csv · rtf → <code>.masked.md</code>",
+  };
 }
 
 /** The panel note (markup) for a mode; the blocked redaction note is built by the panel. */

@@ -52,9 +52,15 @@ export function alignMapping(src, out) {
       break;
     }
     // Two adjacent tokens: nothing says where one original ends.
-    if (next === "") { holds = false; break; }
+    if (next === "") {
+      holds = false;
+      break;
+    }
     const at = src.indexOf(next, cursor);
-    if (at < 0) { holds = false; break; }
+    if (at < 0) {
+      holds = false;
+      break;
+    }
     originals[i] = src.slice(cursor, at);
     cursor = at + next.length;
   }

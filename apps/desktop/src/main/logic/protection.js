@@ -1,11 +1,29 @@
 // The tally's words and bars, derived from a ProtectionStats object.
 
 export const TYPE_LABEL = {
-  person: "names", email: "emails", phone: "phones", address: "addresses", date_of_birth: "birth dates",
-  iban: "IBANs", dni_nif: "DNI / NIF", nie: "NIE", cif: "CIF", ssn_us: "US SSN", nino_uk: "UK NINO",
-  nhs_uk: "NHS numbers", organization: "organizations", location: "locations", credit_card: "card numbers",
-  sa_id_za: "SA ID numbers", tax_ref_za: "SARS tax references", vat_za: "VAT numbers", company_reg_za: "CIPC numbers",
-  nin_ng: "Nigerian NIN", bvn_ng: "Nigerian BVN", company_reg_ng: "CAC numbers", kra_pin_ke: "KRA PINs",
+  person: "names",
+  email: "emails",
+  phone: "phones",
+  address: "addresses",
+  date_of_birth: "birth dates",
+  iban: "IBANs",
+  dni_nif: "DNI / NIF",
+  nie: "NIE",
+  cif: "CIF",
+  ssn_us: "US SSN",
+  nino_uk: "UK NINO",
+  nhs_uk: "NHS numbers",
+  organization: "organizations",
+  location: "locations",
+  credit_card: "card numbers",
+  sa_id_za: "SA ID numbers",
+  tax_ref_za: "SARS tax references",
+  vat_za: "VAT numbers",
+  company_reg_za: "CIPC numbers",
+  nin_ng: "Nigerian NIN",
+  bvn_ng: "Nigerian BVN",
+  company_reg_ng: "CAC numbers",
+  kra_pin_ke: "KRA PINs",
   national_id_ke: "Kenyan ID numbers",
 };
 
@@ -19,7 +37,9 @@ const plural = (n, word) => `${word}${n === 1 ? "" : "s"}`;
 /** byType entries by count, largest first; equal counts keep the object's key order. */
 export function rankedTypes(byType) {
   if (!byType || typeof byType !== "object") return [];
-  return Object.entries(byType).map(([type, n]) => [type, num(n)]).sort((a, b) => b[1] - a[1]);
+  return Object.entries(byType)
+    .map(([type, n]) => [type, num(n)])
+    .sort((a, b) => b[1] - a[1]);
 }
 
 /** Bar width in whole percent of the largest count, never under 2. */
@@ -52,7 +72,9 @@ function defaultDate(ts) {
 
 export function weekLine(stats, fmt = (n) => n.toLocaleString()) {
   const week = stats?.week;
-  return typeof week === "number" && week > 0 ? `${fmt(week)} in the last 7 days. None of it left this device.` : "Nothing in the last 7 days.";
+  return typeof week === "number" && week > 0
+    ? `${fmt(week)} in the last 7 days. None of it left this device.`
+    : "Nothing in the last 7 days.";
 }
 
 export function provenanceLine(stats) {
@@ -65,7 +87,13 @@ export function provenanceLine(stats) {
 export function selfTestLine(r) {
   if (r?.ok === true) {
     const found = num(r.found);
-    return { error: false, text: `Worked. ${found} ${plural(found, "identifier")} replaced on 127.0.0.1:${r.port}. Result: ${r.masked}` };
+    return {
+      error: false,
+      text: `Worked. ${found} ${plural(found, "identifier")} replaced on 127.0.0.1:${r.port}. Result: ${r.masked}`,
+    };
   }
-  return { error: true, text: "The engine answered but found nothing in the sample, which should not happen. Check Diagnostics." };
+  return {
+    error: true,
+    text: "The engine answered but found nothing in the sample, which should not happen. Check Diagnostics.",
+  };
 }

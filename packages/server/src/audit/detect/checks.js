@@ -17,7 +17,10 @@ export function crc32(text) {
 }
 
 // The two orders of the base-62 alphabet in use: digits first, then upper or lower case first.
-const BASE62 = ['0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz', '0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ'];
+const BASE62 = [
+  '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz',
+  '0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ',
+];
 
 export function base62(n, width, alphabet = BASE62[0]) {
   let s = '';
@@ -78,7 +81,8 @@ export function jwtState(token, now = Date.now()) {
 
 // Documentation keys and placeholders: the provider's own examples, runs of one character,
 // counting sequences and filler words standing where random characters should be.
-const FILLER = /EXAMPLE|example|x{6,}|X{6,}|0{8,}|1234567|abcdefgh|ABCDEFGH|your|YOUR|here|HERE|dummy|DUMMY|fake|FAKE|sample|SAMPLE|test_?key|placeholder|PLACEHOLDER|redacted|REDACTED|\*{3,}|\.{3,}|…/;
+const FILLER =
+  /EXAMPLE|example|x{6,}|X{6,}|0{8,}|1234567|abcdefgh|ABCDEFGH|your|YOUR|here|HERE|dummy|DUMMY|fake|FAKE|sample|SAMPLE|test_?key|placeholder|PLACEHOLDER|redacted|REDACTED|\*{3,}|\.{3,}|…/;
 
 export function placeholderLike(random) {
   if (FILLER.test(random)) return true;

@@ -79,7 +79,14 @@ function scanProviders(text, out) {
     const rule = matchedRule(m);
     const verdict = rule.check(m[0]);
     if (!verdict) continue;
-    const f = { start: m.index, end: m.index + m[0].length, type: rule.type, high: verdict.high, rank: RANK.provider, lead: rule.lead };
+    const f = {
+      start: m.index,
+      end: m.index + m[0].length,
+      type: rule.type,
+      high: verdict.high,
+      rank: RANK.provider,
+      lead: rule.lead,
+    };
     if (rule.preview === 'url') f.preview = `${m[0].slice(0, m[0].indexOf('/') + 1)}…${m[0].slice(-4)}`;
     out.push(f);
   }
@@ -102,7 +109,14 @@ function scanKeyBlocks(text, out) {
     const base64 = body.replace(/\\[nr]|\s|^[A-Za-z-]+:.*$/gm, '');
     if (base64.length < 64 || !/^[A-Za-z0-9+/=]+$/.test(base64) || placeholderLike(base64)) continue;
     const end = close + 5;
-    out.push({ start: m.index, end, type: 'private_key', high: !encrypted, rank: RANK.key, preview: `-----BEGIN ${m[1]}PRIVATE KEY-----…${base64.slice(-4)}` });
+    out.push({
+      start: m.index,
+      end,
+      type: 'private_key',
+      high: !encrypted,
+      rank: RANK.key,
+      preview: `-----BEGIN ${m[1]}PRIVATE KEY-----…${base64.slice(-4)}`,
+    });
     PEM_BEGIN.lastIndex = end;
   }
 }
@@ -119,7 +133,14 @@ function scanAnchored(text, out) {
       if (s < 0 || !bounded(text, s)) continue;
       TELEGRAM.lastIndex = s;
       if (TELEGRAM.test(text) && !placeholderLike(text.slice(at + 3, TELEGRAM.lastIndex))) {
-        out.push({ start: s, end: TELEGRAM.lastIndex, type: 'telegram_bot_token', high: true, rank: RANK.provider, lead: 0 });
+        out.push({
+          start: s,
+          end: TELEGRAM.lastIndex,
+          type: 'telegram_bot_token',
+          high: true,
+          rank: RANK.provider,
+          lead: 0,
+        });
         break;
       }
     }
@@ -137,7 +158,14 @@ function scanAnchored(text, out) {
     if (!m || !bounded(text, at)) continue;
     const pem = Buffer.from(m[0], 'base64').toString('latin1');
     if (!/^-----BEGIN [A-Z0-9 ]*PRIVATE KEY-----/.test(pem)) continue;
-    out.push({ start: at, end: at + m[0].length, type: 'private_key', high: !pem.includes('ENCRYPTED'), rank: RANK.key, preview: `LS0t…${m[0].slice(-4)}` });
+    out.push({
+      start: at,
+      end: at + m[0].length,
+      type: 'private_key',
+      high: !pem.includes('ENCRYPTED'),
+      rank: RANK.key,
+      preview: `LS0t…${m[0].slice(-4)}`,
+    });
   }
   if (/(?:AccountKey|SharedAccessKey|Password|Pwd)=/i.test(text)) scanKeyValueStrings(text, out);
   if (text.includes('machine')) scanNetrc(text, out);
@@ -170,13 +198,22 @@ function serviceAccount(text, at, out) {
   const pem = /"private_key"\s*:\s*"(-----BEGIN[^"]{64,12000})"/.exec(window);
   const where = pem ? from + pem.index + pem[0].length - 1 - pem[1].length : from + id.index + id[0].length - 41;
   const length = pem ? pem[1].length : 40;
-  out.push({ start: where, end: where + length, type: 'gcp_service_account', high: true, rank: RANK.account, value: id[1], preview: censor(id[1]) });
+  out.push({
+    start: where,
+    end: where + length,
+    type: 'gcp_service_account',
+    high: true,
+    rank: RANK.account,
+    value: id[1],
+    preview: censor(id[1]),
+  });
 }
 
 // A provider's format is judged by its own rule only: a key that failed its checksum or is a
 // documentation example does not come back as a generic secret. These are the shapes the text
 // detector recognises by prefix alone.
-const PROVIDER_SHAPE = /^(?:sk-|sk_|rk_|pk_|shp|SG\.|SK[0-9a-f]{32}$|A(?:KIA|SIA|GPA|IDA|ROA|NPA|NVA|IPA|Iza|GE-SECRET)|gh[pousr]_|github_pat_|gl(?:pat|rt)-|xox|npm_|hf_|hooks\.slack|pypi-|whsec_|key-[0-9a-f]{32}$|eyJ|-----BEGIN|\d{8,10}:AA)/;
+const PROVIDER_SHAPE =
+  /^(?:sk-|sk_|rk_|pk_|shp|SG\.|SK[0-9a-f]{32}$|A(?:KIA|SIA|GPA|IDA|ROA|NPA|NVA|IPA|Iza|GE-SECRET)|gh[pousr]_|github_pat_|gl(?:pat|rt)-|xox|npm_|hf_|hooks\.slack|pypi-|whsec_|key-[0-9a-f]{32}$|eyJ|-----BEGIN|\d{8,10}:AA)/;
 
 function providerShaped(text, span) {
   return PROVIDER_SHAPE.test(text.slice(span.start, Math.min(span.end, span.start + 64)));
@@ -200,7 +237,14 @@ function scanKeyValueStrings(text, out) {
     const line = text.slice(lineStart, lineEnd < 0 ? text.length : lineEnd);
     if (!KV_PEERS.test(line) || placeholderLike(m[2]) || /^[$%{<[]/.test(m[2])) continue;
     const start = m.index + m[0].length - m[2].length;
-    out.push({ start, end: start + m[2].length, type: 'connection_string', high: true, rank: RANK.url, preview: `${m[1]}=${censor(m[2])}` });
+    out.push({
+      start,
+      end: start + m[2].length,
+      type: 'connection_string',
+      high: true,
+      rank: RANK.url,
+      preview: `${m[1]}=${censor(m[2])}`,
+    });
   }
 }
 
@@ -221,7 +265,8 @@ function named(text, span) {
   const value = text.slice(span.start, span.end);
   const name = nameBefore(text, span.start);
   for (const [nameRe, valueRe, type] of NAMED) {
-    if (nameRe.test(name) && valueRe.test(value)) return { start: span.start, end: span.end, type, high: true, rank: RANK.named, lead: 0 };
+    if (nameRe.test(name) && valueRe.test(value))
+      return { start: span.start, end: span.end, type, high: true, rank: RANK.named, lead: 0 };
   }
   return { start: span.start, end: span.end, type: 'generic_secret', high: true, rank: RANK.generic, lead: 0 };
 }
@@ -248,7 +293,14 @@ function scanEncoded(text, out) {
     const colon = plain.indexOf(':');
     if (colon <= 0 || !/^[\x20-\x7e]+$/.test(plain) || plain.length - colon < 4) continue;
     const start = m.index + m[0].length - 1 - m[1].length;
-    out.push({ start, end: start + m[1].length, type: 'credentialed_url', high: true, rank: RANK.named, preview: `${plain.slice(0, colon)}:…` });
+    out.push({
+      start,
+      end: start + m[1].length,
+      type: 'credentialed_url',
+      high: true,
+      rank: RANK.named,
+      preview: `${plain.slice(0, colon)}:…`,
+    });
   }
 }
 
@@ -258,7 +310,8 @@ function scanEncoded(text, out) {
 const CANDIDATE = /[A-Za-z0-9+/_\-=.~]{20,}/g;
 const LONGEST = 600; // longer runs are encoded data (images, archives), not a secret someone pasted
 const HINT = /(?:key|secret|token|passw|pwd|auth|cred|sig|salt|session|cookie|private|bearer|seed|mnemonic|api)/i;
-const NOT_SECRET_NEAR = /(?:sha\d*|hash|digest|checksum|commit|integrity|etag|uuid|guid|revision|nonce|request.?id|trace|span|build|version|image)[\w"':= ]{0,12}$|base64,$/i;
+const NOT_SECRET_NEAR =
+  /(?:sha\d*|hash|digest|checksum|commit|integrity|etag|uuid|guid|revision|nonce|request.?id|trace|span|build|version|image)[\w"':= ]{0,12}$|base64,$/i;
 
 function scanRandom(text, out) {
   CANDIDATE.lastIndex = 0;
@@ -275,8 +328,24 @@ function scanRandom(text, out) {
     const before = text.slice(Math.max(0, start - 40), start);
     if (NOT_SECRET_NEAR.test(before)) continue;
     const hinted = HINT.test(before.slice(-24));
-    if (hinted && shape >= 1) out.push({ start, end: start + value.length, type: 'classified_secret', high: true, rank: RANK.classified, lead: 0 });
-    else if (shape >= 2) out.push({ start, end: start + value.length, type: 'high_entropy_secret', high: false, rank: RANK.entropy, lead: 0 });
+    if (hinted && shape >= 1)
+      out.push({
+        start,
+        end: start + value.length,
+        type: 'classified_secret',
+        high: true,
+        rank: RANK.classified,
+        lead: 0,
+      });
+    else if (shape >= 2)
+      out.push({
+        start,
+        end: start + value.length,
+        type: 'high_entropy_secret',
+        high: false,
+        rank: RANK.entropy,
+        lead: 0,
+      });
   }
 }
 

@@ -5,15 +5,46 @@ import { censor, censorUrl } from './preview.js';
 import { placeholderLike } from './checks.js';
 
 const DATABASE = new Set([
-  'postgres', 'postgresql', 'mysql', 'mariadb', 'mongodb', 'mongodb+srv', 'redis', 'rediss', 'amqp', 'amqps',
-  'mssql', 'sqlserver', 'oracle', 'clickhouse', 'cockroachdb', 'couchdb', 'neo4j', 'neo4j+s', 'bolt', 'cassandra',
-  'memcached', 'nats', 'kafka', 'influxdb', 'elasticsearch', 'ldap', 'ldaps', 'snowflake', 'db2', 'sqlalchemy',
+  'postgres',
+  'postgresql',
+  'mysql',
+  'mariadb',
+  'mongodb',
+  'mongodb+srv',
+  'redis',
+  'rediss',
+  'amqp',
+  'amqps',
+  'mssql',
+  'sqlserver',
+  'oracle',
+  'clickhouse',
+  'cockroachdb',
+  'couchdb',
+  'neo4j',
+  'neo4j+s',
+  'bolt',
+  'cassandra',
+  'memcached',
+  'nats',
+  'kafka',
+  'influxdb',
+  'elasticsearch',
+  'ldap',
+  'ldaps',
+  'snowflake',
+  'db2',
+  'sqlalchemy',
 ]);
 // URL schemes, not connections: written as one list so no module names a network module.
-const WEB = new Set('http https ftp ftps sftp ssh git svn smtp smtps imap imaps pop3 pop3s ws wss webdav rsync socks5 socks5h'.split(' '));
-const PASSWORD_WORDS = /^(?:pass(?:word)?|pwd|secret|changeme|admin|root|user|test|guest|example|xxx+|\*+|\.+|<[^>]*>|\[[^\]]*\]|\{[^}]*\}|\$\{?\w*\}?|%\w+%?|:?[a-z_]*password[a-z_]*)$/i;
+const WEB = new Set(
+  'http https ftp ftps sftp ssh git svn smtp smtps imap imaps pop3 pop3s ws wss webdav rsync socks5 socks5h'.split(' '),
+);
+const PASSWORD_WORDS =
+  /^(?:pass(?:word)?|pwd|secret|changeme|admin|root|user|test|guest|example|xxx+|\*+|\.+|<[^>]*>|\[[^\]]*\]|\{[^}]*\}|\$\{?\w*\}?|%\w+%?|:?[a-z_]*password[a-z_]*)$/i;
 const SIGNATURE_PARAMS = /^(?:x-amz-signature|x-goog-signature|signature|sig)$/i;
-const SECRET_PARAMS = /^(?:token|access_token|refresh_token|id_token|api_?key|apikey|key|secret|client_secret|password|passwd|pwd|auth|auth_token|private_token|session|sessionid|sid)$/i;
+const SECRET_PARAMS =
+  /^(?:token|access_token|refresh_token|id_token|api_?key|apikey|key|secret|client_secret|password|passwd|pwd|auth|auth_token|private_token|session|sessionid|sid)$/i;
 const URL_END = /[\s"'`<>\\)\]}|^]/;
 
 // Yields { start, end, type, high, preview } for the secret part of each URL in `text`.
@@ -22,7 +53,10 @@ export function scanUrls(text, out) {
   while (at >= 0) {
     let s = at;
     while (s > 0 && /[A-Za-z0-9+.\-]/.test(text[s - 1])) s--;
-    const scheme = text.slice(s, at).toLowerCase().replace(/^jdbc:/, '');
+    const scheme = text
+      .slice(s, at)
+      .toLowerCase()
+      .replace(/^jdbc:/, '');
     let e = at + 3;
     const limit = Math.min(text.length, at + 4096);
     while (e < limit && !URL_END.test(text[e])) e++;
@@ -46,7 +80,13 @@ function readUrl(text, start, rest, end, scheme, out) {
       const known = DATABASE.has(scheme) ? 'connection_string' : WEB.has(scheme) ? 'credentialed_url' : null;
       if (known && host && password.length >= 3 && !PASSWORD_WORDS.test(password) && !placeholderLike(password)) {
         const pStart = rest + colon + 1;
-        out.push({ start: pStart, end: pStart + password.length, type: known, high: true, preview: censorUrl(scheme, user, host) });
+        out.push({
+          start: pStart,
+          end: pStart + password.length,
+          type: known,
+          high: true,
+          preview: censorUrl(scheme, user, host),
+        });
       }
     } else if (/^[0-9a-f]{32}$/.test(userinfo) && /sentry/i.test(host)) {
       out.push({ start: rest, end: rest + 32, type: 'sentry_dsn', high: false, preview: censorUrl(scheme, '', host) });
@@ -63,13 +103,29 @@ function readUrl(text, start, rest, end, scheme, out) {
     if (eq > 0) params.set(part.slice(0, eq).toLowerCase(), { value: part.slice(eq + 1), at: offset + eq + 1 });
     offset += part.length + 1;
   }
-  const presigned = params.has('x-amz-credential') || params.has('x-goog-credential') || params.has('awsaccesskeyid') || (params.has('sv') && params.has('sig'));
+  const presigned =
+    params.has('x-amz-credential') ||
+    params.has('x-goog-credential') ||
+    params.has('awsaccesskeyid') ||
+    (params.has('sv') && params.has('sig'));
   for (const [name, { value, at }] of params) {
     if (value.length < 16) continue;
     if (presigned && SIGNATURE_PARAMS.test(name)) {
-      out.push({ start: at, end: at + value.length, type: 'presigned_url', high: false, preview: `${scheme}://${host}/…${value.slice(-4)}` });
+      out.push({
+        start: at,
+        end: at + value.length,
+        type: 'presigned_url',
+        high: false,
+        preview: `${scheme}://${host}/…${value.slice(-4)}`,
+      });
     } else if (!presigned && SECRET_PARAMS.test(name) && randomEnough(value)) {
-      out.push({ start: at, end: at + value.length, type: 'url_credential', high: true, preview: `${scheme}://${host}/…?${name}=${censor(value)}` });
+      out.push({
+        start: at,
+        end: at + value.length,
+        type: 'url_credential',
+        high: true,
+        preview: `${scheme}://${host}/…?${name}=${censor(value)}`,
+      });
     }
   }
 }

@@ -5,16 +5,27 @@
 import path from 'node:path';
 import { MB, knownFile, walk } from './files.js';
 
-const files = (...names) => async (home) => (await Promise.all(names.map((n) => knownFile(home, n)))).filter(Boolean);
-const tree = (dirs, match, options = {}) => async (home) => {
-  const lists = await Promise.all(dirs.map((d) => walk(path.join(home, d), { match, ...options })));
-  return lists.flat();
-};
-const both = (...finders) => async (home) => (await Promise.all(finders.map((f) => f(home)))).flat();
+const files =
+  (...names) =>
+  async (home) =>
+    (await Promise.all(names.map((n) => knownFile(home, n)))).filter(Boolean);
+const tree =
+  (dirs, match, options = {}) =>
+  async (home) => {
+    const lists = await Promise.all(dirs.map((d) => walk(path.join(home, d), { match, ...options })));
+    return lists.flat();
+  };
+const both =
+  (...finders) =>
+  async (home) =>
+    (await Promise.all(finders.map((f) => f(home)))).flat();
 
 // Our own outputs (masked copies, backups) are not sessions of the tool.
 const ours = (name) => /\.masked(?:\.[^.]+)?$|\.oskra-bak$|\.oskra-tmp/.test(name);
-const ext = (...list) => (name) => !ours(name) && list.some((e) => name.endsWith(e));
+const ext =
+  (...list) =>
+  (name) =>
+    !ours(name) && list.some((e) => name.endsWith(e));
 
 const assistant = (id, label, find, format = 'jsonl') => ({ id, label, tool: label, format, find, rewritable: true });
 
@@ -28,14 +39,23 @@ const MODULES = [
     acceptsFolders: false,
     maxFileSize: 2048 * MB,
     targets: [
-      assistant('claude-code', 'Claude Code', both(tree(['.claude/projects'], ext('.jsonl')), files('.claude/history.jsonl'))),
+      assistant(
+        'claude-code',
+        'Claude Code',
+        both(tree(['.claude/projects'], ext('.jsonl')), files('.claude/history.jsonl')),
+      ),
       assistant('codex', 'Codex CLI', both(tree(['.codex/sessions'], ext('.jsonl')), files('.codex/history.jsonl'))),
       assistant('gemini-cli', 'Gemini CLI', tree(['.gemini/tmp'], ext('.json', '.jsonl')), 'json'),
       assistant('qwen-code', 'Qwen Code', tree(['.qwen/tmp'], ext('.json', '.jsonl')), 'json'),
       assistant('opencode', 'opencode', tree(['.local/share/opencode/storage'], ext('.json')), 'json'),
       assistant('goose', 'Goose', tree(['.local/share/goose/sessions'], ext('.jsonl')), 'jsonl'),
       assistant('continue', 'Continue', tree(['.continue/sessions'], ext('.json')), 'json'),
-      assistant('lm-studio', 'LM Studio', tree(['.lmstudio/conversations', '.cache/lm-studio/conversations'], ext('.json')), 'json'),
+      assistant(
+        'lm-studio',
+        'LM Studio',
+        tree(['.lmstudio/conversations', '.cache/lm-studio/conversations'], ext('.json')),
+        'json',
+      ),
       assistant('jan', 'Jan', tree(['.local/share/Jan/data/threads', 'jan/threads'], ext('.json', '.jsonl')), 'json'),
       assistant('aider', 'Aider', files('.aider.chat.history.md', '.aider.input.history'), 'text'),
     ],
@@ -57,7 +77,17 @@ const MODULES = [
         label: 'Database and language shells',
         tool: 'REPL history',
         format: 'text',
-        find: files('.psql_history', '.mysql_history', '.sqlite_history', '.python_history', '.node_repl_history', '.rediscli_history', '.irb_history', '.mongosh/mongosh_repl_history', '.dbshell'),
+        find: files(
+          '.psql_history',
+          '.mysql_history',
+          '.sqlite_history',
+          '.python_history',
+          '.node_repl_history',
+          '.rediscli_history',
+          '.irb_history',
+          '.mongosh/mongosh_repl_history',
+          '.dbshell',
+        ),
       },
     ],
   },
@@ -76,8 +106,20 @@ const MODULES = [
         tool: 'cloud CLI',
         format: 'text',
         find: both(
-          files('.aws/credentials', '.aws/config', '.config/gcloud/application_default_credentials.json', '.azure/accessTokens.json', '.azure/msal_token_cache.json', '.config/doctl/config.yaml', '.terraform.d/credentials.tfrc.json', '.fly/config.yml', '.config/hcloud/cli.toml'),
-          tree(['.config/gcloud/legacy_credentials'], (name) => name === 'adc.json' || name === '.boto', { maxDepth: 2 }),
+          files(
+            '.aws/credentials',
+            '.aws/config',
+            '.config/gcloud/application_default_credentials.json',
+            '.azure/accessTokens.json',
+            '.azure/msal_token_cache.json',
+            '.config/doctl/config.yaml',
+            '.terraform.d/credentials.tfrc.json',
+            '.fly/config.yml',
+            '.config/hcloud/cli.toml',
+          ),
+          tree(['.config/gcloud/legacy_credentials'], (name) => name === 'adc.json' || name === '.boto', {
+            maxDepth: 2,
+          }),
         ),
       },
       {
@@ -85,30 +127,67 @@ const MODULES = [
         label: 'Package managers',
         tool: 'package manager',
         format: 'text',
-        find: files('.npmrc', '.yarnrc.yml', '.pypirc', '.config/pip/pip.conf', '.pip/pip.conf', '.gem/credentials', '.cargo/credentials.toml', '.cargo/credentials', '.m2/settings.xml', '.gradle/gradle.properties', '.config/composer/auth.json', '.nuget/NuGet/NuGet.Config'),
+        find: files(
+          '.npmrc',
+          '.yarnrc.yml',
+          '.pypirc',
+          '.config/pip/pip.conf',
+          '.pip/pip.conf',
+          '.gem/credentials',
+          '.cargo/credentials.toml',
+          '.cargo/credentials',
+          '.m2/settings.xml',
+          '.gradle/gradle.properties',
+          '.config/composer/auth.json',
+          '.nuget/NuGet/NuGet.Config',
+        ),
       },
       {
         id: 'git',
         label: 'Git credentials and .netrc',
         tool: 'git',
         format: 'text',
-        find: files('.git-credentials', '.config/git/credentials', '.config/gh/hosts.yml', '.config/glab-cli/config.yml', '.netrc'),
+        find: files(
+          '.git-credentials',
+          '.config/git/credentials',
+          '.config/gh/hosts.yml',
+          '.config/glab-cli/config.yml',
+          '.netrc',
+        ),
       },
       {
         id: 'containers',
         label: 'Container and cluster configs',
         tool: 'containers',
         format: 'text',
-        find: files('.docker/config.json', '.kube/config', '.config/containers/auth.json', '.config/helm/repositories.yaml'),
+        find: files(
+          '.docker/config.json',
+          '.kube/config',
+          '.config/containers/auth.json',
+          '.config/helm/repositories.yaml',
+        ),
       },
       {
         id: 'tokens',
         label: 'Tool tokens',
         tool: 'tool token',
         format: 'text',
-        find: files('.cache/huggingface/token', '.huggingface/token', '.config/hub', '.vault-token', '.config/ngrok/ngrok.yml', '.config/stripe/config.toml'),
+        find: files(
+          '.cache/huggingface/token',
+          '.huggingface/token',
+          '.config/hub',
+          '.vault-token',
+          '.config/ngrok/ngrok.yml',
+          '.config/stripe/config.toml',
+        ),
       },
-      { id: 'home-env', label: '.env files in the home folder', tool: '.env', format: 'text', find: tree(['.'], (n) => envFile(n), { maxDepth: 0 }) },
+      {
+        id: 'home-env',
+        label: '.env files in the home folder',
+        tool: '.env',
+        format: 'text',
+        find: tree(['.'], (n) => envFile(n), { maxDepth: 0 }),
+      },
     ],
     folder: { tool: '.env', format: 'text', match: (name) => envFile(name) },
   },
@@ -121,12 +200,42 @@ const MODULES = [
     acceptsFolders: false,
     maxFileSize: 256 * MB,
     targets: [
-      { id: 'gpaste', label: 'GPaste', tool: 'GPaste', format: 'text', find: tree(['.local/share/gpaste'], ext('.xml'), { maxDepth: 1 }) },
+      {
+        id: 'gpaste',
+        label: 'GPaste',
+        tool: 'GPaste',
+        format: 'text',
+        find: tree(['.local/share/gpaste'], ext('.xml'), { maxDepth: 1 }),
+      },
       { id: 'clipman', label: 'Clipman', tool: 'Clipman', format: 'text', find: files('.cache/xfce4/clipman/textsrc') },
-      { id: 'copyq', label: 'CopyQ', tool: 'CopyQ', format: 'strings', find: tree(['.config/copyq'], (n) => /^copyq_tab_.*\.dat$/.test(n), { maxDepth: 1 }) },
-      { id: 'klipper', label: 'Klipper', tool: 'Klipper', format: 'strings', find: files('.local/share/klipper/history2.lst', '.local/share/klipper/history3.sqlite') },
-      { id: 'parcellite', label: 'Parcellite / ClipIt', tool: 'Parcellite', format: 'strings', find: files('.local/share/parcellite/history', '.local/share/clipit/history') },
-      { id: 'clipboard-indicator', label: 'Clipboard Indicator', tool: 'Clipboard Indicator', format: 'text', find: files('.cache/clipboard-indicator@tudmotu.com/registry.txt') },
+      {
+        id: 'copyq',
+        label: 'CopyQ',
+        tool: 'CopyQ',
+        format: 'strings',
+        find: tree(['.config/copyq'], (n) => /^copyq_tab_.*\.dat$/.test(n), { maxDepth: 1 }),
+      },
+      {
+        id: 'klipper',
+        label: 'Klipper',
+        tool: 'Klipper',
+        format: 'strings',
+        find: files('.local/share/klipper/history2.lst', '.local/share/klipper/history3.sqlite'),
+      },
+      {
+        id: 'parcellite',
+        label: 'Parcellite / ClipIt',
+        tool: 'Parcellite',
+        format: 'strings',
+        find: files('.local/share/parcellite/history', '.local/share/clipit/history'),
+      },
+      {
+        id: 'clipboard-indicator',
+        label: 'Clipboard Indicator',
+        tool: 'Clipboard Indicator',
+        format: 'text',
+        find: files('.cache/clipboard-indicator@tudmotu.com/registry.txt'),
+      },
       { id: 'cliphist', label: 'cliphist', tool: 'cliphist', format: 'strings', find: files('.cache/cliphist/db') },
     ],
   },

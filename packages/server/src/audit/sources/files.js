@@ -8,7 +8,25 @@ export const MB = 1024 * 1024;
 
 // Folders that hold dependencies, build output or version-control internals, not what people
 // wrote or pasted.
-const SKIP_DIRS = new Set(['node_modules', '.git', '.hg', '.svn', '__pycache__', '.venv', 'venv', '.tox', '.cache', '.npm', '.cargo', '.rustup', 'target', '.gradle', '.m2', '.pnpm-store', '.yarn']);
+const SKIP_DIRS = new Set([
+  'node_modules',
+  '.git',
+  '.hg',
+  '.svn',
+  '__pycache__',
+  '.venv',
+  'venv',
+  '.tox',
+  '.cache',
+  '.npm',
+  '.cargo',
+  '.rustup',
+  'target',
+  '.gradle',
+  '.m2',
+  '.pnpm-store',
+  '.yarn',
+]);
 
 // A single well-known file: followed through a link only when the link stays inside `root`.
 export async function knownFile(root, relative) {

@@ -41,14 +41,16 @@ export async function describeModules(home) {
 export async function resolveTargets(request, home) {
   if (request === null || typeof request !== 'object' || Array.isArray(request)) throw errors.bodyNotObject();
   const ids = request.modules ?? [];
-  if (!Array.isArray(ids) || ids.some((id) => typeof id !== 'string')) throw errors.wrongType('modules', 'a list of module ids');
+  if (!Array.isArray(ids) || ids.some((id) => typeof id !== 'string'))
+    throw errors.wrongType('modules', 'a list of module ids');
   if (ids.length === 0) throw errors.auditNoModule();
   const chosen = request.targets ?? {};
   if (typeof chosen !== 'object' || Array.isArray(chosen)) throw errors.wrongType('targets', 'an object');
   const tier = request.tier ?? 'fast';
   if (!TIERS.includes(tier)) throw errors.auditBadTier();
   const sinceDays = request.sinceDays ?? null;
-  if (sinceDays !== null && !(Number.isInteger(sinceDays) && sinceDays >= 0 && sinceDays <= MAX_SINCE_DAYS)) throw errors.auditBadSince();
+  if (sinceDays !== null && !(Number.isInteger(sinceDays) && sinceDays >= 0 && sinceDays <= MAX_SINCE_DAYS))
+    throw errors.auditBadSince();
   if (request.pii !== undefined && typeof request.pii !== 'boolean') throw errors.wrongType('includePII', 'a boolean');
 
   const plan = { modules: [], title: '', tier, sinceDays, pii: false, maxFileSize: 0, targets: [] };
@@ -56,7 +58,8 @@ export async function resolveTargets(request, home) {
     const m = moduleById(id);
     if (!m) throw errors.auditUnknownModule();
     const picked = chosen[id];
-    if (picked !== undefined && (!Array.isArray(picked) || picked.some((t) => typeof t !== 'string'))) throw errors.wrongType('targets', 'lists of target ids');
+    if (picked !== undefined && (!Array.isArray(picked) || picked.some((t) => typeof t !== 'string')))
+      throw errors.wrongType('targets', 'lists of target ids');
     const targets = await pickTargets(m, picked?.length ? picked : null, home);
     if (targets.length === 0 && m.acceptsFolders && m.targets.length === 0) throw errors.auditNoFolder();
     plan.modules.push(id);

@@ -10,7 +10,9 @@ struct FdGuard {
     explicit FdGuard(int f) : fd(f) {}
     FdGuard(const FdGuard&) = delete;
     FdGuard& operator=(const FdGuard&) = delete;
-    ~FdGuard() { if (fd >= 0) ::close(fd); }
+    ~FdGuard() {
+        if (fd >= 0) ::close(fd);
+    }
 };
 
 }  // namespace oskra

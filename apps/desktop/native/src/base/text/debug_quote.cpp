@@ -28,7 +28,10 @@ std::string debug_quote(std::string_view bytes) {
         // Find how long the valid stretch starting here is by validating growing prefixes.
         std::size_t len = 0;
         for (std::size_t n = 2; n <= 4 && i + n <= bytes.size(); ++n) {
-            if (is_valid_utf8(bytes.substr(i, n))) { len = n; break; }
+            if (is_valid_utf8(bytes.substr(i, n))) {
+                len = n;
+                break;
+            }
         }
         if (len) {
             out.append(bytes.substr(i, len));

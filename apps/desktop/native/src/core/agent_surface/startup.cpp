@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include "agent/pairing_file.hpp"
+#include "base/text/utf8.hpp"
 #include "core/log/log.hpp"
 #include "core/settings/settings.hpp"
-#include "base/text/utf8.hpp"
 
 namespace oskra {
 
@@ -18,8 +18,7 @@ void pair_agent_surface(const Sidecar& sidecar) {
     }
     if (auto written = agent::write(sidecar.port, sidecar.agent_token, settings))
         log_line(dir, fmt::format("[oskra-desktop] agent surface paired at {}", path_text(*written)));
-    else
-        log_line(dir, fmt::format("[oskra-desktop] agent surface pairing FAILED: {}", written.error()));
+    else log_line(dir, fmt::format("[oskra-desktop] agent surface pairing FAILED: {}", written.error()));
 }
 
 }  // namespace oskra

@@ -4,9 +4,9 @@
 
 #include "agent/locations.hpp"
 #include "agent/options.hpp"
+#include "base/text/utf8.hpp"
 #include "core/settings/settings.hpp"
 #include "core/updater/install.hpp"
-#include "base/text/utf8.hpp"
 
 namespace oskra {
 

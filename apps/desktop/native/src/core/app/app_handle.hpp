@@ -17,7 +17,10 @@ public:
     virtual ~AppHandle() = default;
 
     // Pushes a named event to the main window's listeners. Safe from any thread.
-    virtual void emit(std::string_view event, const nlohmann::json& payload) { (void)event; (void)payload; }
+    virtual void emit(std::string_view event, const nlohmann::json& payload) {
+        (void)event;
+        (void)payload;
+    }
     // Main thread only.
     virtual void show_main_window() {}
     // Ends the event loop; the exit path stops the service and exits with status 0.

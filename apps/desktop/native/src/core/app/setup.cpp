@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "base/text/debug_quote.hpp"
+#include "base/text/utf8.hpp"
 #include "core/agent_surface/startup.hpp"
 #include "core/log/log.hpp"
 #include "core/paths/paths.hpp"
@@ -10,8 +12,6 @@
 #include "core/service/supervisor.hpp"
 #include "core/settings/settings.hpp"
 #include "core/store/secret_store.hpp"
-#include "base/text/debug_quote.hpp"
-#include "base/text/utf8.hpp"
 
 namespace oskra {
 
@@ -31,7 +31,8 @@ Result<void> setup(std::shared_ptr<Sidecar> sidecar, AppHandle& app) {
     if (load_settings_record(paths.data).persist_mappings) {
         Result<std::string> key = get_or_create_key();
         if (key) sidecar->set_persist(PersistPair{utf8_lossy(data_path(paths.data, "mappings.enc")), std::move(*key)});
-        else log_line(paths.data, fmt::format("[oskra-desktop] persistence disabled — keychain error: {}", key.error()));
+        else
+            log_line(paths.data, fmt::format("[oskra-desktop] persistence disabled — keychain error: {}", key.error()));
     }
 
     // The setting menubarOnly deliberately changes nothing at start-up.

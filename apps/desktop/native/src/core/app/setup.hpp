@@ -1,9 +1,9 @@
 #pragma once
 #include <memory>
 
+#include "base/result.hpp"
 #include "core/app/app_handle.hpp"
 #include "core/app/sidecar.hpp"
-#include "base/result.hpp"
 
 namespace oskra {
 

@@ -33,24 +33,60 @@ public:
     const std::string bridge_token;
     const std::string agent_token;
 
-    std::optional<std::string> service_token() const { std::lock_guard l(m_service_token_mu); return m_service_token; }
-    void set_service_token(std::optional<std::string> t) { std::lock_guard l(m_service_token_mu); m_service_token = std::move(t); }
+    std::optional<std::string> service_token() const {
+        std::lock_guard l(m_service_token_mu);
+        return m_service_token;
+    }
+    void set_service_token(std::optional<std::string> t) {
+        std::lock_guard l(m_service_token_mu);
+        m_service_token = std::move(t);
+    }
 
-    EnvList env() const { std::lock_guard l(m_env_mu); return m_env; }
-    void set_env(EnvList e) { std::lock_guard l(m_env_mu); m_env = std::move(e); }
+    EnvList env() const {
+        std::lock_guard l(m_env_mu);
+        return m_env;
+    }
+    void set_env(EnvList e) {
+        std::lock_guard l(m_env_mu);
+        m_env = std::move(e);
+    }
 
-    std::string dir() const { std::lock_guard l(m_dir_mu); return m_dir; }
-    void set_dir(std::string d) { std::lock_guard l(m_dir_mu); m_dir = std::move(d); }
+    std::string dir() const {
+        std::lock_guard l(m_dir_mu);
+        return m_dir;
+    }
+    void set_dir(std::string d) {
+        std::lock_guard l(m_dir_mu);
+        m_dir = std::move(d);
+    }
 
-    std::string lite() const { std::lock_guard l(m_lite_mu); return m_lite; }
-    void set_lite(std::string d) { std::lock_guard l(m_lite_mu); m_lite = std::move(d); }
+    std::string lite() const {
+        std::lock_guard l(m_lite_mu);
+        return m_lite;
+    }
+    void set_lite(std::string d) {
+        std::lock_guard l(m_lite_mu);
+        m_lite = std::move(d);
+    }
 
-    std::optional<PersistPair> persist() const { std::lock_guard l(m_persist_mu); return m_persist; }
-    void set_persist(std::optional<PersistPair> p) { std::lock_guard l(m_persist_mu); m_persist = std::move(p); }
+    std::optional<PersistPair> persist() const {
+        std::lock_guard l(m_persist_mu);
+        return m_persist;
+    }
+    void set_persist(std::optional<PersistPair> p) {
+        std::lock_guard l(m_persist_mu);
+        m_persist = std::move(p);
+    }
 
     // Why the service keeps failing to start, in words for the user; absent while it starts.
-    std::optional<std::string> start_failure() const { std::lock_guard l(m_start_failure_mu); return m_start_failure; }
-    void set_start_failure(std::optional<std::string> f) { std::lock_guard l(m_start_failure_mu); m_start_failure = std::move(f); }
+    std::optional<std::string> start_failure() const {
+        std::lock_guard l(m_start_failure_mu);
+        return m_start_failure;
+    }
+    void set_start_failure(std::optional<std::string> f) {
+        std::lock_guard l(m_start_failure_mu);
+        m_start_failure = std::move(f);
+    }
 
     std::atomic<std::uint32_t> pid{0};
     const std::uint16_t port;

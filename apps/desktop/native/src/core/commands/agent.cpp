@@ -5,12 +5,12 @@
 #include <fmt/format.h>
 
 #include "agent/agent.hpp"
+#include "base/text/utf8.hpp"
 #include "core/agent_surface/status.hpp"
 #include "core/commands/groups.hpp"
 #include "core/log/log.hpp"
 #include "core/service/restart.hpp"
 #include "core/settings/settings.hpp"
-#include "base/text/utf8.hpp"
 
 namespace oskra {
 
@@ -54,10 +54,12 @@ Result<json> set_agent_option(CommandContext& ctx, const Args& args) {
     const std::string word = value.is_string() ? value.get<std::string>() : std::string();
 
     if (key == "unmaskMode") {
-        if (word != "full" && word != "receipt" && word != "local") return fail(fmt::format("invalid unmask mode: {}", word));
+        if (word != "full" && word != "receipt" && word != "local")
+            return fail(fmt::format("invalid unmask mode: {}", word));
         update_setting(dir, settings_key::agent_unmask_mode, word);
     } else if (key == "promptGuard") {
-        if (word != "off" && word != "warn" && word != "block") return fail(fmt::format("invalid prompt guard: {}", word));
+        if (word != "off" && word != "warn" && word != "block")
+            return fail(fmt::format("invalid prompt guard: {}", word));
         update_setting(dir, settings_key::agent_prompt_guard, word);
     } else if (key == "ignore") {
         if (!value.is_array()) return fail("ignore must be an array of glob patterns");

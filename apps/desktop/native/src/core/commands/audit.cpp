@@ -21,15 +21,18 @@ Result<json> scan_history(CommandContext& ctx, const Args& args) {
 }
 
 Result<json> sanitize_history(CommandContext& ctx, const Args& args) {
-    return forward(ctx, "/sanitize-history",
-                   json{{"mode", args.opt_text("mode").value_or("copy")}, {"tier", args.opt_text("tier").value_or("fast")}});
+    return forward(
+        ctx, "/sanitize-history",
+        json{{"mode", args.opt_text("mode").value_or("copy")}, {"tier", args.opt_text("tier").value_or("fast")}});
 }
 
 Result<json> audit_rotate(CommandContext& ctx, const Args& args) {
     return forward(ctx, "/audit-rotate", json{{"type", args.text("type")}, {"rotated", args.boolean("rotated")}});
 }
 
-Result<json> audit_start(CommandContext& ctx, const Args& args) { return forward(ctx, "/audit-start", args.any("request")); }
+Result<json> audit_start(CommandContext& ctx, const Args& args) {
+    return forward(ctx, "/audit-start", args.any("request"));
+}
 
 Result<json> audit_cancel(CommandContext& ctx, const Args& args) {
     return forward(ctx, "/audit-cancel", json{{"id", args.text("id")}});
@@ -47,13 +50,15 @@ Handler empty_body(const char* path) {
 }  // namespace
 
 void register_audit_commands(Registry& registry) {
-    registry.add({"scan_history", Runs::Async,
+    registry.add({"scan_history",
+                  Runs::Async,
                   {{"sinceDays", ArgType::Integer, Presence::Optional},
                    {"tier", ArgType::Text, Presence::Optional},
                    {"modules", ArgType::TextList, Presence::Optional},
                    {"includePii", ArgType::Boolean, Presence::Optional}},
                   scan_history});
-    registry.add({"sanitize_history", Runs::Async,
+    registry.add({"sanitize_history",
+                  Runs::Async,
                   {{"mode", ArgType::Text, Presence::Optional}, {"tier", ArgType::Text, Presence::Optional}},
                   sanitize_history});
     registry.add({"audit_latest", Runs::Async, {}, empty_body("/audit-latest")});

@@ -48,8 +48,9 @@ Result<void> document_model_task(const Download& d) {
     if (auto r = d.fetch(d.paths.fetch_full_script, {{"OSKRA_MODEL_OUT_DIR", d.models()}}); !r) return r;
     d.emit("downloading source-file model (~1.7 GB)…");
     if (auto r = d.fetch(d.paths.fetch_pf_script, {{"OSKRA_MODEL_OUT_DIR", d.models()}}); !r)
-        d.log(fmt::format("[oskra-desktop] privacy-filter download failed ({}); Maximum will use GLiNER for source files",
-                          r.error()));
+        d.log(
+            fmt::format("[oskra-desktop] privacy-filter download failed ({}); Maximum will use GLiNER for source files",
+                        r.error()));
     d.emit("downloading OCR assets…");
     if (auto r = d.fetch(d.paths.fetch_ocr_script,
                          {{"OSKRA_OCR_OUT_DIR", d.tesseract()}, {"OSKRA_OCR_LANGS", all_ocr_langs_text()}});
@@ -70,7 +71,8 @@ Result<json> download_model(CommandContext& ctx, const Args&) {
 
 Result<json> download_pf_model(CommandContext& ctx, const Args&) {
     const Download d = start(ctx);
-    if (!model_present(d.paths.data)) return fail("the document model isn't installed yet — run the full model download first");
+    if (!model_present(d.paths.data))
+        return fail("the document model isn't installed yet — run the full model download first");
     if (pf_present(d.paths.data)) {
         d.emit("done");
         return json(nullptr);
@@ -97,8 +99,9 @@ Result<json> topup_ocr_langs(CommandContext& ctx, const Args&) {
     const std::string codes = join(missing, ',');
     d.log(fmt::format("[oskra-desktop] OCR language top-up: {}", codes));
     d.emit(fmt::format("downloading {} OCR language pack(s)…", missing.size()));
-    if (auto r = d.fetch(d.paths.fetch_ocr_script,
-                         {{"OSKRA_OCR_OUT_DIR", d.tesseract()}, {"OSKRA_OCR_LANGS", codes}, {"OSKRA_OCR_LANGS_ONLY", "1"}});
+    if (auto r =
+            d.fetch(d.paths.fetch_ocr_script,
+                    {{"OSKRA_OCR_OUT_DIR", d.tesseract()}, {"OSKRA_OCR_LANGS", codes}, {"OSKRA_OCR_LANGS_ONLY", "1"}});
         !r)
         return fail(r.error());
     d.log("[oskra-desktop] OCR language top-up finished");

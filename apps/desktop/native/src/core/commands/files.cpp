@@ -48,7 +48,8 @@ bool same_file(const fs::path& a, const fs::path& b) {
 // Outputs are new files: an output name that leads back to the input (through a link) is not
 // written, so the source is never replaced by its own masked copy.
 Result<void> write_output(const fs::path& input, const fs::path& out, std::string_view bytes) {
-    if (same_file(input, out)) return fail(fmt::format("{} is the input file itself; it was left unchanged", path_text(out)));
+    if (same_file(input, out))
+        return fail(fmt::format("{} is the input file itself; it was left unchanged", path_text(out)));
     return write_whole_file(out.string(), bytes);
 }
 
@@ -168,25 +169,34 @@ Result<json> mask_folder(CommandContext& ctx, const Args& args) {
 }  // namespace
 
 void register_file_commands(Registry& registry) {
-    registry.add({"mask_file", Runs::Async,
-                  {{"filename", ArgType::Text}, {"dataBase64", ArgType::Text}, {"mappingId", ArgType::Text, Presence::Optional}},
-                  mask_file});
-    registry.add({"mask_path", Runs::Async,
+    registry.add(
+        {"mask_file",
+         Runs::Async,
+         {{"filename", ArgType::Text}, {"dataBase64", ArgType::Text}, {"mappingId", ArgType::Text, Presence::Optional}},
+         mask_file});
+    registry.add({"mask_path",
+                  Runs::Async,
                   {{"path", ArgType::Text},
                    {"mappingId", ArgType::Text, Presence::Optional},
                    {"outDir", ArgType::Text, Presence::Optional},
                    {"policy", ArgType::Any, Presence::Optional},
                    {"forceOcr", ArgType::Boolean, Presence::Optional}},
                   mask_path});
-    registry.add({"unmask_path", Runs::Async,
-                  {{"path", ArgType::Text}, {"mappingId", ArgType::Text}, {"outDir", ArgType::Text, Presence::Optional}},
-                  unmask_path});
-    registry.add({"burn_path", Runs::Async,
-                  {{"path", ArgType::Text}, {"outDir", ArgType::Text, Presence::Optional},
+    registry.add(
+        {"unmask_path",
+         Runs::Async,
+         {{"path", ArgType::Text}, {"mappingId", ArgType::Text}, {"outDir", ArgType::Text, Presence::Optional}},
+         unmask_path});
+    registry.add({"burn_path",
+                  Runs::Async,
+                  {{"path", ArgType::Text},
+                   {"outDir", ArgType::Text, Presence::Optional},
                    {"policy", ArgType::Any, Presence::Optional}},
                   burn_path});
-    registry.add({"mask_folder", Runs::Async,
-                  {{"dir", ArgType::Text}, {"outDir", ArgType::Text, Presence::Optional},
+    registry.add({"mask_folder",
+                  Runs::Async,
+                  {{"dir", ArgType::Text},
+                   {"outDir", ArgType::Text, Presence::Optional},
                    {"policy", ArgType::Any, Presence::Optional}},
                   mask_folder});
 }

@@ -83,8 +83,7 @@ std::optional<std::string> check(ArgType type, const json& v) {
                 return fmt::format("invalid value: integer `{}`, expected i64", v.dump());
             }
             return mismatch(v, "i64");
-        case ArgType::Any:
-            return std::nullopt;
+        case ArgType::Any: return std::nullopt;
     }
     return std::nullopt;
 }
@@ -101,8 +100,8 @@ Result<Args> take_args(const Command& command, const json& args) {
         const bool optional = spec.presence == Presence::Optional;
         if (!value) {
             if (optional) continue;
-            return fail(fmt::format("invalid args `{}` for command `{}`: command {} missing required key {}",
-                                    spec.key, command.name, command.name, spec.key));
+            return fail(fmt::format("invalid args `{}` for command `{}`: command {} missing required key {}", spec.key,
+                                    command.name, command.name, spec.key));
         }
         if (value->is_null()) {
             if (optional) continue;

@@ -11,9 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.hpp"
 #include "core/app/app_handle.hpp"
 #include "core/app/sidecar.hpp"
-#include "base/result.hpp"
 
 namespace oskra {
 
@@ -40,7 +40,9 @@ public:
     std::optional<std::string> opt_text(std::string_view key) const;
     bool boolean(std::string_view key) const { return m_values.at(key).get<bool>(); }
     std::optional<bool> opt_boolean(std::string_view key) const;
-    std::vector<std::string> texts(std::string_view key) const { return m_values.at(key).get<std::vector<std::string>>(); }
+    std::vector<std::string> texts(std::string_view key) const {
+        return m_values.at(key).get<std::vector<std::string>>();
+    }
     std::optional<std::vector<std::string>> opt_texts(std::string_view key) const;
     std::optional<std::int64_t> opt_integer(std::string_view key) const;
     // Required "any": the value itself (may be null). Optional "any": null when not given.

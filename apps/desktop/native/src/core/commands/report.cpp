@@ -1,6 +1,6 @@
 // The usage report and the protection receipt, written to a folder the user picks.
-#include "core/commands/groups.hpp"
 #include "core/report/report.hpp"
+#include "core/commands/groups.hpp"
 
 namespace oskra {
 
@@ -17,10 +17,12 @@ Result<json> export_receipt_command(CommandContext& ctx, const Args& args) {
 }  // namespace
 
 void register_report_commands(Registry& registry) {
-    registry.add({"export_report", Runs::Sync,
+    registry.add({"export_report",
+                  Runs::Sync,
                   {{"dest", ArgType::Text}, {"includeTraces", ArgType::Boolean, Presence::Optional}},
                   export_report_command});
-    registry.add({"export_receipt", Runs::Sync, {{"dest", ArgType::Text}, {"stats", ArgType::Any}}, export_receipt_command});
+    registry.add(
+        {"export_receipt", Runs::Sync, {{"dest", ArgType::Text}, {"stats", ArgType::Any}}, export_receipt_command});
 }
 
 }  // namespace oskra

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "base/text/debug_quote.hpp"
 #include "core/commands/groups.hpp"
 #include "core/commands/replies.hpp"
 #include "core/log/log.hpp"
@@ -15,7 +16,6 @@
 #include "core/service/restart.hpp"
 #include "core/settings/settings.hpp"
 #include "core/store/secret_store.hpp"
-#include "base/text/debug_quote.hpp"
 
 namespace oskra {
 namespace {
@@ -81,10 +81,10 @@ Result<json> unmask(CommandContext& ctx, const Args& args) {
     const std::string mapping_id = args.text("mappingId");
     const json reply = OSKRA_TRY(post_json(*ctx.sidecar, "/unmask", json{{"text", text}, {"mappingId", mapping_id}}));
     const std::string restored = reply_text(reply);
-    log_line(ctx.sidecar->dir(),
-             fmt::format("[oskra-desktop] unmask mappingId={} in_len={} in_glyphs={} out_len={} out_glyphs={}",
-                         debug_quote(mapping_id), text.size(), glyph_count(text), restored.size(),
-                         glyph_count(restored)));
+    log_line(
+        ctx.sidecar->dir(),
+        fmt::format("[oskra-desktop] unmask mappingId={} in_len={} in_glyphs={} out_len={} out_glyphs={}",
+                    debug_quote(mapping_id), text.size(), glyph_count(text), restored.size(), glyph_count(restored)));
     return json{{"text", restored}, {"unrestored", unrestored_count(reply)}};
 }
 
@@ -99,7 +99,10 @@ Result<json> self_test(CommandContext& ctx, const Args&) {
                 else if (n.is_number_integer() && n.get<std::int64_t>() >= 0) found += n.get<std::uint64_t>();
         }
     }
-    return json{{"ok", found > 0}, {"sample", kSelfTestSample}, {"masked", masked}, {"found", found},
+    return json{{"ok", found > 0},
+                {"sample", kSelfTestSample},
+                {"masked", masked},
+                {"found", found},
                 {"port", ctx.sidecar->port}};
 }
 
@@ -156,8 +159,10 @@ Result<json> set_intensity(CommandContext& ctx, const Args& args) {
 
 void register_service_commands(Registry& registry) {
     registry.add({"status", Runs::Async, {}, status});
-    registry.add({"mask", Runs::Async,
-                  {{"text", ArgType::Text}, {"mappingId", ArgType::Text, Presence::Optional},
+    registry.add({"mask",
+                  Runs::Async,
+                  {{"text", ArgType::Text},
+                   {"mappingId", ArgType::Text, Presence::Optional},
                    {"policy", ArgType::Any, Presence::Optional}},
                   mask});
     registry.add({"unmask", Runs::Async, {{"text", ArgType::Text}, {"mappingId", ArgType::Text}}, unmask});

@@ -10,7 +10,6 @@ namespace oskra {
 
 namespace {
 
-
 Result<json> get_settings(CommandContext& ctx, const Args&) {
     const std::string dir = ctx.sidecar->dir();
     const std::string lite = ctx.sidecar->lite();

@@ -17,7 +17,8 @@ Result<json> protection_stats_command(CommandContext& ctx, const Args&) { return
 }  // namespace
 
 void register_usage_commands(Registry& registry) {
-    registry.add({"record_event", Runs::Sync,
+    registry.add({"record_event",
+                  Runs::Sync,
                   {{"metrics", ArgType::Any}, {"trace", ArgType::Any, Presence::Optional}},
                   record_event_command});
     registry.add({"protection_stats", Runs::Sync, {}, protection_stats_command});

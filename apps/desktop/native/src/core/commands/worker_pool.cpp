@@ -61,8 +61,7 @@ void WorkerPool::work(Worker* self, bool extra) {
         // A task that throws must not take the worker (and the process) down with it.
         try {
             task();
-        } catch (...) {
-        }
+        } catch (...) {}
         task = nullptr;  // its captures go before the lock is taken again
         lock.lock();
     }

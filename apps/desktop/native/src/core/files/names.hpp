@@ -16,14 +16,14 @@ std::string file_name_text(const std::filesystem::path& path);
 // archive.tar.gz gives archive.tar, "notes." gives notes, README and .env stay whole.
 std::string file_stem_text(const std::filesystem::path& path);
 
-std::string masked_name(const std::filesystem::path& input);                 // report.pdf → report.masked.md
-std::string unmasked_name(const std::filesystem::path& input);               // report.masked.md → report.unmasked.md
-std::string redacted_name(const std::filesystem::path& input, bool image);   // scan.pdf → scan.redacted.pdf
+std::string masked_name(const std::filesystem::path& input);                // report.pdf → report.masked.md
+std::string unmasked_name(const std::filesystem::path& input);              // report.masked.md → report.unmasked.md
+std::string redacted_name(const std::filesystem::path& input, bool image);  // scan.pdf → scan.redacted.pdf
 
 // `name` inside `out_dir` when that is given and not empty (created with its missing parents;
 // the system's error text when that fails), else `name` in place of the input's last component.
-Result<std::filesystem::path> resolve_out(const std::optional<std::string>& out_dir,
-                                          const std::filesystem::path& input, const std::string& name);
+Result<std::filesystem::path> resolve_out(const std::optional<std::string>& out_dir, const std::filesystem::path& input,
+                                          const std::string& name);
 
 // A regular file (through links) with one of the extensions a folder run masks, in any case.
 bool is_maskable_file(const std::filesystem::path& path);

@@ -50,8 +50,8 @@ std::uint64_t count_of(const json& stats, const char* key) {
 
 std::string report_meta(std::string_view install_id, std::uint64_t exported_ms, bool dev_mode, bool traces_included) {
     const json meta = {
-        {"appVersion", OSKRA_VERSION}, {"devMode", dev_mode},   {"exported", exported_ms},
-        {"installId", install_id},     {"os", "linux"},         {"tracesIncluded", traces_included},
+        {"appVersion", OSKRA_VERSION}, {"devMode", dev_mode}, {"exported", exported_ms},
+        {"installId", install_id},     {"os", "linux"},       {"tracesIncluded", traces_included},
     };
     return meta.dump(2);
 }
@@ -71,7 +71,8 @@ std::string receipt_text(std::string_view install_id, const json& stats, std::st
     if (by_type.is_object() && !by_type.empty()) {
         out += "| Identifier type | Count |\n|---|---|\n";
         // nlohmann keeps object members sorted by their bytes.
-        for (const auto& [type, n] : by_type.items()) out += fmt::format("| {} | {} |\n", type, whole_number(n).value_or(0));
+        for (const auto& [type, n] : by_type.items())
+            out += fmt::format("| {} | {} |\n", type, whole_number(n).value_or(0));
         out += "\n";
     }
     out += fmt::format(
@@ -110,9 +111,11 @@ Result<json> export_report(const std::string& data_dir, const std::string& dest,
         // Whatever fails (a folder in the way, a disk full, the data folder itself as the
         // destination) leaves that file out of the report and the source untouched.
         const auto name = source.filename();
-        if (copy_regular_file(source, fs::path(dest) / name, /*follow_source_link=*/true)) files.push_back(name.string());
+        if (copy_regular_file(source, fs::path(dest) / name, /*follow_source_link=*/true))
+            files.push_back(name.string());
     }
-    log_line(data_dir, fmt::format("[oskra-desktop] usage report exported ({} files, traces={})", files.size(), include_traces));
+    log_line(data_dir,
+             fmt::format("[oskra-desktop] usage report exported ({} files, traces={})", files.size(), include_traces));
     return json{{"dir", dest}, {"files", files}, {"tracePresent", trace_present}, {"tracesIncluded", traces_included}};
 }
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "core/app/sidecar.hpp"
 #include "base/result.hpp"
+#include "core/app/sidecar.hpp"
 
 namespace oskra {
 
 struct SpawnedChild {
     int pid = 0;
-    int pidfd = -1;   // -1 where the kernel offers none; the caller owns it
+    int pidfd = -1;      // -1 where the kernel offers none; the caller owns it
     int stdout_fd = -1;  // read ends, close-on-exec; the caller owns them
     int stderr_fd = -1;
 };

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/fs/create_dirs.hpp"
+#include "base/text/join.hpp"
 #include "core/log/log.hpp"
 #include "core/paths/paths.hpp"
 #include "core/service/country_codes.hpp"
@@ -12,7 +13,6 @@
 #include "core/service/ocr_langs.hpp"
 #include "core/service/presence.hpp"
 #include "core/settings/settings.hpp"
-#include "base/text/join.hpp"
 
 namespace oskra {
 namespace {
@@ -32,9 +32,10 @@ EnvList compose_env(const std::string& data_dir, const std::string& lite_dir,
     const SettingsRecord settings = load_settings_record(data_dir);
     const std::vector<std::string> countries = usable_countries(settings.countries);
     if (countries.size() < settings.countries.size())
-        log_line(data_dir, fmt::format("[oskra-desktop] countries setting: {} of {} entries passed over (not country "
-                                       "codes, or more than {})",
-                                       settings.countries.size() - countries.size(), settings.countries.size(), kMaxCountries));
+        log_line(data_dir,
+                 fmt::format("[oskra-desktop] countries setting: {} of {} entries passed over (not country "
+                             "codes, or more than {})",
+                             settings.countries.size() - countries.size(), settings.countries.size(), kMaxCountries));
 
     EnvList env;
     env.emplace_back("OSKRA_AUDIT_DB", data_path(data_dir, "audit.db"));

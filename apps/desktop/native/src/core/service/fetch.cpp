@@ -52,8 +52,7 @@ Result<void> run_fetch(AppHandle* app, const std::string& data_dir, const std::s
 
     int status = 0;
     int waited;
-    while ((waited = ::waitpid(child.pid, &status, 0)) < 0 && errno == EINTR) {
-    }
+    while ((waited = ::waitpid(child.pid, &status, 0)) < 0 && errno == EINTR) {}
     const int wait_error = waited < 0 ? errno : 0;
     drain.join();
     if (wait_error) return fail(os_error_text(wait_error));

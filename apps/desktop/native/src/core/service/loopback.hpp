@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app/sidecar.hpp"
 #include "base/result.hpp"
+#include "core/app/sidecar.hpp"
 
 namespace oskra {
 

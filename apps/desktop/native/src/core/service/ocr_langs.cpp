@@ -47,8 +47,7 @@ std::string unicode_upper(const std::string& text) {
 }  // namespace
 
 const std::vector<std::string>& known_ocr_langs() {
-    static const std::vector<std::string> langs{"spa", "cat", "eus", "glg", "fra",
-                                                "deu", "tur", "ita", "afr", "eng"};
+    static const std::vector<std::string> langs{"spa", "cat", "eus", "glg", "fra", "deu", "tur", "ita", "afr", "eng"};
     return langs;
 }
 

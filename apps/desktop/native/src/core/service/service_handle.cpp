@@ -68,7 +68,8 @@ bool ServiceHandle::signal(int sig) {
 bool ServiceHandle::request_restart(const std::optional<std::string>& wipe_path) {
     std::lock_guard lock(m_mu);
     if (m_attached) {
-        if (wipe_path && std::find(m_wipe_after_exit.begin(), m_wipe_after_exit.end(), *wipe_path) == m_wipe_after_exit.end())
+        if (wipe_path &&
+            std::find(m_wipe_after_exit.begin(), m_wipe_after_exit.end(), *wipe_path) == m_wipe_after_exit.end())
             m_wipe_after_exit.push_back(*wipe_path);
         return signal_locked(SIGTERM);
     }

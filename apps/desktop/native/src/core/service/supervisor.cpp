@@ -11,9 +11,9 @@
 #include <unistd.h>
 
 #include "base/fs/read_lines.hpp"
+#include "base/text/utf8.hpp"
 #include "core/log/log.hpp"
 #include "core/service/child_process.hpp"
-#include "base/text/utf8.hpp"
 
 extern char** environ;
 
@@ -30,14 +30,13 @@ constexpr int kFailedStartsReported = 3;
 // Standard output matters only for the readiness line. A line that is not text is skipped rather
 // than ending the reader: a reader that stops leaves the pipe to fill, and the service would block
 // on its next write.
-void read_service_stdout(std::string data_dir, int fd, std::shared_ptr<Sidecar> sidecar,
-                         std::uint64_t generation) {
+void read_service_stdout(std::string data_dir, int fd, std::shared_ptr<Sidecar> sidecar, std::uint64_t generation) {
     for_each_line(fd, [&](std::string_view line) {
         if (!is_valid_utf8(line)) return;
         std::optional<std::string> token = readiness_token(line);
         if (!token) return;
-        const bool current = sidecar->service.while_current(
-            generation, [&] { sidecar->set_service_token(std::move(*token)); });
+        const bool current =
+            sidecar->service.while_current(generation, [&] { sidecar->set_service_token(std::move(*token)); });
         if (!current) return;
         sidecar->set_start_failure(std::nullopt);
         log_line(data_dir, fmt::format("[oskra-desktop] sidecar ready on 127.0.0.1:{}", sidecar->port));
@@ -59,8 +58,7 @@ std::optional<std::string> own_tier() {
 // Blocks until the child has exited, leaving it unreaped so that its id stays reserved.
 siginfo_t wait_for_exit(int pid) {
     siginfo_t info{};
-    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
-    }
+    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {}
     return info;
 }
 
@@ -75,12 +73,11 @@ std::string exit_text(const siginfo_t& info) {
 
 void reap(int pid) {
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
 }
 
-bool start_readers(const std::shared_ptr<Sidecar>& sidecar, const ServiceCommand& command,
-                   const SpawnedChild& child, std::uint64_t generation) {
+bool start_readers(const std::shared_ptr<Sidecar>& sidecar, const ServiceCommand& command, const SpawnedChild& child,
+                   std::uint64_t generation) {
     try {
         std::thread(read_service_stdout, command.data_dir, child.stdout_fd, sidecar, generation).detach();
     } catch (const std::system_error& e) {
@@ -116,8 +113,8 @@ std::optional<std::string> readiness_token(std::string_view line) {
     return trim_unicode_space(line.substr(kReadyPrefix.size()));
 }
 
-EnvList service_env_entries(const Sidecar& sidecar, const EnvList& composed,
-                            const std::optional<std::string>& own_tier, int own_pid) {
+EnvList service_env_entries(const Sidecar& sidecar, const EnvList& composed, const std::optional<std::string>& own_tier,
+                            int own_pid) {
     EnvList entries{
         {"OSKRA_PORT", std::to_string(sidecar.port)},
         {"OSKRA_TOKEN", sidecar.bridge_token},
@@ -158,10 +155,11 @@ void supervise(std::shared_ptr<Sidecar> sidecar, ServiceCommand command) {
         log_line(command.data_dir, fmt::format("[oskra-desktop] spawning sidecar (tier={}, port={})",
                                                service_tier(composed, tier_from_env), sidecar->port));
 
-        Result<SpawnedChild> spawned = spawn_child(command.node, {command.server_js},
-                                                    compose_environ(environ, with_allocator_limits(entries)));
+        Result<SpawnedChild> spawned =
+            spawn_child(command.node, {command.server_js}, compose_environ(environ, with_allocator_limits(entries)));
         if (!spawned) {
-            log_line(command.data_dir, fmt::format("[oskra-desktop] spawn failed ({}): {}", command.node, spawned.error()));
+            log_line(command.data_dir,
+                     fmt::format("[oskra-desktop] spawn failed ({}): {}", command.node, spawned.error()));
             failed_start(fmt::format("The masking service cannot be started: {}", spawned.error()));
             std::this_thread::sleep_for(2s);
             continue;
@@ -187,8 +185,8 @@ void supervise(std::shared_ptr<Sidecar> sidecar, ServiceCommand command) {
         if (sidecar->stopping.load()) return;
         if (announced) failed_starts = 0;
         else if (!asked_to_stop)
-            failed_start(fmt::format("The masking service stops before it is ready ({}); the log says why",
-                                     exit_text(exit)));
+            failed_start(
+                fmt::format("The masking service stops before it is ready ({}); the log says why", exit_text(exit)));
         log_line(command.data_dir, "[oskra-desktop] sidecar exited; restarting in 1s");
         std::this_thread::sleep_for(1s);
     }

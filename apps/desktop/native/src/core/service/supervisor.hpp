@@ -19,8 +19,8 @@ struct ServiceCommand {
 // The entries the service gets on top of the application's own environment, in order: the fixed
 // ones, then `composed`, then OSKRA_TIER "regex" when neither `composed` nor `own_tier` names a
 // tier. `own_tier` is the application's own OSKRA_TIER when it is valid text.
-EnvList service_env_entries(const Sidecar& sidecar, const EnvList& composed,
-                            const std::optional<std::string>& own_tier, int own_pid);
+EnvList service_env_entries(const Sidecar& sidecar, const EnvList& composed, const std::optional<std::string>& own_tier,
+                            int own_pid);
 // The tier the service will run at, as the spawn line names it.
 std::string service_tier(const EnvList& composed, const std::optional<std::string>& own_tier);
 

@@ -46,8 +46,8 @@ fs::path settings_path(const std::string& data_dir) { return data_path(data_dir,
 
 json load_unlocked(const std::string& data_dir) {
     // A link is followed, as a change writes through it; what it leads to must be a regular file.
-    const auto text = read_regular_file(settings_path(data_dir).string(),
-                                        {.follow_links = true, .max_bytes = kMaxSettingsBytes});
+    const auto text =
+        read_regular_file(settings_path(data_dir).string(), {.follow_links = true, .max_bytes = kMaxSettingsBytes});
     if (!text || !is_valid_utf8(*text)) return json::object();
     json value = parse_json_text(*text);
     if (!value.is_object()) return json::object();
@@ -66,7 +66,8 @@ Result<fs::path> write_target(const fs::path& path) {
             return fail(os_error_text(errno));
         }
         if (!S_ISLNK(st.st_mode)) {
-            if (hop > 0 && !S_ISREG(st.st_mode)) return fail(fmt::format("{} is not a regular file", path_text(target)));
+            if (hop > 0 && !S_ISREG(st.st_mode))
+                return fail(fmt::format("{} is not a regular file", path_text(target)));
             return target;
         }
         std::error_code ec;
@@ -154,7 +155,8 @@ SettingsRecord read_settings(const json& settings) {
             if (item.is_string()) record.countries.push_back(item.get<std::string>());
     if (const std::string* level = stored_text(settings, settings_key::intensity)) record.intensity = *level;
     record.menubar_only = stored_bool(settings, settings_key::menubar_only, false);
-    if (const std::string* mode = stored_text(settings, settings_key::update_check); mode && is_update_check_mode(*mode))
+    if (const std::string* mode = stored_text(settings, settings_key::update_check);
+        mode && is_update_check_mode(*mode))
         record.update_check = *mode;
     record.agent_surface = stored_bool(settings, settings_key::agent_surface, false);
     record.agent_unmask_mode = agent::unmask_mode(settings);

@@ -31,10 +31,10 @@ inline constexpr const char* agent_ignore = agent::kIgnoreKey;
 struct SettingsRecord {
     bool persist_mappings = true;
     bool dev_mode = false;
-    std::vector<std::string> countries;     // the string items, in order, unchanged
-    std::string intensity = "high";         // as stored: checked where it is written and used
+    std::vector<std::string> countries;  // the string items, in order, unchanged
+    std::string intensity = "high";      // as stored: checked where it is written and used
     bool menubar_only = false;
-    std::string update_check = "launch";    // "daily", "weekly", "launch" or "never"
+    std::string update_check = "launch";  // "daily", "weekly", "launch" or "never"
     bool agent_surface = false;
     std::string agent_unmask_mode = "local";
     std::string agent_prompt_guard = "off";

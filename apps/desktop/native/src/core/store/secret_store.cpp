@@ -1,8 +1,8 @@
 #include "core/store/secret_store.hpp"
 
 #include <array>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -10,8 +10,8 @@
 #include <libsecret/secret.h>
 
 #include "base/codec/base64.hpp"
-#include "core/random.hpp"
 #include "base/text/utf8.hpp"
+#include "core/random.hpp"
 
 namespace oskra {
 
@@ -27,7 +27,14 @@ const SecretSchema* schema() {
             {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
             {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
         },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     return &s;
 }
@@ -72,9 +79,9 @@ std::expected<std::string, ReadError> read_password(const std::string& account) 
 Result<void> write_password(const std::string& account, const std::string& password) {
     GError* raw = nullptr;
     const std::string label = fmt::format("{} {}", secret_service_name, account);
-    const gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), password.c_str(),
-                                                   nullptr, &raw, "service", secret_service_name, "account",
-                                                   account.c_str(), nullptr);
+    const gboolean ok =
+        secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), password.c_str(), nullptr, &raw,
+                                   "service", secret_service_name, "account", account.c_str(), nullptr);
     ErrorPtr error(raw);
     if (!ok) return fail(error_text(error.get()));
     return {};

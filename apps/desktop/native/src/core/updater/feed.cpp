@@ -24,9 +24,9 @@ std::string_view this_platform() {
 
 bool is_https_url(std::string_view url) {
     constexpr std::string_view scheme = "https://";
-    return url.size() > scheme.size() &&
-           std::equal(scheme.begin(), scheme.end(), url.begin(),
-                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+    return url.size() > scheme.size() && std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) {
+               return a == std::tolower(static_cast<unsigned char>(b));
+           });
 }
 
 Result<std::optional<Release>> read_feed(std::string_view text, const Semver& current, std::string_view platform) {
@@ -59,10 +59,12 @@ Result<std::optional<Release>> read_feed(std::string_view text, const Semver& cu
 
     auto url = text_field(entry, "url");
     if (!url) return fail(fmt::format("update {} for {} names no package address", r.version, platform));
-    if (!is_https_url(*url)) return fail(fmt::format("update {} is offered over plain HTTP, which is refused", r.version));
+    if (!is_https_url(*url))
+        return fail(fmt::format("update {} is offered over plain HTTP, which is refused", r.version));
     r.url = *url;
     auto signature = text_field(entry, "signature");
-    if (!signature || signature->empty()) return fail(fmt::format("update {} for {} carries no signature", r.version, platform));
+    if (!signature || signature->empty())
+        return fail(fmt::format("update {} for {} carries no signature", r.version, platform));
     r.signature = *signature;
     if (auto length = entry.find("length"); length != entry.end() && !length->is_null()) {
         if (!length->is_number_unsigned() || length->get<std::uint64_t>() == 0)

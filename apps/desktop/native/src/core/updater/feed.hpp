@@ -18,7 +18,7 @@ struct Release {
     std::optional<std::string> notes;
     std::optional<std::string> date;
     std::string url;
-    std::string signature;               // the text of the .minisig file
+    std::string signature;                // the text of the .minisig file
     std::optional<std::uint64_t> length;  // bytes of the package; the download may not exceed it
 };
 

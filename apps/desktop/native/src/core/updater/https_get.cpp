@@ -106,10 +106,10 @@ Result<void> https_get(const std::string& first_url, const HttpsLimits& limits, 
         if (t.error) return fail(fmt::format("{} {}", what, *t.error));
         if (rc == CURLE_OPERATION_TIMEDOUT)
             return fail(fmt::format("{} stalled: nothing arrived for {} s", what, limits.stall_seconds));
-        if (rc == CURLE_PARTIAL_FILE)
-            return fail(fmt::format("{} was cut short after {} bytes", what, t.received));
+        if (rc == CURLE_PARTIAL_FILE) return fail(fmt::format("{} was cut short after {} bytes", what, t.received));
         if (rc != CURLE_OK)
-            return fail(fmt::format("{} could not be fetched: {}", what, *error_text ? error_text : curl_easy_strerror(rc)));
+            return fail(
+                fmt::format("{} could not be fetched: {}", what, *error_text ? error_text : curl_easy_strerror(rc)));
 
         if (t.status >= 300 && t.status < 400) {
             char* next = nullptr;
@@ -119,7 +119,8 @@ Result<void> https_get(const std::string& first_url, const HttpsLimits& limits, 
             url = next;
             continue;
         }
-        if (t.status != 200) return fail(fmt::format("{} could not be fetched: the server answered {}", what, t.status));
+        if (t.status != 200)
+            return fail(fmt::format("{} could not be fetched: the server answered {}", what, t.status));
         if (!t.started) {
             if (auto ok = start_body(t); !ok) return fail(fmt::format("{} {}", what, ok.error()));
         }
@@ -130,9 +131,9 @@ Result<void> https_get(const std::string& first_url, const HttpsLimits& limits, 
 Result<std::string> https_get_text(const std::string& url, const HttpsLimits& limits, std::string_view what) {
     std::string body;
     HttpsSink sink{.start = nullptr, .data = [&](std::span<const std::uint8_t> bytes) -> Result<void> {
-        body.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        return {};
-    }};
+                       body.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+                       return {};
+                   }};
     OSKRA_TRY(https_get(url, limits, sink, what));
     return body;
 }

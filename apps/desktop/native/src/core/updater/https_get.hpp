@@ -14,7 +14,7 @@ namespace oskra {
 struct HttpsLimits {
     std::optional<std::string> ca_file;  // trust this CA instead of the system's (test builds)
     long connect_seconds = 20;
-    long stall_seconds = 30;  // less than a byte a second for this long ends the transfer
+    long stall_seconds = 30;      // less than a byte a second for this long ends the transfer
     std::uint64_t max_bytes = 0;  // the body may not be larger; 0: no body is taken
     int max_redirects = 5;
 };

@@ -48,7 +48,8 @@ Result<void> point_link(const fs::path& link, const fs::path& target) {
     fs::path fresh = link;
     fresh += ".new";
     ::unlink(fresh.c_str());
-    if (::symlink(target.c_str(), fresh.c_str()) != 0) return fail(fmt::format("cannot link {}: {}", fresh.string(), errno_text(errno)));
+    if (::symlink(target.c_str(), fresh.c_str()) != 0)
+        return fail(fmt::format("cannot link {}: {}", fresh.string(), errno_text(errno)));
     if (::rename(fresh.c_str(), link.c_str()) != 0) {
         int err = errno;
         ::unlink(fresh.c_str());
@@ -144,7 +145,8 @@ std::vector<fs::path> newer_installed_programs(const fs::path& root, const Semve
 }
 
 fs::path stable_install_path(const fs::path& path) {
-    for (fs::path folder = path; folder.has_relative_path() && folder != folder.parent_path(); folder = folder.parent_path()) {
+    for (fs::path folder = path; folder.has_relative_path() && folder != folder.parent_path();
+         folder = folder.parent_path()) {
         if (folder.parent_path().filename() != "versions") continue;
         const fs::path root = folder.parent_path().parent_path();
         if (link_target(root / "current") != fs::path("versions") / folder.filename()) return path;

@@ -55,7 +55,8 @@ std::string minisign_key_id_text(const std::array<std::uint8_t, 8>& id) {
 
 Result<MinisignKey> parse_minisign_key(std::string_view file) {
     auto lines = lines_of(file);
-    if (lines.size() < 2 || !lines[0].starts_with(k_untrusted)) return fail("the update key is not a minisign public key");
+    if (lines.size() < 2 || !lines[0].starts_with(k_untrusted))
+        return fail("the update key is not a minisign public key");
     auto bytes = decode(lines[1]);
     if (!bytes || bytes->size() != 2 + 8 + crypto_sign_PUBLICKEYBYTES || (*bytes)[0] != 'E' || (*bytes)[1] != 'd')
         return fail("the update key is not a minisign public key");
@@ -80,7 +81,8 @@ Result<MinisignSignature> parse_minisign_signature(std::string_view file) {
     if (!sig || sig->size() != 2 + 8 + crypto_sign_BYTES || !global || global->size() != crypto_sign_BYTES)
         return fail("the update signature is not a minisign signature");
     if ((*sig)[0] != 'E' || (*sig)[1] != 'D') {
-        if ((*sig)[0] == 'E' && (*sig)[1] == 'd') return fail("the update signature is of the legacy kind, which is not accepted");
+        if ((*sig)[0] == 'E' && (*sig)[1] == 'd')
+            return fail("the update signature is of the legacy kind, which is not accepted");
         return fail("the update signature uses an unknown algorithm");
     }
     MinisignSignature out;
@@ -109,8 +111,8 @@ FileHash MinisignHasher::finish() {
 Result<void> verify_minisign(const MinisignKey& key, const MinisignSignature& sig, const FileHash& file_hash) {
     ensure_sodium();
     if (sig.key_id != key.id)
-        return fail(fmt::format("the update is signed by another key ({}, expected {})", minisign_key_id_text(sig.key_id),
-                                minisign_key_id_text(key.id)));
+        return fail(fmt::format("the update is signed by another key ({}, expected {})",
+                                minisign_key_id_text(sig.key_id), minisign_key_id_text(key.id)));
     if (crypto_sign_verify_detached(sig.signature.data(), file_hash.data(), file_hash.size(), key.key.data()) != 0)
         return fail("the update's signature does not match its contents");
     // The trusted comment is only trusted once its own signature, over the file's signature

@@ -6,7 +6,9 @@ namespace oskra {
 
 namespace {
 
-bool all_digits(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
+bool all_digits(std::string_view s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
 
 std::optional<unsigned long long> number(std::string_view s) {
     if (!all_digits(s) || (s.size() > 1 && s[0] == '0')) return std::nullopt;
@@ -27,8 +29,8 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
 }
 
 bool identifier_chars(std::string_view s) {
-    return !s.empty() &&
-           s.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-") == std::string_view::npos;
+    return !s.empty() && s.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-") ==
+                             std::string_view::npos;
 }
 
 // Numeric identifiers rank below alphanumeric ones and compare as numbers.

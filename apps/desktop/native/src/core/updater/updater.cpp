@@ -85,7 +85,8 @@ json offer_json(const Release& r, std::string_view current_version) {
 
 Result<json> Updater::check(const UpdaterConfig& config) {
     auto current = parse_semver(config.current_version);
-    if (!current) return fail(fmt::format("the installed version \"{}\" is not a semantic version", config.current_version));
+    if (!current)
+        return fail(fmt::format("the installed version \"{}\" is not a semantic version", config.current_version));
     auto text = OSKRA_TRY(https_get_text(config.endpoint, limits_for(config, k_max_feed_bytes), "the update feed"));
     auto release = OSKRA_TRY(read_feed(text, *current, config.platform));
     std::lock_guard lock(m_mutex);
@@ -107,7 +108,8 @@ Result<std::string> Updater::download_and_install(const UpdaterConfig& config, c
     const Release& release = *offered;
     auto current = parse_semver(config.current_version);
     if (!current || release.semver <= *current)
-        return fail(fmt::format("update {} is not newer than the installed {}", release.version, config.current_version));
+        return fail(
+            fmt::format("update {} is not newer than the installed {}", release.version, config.current_version));
 
     // Everything that can be judged before the download is.
     auto key = OSKRA_TRY(parse_minisign_key_base64(config.pubkey_base64));
@@ -153,7 +155,8 @@ Result<std::string> Updater::download_and_install(const UpdaterConfig& config, c
     pacer.flush();
     if (!got) return fail(got.error());
     if (std::fflush(file.get()) != 0 || ::fsync(fileno(file.get())) != 0)
-        return fail(fmt::format("the update package could not be written to {}: {}", download.string(), std::strerror(errno)));
+        return fail(
+            fmt::format("the update package could not be written to {}: {}", download.string(), std::strerror(errno)));
     file.reset();
     if (release.length && received != *release.length)
         return fail(fmt::format("the update package was cut short: {} of {} bytes", received, *release.length));

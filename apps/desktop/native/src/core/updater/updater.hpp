@@ -18,8 +18,8 @@
 namespace oskra {
 
 struct UpdaterConfig {
-    std::string endpoint;        // the feed, HTTPS
-    std::string pubkey_base64;   // the minisign public-key file, base64
+    std::string endpoint;       // the feed, HTTPS
+    std::string pubkey_base64;  // the minisign public-key file, base64
     std::string current_version;
     std::string platform{this_platform()};
     std::filesystem::path install_root;

@@ -4,12 +4,12 @@
 #include <map>
 
 #include "base/codec/json_text.hpp"
-#include "core/clock.hpp"
 #include "base/fs/read_file.hpp"
+#include "base/text/utf8.hpp"
+#include "core/clock.hpp"
 #include "core/log/log.hpp"
 #include "core/paths/paths.hpp"
 #include "core/settings/settings.hpp"
-#include "base/text/utf8.hpp"
 
 namespace oskra {
 
