@@ -26,8 +26,9 @@ build: deps pages server native
 run: build
 	bash scripts/run.sh
 
-# Every suite below, one after the other; each prints its own summary.
-test: build
+# Every suite below, one after the other; each prints its own summary. A file that drifts from
+# the formatters' style fails the run before any suite starts.
+test: build format-check
 	bash scripts/test.sh
 
 # One suite at a time, after building what it needs (deps are assumed installed).
