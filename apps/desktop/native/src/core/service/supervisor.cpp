@@ -99,10 +99,12 @@ bool start_readers(const std::shared_ptr<Sidecar>& sidecar, const ServiceCommand
 // Large requests make the service free buffers of tens of megabytes from several threads. With
 // glibc's defaults each thread keeps its own arena, and once a large block has been freed blocks
 // of that size stop being mapped apart, so one large text left hundreds of megabytes held for
-// good. Two arenas and a fixed mapping threshold give that memory back when it is freed.
+// good. Two arenas and a fixed mapping threshold give that memory back when it is freed; a
+// threshold of 1 MiB keeps the many smaller blocks of ordinary requests in the heap, where a
+// lower one cost a sixth more CPU on large texts.
 EnvList with_allocator_limits(EnvList entries) {
     entries.emplace_back("MALLOC_ARENA_MAX", "2");
-    entries.emplace_back("MALLOC_MMAP_THRESHOLD_", "131072");
+    entries.emplace_back("MALLOC_MMAP_THRESHOLD_", "1048576");
     return entries;
 }
 
