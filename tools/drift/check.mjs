@@ -2,7 +2,8 @@
 //   - every command the pages invoke is in the native command table;
 //   - what the pages send each command matches the table's argument keys and kinds;
 //   - every OSKRA_* variable the native side starts the service with is read by the service's
-//     configuration, and every one the configuration reads is given to it.
+//     configuration, and every one the configuration reads is given to it;
+//   - the service's benchmarks start it with the allocator settings the native side gives it.
 // Names that one side does not have yet stand in not-built-yet.txt beside this file. The native
 // side is described by the oskra_contract program of the native build.
 //
@@ -266,6 +267,30 @@ export function compareVariables(composed, read, pending) {
   return problems;
 }
 
+// ---- allocator settings: the application's start of the service against the benchmarks' --------
+
+export const supervisorFile = join(repoRoot, "apps/desktop/native/src/core/service/supervisor.cpp");
+
+// The variables with_allocator_limits adds, by name, read from its source (null when the function
+// is not there any more).
+export function allocatorSettings(cppSource) {
+  const body = /EnvList with_allocator_limits\([^)]*\)\s*\{([\s\S]*?)\n\}/.exec(cppSource);
+  if (!body) return null;
+  return Object.fromEntries([...body[1].matchAll(/emplace_back\("(\w+)",\s*"([^"]*)"\)/g)].map((m) => [m[1], m[2]]));
+}
+
+// The benchmarks must start the service with the same settings, or they measure another program.
+export function compareAllocator(native, bench) {
+  if (!native) return ["supervisor.cpp: with_allocator_limits not found; point the drift check at its new place"];
+  const problems = [];
+  for (const name of new Set([...Object.keys(native), ...Object.keys(bench)]))
+    if (native[name] !== bench[name])
+      problems.push(
+        `the application starts the service with ${name}=${native[name] ?? "(unset)"}, the benchmarks with ${bench[name] ?? "(unset)"} (packages/server/bench/service.mjs)`,
+      );
+  return problems;
+}
+
 // ---- the whole check ---------------------------------------------------------------------------
 
 export function nativeContract(program) {
@@ -277,14 +302,17 @@ export async function findDrift({
   contract = nativeContract(join(repoRoot, process.env.BUILD ?? "build", "native/tests/oskra_contract")),
   pages = pageSources(),
   pendingText = readFileSync(pendingFile, "utf8"),
+  supervisorSource = readFileSync(supervisorFile, "utf8"),
 } = {}) {
   const pending = readPending(pendingText);
   const { readConfig } = await import(pathToFileURL(join(repoRoot, "packages/server/src/config.js")).href);
+  const { ALLOCATOR_ENV } = await import(pathToFileURL(join(repoRoot, "packages/server/bench/service.mjs")).href);
   const calls = pages.flatMap(({ file, source }) => pageCalls(file, source));
   return [
     ...pending.problems,
     ...compareCommands(contract.commands, calls, pending),
     ...compareVariables(contract.serviceEnv, variablesRead(readConfig), pending),
+    ...compareAllocator(allocatorSettings(supervisorSource), ALLOCATOR_ENV),
   ];
 }
 

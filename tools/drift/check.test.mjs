@@ -1,7 +1,16 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { compareCommands, compareVariables, findDrift, pageCalls, readPending, variablesRead } from "./check.mjs";
+import {
+  allocatorSettings,
+  compareAllocator,
+  compareCommands,
+  compareVariables,
+  findDrift,
+  pageCalls,
+  readPending,
+  variablesRead,
+} from "./check.mjs";
 
 test("the pages, the native side and the service agree", async () => {
   assert.deepEqual(await findDrift(), []);
@@ -131,6 +140,24 @@ test("planted mismatches between the service environment and the configuration a
 test("the variables a configuration reads are learnt from the reader itself", () => {
   const read = variablesRead((env) => ({ port: env.OSKRA_PORT ?? 8787, on: "OSKRA_FLAG" in env, home: env.HOME }));
   assert.deepEqual(read.sort(), ["OSKRA_FLAG", "OSKRA_PORT"]);
+});
+
+test("the benchmarks' allocator settings are held to the supervisor's", () => {
+  const source = `EnvList other() {\n    entries.emplace_back("MALLOC_X", "9");\n}\n
+EnvList with_allocator_limits(EnvList entries) {
+    entries.emplace_back("MALLOC_ARENA_MAX", "2");
+    entries.emplace_back("MALLOC_MMAP_THRESHOLD_", "1048576");
+    return entries;
+}
+`;
+  const native = allocatorSettings(source);
+  assert.deepEqual(native, { MALLOC_ARENA_MAX: "2", MALLOC_MMAP_THRESHOLD_: "1048576" });
+  assert.deepEqual(compareAllocator(native, { ...native }), []);
+  const problems = compareAllocator(native, { MALLOC_ARENA_MAX: "4" });
+  assert.equal(problems.length, 2, problems.join("; "));
+  assert.match(problems[0], /MALLOC_ARENA_MAX=2, the benchmarks with 4/);
+  assert.match(problems[1], /MALLOC_MMAP_THRESHOLD_=1048576, the benchmarks with \(unset\)/);
+  assert.equal(compareAllocator(allocatorSettings("renamed"), {}).length, 1);
 });
 
 test("a malformed line of the not-built-yet list is reported, not skipped", () => {

@@ -1,7 +1,8 @@
 // Speed and memory of the built service over HTTP, as the application calls it (a fresh
 // connection per request), next to a plain JSON echo server measured in the same run: /mask on
 // a 1 MiB mixed document and a 10 MiB log, 2 KB pastes, the answers /health and a 2 KB paste get
-// from another client while the 10 MiB log is masked, and resident memory.
+// from another client while the 10 MiB log is masked, and resident memory around a 10 MiB request
+// on fresh processes (theirs the minute's wait, side by side).
 //
 // Every figure is the median over several fresh service processes (BENCH_RUNS, 3 by default)
 // of each process's own median; the range across processes follows in brackets.
@@ -183,11 +184,10 @@ async function echoRun(doc, logText) {
   return r;
 }
 
-async function serviceRun(env, doc, logText, pastes, { lastRun }) {
+async function serviceRun(env, doc, logText, pastes) {
   const svc = await start(env);
-  const pid = svc.child.pid;
   await sleep(500);
-  const r = { idleStart: rssMb(pid) };
+  const r = {};
 
   let mappingId = null;
   const small = [];
@@ -216,19 +216,38 @@ async function serviceRun(env, doc, logText, pastes, { lastRun }) {
   r.pasteUnderLoadMax = loaded.paste.length ? Math.max(...loaded.paste) : NaN;
   r.pasteUnderLoadMedian = loaded.paste.length ? median(loaded.paste) : NaN;
 
-  // Memory for one 10 MiB request on a fresh mapping, from the quiet service with its threads
-  // still up (they end after 20 s idle).
-  await sleep(9000);
-  r.idleWarm = rssMb(pid);
-  resetPeak(pid);
-  await post(svc, '/mask', { text: logText, policy: POLICY });
-  r.peakAbove = peakMb(pid) - r.idleWarm;
-  if (lastRun && !QUICK) {
-    await sleep(60_000);
-    r.minuteLater = rssMb(pid);
-  }
   await stop(svc);
   return r;
+}
+
+// Resident memory around a 10 MiB request, on a fresh service: its peak above the service at
+// rest with no worker thread started yet, then (a second request on a fresh mapping, 3 s later)
+// above the service with its threads still up, and the size a minute later, when the threads
+// have ended and only the two mappings remain of the requests. Resolves once the peaks are
+// read, with the minute's figure still to come, so that several processes can wait together.
+async function memoryRun(env, logText) {
+  const svc = await start(env);
+  const pid = svc.child.pid;
+  await sleep(1000);
+  const r = { idle: rssMb(pid) };
+  resetPeak(pid);
+  await post(svc, '/mask', { text: logText, policy: POLICY });
+  r.peakAboveIdle = peakMb(pid) - r.idle;
+  await sleep(3000);
+  r.threadsUp = rssMb(pid);
+  resetPeak(pid);
+  await post(svc, '/mask', { text: logText, policy: POLICY });
+  r.peakAboveThreads = peakMb(pid) - r.threadsUp;
+  r.peakAboveIdleWarm = peakMb(pid) - r.idle;
+  const later = (async () => {
+    if (!QUICK) {
+      await sleep(60_000);
+      r.minuteAbove = rssMb(pid) - r.idle;
+    }
+    await stop(svc);
+    return r;
+  })();
+  return { later };
 }
 
 // Two documents masked into one fresh mapping, so that the second meets the first's
@@ -297,8 +316,14 @@ try {
     const runs = [];
     for (let i = 0; i < RUNS; i++) {
       rmSync(join(dir, 'mappings.enc'), { force: true });
-      runs.push(await serviceRun(env, doc, logText, pastes, { lastRun: i === RUNS - 1 }));
+      runs.push(await serviceRun(env, doc, logText, pastes));
     }
+    const waiting = [];
+    for (let i = 0; i < RUNS; i++) {
+      rmSync(join(dir, 'mappings.enc'), { force: true });
+      waiting.push((await memoryRun(env, logText)).later);
+    }
+    const mem = await Promise.all(waiting);
     const last = runs.at(-1);
     console.log(`\n${label}`);
     console.log(
@@ -314,10 +339,15 @@ try {
       `  while the log is masked: /health max ${fmt(runs, 'healthMax')} ms (median ${fmt(runs, 'healthMedian', 2)}), 2 KB /mask max ${fmt(runs, 'pasteUnderLoadMax')} ms (median ${fmt(runs, 'pasteUnderLoadMedian', 2)})`,
     );
     console.log(
-      `  memory: ${fmt(runs, 'idleStart')} MB at start, ${fmt(runs, 'idleWarm')} MB quiet with threads up; 10 MiB request peak +${fmt(runs, 'peakAbove')} MB above that`,
+      `  memory, 10 MiB request (goal: peak under 4x the text, +40 MB): ${fmt(mem, 'idle')} MB at rest; peak +${fmt(mem, 'peakAboveIdle')} MB above that with its threads started for it`,
     );
-    if (last.minuteLater !== undefined)
-      console.log(`  memory a minute after the last request: ${last.minuteLater.toFixed(1)} MB`);
+    console.log(
+      `    again 3 s later: ${fmt(mem, 'threadsUp')} MB with the threads up, peak +${fmt(mem, 'peakAboveThreads')} MB above that (+${fmt(mem, 'peakAboveIdleWarm')} above rest)`,
+    );
+    if (!QUICK)
+      console.log(
+        `    a minute later (goal: within 30 MB of rest, kept mappings aside): +${fmt(mem, 'minuteAbove')} MB above rest, two mappings of ${last.logValues} values kept`,
+      );
   }
 } finally {
   rmSync(dir, { recursive: true, force: true });

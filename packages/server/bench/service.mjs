@@ -41,12 +41,18 @@ export function exchange(port, token, method, path, payload) {
 
 export const post = (port, token, path, body) => exchange(port, token, 'POST', path, JSON.stringify(body));
 
-// Starts the built service with `env` on top of a minimal environment; resolves once it has
-// announced its token.
+// The C allocator's settings the application starts the service with (the desktop's supervisor,
+// with_allocator_limits in apps/desktop/native/src/core/service/supervisor.cpp; the drift check
+// compares the two). Without them the service keeps the memory of large requests, so a benchmark
+// would not measure what users run.
+export const ALLOCATOR_ENV = { MALLOC_ARENA_MAX: '2', MALLOC_MMAP_THRESHOLD_: '1048576' };
+
+// Starts the built service with `env` on top of a minimal environment and the application's
+// allocator settings; resolves once it has announced its token.
 export async function start(env) {
   const port = await freePort();
   const child = spawn(process.execPath, [SERVER], {
-    env: { PATH: process.env.PATH, OSKRA_PORT: String(port), OSKRA_TIER: 'regex', ...env },
+    env: { PATH: process.env.PATH, ...ALLOCATOR_ENV, OSKRA_PORT: String(port), OSKRA_TIER: 'regex', ...env },
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   const token = await new Promise((resolve) => {
