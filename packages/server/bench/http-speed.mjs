@@ -21,6 +21,7 @@ import {
   exchange,
   freePort,
   loadLine,
+  loopHeld,
   median,
   peakMb,
   percentile,
@@ -155,37 +156,45 @@ async function maskRounds(svc, text, rounds, mappingId) {
 }
 
 // While `text` is masked by one client, another asks for /health and masks 2 KB pastes, one
-// after the other; returns their times.
+// after the other; returns their times and the longest the service's HTTP loop was held.
 async function underLoad(svc, text, pastes) {
   const health = [];
   const paste = [];
-  let busy = true;
-  const large = post(svc, '/mask', { text, policy: POLICY }).finally(() => (busy = false));
-  await sleep(5);
-  for (let i = 0; busy; i++) {
-    health.push((await timed(() => exchange(svc.port, null, 'GET', '/health'))).ms);
-    if (busy)
-      paste.push((await timed(() => post(svc, '/mask', { text: pastes[i % pastes.length], policy: POLICY }))).ms);
-  }
-  await large;
-  return { health, paste };
+  const held = await loopHeld(svc, async () => {
+    let busy = true;
+    const large = post(svc, '/mask', { text, policy: POLICY }).finally(() => (busy = false));
+    await sleep(5);
+    for (let i = 0; busy; i++) {
+      health.push((await timed(() => exchange(svc.port, null, 'GET', '/health'))).ms);
+      if (busy)
+        paste.push((await timed(() => post(svc, '/mask', { text: pastes[i % pastes.length], policy: POLICY }))).ms);
+    }
+    await large;
+  });
+  return { health, paste, held };
 }
 
-async function echoRun(doc, logText) {
+async function echoRun(doc, logText, pastes) {
   const echo = await startEcho();
-  const run = async (text, rounds) => {
-    await post(echo, '/', { text });
-    const times = [];
-    for (let i = 0; i < rounds; i++) times.push((await timed(() => post(echo, '/', { text }))).ms);
-    return median(times);
+  const times = async (texts) => {
+    const ms = [];
+    for (const text of texts) ms.push((await timed(() => post(echo, '/', { text, policy: POLICY }))).ms);
+    return ms;
   };
-  const r = { doc: await run(doc, 5), log: await run(logText, 3) };
+  await times([doc, logText]);
+  const small = await times(pastes);
+  const r = {
+    doc: median(await times(Array(5).fill(doc))),
+    log: median(await times(Array(3).fill(logText))),
+    pasteMedian: median(small),
+    pasteP99: percentile(small, 0.99),
+  };
   await stop(echo);
   return r;
 }
 
 async function serviceRun(env, doc, logText, pastes) {
-  const svc = await start(env);
+  const svc = await start(env, { watchLoop: true });
   await sleep(500);
   const r = {};
 
@@ -215,6 +224,8 @@ async function serviceRun(env, doc, logText, pastes) {
   r.healthMedian = median(loaded.health);
   r.pasteUnderLoadMax = loaded.paste.length ? Math.max(...loaded.paste) : NaN;
   r.pasteUnderLoadMedian = loaded.paste.length ? median(loaded.paste) : NaN;
+  r.heldWall = loaded.held.wallMs;
+  r.heldCpu = loaded.held.cpuMs;
 
   await stop(svc);
   return r;
@@ -294,10 +305,12 @@ console.log(
 );
 
 const echoes = [];
-for (let i = 0; i < RUNS; i++) echoes.push(await echoRun(doc, logText));
+for (let i = 0; i < RUNS; i++) echoes.push(await echoRun(doc, logText, pastes));
 console.log('\nJSON echo floor (parse and send back, nothing else)');
+console.log(`  2 KB paste:     median ${fmt(echoes, 'pasteMedian', 2)} ms, p99 ${fmt(echoes, 'pasteP99', 2)} ms`);
 console.log(`  1 MiB document: ${fmt(echoes, 'doc')} ms = ${rate(docMiB, echoes, 'doc')}`);
 console.log(`  10 MiB log:     ${fmt(echoes, 'log')} ms = ${rate(logMiB, echoes, 'log')}`);
+const echoOf = (key) => median(echoes.map((e) => e[key]));
 
 const dir = mkdtempSync(join(tmpdir(), 'oskra-bench-'));
 try {
@@ -327,7 +340,7 @@ try {
     const last = runs.at(-1);
     console.log(`\n${label}`);
     console.log(
-      `  2 KB paste /mask:       median ${fmt(runs, 'pasteMedian', 2)} ms, p99 ${fmt(runs, 'pasteP99', 2)} ms`,
+      `  2 KB paste /mask:       median ${fmt(runs, 'pasteMedian', 2)} ms (echo ${(median(runs.map((r) => r.pasteMedian)) / echoOf('pasteMedian')).toFixed(2)}x), p99 ${fmt(runs, 'pasteP99', 2)} ms (echo ${(median(runs.map((r) => r.pasteP99)) / echoOf('pasteP99')).toFixed(2)}x)`,
     );
     console.log(
       `  1 MiB document /mask:   ${fmt(runs, 'doc')} ms = ${rate(docMiB, runs, 'doc')} (echo ${(median(runs.map((r) => r.doc)) / median(echoes.map((e) => e.doc))).toFixed(2)}x), CPU ${fmt(runs, 'docCpu', 0)} ms (HTTP loop ${fmt(runs, 'docMainCpu', 0)}), ${last.docValues} values`,
@@ -337,6 +350,9 @@ try {
     );
     console.log(
       `  while the log is masked: /health max ${fmt(runs, 'healthMax')} ms (median ${fmt(runs, 'healthMedian', 2)}), 2 KB /mask max ${fmt(runs, 'pasteUnderLoadMax')} ms (median ${fmt(runs, 'pasteUnderLoadMedian', 2)})`,
+    );
+    console.log(
+      `  HTTP loop held at most:  ${fmt(runs, 'heldWall')} ms (timer delay), ${fmt(runs, 'heldCpu')} ms of its own CPU without a turn`,
     );
     console.log(
       `  memory, 10 MiB request (goal: peak under 4x the text, +40 MB): ${fmt(mem, 'idle')} MB at rest; peak +${fmt(mem, 'peakAboveIdle')} MB above that with its threads started for it`,

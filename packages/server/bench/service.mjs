@@ -8,6 +8,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 export const SERVER = join(dirname(fileURLToPath(import.meta.url)), '..', 'dist', 'server.js');
+const LOOP_WATCH = join(dirname(fileURLToPath(import.meta.url)), 'loop-watch.mjs');
 
 export function freePort() {
   return new Promise((resolve) => {
@@ -48,12 +49,13 @@ export const post = (port, token, path, body) => exchange(port, token, 'POST', p
 export const ALLOCATOR_ENV = { MALLOC_ARENA_MAX: '2', MALLOC_MMAP_THRESHOLD_: '1048576' };
 
 // Starts the built service with `env` on top of a minimal environment and the application's
-// allocator settings; resolves once it has announced its token.
-export async function start(env) {
+// allocator settings; resolves once it has announced its token. `watchLoop` loads
+// loop-watch.mjs into it, for `loopHeld`.
+export async function start(env, { watchLoop = false } = {}) {
   const port = await freePort();
-  const child = spawn(process.execPath, [SERVER], {
+  const child = spawn(process.execPath, [...(watchLoop ? ['--import', LOOP_WATCH] : []), SERVER], {
     env: { PATH: process.env.PATH, ...ALLOCATOR_ENV, OSKRA_PORT: String(port), OSKRA_TIER: 'regex', ...env },
-    stdio: ['ignore', 'pipe', 'inherit'],
+    stdio: ['ignore', 'pipe', 'inherit', ...(watchLoop ? ['ipc'] : [])],
   });
   const token = await new Promise((resolve) => {
     let out = '';
@@ -64,6 +66,19 @@ export async function start(env) {
     });
   });
   return { child, port, token };
+}
+
+// The longest the service's HTTP loop was held while `fn` ran, in ms: { wallMs, cpuMs } (see
+// loop-watch.mjs), and what `fn` resolved with.
+export async function loopHeld(svc, fn) {
+  const ask = (msg) =>
+    new Promise((resolve) => {
+      svc.child.once('message', resolve);
+      svc.child.send(msg);
+    });
+  await ask('start');
+  const value = await fn();
+  return { ...(await ask('stop')), value };
 }
 
 // CPU time the process (or its main thread alone, the HTTP loop) has spent, in ms: on a busy

@@ -8,6 +8,7 @@ import { mask, unmask } from '../src/handlers/text.js';
 import { JsonParts } from '../src/http/reply.js';
 import { Mapping } from '../src/mappings/mapping.js';
 import { LARGE_TEXT } from '../src/masking/large.js';
+import { inShares } from '../src/workers/shares.js';
 import { maskText } from '../src/masking/mask.js';
 import { parsePolicy } from '../src/masking/policy.js';
 import { makeSurrogate } from '../src/surrogate/index.js';
@@ -112,5 +113,18 @@ describe('large texts', () => {
   test('a large text without any value comes back as it was', async () => {
     const text = 'Nothing to see here, only prose. '.repeat(LARGE_TEXT / 16);
     assert.equal(await masked(text, true), JSON.stringify({ text, mappingId: 'm', counts: {}, spans: [] }));
+  });
+
+  test('work done in shares lets other requests run before it ends, and does all of it in order', async () => {
+    const done = [];
+    let otherRan = null;
+    setImmediate(() => (otherRan = done.length));
+    await inShares(200, (from, to) => {
+      const until = performance.now() + 0.1 * (to - from);
+      while (performance.now() < until); // items that take a while
+      for (let i = from; i < to; i++) done.push(i);
+    });
+    assert.deepEqual(done, [...Array(200).keys()]);
+    assert.ok(otherRan !== null && otherRan < 200, 'nothing else ran until the work had ended');
   });
 });

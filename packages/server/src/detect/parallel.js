@@ -1,11 +1,16 @@
-import { nextTurn } from '../workers/shares.js';
-import { PIECE_MIN, joinPieces, pieceTask, planPieces, tablesOf } from './pieces.js';
+import { inShares, nextTurn } from '../workers/shares.js';
+import { PIECE_MIN, joinPiece, pieceTask, planPieces, tablesOf } from './pieces.js';
 
-// Detects a large text in the pool's threads, one piece per thread. Each piece is handed over
-// as soon as it is cut and its findings are taken in as it comes back, with other requests
-// answered in between.
+// A piece's text is copied as it is handed over, with the HTTP loop held meanwhile: a text is cut
+// in a round of pieces per thread, as many rounds as keep each piece below this.
+const PIECE_MOST = 512 * 1024;
+
+// Detects a large text in the pool's threads, in rounds of one piece per thread. Each piece is
+// handed over as soon as it is cut and its findings are taken in as it comes back, with other
+// requests answered in between.
 export async function detectInParallel(text, { countries = null } = {}, pool, pieceMin = PIECE_MIN) {
-  const pieces = planPieces(text, pool.size, pieceMin);
+  const rounds = Math.ceil(text.length / (pool.size * PIECE_MOST));
+  const pieces = planPieces(text, pool.size * rounds, pieceMin);
   const tables = tablesOf(text);
   const running = [];
   for (const piece of pieces) {
@@ -21,7 +26,7 @@ export async function detectInParallel(text, { countries = null } = {}, pool, pi
   const spans = [];
   for (const done of running) {
     const { task, found } = await done;
-    joinPieces([task], [found], spans);
+    await inShares(found.spans.length / 3, (from, to) => joinPiece(task, found, spans, from, to));
     await nextTurn();
   }
   return spans;

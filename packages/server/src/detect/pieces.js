@@ -104,17 +104,18 @@ export function detectPiece({ text, own, above, countries }) {
 // The pieces' findings, in text order, as one pass over the whole text gives them, appended to
 // `spans`.
 export function joinPieces(tasks, results, spans = []) {
-  for (let k = 0; k < tasks.length; k++) {
-    const { offset } = tasks[k];
-    const { spans: packed, types } = results[k];
-    for (let i = 0; i < packed.length; i += 3) {
-      spans.push({
-        start: offset + packed[i],
-        end: offset + packed[i + 1],
-        type: types[packed[i + 2]],
-        source: 'regex',
-      });
-    }
-  }
+  for (let k = 0; k < tasks.length; k++) joinPiece(tasks[k], results[k], spans);
   return spans;
+}
+
+// Findings [from, to) of one piece, appended to `spans`.
+export function joinPiece({ offset }, { spans: packed, types }, spans, from = 0, to = packed.length / 3) {
+  for (let i = from * 3; i < to * 3; i += 3) {
+    spans.push({
+      start: offset + packed[i],
+      end: offset + packed[i + 1],
+      type: types[packed[i + 2]],
+      source: 'regex',
+    });
+  }
 }

@@ -1,6 +1,6 @@
 import { createAudit } from '../audit/index.js';
 import { ServiceError, errors, logText } from '../errors.js';
-import { collectWhenQuiet } from '../memory/idle-gc.js';
+import { atWork, collectWhenQuiet } from '../memory/idle-gc.js';
 import { RIGHTS, createAuthenticator } from './auth.js';
 import { readJsonBody } from './body.js';
 import { hostAllowed } from './host.js';
@@ -25,6 +25,7 @@ export function createRequestHandler({
 
   return async function handle(req, res) {
     const path = req.url.split('?', 1)[0];
+    const done = atWork();
     try {
       if (!hostAllowed(req.headers.host, config.port)) throw errors.hostNotAllowed();
       const route = routes.get(path);
@@ -52,6 +53,8 @@ export function createRequestHandler({
       }
       if (!res.headersSent) sendJson(res, failure.status, { error: failure.message }, headers);
       else res.destroy();
+    } finally {
+      done();
     }
   };
 }

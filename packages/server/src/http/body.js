@@ -6,6 +6,9 @@ import { sharedPool } from '../workers/pool.js';
 // From this size on a body is decoded and parsed in a worker thread: here that would hold every
 // other request up for tens of milliseconds, while taking the parsed result back is a copy.
 const PARSE_IN_WORKER_MIN = 2 * 1024 * 1024;
+// The most of a body taken in before other requests get a turn of the HTTP loop. The socket can
+// hand over megabytes at once, and copying them into memory not touched before is slow.
+const RECEIVE_STEP = 512 * 1024;
 
 // Reads the whole request body as one JSON object, refusing it as soon as it passes `limit`
 // bytes. A large body of declared length is copied into one buffer as its chunks arrive, so no
@@ -16,12 +19,17 @@ export function readJsonBody(req, limit) {
   const declared = Number(req.headers['content-length']);
   if (Number.isFinite(declared) && declared > limit) return Promise.reject(errors.bodyTooLarge(limit));
   // A text this large goes to the worker threads: they start while it arrives.
-  if (declared >= PARSE_IN_WORKER_MIN) sharedPool().warm();
+  if (declared >= PARSE_IN_WORKER_MIN) warmInTurns(sharedPool());
   return new Promise((resolve, reject) => {
     let into = Number.isFinite(declared) && declared >= SCRATCH_MIN ? destination(declared) : null;
     const chunks = [];
     let size = 0;
     let done = false;
+    let taken = 0; // since the HTTP loop's last turn
+    const takeTurn = () => {
+      taken = 0;
+      if (!done) req.resume();
+    };
     const letGo = () => {
       into?.release();
       into = null;
@@ -43,6 +51,11 @@ export function readJsonBody(req, limit) {
       if (!into) chunks.push(chunk);
       else if (size <= into.buf.length) chunk.copy(into.buf, size - chunk.length);
       else fail(errors.bodyAborted()); // more than its declared length: not a request we read
+      taken += chunk.length;
+      if (taken >= RECEIVE_STEP && !done && !req.isPaused()) {
+        req.pause();
+        setImmediate(takeTurn);
+      }
     });
     req.on('aborted', () => fail(errors.bodyAborted()));
     req.on('error', () => fail(errors.bodyAborted()));
@@ -73,6 +86,12 @@ export function readJsonBody(req, limit) {
       settle(body, resolve, reject);
     });
   });
+}
+
+// Threads start one per turn of the HTTP loop: each start holds it for a while.
+function warmInTurns(pool, count = 1) {
+  pool.warm(count);
+  if (count < pool.size) setImmediate(warmInTurns, pool, count + 1);
 }
 
 // A kept buffer when it is free, else one of this body's own; shared memory either way, so that

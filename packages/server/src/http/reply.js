@@ -32,6 +32,11 @@ export function sendJson(res, status, value, extraHeaders = undefined) {
   res.end(body);
 }
 
+// A large reply goes out a share at a time, each share once the socket has taken the one
+// before: written at once, the whole of it would be copied towards the socket in one go while
+// every other request waits.
+const WRITE_STEP = 256 * 1024;
+
 function sendParts(res, status, parts, extraHeaders) {
   const bytes = parts.map((p) =>
     typeof p === 'string' ? Buffer.from(p, 'utf8') : Buffer.from(p.buffer, p.byteOffset, p.byteLength),
@@ -39,6 +44,23 @@ function sendParts(res, status, parts, extraHeaders) {
   let length = 0;
   for (const b of bytes) length += b.length;
   res.writeHead(status, { ...BASE_HEADERS, ...extraHeaders, 'Content-Length': length });
-  for (const b of bytes) res.write(b);
-  res.end();
+  let part = 0;
+  let at = 0;
+  const more = () => {
+    while (part < bytes.length) {
+      if (res.destroyed) return; // the client has gone
+      const share = bytes[part].subarray(at, at + WRITE_STEP);
+      at += share.length;
+      if (at >= bytes[part].length) {
+        part++;
+        at = 0;
+      }
+      if (!res.write(share)) {
+        res.once('drain', more);
+        return;
+      }
+    }
+    res.end();
+  };
+  more();
 }

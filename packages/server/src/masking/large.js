@@ -1,22 +1,26 @@
 import { sharedPool } from '../workers/pool.js';
-import { lineStartAfter, nextTurn } from '../workers/shares.js';
+import { inShares, lineStartAfter, nextTurn } from '../workers/shares.js';
 import { MaskPlan } from './mask.js';
 import { jsonInner } from './output.js';
 
 // From this length on a text is detected, and its reply written, in the worker pool.
 export const LARGE_TEXT = 64 * 1024;
-// Shares of the work done between two turns of the HTTP loop, a few milliseconds each.
-const DECIDE_STEP = 4096;
-const RESERVE_STEP = 512 * 1024;
-const RESTORE_STEP = 256 * 1024;
-// A reply piece smaller than this costs more to hand over than to write.
+// Runs of lines looked at between two turns of the HTTP loop.
+const RESERVE_STEP = 64 * 1024;
+const RESTORE_STEP = 64 * 1024;
+// A reply piece smaller than this costs more to hand over than to write; one larger than the
+// most holds the HTTP loop too long while it is handed over (a copy of its text).
 const RENDER_PIECE_MIN = 64 * 1024;
+const RENDER_PIECE_MOST = 512 * 1024;
 
 // Decides what every value of a large text becomes, a share at a time, so that other requests
 // are answered in between. The mapping changes as it goes, as it would in one step.
 export async function planLarge(args) {
   const { text } = args;
   const plan = new MaskPlan(args);
+  await inShares(plan.found.length, (from, to) => plan.check(from, to));
+  await inShares(plan.size, (from, to) => plan.judge(from, to));
+  plan.settle();
   // Token shapes never span a line, so they are looked for a run of lines at a time.
   for (let at = 0; at < text.length;) {
     const end = lineStartAfter(text, at + RESERVE_STEP);
@@ -24,14 +28,8 @@ export async function planLarge(args) {
     at = end;
     await nextTurn();
   }
-  for (let i = 0; i < plan.size; i += DECIDE_STEP) {
-    plan.prepare(i, Math.min(plan.size, i + DECIDE_STEP));
-    await nextTurn();
-  }
-  for (let i = 0; i < plan.size; i += DECIDE_STEP) {
-    plan.decide(i, Math.min(plan.size, i + DECIDE_STEP));
-    await nextTurn();
-  }
+  await inShares(plan.size, (from, to) => plan.prepare(from, to));
+  await inShares(plan.size, (from, to) => plan.decide(from, to));
   return plan;
 }
 
@@ -39,8 +37,13 @@ export async function planLarge(args) {
 // the text each, as JSON ready to send. Pieces end at line starts outside any value, so the
 // pieces' JSON joined is the JSON of the whole.
 export async function renderLarge(text, plan, { includeSpans = false, pool = sharedPool() } = {}) {
-  const { spans, surfaces } = plan;
-  const cuts = renderCuts(text, spans, Math.max(1, Math.min(pool.size, Math.floor(text.length / RENDER_PIECE_MIN))));
+  const { spans } = plan;
+  const count = Math.max(
+    Math.min(pool.size, Math.floor(text.length / RENDER_PIECE_MIN)),
+    Math.ceil(text.length / RENDER_PIECE_MOST),
+    1,
+  );
+  const cuts = renderCuts(text, spans, count);
   const running = [];
   let s = 0;
   for (let k = 0; k + 1 < cuts.length; k++) {
@@ -48,24 +51,13 @@ export async function renderLarge(text, plan, { includeSpans = false, pool = sha
     const to = cuts[k + 1];
     const first = s;
     while (s < spans.length && spans[s].start < to) s++;
-    const n = s - first;
-    const starts = new Int32Array(n);
-    const ends = new Int32Array(n);
-    for (let i = 0; i < n; i++) {
-      starts[i] = spans[first + i].start - from;
-      ends[i] = spans[first + i].end - from;
+    const payload = { text: text.slice(from, to), offset: from, ...changes(plan, first, s, from), records: null };
+    const transfer = [payload.starts.buffer, payload.ends.buffer];
+    if (includeSpans) {
+      const r = (payload.records = records(spans, first, s, from));
+      transfer.push(r.starts.buffer, r.ends.buffer, r.types.buffer, r.sources.buffer, r.scores.buffer);
     }
-    const payload = {
-      text: text.slice(from, to),
-      offset: from,
-      starts,
-      ends,
-      surfaces: surfaces.slice(first, s),
-      records: null,
-    };
-    if (includeSpans)
-      payload.records = spans.slice(first, s).map(({ type, score, source }) => ({ type, score, source }));
-    running.push(pool.run('renderPiece', payload, { transfer: [starts.buffer, ends.buffer] }));
+    running.push(pool.run('renderPiece', payload, { transfer }));
     await nextTurn();
   }
   const pieces = await Promise.all(running);
@@ -73,6 +65,53 @@ export async function renderLarge(text, plan, { includeSpans = false, pool = sha
     text: pieces.map((p) => p.text),
     spans: includeSpans ? pieces.map((p) => p.spans).filter((b) => b.length > 0) : null,
   };
+}
+
+// The values of spans [first, last) that the reply changes, offsets from `from`. A kept value
+// is written as the text around it is, so it is not handed over at all.
+function changes({ spans, values, surfaces }, first, last, from) {
+  const picked = [];
+  for (let i = first; i < last; i++) if (surfaces[i] !== values[i]) picked.push(i);
+  const starts = new Int32Array(picked.length);
+  const ends = new Int32Array(picked.length);
+  const replaced = new Array(picked.length);
+  picked.forEach((i, k) => {
+    starts[k] = spans[i].start - from;
+    ends[k] = spans[i].end - from;
+    replaced[k] = surfaces[i];
+  });
+  return { starts, ends, surfaces: replaced };
+}
+
+// What the reply's records of spans [first, last) need besides their text, as arrays of
+// numbers: a list of thousands of small objects costs far more to hand over.
+function records(spans, first, last, from) {
+  const n = last - first;
+  const r = {
+    starts: new Int32Array(n),
+    ends: new Int32Array(n),
+    types: new Int32Array(n),
+    sources: new Int32Array(n),
+    scores: new Float64Array(n),
+    typeNames: [],
+    sourceNames: [],
+  };
+  const typeIndex = new Map();
+  const sourceIndex = new Map();
+  const index = (map, names, name) => {
+    let at = map.get(name);
+    if (at === undefined) map.set(name, (at = names.push(name) - 1));
+    return at;
+  };
+  for (let k = 0; k < n; k++) {
+    const span = spans[first + k];
+    r.starts[k] = span.start - from;
+    r.ends[k] = span.end - from;
+    r.types[k] = index(typeIndex, r.typeNames, span.type);
+    r.sources[k] = index(sourceIndex, r.sourceNames, span.source);
+    r.scores[k] = typeof span.score === 'number' ? span.score : 1;
+  }
+  return r;
 }
 
 // Cut points near equal shares, each at a line start that no value covers.

@@ -1,5 +1,5 @@
 import { linkedEntry, noteLinkable } from './linkage.js';
-import { KEEP, PSEUDO, decideActions } from './policy.js';
+import { KEEP, PSEUDO, actionDecider, linkContext } from './policy.js';
 import { maskedText, spanRecord } from './output.js';
 
 const SURROGATE_ATTEMPTS = 8;
@@ -11,6 +11,9 @@ const SURROGATE_ATTEMPTS = 8;
 // `found` is the detector's list of { start, end, type, source, score? } over `text`.
 export function maskText({ text, found, mapping, policy, surrogates, rules, includeSpans }) {
   const plan = new MaskPlan({ text, found, mapping, policy, surrogates, rules });
+  plan.check(0, found.length);
+  plan.judge(0, plan.size);
+  plan.settle();
   plan.reserve(text);
   plan.prepare(0, plan.size);
   plan.decide(0, plan.size);
@@ -25,23 +28,54 @@ export function maskText({ text, found, mapping, policy, surrogates, rules, incl
 }
 
 // What each value of a text becomes, decided in steps so that a large text can be done a share
-// at a time: `reserve` over the whole text, then `prepare` and `decide` over every span, in
-// that order.
+// at a time, in this order: `check` over every finding, `judge` over every span, `settle`,
+// `reserve` over the whole text, then `prepare` and `decide` over every span.
 export class MaskPlan {
+  #end = 0; // where the last span taken in ends
+
   constructor({ text, found, mapping, policy, surrogates, rules }) {
     this.text = text;
+    this.found = found;
     this.mapping = mapping;
     this.surrogates = surrogates;
-    this.spans = wellFormed(found, text.length);
-    this.actions = decideActions(policy, this.spans, rules);
-    this.values = new Array(this.spans.length);
-    this.surfaces = new Array(this.spans.length);
+    this.spans = [];
+    this.actionOf = actionDecider(policy, rules);
+    this.actions = [];
+    this.values = null;
+    this.surfaces = null;
     // Every value found in the text, which no new surrogate may equal; only needed when some
     // value may become a surrogate.
-    this.textValues = this.actions.includes(PSEUDO) ? new Set() : null;
+    this.textValues = null;
     this.counts = {};
     this.changed = false;
     this.linkage = rules.linkage === true;
+  }
+
+  // The detector promises sorted, non-overlapping spans inside the text; a finding that breaks
+  // the promise is skipped rather than allowed to corrupt the output.
+  check(from, to) {
+    const { found, spans } = this;
+    const length = this.text.length;
+    for (let i = from; i < to; i++) {
+      const s = found[i];
+      if (!s || typeof s.type !== 'string' || !s.type) continue;
+      if (!Number.isInteger(s.start) || !Number.isInteger(s.end)) continue;
+      if (s.start < this.#end || s.end <= s.start || s.end > length) continue;
+      spans.push(s);
+      this.#end = s.end;
+    }
+  }
+
+  judge(from, to) {
+    const { spans, actions, actionOf } = this;
+    for (let i = from; i < to; i++) actions[i] = actionOf(spans[i].type);
+  }
+
+  settle() {
+    if (this.linkage) linkContext(this.spans, this.actions);
+    this.values = new Array(this.spans.length);
+    this.surfaces = new Array(this.spans.length);
+    this.textValues = this.actions.includes(PSEUDO) ? new Set() : null;
   }
 
   get size() {
@@ -107,19 +141,4 @@ function pickSurrogate(type, value, mapping, textValues, { makeSurrogate, rng })
     if (candidate !== value && mapping.surrogateIsFree(candidate, textValues)) return candidate;
   }
   return null;
-}
-
-// The detector promises sorted, non-overlapping spans inside the text; a span that breaks the
-// promise is skipped rather than allowed to corrupt the output.
-function wellFormed(found, length) {
-  const spans = [];
-  let end = 0;
-  for (const s of found) {
-    if (!s || typeof s.type !== 'string' || !s.type) continue;
-    if (!Number.isInteger(s.start) || !Number.isInteger(s.end)) continue;
-    if (s.start < end || s.end <= s.start || s.end > length) continue;
-    spans.push(s);
-    end = s.end;
-  }
-  return spans;
 }

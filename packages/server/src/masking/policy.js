@@ -27,10 +27,18 @@ export function parsePolicy(raw) {
 
 // Decides the action for every span of one text. `isCredential(type)` says whether a type is a
 // credential; credentials never become surrogates because a plausible fake key misleads.
-export function decideActions(policy, spans, { isCredential, personPseudo, linkage }) {
-  // A text holds a handful of types and thousands of values: each type is decided once.
+export function decideActions(policy, spans, rules) {
+  const actionOf = actionDecider(policy, rules);
+  const decided = spans.map(({ type }) => actionOf(type));
+  if (rules.linkage) linkContext(spans, decided);
+  return decided;
+}
+
+// The action for a type, worked out once per type: a text holds a handful of types and
+// thousands of values.
+export function actionDecider(policy, { isCredential, personPseudo }) {
   const byType = new Map();
-  const decided = spans.map(({ type }) => {
+  return (type) => {
     let action = byType.get(type);
     if (action === undefined) {
       action = policy.actions.get(type) ?? policy.fallback;
@@ -38,14 +46,15 @@ export function decideActions(policy, spans, { isCredential, personPseudo, linka
       byType.set(type, action);
     }
     return action;
+  };
+}
+
+// With linkage on, context values kept in a text that also holds a masked direct identifier
+// are masked too.
+export function linkContext(spans, decided) {
+  const anchored = spans.some(({ type }, i) => decided[i] !== KEEP && !CONTEXT_TYPES.has(type));
+  if (!anchored) return;
+  spans.forEach(({ type }, i) => {
+    if (decided[i] === KEEP && CONTEXT_TYPES.has(type)) decided[i] = REDACT;
   });
-  if (linkage) {
-    const anchored = spans.some(({ type }, i) => decided[i] !== KEEP && !CONTEXT_TYPES.has(type));
-    if (anchored) {
-      spans.forEach(({ type }, i) => {
-        if (decided[i] === KEEP && CONTEXT_TYPES.has(type)) decided[i] = REDACT;
-      });
-    }
-  }
-  return decided;
 }

@@ -5,13 +5,24 @@ import { jsonInner, spanRecord } from './output.js';
 const ESCAPED = /["\\\u0000-\u001f\ud800-\udfff]/;
 
 // The worker's part of a large reply: one piece of the masked text as the inside of a JSON
-// string, and the records of its spans as the inside of a JSON array.
+// string, and the records of its spans as the inside of a JSON array. `starts`, `ends` and
+// `surfaces` are the values the reply changes; `records`, when asked, describe every value.
 export function renderPiece({ text, offset, starts, ends, surfaces, records }) {
   const out = { text: maskedJson(text, starts, ends, surfaces), spans: null };
   if (records) {
-    out.spans = jsonInner(
-      records.map((r, i) => spanRecord(r, text.slice(starts[i], ends[i]), offset + starts[i], offset + ends[i])),
-    );
+    const { typeNames, sourceNames } = records;
+    const list = new Array(records.starts.length);
+    for (let i = 0; i < list.length; i++) {
+      const start = records.starts[i];
+      const end = records.ends[i];
+      const span = {
+        type: typeNames[records.types[i]],
+        score: records.scores[i],
+        source: sourceNames[records.sources[i]],
+      };
+      list[i] = spanRecord(span, text.slice(start, end), offset + start, offset + end);
+    }
+    out.spans = jsonInner(list);
   }
   return out;
 }

@@ -19,6 +19,14 @@ try {
 }
 
 let timer = null;
+let working = 0;
+
+// Marks work under way until the returned function is called. A collection takes tens of
+// milliseconds, in which nothing else runs: it waits until no work is under way.
+export function atWork() {
+  working++;
+  return () => working--;
+}
 
 export function collectWhenQuiet() {
   if (!collect) return;
@@ -29,6 +37,10 @@ function schedule(ms, more) {
   if (timer) clearTimeout(timer);
   timer = setTimeout(() => {
     timer = null;
+    if (working > 0) {
+      schedule(QUIET_MS, more);
+      return;
+    }
     collect();
     if (more > 0) schedule(FOLLOW_UP_MS, more - 1);
   }, ms);

@@ -1,6 +1,13 @@
 // Large texts are worked on a share at a time: cut at line starts, and with a turn of the HTTP
 // loop between shares so that other requests are answered meanwhile.
 
+// The longest the HTTP loop is held by one share of work before other requests get a turn.
+// Items are not all alike (a new token costs more than a value seen before, and a slow machine
+// more than a fast one), so shares are measured by the clock rather than counted.
+const SHARE_MS = 4;
+// Items done between two looks at the clock.
+const BETWEEN_LOOKS = 64;
+
 // The start of the line after the one holding `at` (the end of the text if there is none).
 export function lineStartAfter(text, at) {
   if (at >= text.length) return text.length;
@@ -10,4 +17,17 @@ export function lineStartAfter(text, at) {
 
 export function nextTurn() {
   return new Promise((resolve) => setImmediate(resolve));
+}
+
+// Runs `work(from, to)` over [0, count) in order, a few items at a time, with a turn of the HTTP
+// loop whenever a share's time is up.
+export async function inShares(count, work) {
+  let until = performance.now() + SHARE_MS;
+  for (let from = 0; from < count; from += BETWEEN_LOOKS) {
+    work(from, Math.min(count, from + BETWEEN_LOOKS));
+    if (performance.now() >= until && from + BETWEEN_LOOKS < count) {
+      await nextTurn();
+      until = performance.now() + SHARE_MS;
+    }
+  }
 }
