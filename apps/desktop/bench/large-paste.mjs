@@ -6,7 +6,7 @@
 // clipboard. Frame gaps are wall-clock time and grow with whatever else the
 // machine runs, so beside each the CPU time of the page's longest main-thread
 // task is printed, which does not. Run: npm run build && node bench/large-paste.mjs
-import { launch, openPage, paste, startServer } from "../tests/pages/harness.js";
+import { launch, openPage, startServer } from "../tests/pages/harness.js";
 
 const SIZES = [
   ["50 KB", 50 * 1024],
@@ -39,6 +39,28 @@ function sample(bytes) {
     size += line.length;
   }
   return { text: lines.join(""), masked: masked.join(""), rows: lines.length };
+}
+
+// Pastes the text staged in the page beforehand, as the harness's paste does,
+// so the measured task holds the paste itself and not the transfer of the
+// text into the page.
+async function stage(page, text) {
+  await page.evaluate((t) => {
+    window.__staged = t;
+  }, text);
+}
+
+function pasteStaged(page) {
+  return page.evaluate(() => {
+    const ta = document.getElementById("input");
+    ta.focus();
+    ta.select();
+    const clipboardData = new DataTransfer();
+    clipboardData.setData("text/plain", window.__staged);
+    if (!ta.dispatchEvent(new ClipboardEvent("paste", { bubbles: true, cancelable: true, clipboardData }))) return;
+    ta.value = window.__staged;
+    ta.dispatchEvent(new Event("input", { bubbles: true }));
+  });
 }
 
 // A frame clock in the page: the longest gap between two animation frames
@@ -87,10 +109,13 @@ try {
       cfg: { replies: { mask: reply }, delay: { mask: 1 } },
     });
     await page.waitForFunction(() => performance.getEntriesByName("oskra:text-interactive").length > 0);
+    // The window has settled after start-up, as it has before anyone pastes.
+    await page.waitForTimeout(1000);
+    await stage(page, text);
     await page.evaluate(installFrameClock);
     await page.evaluate(() => window.__frames.reset());
     const { value: painted, longest: pasteTask } = await longestTask(browser, page, async () => {
-      await paste(page, text);
+      await pasteStaged(page);
       // Copy clicked at once, while the mask and the rendering are under way.
       await page.evaluate(() => document.getElementById("copyBtn").click());
       await page.waitForFunction(() => performance.getEntriesByName("oskra:masked-painted").length > 0, null, {
@@ -115,7 +140,7 @@ try {
         document.getElementById("editBtn").click();
         return t;
       });
-      await page.waitForSelector("#input:not([hidden])");
+      await page.waitForSelector("#input:not([hidden]), #draftLong:not([hidden])");
       const shown = await page.evaluate(
         (t) => new Promise((r) => requestAnimationFrame(() => r(performance.now() - t))),
         editStart,

@@ -5,7 +5,7 @@ import { bridge } from "./bridge.js";
 import { S } from "./state.js";
 import { record } from "./frame.js";
 import { buildExampleReply } from "./logic/reply.js";
-import { runText, setFieldState, setTextMode, resultText, textArea } from "./text.js";
+import { runText, setDraft, setFieldState, setTextMode, resultText } from "./text.js";
 
 // Every value is invented but valid in form, so the detector finds each one.
 export const SAMPLE = [
@@ -18,8 +18,7 @@ export const SAMPLE = [
 ].join("\n");
 
 function loadIntoField(text) {
-  const area = textArea();
-  area.value = text;
+  setDraft(text);
   S.lastAutoSource = text;
   setFieldState("draft");
 }

@@ -2,18 +2,45 @@
 // anonymized text with its original under a censor bar.
 import { $, h } from "./dom.js";
 import { S } from "./state.js";
-import { ledgerCountLabel } from "./logic/ledger.js";
+import { alignSteps, ledgerCountLabel } from "./logic/ledger.js";
 import { paintToken } from "./sweep.js";
 
 // Rows are added a slice of about this many milliseconds per frame, so a
 // ledger of thousands of values never holds up the window.
 const SLICE_MS = 6;
 let paintRun = 0;
+let ledgerRun = 0; // bumped by every ledger set, so a slower one cannot win
 let wired = false;
 
 export function setLedger(rows) {
+  ledgerRun++;
   S.ledger = Array.isArray(rows) ? rows : [];
   renderLedger();
+}
+
+/**
+ * Sets the ledger of `out`, the masked form of `src`, once the frame on its
+ * way is painted, working the alignment out a slice (about SLICE_MS) per task
+ * so that a text with thousands of tokens never holds up the window. A ledger
+ * set meanwhile (a newer result, Forget) wins: this one is dropped.
+ */
+export function setLedgerFrom(src, out) {
+  const run = ++ledgerRun;
+  const steps = alignSteps(src, out);
+  const slice = () => {
+    if (run !== ledgerRun) return;
+    const until = performance.now() + SLICE_MS;
+    for (;;) {
+      const step = steps.next();
+      if (step.done) {
+        setLedger(step.value);
+        return;
+      }
+      if (performance.now() >= until) break;
+    }
+    setTimeout(slice, 0);
+  };
+  requestAnimationFrame(() => setTimeout(slice, 0));
 }
 
 function entry(row) {

@@ -25,7 +25,7 @@ export function stopStyling() {
 }
 
 /** Cuts text after a line end at least every BLOCK characters. */
-function blocksOf(text) {
+export function blocksOf(text) {
   const out = [];
   let from = 0;
   while (from < text.length) {
@@ -49,6 +49,11 @@ function estimatedLines(block) {
     start = end + 1;
   }
   return lines;
+}
+
+/** Gives a block skipped by layout the height its text will about take. */
+export function estimateHeight(el, text) {
+  el.style.containIntrinsicBlockSize = `auto ${(estimatedLines(text) * 1.7).toFixed(1)}em`;
 }
 
 /** Puts `text` into `host` with its tokens set; bars on the first `bars` of them. */
@@ -77,7 +82,7 @@ export function fillResult(pane, text, bars) {
   const frag = document.createDocumentFragment();
   for (const block of blocksOf(text)) {
     const el = h("div", { class: "blk" });
-    el.style.containIntrinsicBlockSize = `auto ${(estimatedLines(block) * 1.7).toFixed(1)}em`;
+    estimateHeight(el, block);
     if (styled < EAGER || tokens < bars) {
       tokens += style(el, block, Math.max(0, bars - tokens));
       styled += block.length;

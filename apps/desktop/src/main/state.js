@@ -24,6 +24,7 @@ export const S = {
   autoTimer: null,
   pasteFlag: false,
   heldDraft: null,
+  longDraft: false,
 
   ledger: [],
 };

@@ -12,8 +12,16 @@ import { record, setStatus } from "./frame.js";
 import { playSweep, SWEEP_CAP } from "./sweep.js";
 import { fillResult, selectedText, stopStyling } from "./result-pane.js";
 import { setMapping, paintMapState, setModeRepaint } from "./persist.js";
-import { setLedger } from "./ledger-view.js";
+import { setLedger, setLedgerFrom } from "./ledger-view.js";
 import { coachAdvance } from "./coach.js";
+import {
+  fillLongDraft,
+  longDraftSelection,
+  longDraftText,
+  placeLongCaret,
+  revealLongCaret,
+  wireLongDraft,
+} from "./long-draft.js";
 
 export { buildPolicy };
 
@@ -23,15 +31,12 @@ export function policy() {
 
 const el = {};
 
-// A paste at least this long skips the text area (see holdLargePaste).
+// A paste at least this long skips the text area (see holdLargePaste), and a
+// draft at least this long is edited in the long-draft box instead of it.
 const LARGE_PASTE = 32 * 1024;
 
 export function resultText() {
   return S.resultText;
-}
-
-export function textArea() {
-  return el.input;
 }
 
 function syncActions() {
@@ -47,17 +52,38 @@ function syncActions() {
   el.result.setAttribute("aria-label", masked || S.fieldState === "draft" ? "Anonymized text" : "Restored text");
 }
 
-/** The draft: a large paste held off the text area, or the text area's text. */
+/** The draft: a large paste held off the field, or the text being edited. */
 function draftText() {
-  return S.heldDraft ?? el.input.value;
+  return S.heldDraft ?? (S.longDraft ? longDraftText(el.long) : el.input.value);
 }
 
-// A held paste that did not settle the field goes into the text area after
-// all, so the draft is never lost.
+/** Puts `text` into the draft: the text area, or the long-draft box for a long text. */
+export function setDraft(text) {
+  S.longDraft = text.length >= LARGE_PASTE;
+  if (S.longDraft) {
+    fillLongDraft(el.long, text);
+    el.input.value = "";
+  } else {
+    el.input.value = text;
+    el.long.replaceChildren();
+  }
+  showField();
+}
+
+// A held paste that did not settle the field goes into the draft after all,
+// so it is never lost.
 function releaseHeldDraft() {
   if (S.heldDraft === null) return;
-  if (S.fieldState === "draft") el.input.value = S.heldDraft;
+  const held = S.heldDraft;
   S.heldDraft = null;
+  if (S.fieldState === "draft") setDraft(held);
+}
+
+function showField() {
+  const draft = S.fieldState === "draft";
+  el.input.hidden = !draft || S.longDraft;
+  el.long.hidden = !draft || !S.longDraft;
+  el.result.hidden = draft;
 }
 
 export function setFieldState(state) {
@@ -66,8 +92,7 @@ export function setFieldState(state) {
     S.settledBy = null;
     stopStyling();
   }
-  el.input.hidden = state !== "draft";
-  el.result.hidden = state === "draft";
+  showField();
   syncActions();
 }
 
@@ -143,12 +168,7 @@ async function doRun() {
       S.lastAutoSource = out;
       // A long result is painted before its ledger is worked out.
       if (out.length < LARGE_PASTE) setLedger(alignMapping(text, out));
-      else
-        requestAnimationFrame(() =>
-          setTimeout(() => {
-            if (S.resultText === out) setLedger(alignMapping(text, out));
-          }, 0),
-        );
+      else setLedgerFrom(text, out);
       el.counts.textContent = formatCounts(res?.counts);
       requestAnimationFrame(() => setTimeout(() => performance.mark("oskra:masked-painted"), 0));
       coachAdvance("mask");
@@ -227,8 +247,8 @@ function maybeAuto() {
 
 // Laying a few hundred kilobytes out in the text area holds the window for
 // seconds, only for the field to settle a moment later: a large paste that
-// runs at once is held as the draft instead, and the text area only gets it
-// when the run does not settle the field.
+// runs at once is held as the draft instead, and the draft only gets it when
+// the run does not settle the field.
 function holdLargePaste(e) {
   const pasted = e.clipboardData?.getData("text/plain") ?? "";
   if (pasted.length < LARGE_PASTE) return false;
@@ -240,6 +260,18 @@ function holdLargePaste(e) {
   S.heldDraft = draft;
   startAuto(draft);
   return true;
+}
+
+// The long-draft box takes every paste as plain text itself: it is refilled
+// with the new draft, which costs little whatever the length.
+function pasteIntoLongDraft(e) {
+  e.preventDefault();
+  const pasted = (e.clipboardData?.getData("text/plain") ?? "").replace(/\r\n?/g, "\n");
+  const text = longDraftText(el.long);
+  const sel = longDraftSelection(el.long) ?? { start: text.length, end: text.length };
+  setDraft(text.slice(0, sel.start) + pasted + text.slice(sel.end));
+  focusDraft(sel.start + pasted.length);
+  scheduleAuto();
 }
 
 async function copyText() {
@@ -263,7 +295,7 @@ async function copyText() {
       return;
     }
   }
-  const text = S.fieldState === "settled" ? S.resultText : el.input.value;
+  const text = S.fieldState === "settled" ? S.resultText : draftText();
   if (text === "") return;
   try {
     await bridge().clipboard.writeText(text);
@@ -273,14 +305,28 @@ async function copyText() {
   }
 }
 
-export function toDraft(offset) {
-  el.input.value = S.resultText;
+/**
+ * Focuses the draft with the caret at `offset` (clamped; the end when none is
+ * given); a long draft scrolls the caret to `y`, where it was clicked.
+ */
+function focusDraft(offset, y) {
+  const box = S.longDraft ? el.long : el.input;
+  box.focus({ preventScroll: S.longDraft });
+  const len = S.longDraft ? Infinity : box.value.length;
+  const at = typeof offset === "number" && offset >= 0 ? Math.min(offset, len) : len;
+  if (!S.longDraft) {
+    box.setSelectionRange(at, at);
+    return;
+  }
+  placeLongCaret(box, at);
+  revealLongCaret(box, y);
+}
+
+export function toDraft(offset, y) {
+  setDraft(S.resultText);
   S.lastAutoSource = S.resultText;
   setFieldState("draft");
-  el.input.focus();
-  const len = el.input.value.length;
-  const at = typeof offset === "number" && offset >= 0 ? Math.min(offset, len) : len;
-  el.input.setSelectionRange(at, at);
+  focusDraft(offset, y);
 }
 
 /** Offset in the pane's text of the caret under a point, or undefined. */
@@ -336,6 +382,7 @@ export function wireTextPanel() {
     hint: $("modeHint"),
     modeMask: $("modeMask"),
     modeUnmask: $("modeUnmask"),
+    long: $("draftLong"),
   });
   setModeRepaint(() => setTextMode(S.textMode));
 
@@ -345,18 +392,25 @@ export function wireTextPanel() {
     S.pasteFlag = true;
     scheduleAuto();
   });
-  el.input.addEventListener("input", () => {
-    if (S.pasteFlag) {
-      S.pasteFlag = false;
+  el.long.addEventListener("paste", (e) => {
+    performance.mark("oskra:paste");
+    pasteIntoLongDraft(e);
+  });
+  wireLongDraft(el.long, cancelAuto);
+  for (const box of [el.input, el.long]) {
+    box.addEventListener("input", () => {
+      if (S.pasteFlag) {
+        S.pasteFlag = false;
+        scheduleAuto();
+      } else {
+        cancelAuto();
+      }
+    });
+    box.addEventListener("blur", (e) => {
+      if (e.relatedTarget === el.run || e.relatedTarget === el.copy) return;
       scheduleAuto();
-    } else {
-      cancelAuto();
-    }
-  });
-  el.input.addEventListener("blur", (e) => {
-    if (e.relatedTarget === el.run || e.relatedTarget === el.copy) return;
-    scheduleAuto();
-  });
+    });
+  }
 
   el.run.addEventListener("click", () => {
     if (S.busy) return;
@@ -382,7 +436,7 @@ export function wireTextPanel() {
   el.result.addEventListener("click", (e) => {
     const sel = window.getSelection();
     if (sel && !sel.isCollapsed && sel.toString() !== "" && el.result.contains(sel.anchorNode)) return;
-    toDraft(caretOffsetAt(e.clientX, e.clientY));
+    toDraft(caretOffsetAt(e.clientX, e.clientY), e.clientY);
   });
   el.result.addEventListener("copy", (e) => {
     const text = selectedText(el.result);

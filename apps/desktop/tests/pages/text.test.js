@@ -185,12 +185,105 @@ describe("Text panel", () => {
     assert.equal(byHand, clip);
     await context.close();
 
-    // A large paste whose mask fails lands in the text area after all.
+    // A large paste whose mask fails lands in the draft after all.
     const failed = await openText({ cfg: { fail: { mask: "sidecar not ready" } } });
     await paste(failed.page, big);
     await failed.page.waitForFunction(() => document.getElementById("status").classList.contains("error"));
-    assert.equal(await failed.page.locator("#input").inputValue(), big);
+    await failed.page.click("#modeUnmask");
+    await failed.page.click("#copyBtn"); // a De-anonymize draft copies as it stands
+    await failed.page.waitForFunction(() => window.__fake.clipboard.length === 1);
+    assert.equal((await failed.page.evaluate(() => window.__fake.clipboard))[0], big);
     await failed.context.close();
+  });
+
+  test("Edit on a long result opens a draft in blocks whose edits, joins and pastes are what a run and Copy get", async () => {
+    const { page, context } = await openText();
+    const line = (i) => `Row ${i}: mail u${i}@example.com or call 612 345 678 today, the annex is signed.\n`;
+    await paste(page, Array.from({ length: 1500 }, (_, i) => line(i)).join(""));
+    await settled(page);
+    let text = await page.locator("#result").textContent();
+    const masks = () => page.evaluate(() => window.__fake.calls.filter((c) => c.cmd === "mask"));
+    // Leaving the draft runs it: the mask sent is the draft's exact text.
+    const runDraft = async () => {
+      const n = (await masks()).length;
+      await page.click(".mode-hint");
+      await page.waitForFunction((k) => window.__fake.calls.filter((c) => c.cmd === "mask").length > k, n);
+      await settled(page);
+      return (await masks()).at(-1).args.text;
+    };
+
+    await page.click("#editBtn");
+    assert.equal(await page.locator("#input").isVisible(), false);
+    assert.equal(await page.locator("#input").inputValue(), "", "the text area never gets the long text");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "draftLong");
+    assert.ok((await page.locator("#draftLong > div").count()) > 1);
+    assert.equal(await page.locator("#fieldLabel").textContent(), "text");
+    await page.keyboard.type("!\nEnd");
+    text += "!\nEnd";
+    assert.equal(await runDraft(), text);
+
+    // A click at the start of the second block, then Backspace, joins it to the line above.
+    const at = await page.evaluate(() => {
+      const pane = document.getElementById("result");
+      const second = pane.querySelectorAll(".blk")[1];
+      second.scrollIntoView();
+      pane.scrollTop -= 40;
+      const r = document.createRange();
+      r.setStart(pane, 0);
+      r.setEnd(second, 0);
+      return r.toString().length;
+    });
+    const point = await page.evaluate(() => {
+      const t = document
+        .createTreeWalker(document.querySelectorAll("#result .blk")[1], NodeFilter.SHOW_TEXT)
+        .nextNode();
+      const r = document.createRange();
+      r.setStart(t, 0);
+      r.setEnd(t, 1);
+      const b = r.getBoundingClientRect();
+      return { x: b.left + 1, y: b.top + b.height / 2 };
+    });
+    await page.mouse.click(point.x, point.y);
+    await page.waitForSelector("#draftLong:not([hidden])");
+    await page.keyboard.press("Backspace");
+    text = text.slice(0, at - 1) + text.slice(at);
+    assert.equal(await runDraft(), text);
+
+    // A selection across blocks typed over, and a paste into the draft (which runs at once).
+    await page.click("#editBtn");
+    await page.evaluate(() => {
+      const [a, , c] = document.querySelectorAll("#draftLong > div");
+      getSelection().setBaseAndExtent(a.firstChild, 5, c.firstChild, 3);
+    });
+    const cut = await page.evaluate(() => {
+      const [a, b] = document.querySelectorAll("#draftLong > div");
+      return { from: 5, to: a.textContent.length + 1 + b.textContent.length + 1 + 3 };
+    });
+    await page.keyboard.type("Z");
+    text = text.slice(0, cut.from) + "Z" + text.slice(cut.to);
+    const n = (await masks()).length;
+    await page.evaluate(() => {
+      const clipboardData = new DataTransfer();
+      clipboardData.setData("text/plain", " Ana Ruiz");
+      document
+        .getElementById("draftLong")
+        .dispatchEvent(new ClipboardEvent("paste", { bubbles: true, cancelable: true, clipboardData }));
+    });
+    await page.waitForFunction((k) => window.__fake.calls.filter((c) => c.cmd === "mask").length > k, n);
+    text = text.slice(0, cut.from + 1) + " Ana Ruiz" + text.slice(cut.from + 1);
+    assert.equal((await masks()).at(-1).args.text, text);
+    await settled(page);
+
+    // Copy on an edited long draft masks it first, and copies only that.
+    await page.click("#editBtn");
+    await page.keyboard.type(" Luis Gil");
+    await page.click("#copyBtn");
+    await page.waitForFunction(() => window.__fake.clipboard.length === 1);
+    const [clip] = await page.evaluate(() => window.__fake.clipboard);
+    assert.equal((await masks()).at(-1).args.text, `${text.replace(" Ana Ruiz", " ⟦PERSON_1⟧")} Luis Gil`);
+    assert.ok(clip.endsWith(" ⟦PERSON_2⟧") && !clip.includes("Ruiz"));
+    assert.equal(await page.locator("#fieldLabel").textContent(), "anonymized");
+    await context.close();
   });
 
   test("typing does not mask; leaving the field does", async () => {

@@ -20,15 +20,23 @@ function counter(token) {
 const collator = new Intl.Collator();
 
 // Sorts rows by token with each token's type key and counter read once, not
-// once per comparison: a long text's ledger holds thousands of rows.
+// once per comparison, and the locale-aware comparison made only between the
+// few distinct types: a long text's ledger holds thousands of rows.
 function sortRows(rows) {
-  return rows
-    .map((row) => ({ row, type: typeKey(row.token), n: counter(row.token) }))
-    .sort((a, b) => collator.compare(a.type, b.type) || a.n - b.n)
-    .map((k) => k.row);
+  const keyed = rows.map((row) => ({ row, type: typeKey(row.token), n: counter(row.token) }));
+  const types = [...new Set(keyed.map((k) => k.type))].sort(collator.compare);
+  const rank = new Map(types.map((type, i) => [type, i]));
+  return keyed.sort((a, b) => rank.get(a.type) - rank.get(b.type) || a.n - b.n).map((k) => k.row);
 }
 
-export function alignMapping(src, out) {
+// Tokens handled between two checks of the clock in a sliced alignment.
+const STEP = 1024;
+
+/**
+ * The alignment as steps: yields now and then so that a caller can spread a
+ * long text's alignment over several tasks; returns the rows.
+ */
+export function* alignSteps(src, out) {
   src = String(src);
   out = String(out);
   const literals = [];
@@ -38,6 +46,7 @@ export function alignMapping(src, out) {
     literals.push(out.slice(prev, m.index));
     tokens.push(m[0]);
     prev = m.index + m[0].length;
+    if (tokens.length % STEP === 0) yield;
   }
   if (tokens.length === 0) return [];
   literals.push(out.slice(prev));
@@ -46,6 +55,7 @@ export function alignMapping(src, out) {
   let holds = src.startsWith(literals[0]);
   let cursor = literals[0].length;
   for (let i = 0; i < tokens.length && holds; i++) {
+    if (i % STEP === STEP - 1) yield;
     const next = literals[i + 1];
     if (i === tokens.length - 1 && next === "") {
       originals[i] = src.slice(cursor);
@@ -64,6 +74,7 @@ export function alignMapping(src, out) {
     originals[i] = src.slice(cursor, at);
     cursor = at + next.length;
   }
+  yield;
 
   const rows = new Map();
   tokens.forEach((token, i) => {
@@ -75,7 +86,16 @@ export function alignMapping(src, out) {
       if (row.original === null && original) row.original = original;
     }
   });
+  yield;
   return sortRows([...rows.values()]);
+}
+
+export function alignMapping(src, out) {
+  const steps = alignSteps(src, out);
+  for (;;) {
+    const step = steps.next();
+    if (step.done) return step.value;
+  }
 }
 
 export function ledgerCountLabel(rows) {
