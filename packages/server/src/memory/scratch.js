@@ -5,14 +5,19 @@
 
 // Below this a fresh allocation comes from Node's own pool and costs nothing worth saving.
 export const SCRATCH_MIN = 64 * 1024;
+// Above this the first touch is a small share of the work the text brings, while a kept buffer
+// would hold the whole body through the rest of its request, when memory peaks.
+export const SCRATCH_MAX = 4 * 1024 * 1024;
 const KEEP_MS = 1500;
 
 const kept = new Map(); // name -> { buf, busy }
 let timer = null;
 
 // A buffer of at least `size` bytes kept under `name`, with its release, or null when that one
-// is still in use (a reply still being written): the caller then allocates its own.
+// is still in use (a reply still being written) or `size` is past SCRATCH_MAX: the caller then
+// allocates its own.
 export function borrowScratch(name, size) {
+  if (size > SCRATCH_MAX) return null;
   let slot = kept.get(name);
   if (slot?.busy) return null;
   if (!slot || slot.buf.length < size) {
