@@ -7,6 +7,7 @@ import { detect } from '../src/detect/index.js';
 import { detectInParallel } from '../src/detect/parallel.js';
 import { detectPiece, joinPieces, pieceTask, planPieces, tablesOf } from '../src/detect/pieces.js';
 import { WorkerPool } from '../src/workers/pool.js';
+import { CHARS_PER_THREAD } from '../src/workers/shares.js';
 
 // Cuts at every line start and detects each piece in this thread, as the workers would.
 function detectCutEverywhere(text, countries = null) {
@@ -115,5 +116,19 @@ describe('detection in pieces', () => {
     const text = `${corpus}\n${SEAMS}\n${corpus}`;
     const spans = await detectInParallel(text, { countries: null }, pool, 4096);
     assert.deepEqual(spans, detect(text));
+  });
+
+  test('a text is given only as many threads as its size is worth, in as many pieces as before', async () => {
+    const wide = new WorkerPool({ size: 4 });
+    try {
+      let text = SEAMS;
+      while (text.length <= CHARS_PER_THREAD) text += `\n${corpus}`;
+      assert.equal(planPieces(text, wide.size, 4096).length, 4);
+      const spans = await detectInParallel(text, { countries: null }, wide, 4096);
+      assert.equal(wide.threads, 2);
+      assert.deepEqual(spans, detect(text));
+    } finally {
+      await wide.close();
+    }
   });
 });

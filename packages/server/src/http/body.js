@@ -2,6 +2,7 @@ import { isAscii } from 'node:buffer';
 import { errors } from '../errors.js';
 import { SCRATCH_MIN, borrowScratch } from '../memory/scratch.js';
 import { sharedPool } from '../workers/pool.js';
+import { threadsFor } from '../workers/shares.js';
 
 // From this size on a body is decoded and parsed in a worker thread: here that would hold every
 // other request up for tens of milliseconds, while taking the parsed result back is a copy.
@@ -18,8 +19,9 @@ const RECEIVE_STEP = 512 * 1024;
 export function readJsonBody(req, limit) {
   const declared = Number(req.headers['content-length']);
   if (Number.isFinite(declared) && declared > limit) return Promise.reject(errors.bodyTooLarge(limit));
-  // A text this large goes to the worker threads: they start while it arrives.
-  if (declared >= PARSE_IN_WORKER_MIN) warmInTurns(sharedPool());
+  // A text this large goes to the worker threads: they start while it arrives (as many as a
+  // text of that many bytes, at most as many characters, will be given).
+  if (declared >= PARSE_IN_WORKER_MIN) warmInTurns(sharedPool(), threadsFor(declared, sharedPool().size));
   return new Promise((resolve, reject) => {
     let into = Number.isFinite(declared) && declared >= SCRATCH_MIN ? destination(declared) : null;
     const chunks = [];
@@ -89,9 +91,9 @@ export function readJsonBody(req, limit) {
 }
 
 // Threads start one per turn of the HTTP loop: each start holds it for a while.
-function warmInTurns(pool, count = 1) {
+function warmInTurns(pool, most, count = 1) {
   pool.warm(count);
-  if (count < pool.size) setImmediate(warmInTurns, pool, count + 1);
+  if (count < most) setImmediate(warmInTurns, pool, most, count + 1);
 }
 
 // A kept buffer when it is free, else one of this body's own; shared memory either way, so that

@@ -1,5 +1,5 @@
 import { sharedPool } from '../workers/pool.js';
-import { inShares, lineStartAfter, nextTurn } from '../workers/shares.js';
+import { inShares, lineStartAfter, nextTurn, threadsFor } from '../workers/shares.js';
 import { MaskPlan } from './mask.js';
 import { jsonInner } from './output.js';
 
@@ -44,6 +44,7 @@ export async function renderLarge(text, plan, { includeSpans = false, pool = sha
     1,
   );
   const cuts = renderCuts(text, spans, count);
+  const lane = pool.lane({ running: threadsFor(text.length, pool.size), waiting: Infinity });
   const running = [];
   let s = 0;
   for (let k = 0; k + 1 < cuts.length; k++) {
@@ -57,7 +58,7 @@ export async function renderLarge(text, plan, { includeSpans = false, pool = sha
       const r = (payload.records = records(spans, first, s, from));
       transfer.push(r.starts.buffer, r.ends.buffer, r.types.buffer, r.sources.buffer, r.scores.buffer);
     }
-    running.push(pool.run('renderPiece', payload, { transfer }));
+    running.push(lane.run('renderPiece', payload, { transfer }));
     await nextTurn();
   }
   const pieces = await Promise.all(running);

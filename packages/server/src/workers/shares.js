@@ -31,3 +31,12 @@ export async function inShares(count, work) {
     }
   }
 }
+
+// Characters of text worth one more of the pool's threads. Each thread costs about 12 MB while
+// it works (its own heap and runtime), whatever the size of its share; a text is given one
+// thread per this much of it, and no more than the pool has.
+export const CHARS_PER_THREAD = 256 * 1024;
+
+export function threadsFor(length, poolSize) {
+  return Math.max(1, Math.min(poolSize, Math.ceil(length / CHARS_PER_THREAD)));
+}
