@@ -7,7 +7,8 @@ import { fileURLToPath } from 'node:url';
 export const SERVER = join(dirname(fileURLToPath(import.meta.url)), '..', 'dist', 'server.js');
 
 // A small stand-in for the detector: e-mail addresses, phone numbers in international form,
-// one credential shape and ISO dates, in the detector's span format.
+// one credential shape and ISO dates, in the detector's span format. A large text may come in
+// shared memory; the stand-in reads it whole.
 const RULES = [
   ['email', /[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,}/g],
   ['phone', /\+\d{2}(?: \d{3}){3}/g],
@@ -15,7 +16,8 @@ const RULES = [
   ['date', /\b\d{4}-\d{2}-\d{2}\b/g],
 ];
 
-export function fakeDetect(text) {
+export function fakeDetect(sent) {
+  const text = String(sent);
   const spans = [];
   for (const [type, re] of RULES) {
     for (const m of text.matchAll(re))

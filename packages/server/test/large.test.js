@@ -8,6 +8,7 @@ import { mask, unmask } from '../src/handlers/text.js';
 import { JsonParts } from '../src/http/reply.js';
 import { Mapping } from '../src/mappings/mapping.js';
 import { LARGE_TEXT } from '../src/masking/large.js';
+import { shareText } from '../src/workers/shared-text.js';
 import { inShares } from '../src/workers/shares.js';
 import { maskText } from '../src/masking/mask.js';
 import { parsePolicy } from '../src/masking/policy.js';
@@ -73,11 +74,18 @@ function maskedHere(text, includeSpans) {
 
 describe('large texts', () => {
   test('the reply written in pieces equals the one written at once, with and without spans', async () => {
-    const text = largeText();
-    for (const includeSpans of [true, false]) {
-      const got = await masked(text, includeSpans);
-      assert.equal(got, maskedHere(text, includeSpans));
-      if (!includeSpans) assert.ok(!got.includes('12345678Z') && !got.includes('ana@x.org'));
+    // Also from the text left in shared memory by the thread that parsed the body: two bytes a
+    // character, and one for a text that has nothing beyond Latin-1.
+    const wide = largeText();
+    const narrow = wide.replace(/[^\u0000-\u00ff]/g, 'ñ');
+    for (const text of [wide, narrow]) {
+      assert.equal(shareText(text).wide, text === wide);
+      for (const includeSpans of [true, false]) {
+        const expected = maskedHere(text, includeSpans);
+        assert.equal(await masked(text, includeSpans), expected);
+        assert.equal(await masked(shareText(text), includeSpans), expected);
+        if (!includeSpans) assert.ok(!expected.includes('12345678Z') && !expected.includes('ana@x.org'));
+      }
     }
   });
 
@@ -104,10 +112,13 @@ describe('large texts', () => {
     assert.ok(maskedText.includes('⟦PASSWORD_1⟧'));
     const reply = `${maskedText.replaceAll('⟦PASSWORD_1⟧', '[password_1]')}\n⟦PASSWORD_99⟧`;
     const registry = { get: () => mapping, touch() {} };
-    const parts = (await unmask({ text: reply, mappingId: 'm' }, { registry })).parts;
-    const got = Buffer.concat(parts.map((p) => (typeof p === 'string' ? Buffer.from(p) : p))).toString('utf8');
-    assert.equal(got, JSON.stringify(mapping.restore(reply)));
-    assert.ok(JSON.parse(got).unrestored > 0);
+    const expected = JSON.stringify(mapping.restore(reply));
+    for (const sent of [reply, shareText(reply)]) {
+      const parts = (await unmask({ text: sent, mappingId: 'm' }, { registry })).parts;
+      const got = Buffer.concat(parts.map((p) => (typeof p === 'string' ? Buffer.from(p) : p))).toString('utf8');
+      assert.equal(got, expected);
+    }
+    assert.ok(JSON.parse(expected).unrestored > 0);
   });
 
   test('a large text without any value comes back as it was', async () => {
@@ -126,5 +137,27 @@ describe('large texts', () => {
     });
     assert.deepEqual(done, [...Array(200).keys()]);
     assert.ok(otherRan !== null && otherRan < 200, 'nothing else ran until the work had ended');
+  });
+
+  test('a text in shared memory reads as the string it was written from', () => {
+    // Latin-1 only, and beyond it: astral characters, a lone surrogate, line breaks at both ends.
+    for (const text of ['\nplain café line\nnext\n', '\n東京 🎉 \ud800 end\n\n']) {
+      const shared = shareText(text);
+      assert.equal(shared.length, text.length);
+      assert.equal(String(shared), text);
+      for (const [a, b] of [
+        [0, 5],
+        [3, undefined],
+        [-4, -1],
+        [7, 2],
+        [-99, 99],
+        [text.length, text.length + 1],
+      ])
+        assert.equal(shared.slice(a, b), text.slice(a, b), `slice(${a}, ${b})`);
+      for (const at of [-5, 0, 1, 6, text.length - 1, text.length, 99]) {
+        assert.equal(shared.indexOf('\n', at), text.indexOf('\n', at), `indexOf at ${at}`);
+        assert.equal(shared.lastIndexOf('\n', at), text.lastIndexOf('\n', at), `lastIndexOf at ${at}`);
+      }
+    }
   });
 });

@@ -4,6 +4,7 @@
 // value's meaning depends on before its piece is handed along: the lines just above it (where
 // its keyword may stand) and, for each delimiter, the header of a table that began further up.
 
+import { handOver, readText } from '../workers/shared-text.js';
 import { lineStartAfter } from '../workers/shares.js';
 import { Context } from './context.js';
 import { detect } from './index.js';
@@ -52,7 +53,7 @@ export function pieceTask(text, piece, tables) {
   const back = piece.start - LOOK_BACK;
   const from = back <= 0 ? 0 : text.lastIndexOf('\n', back - 1) + 1;
   return {
-    text: text.slice(from, piece.end),
+    text: handOver(text, from, piece.end),
     offset: from,
     own: piece.start - from,
     above: headersAbove(text, from, tables),
@@ -81,7 +82,7 @@ export function tablesOf(text) {
 // The worker's part: the findings that start in its own range, packed as [start, end, type]
 // triples over a list of type names.
 export function detectPiece({ text, own, above, countries }) {
-  const found = detect(text, { countries, above });
+  const found = detect(readText(text), { countries, above });
   const types = [];
   const index = new Map();
   const packed = new Int32Array(found.length * 3);

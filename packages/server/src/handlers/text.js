@@ -1,13 +1,13 @@
 import { errors } from '../errors.js';
 import { writeReceipt } from './receipt.js';
-import { optionalBoolean, optionalString, requiredString } from '../http/fields.js';
+import { optionalBoolean, optionalString, requiredString, requiredText } from '../http/fields.js';
 import { JsonParts } from '../http/reply.js';
 import { LARGE_TEXT, planLarge, renderLarge, restoreLarge } from '../masking/large.js';
 import { maskText } from '../masking/mask.js';
 import { parsePolicy } from '../masking/policy.js';
 
 export async function mask(body, { config, registry, engine }) {
-  const text = requiredString(body, 'text');
+  const text = requiredText(body, 'text');
   const mappingId = optionalString(body, 'mappingId');
   const policy = parsePolicy(body.policy);
   const includeSpans = optionalBoolean(body, 'includeSpans');
@@ -59,13 +59,13 @@ export async function unmask(body, { registry, config, holder }) {
   // An AI tool may restore only as the user chose for it; a shell with its token changes nothing.
   const agentMode = holder === 'agent' ? config.agentUnmaskMode : 'full';
   if (agentMode === 'local') throw errors.agentRestoreOff();
-  const text = requiredString(body, 'text');
+  const text = requiredText(body, 'text');
   const mappingId = requiredString(body, 'mappingId');
   if (agentMode === 'receipt') {
     if (!config.unmaskRoot) throw errors.noUnmaskFolder();
     const mapping = registry.get(mappingId);
     if (!mapping) throw errors.unknownMapping();
-    const { text: restored, unrestored } = mapping.restore(text);
+    const { text: restored, unrestored } = mapping.restore(String(text));
     registry.touch(mapping);
     return { path: await writeReceipt(config.unmaskRoot, restored), unrestored };
   }

@@ -25,7 +25,8 @@ export function createRequestHandler({
 
   return async function handle(req, res) {
     const path = req.url.split('?', 1)[0];
-    const done = atWork();
+    // Under way until its reply is out, which a large reply is well after the handler returns.
+    res.once('close', atWork());
     try {
       if (!hostAllowed(req.headers.host, config.port)) throw errors.hostNotAllowed();
       const route = routes.get(path);
@@ -37,7 +38,9 @@ export function createRequestHandler({
         if (!holder) throw errors.unauthorized();
         if (!RIGHTS[holder].has(route.right)) throw errors.forbidden();
       }
-      const body = route.bodyLimit ? await readJsonBody(req, route.bodyLimit) : null;
+      const body = route.bodyLimit
+        ? await readJsonBody(req, route.bodyLimit, { sharedTextFrom: route.sharedTextFrom })
+        : null;
       sendJson(res, 200, await route.handler(body, holder ? { ...context, holder } : context));
       if (req.socket.bytesRead > LARGE_BODY) collectWhenQuiet();
     } catch (err) {
@@ -53,8 +56,6 @@ export function createRequestHandler({
       }
       if (!res.headersSent) sendJson(res, failure.status, { error: failure.message }, headers);
       else res.destroy();
-    } finally {
-      done();
     }
   };
 }

@@ -2,6 +2,7 @@ import { isAscii } from 'node:buffer';
 import { errors } from '../errors.js';
 import { SCRATCH_MIN, borrowScratch } from '../memory/scratch.js';
 import { sharedPool } from '../workers/pool.js';
+import { SharedText, shareText } from '../workers/shared-text.js';
 import { threadsFor } from '../workers/shares.js';
 
 // From this size on a body is decoded and parsed in a worker thread: here that would hold every
@@ -12,11 +13,12 @@ const PARSE_IN_WORKER_MIN = 2 * 1024 * 1024;
 const RECEIVE_STEP = 512 * 1024;
 
 // Reads the whole request body as one JSON object, refusing it as soon as it passes `limit`
-// bytes. A large body of declared length is copied into one buffer as its chunks arrive, so no
+// bytes. A body parsed in a worker thread gives its `text` field as a SharedText when it is at
+// least `sharedTextFrom` characters long. A large body of declared length is copied into one buffer as its chunks arrive, so no
 // chunk outlives its turn: kept until the end, tens of concurrent large uploads would pin their
 // chunks in the C heap, which does not give them back. A body of unknown length keeps its chunks
 // and joins them once.
-export function readJsonBody(req, limit) {
+export function readJsonBody(req, limit, { sharedTextFrom = Infinity } = {}) {
   const declared = Number(req.headers['content-length']);
   if (Number.isFinite(declared) && declared > limit) return Promise.reject(errors.bodyTooLarge(limit));
   // A text this large goes to the worker threads: they start while it arrives (as many as a
@@ -71,7 +73,7 @@ export function readJsonBody(req, limit) {
       }
       const bytes = into ? into.buf.subarray(0, size) : Buffer.concat(chunks, size);
       if (size >= PARSE_IN_WORKER_MIN) {
-        parseInWorker(bytes)
+        parseInWorker(bytes, sharedTextFrom)
           .then((body) => settle(body, resolve, reject), reject)
           .finally(letGo);
         return;
@@ -107,17 +109,26 @@ function settle(body, resolve, reject) {
   else resolve(body);
 }
 
-async function parseInWorker(bytes) {
+async function parseInWorker(bytes, sharedTextFrom) {
+  let parsed;
   try {
-    return await sharedPool().run('parseJson', bytes);
+    parsed = await sharedPool().run('parseJson', { bytes, sharedTextFrom });
   } catch (err) {
     throw err?.name === 'SyntaxError' ? errors.bodyNotJson() : err;
   }
+  const { body, text } = parsed;
+  if (text) body.text = new SharedText(text.bytes, text.wide);
+  return body;
 }
 
-// The worker's part: JSON from bytes that may lie in shared memory.
-export function parseJsonBytes(bytes) {
-  return JSON.parse(decode(Buffer.from(bytes.buffer, bytes.byteOffset, bytes.byteLength)));
+// The worker's part: JSON from bytes that may lie in shared memory, and a long `text` field
+// written to shared memory, given back beside the body rather than in it.
+export function parseJsonBytes({ bytes, sharedTextFrom }) {
+  const body = JSON.parse(decode(Buffer.from(bytes.buffer, bytes.byteOffset, bytes.byteLength)));
+  if (typeof body?.text !== 'string' || body.text.length < sharedTextFrom) return { body, text: null };
+  const text = shareText(body.text);
+  body.text = null;
+  return { body, text: { bytes: text.bytes, wide: text.wide } };
 }
 
 function gather(chunks, into, size) {

@@ -1,4 +1,5 @@
 import { errors } from '../errors.js';
+import { SharedText } from '../workers/shared-text.js';
 
 // Field checks for request bodies. Null counts as absent for optional fields, as the
 // application sends null for "none".
@@ -22,4 +23,9 @@ export function optionalBoolean(body, name) {
   if (value === undefined || value === null) return false;
   if (typeof value !== 'boolean') throw errors.wrongType(name, 'a boolean');
   return value;
+}
+
+// A string, or a large text the body left in shared memory.
+export function requiredText(body, name) {
+  return body[name] instanceof SharedText ? body[name] : requiredString(body, name);
 }

@@ -55,8 +55,10 @@ function sendParts(res, status, parts, extraHeaders) {
         part++;
         at = 0;
       }
+      // A socket that takes a share at once reports it drained before the loop turns: the next
+      // share waits for the turn all the same.
       if (!res.write(share)) {
-        res.once('drain', more);
+        res.once('drain', () => setImmediate(more));
         return;
       }
     }

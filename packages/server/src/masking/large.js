@@ -1,4 +1,5 @@
 import { sharedPool } from '../workers/pool.js';
+import { handOver } from '../workers/shared-text.js';
 import { inShares, lineStartAfter, nextTurn, threadsFor } from '../workers/shares.js';
 import { MaskPlan } from './mask.js';
 import { jsonInner } from './output.js';
@@ -52,7 +53,7 @@ export async function renderLarge(text, plan, { includeSpans = false, pool = sha
     const to = cuts[k + 1];
     const first = s;
     while (s < spans.length && spans[s].start < to) s++;
-    const payload = { text: text.slice(from, to), offset: from, ...changes(plan, first, s, from), records: null };
+    const payload = { text: handOver(text, from, to), offset: from, ...changes(plan, first, s, from), records: null };
     const transfer = [payload.starts.buffer, payload.ends.buffer];
     if (includeSpans) {
       const r = (payload.records = records(spans, first, s, from));

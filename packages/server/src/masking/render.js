@@ -1,3 +1,4 @@
+import { readText } from '../workers/shared-text.js';
 import { jsonInner, spanRecord } from './output.js';
 
 // What JSON writes other than as itself: quotes, backslashes, control characters and lone
@@ -7,7 +8,8 @@ const ESCAPED = /["\\\u0000-\u001f\ud800-\udfff]/;
 // The worker's part of a large reply: one piece of the masked text as the inside of a JSON
 // string, and the records of its spans as the inside of a JSON array. `starts`, `ends` and
 // `surfaces` are the values the reply changes; `records`, when asked, describe every value.
-export function renderPiece({ text, offset, starts, ends, surfaces, records }) {
+export function renderPiece({ text: sent, offset, starts, ends, surfaces, records }) {
+  const text = readText(sent);
   const out = { text: maskedJson(text, starts, ends, surfaces), spans: null };
   if (records) {
     const { typeNames, sourceNames } = records;

@@ -1,5 +1,6 @@
 // The worker side of the model tier: the models are loaded on first use and kept by the thread
 // for the life of the process; every later text is read with them.
+import { readText } from '../workers/shared-text.js';
 import { loadSpanModel, loadTokenClassifier } from './load.js';
 
 let held = null; // { key, models: Promise }
@@ -28,5 +29,5 @@ export async function loadModels(settings) {
 
 export async function detectWithModels({ settings, text, source }) {
   const m = await models(settings);
-  return (source && m.source ? m.source : m.text)(text);
+  return (source && m.source ? m.source : m.text)(readText(text));
 }

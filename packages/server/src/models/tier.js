@@ -4,6 +4,7 @@
 // cannot be loaded leaves the service on the pattern rules, never without detection.
 import { errors } from '../errors.js';
 import { WorkerPool } from '../workers/pool.js';
+import { handOver } from '../workers/shared-text.js';
 
 export class ModelTier {
   // One thread that never retires: the models are loaded once and only it holds them. Should it
@@ -36,7 +37,7 @@ export class ModelTier {
     try {
       return await this.#pool.run('modelsDetect', {
         settings: this.settings,
-        text,
+        text: handOver(text),
         source: source && this.hasSourceModel,
       });
     } catch (err) {

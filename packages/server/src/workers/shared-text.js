@@ -1,0 +1,73 @@
+import { Buffer } from 'node:buffer';
+
+// A large request's text, left in shared memory by the thread that parsed its body: one byte a
+// character when it holds nothing beyond Latin-1, else two. The request's thread never builds
+// the whole text as one string (an allocation and a copy of megabytes that would hold every
+// other request up); it reads the parts it needs, and hands the worker threads their pieces
+// where they lie.
+export class SharedText {
+  // `bytes`: a Uint8Array over a SharedArrayBuffer; `wide`: two bytes a character (UTF-16).
+  constructor(bytes, wide) {
+    this.bytes = bytes;
+    this.wide = wide;
+    this.units = wide ? new Uint16Array(bytes.buffer, bytes.byteOffset, bytes.byteLength / 2) : bytes;
+    this.length = this.units.length;
+  }
+
+  // As a string's: characters [from, to).
+  slice(from = 0, to = this.length) {
+    const [a, b] = [clamp(from, this.length), clamp(to, this.length)];
+    return b <= a ? '' : decode(this.bytes, this.wide, a, b);
+  }
+
+  // As a string's, for a search of one character.
+  indexOf(char, from = 0) {
+    return this.units.indexOf(code(char), Math.max(0, from));
+  }
+
+  lastIndexOf(char, from = this.length) {
+    return this.units.lastIndexOf(code(char), Math.max(0, from));
+  }
+
+  // The whole text as one string: for the few uses that need it (a receipt, the models).
+  toString() {
+    return this.slice();
+  }
+}
+
+// Writes `text` into shared memory, in the thread that parsed it.
+export function shareText(text) {
+  const wide = /[^\u0000-\u00ff]/.test(text);
+  const bytes = new Uint8Array(new SharedArrayBuffer(wide ? text.length * 2 : text.length));
+  Buffer.from(bytes.buffer).write(text, wide ? 'utf16le' : 'latin1');
+  return new SharedText(bytes, wide);
+}
+
+// Characters [from, to) of a string or a shared text, in the form a worker thread is sent: the
+// string's slice, or where the characters lie in shared memory (nothing is copied).
+export function handOver(text, from = 0, to = text.length) {
+  if (typeof text === 'string') return text.slice(from, to);
+  return { shared: text.bytes, wide: text.wide, from, to };
+}
+
+// The worker's side of `handOver`: the characters as a string.
+export function readText(sent) {
+  return typeof sent === 'string' ? sent : decode(sent.shared, sent.wide, sent.from, sent.to);
+}
+
+function decode(bytes, wide, from, to) {
+  const width = wide ? 2 : 1;
+  return Buffer.from(bytes.buffer, bytes.byteOffset + from * width, (to - from) * width).toString(
+    wide ? 'utf16le' : 'latin1',
+  );
+}
+
+function code(char) {
+  if (typeof char !== 'string' || char.length !== 1) throw new TypeError('a shared text searches for one character');
+  return char.charCodeAt(0);
+}
+
+function clamp(at, length) {
+  const n = Math.trunc(Number(at)) || 0;
+  return n < 0 ? Math.max(0, length + n) : Math.min(n, length);
+}
