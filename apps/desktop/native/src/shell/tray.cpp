@@ -133,6 +133,12 @@ Result<void> build_tray(const TrayOptions& options) {
     indicator->set_title(tray, "Oskra");
     indicator->set_menu(tray, GTK_MENU(menu));
     if (icon_dir) {
+        // Where no tray host is on the session bus, the indicator library falls back to a status
+        // icon and looks for this folder in the default icon theme's search path; its loop only
+        // stops at a match and otherwise reads on past the end of that list (a crash, or garbage
+        // read, depending on what follows it on the heap). The folder is put there first, so the
+        // search always ends at it.
+        gtk_icon_theme_append_search_path(gtk_icon_theme_get_default(), icon_dir->c_str());
         indicator->set_icon_theme_path(tray, icon_dir->c_str());
         indicator->set_icon_full(tray, "oskra-tray", "Oskra");
     } else {
