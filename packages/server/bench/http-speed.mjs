@@ -231,19 +231,30 @@ async function serviceRun(env, doc, logText, pastes) {
   return r;
 }
 
-// Resident memory around a 10 MiB request, on a fresh service: its peak above the service at
-// rest with no worker thread started yet, then (a second request on a fresh mapping, 3 s later)
-// above the service with its threads still up, and the size a minute later, when the threads
-// have ended and only the two mappings remain of the requests. Resolves once the peaks are
-// read, with the minute's figure still to come, so that several processes can wait together.
-async function memoryRun(env, logText) {
+// The peak resident memory of one request for `text` above the service at rest, on a fresh
+// service, so that it starts the worker threads the text is given.
+async function peakFromRest(env, text) {
   const svc = await start(env);
   const pid = svc.child.pid;
   await sleep(1000);
-  const r = { idle: rssMb(pid) };
+  const idle = rssMb(pid);
   resetPeak(pid);
-  await post(svc, '/mask', { text: logText, policy: POLICY });
-  r.peakAboveIdle = peakMb(pid) - r.idle;
+  await post(svc, '/mask', { text, policy: POLICY });
+  return { svc, idle, peakAboveIdle: peakMb(pid) - idle };
+}
+
+// Resident memory around a 10 MiB request, on a fresh service: its peak above the service at
+// rest with no worker thread started yet, then (a second request on a fresh mapping, 3 s later)
+// above the service with its threads still up, and the size a minute later, when the threads
+// have ended and only the two mappings remain of the requests; and the peak of a 1 MiB document
+// on another fresh service. Resolves once the peaks are read, with the minute's figure still to
+// come, so that several processes can wait together.
+async function memoryRun(env, doc, logText) {
+  const small = await peakFromRest(env, doc);
+  await stop(small.svc);
+  const { svc, idle, peakAboveIdle } = await peakFromRest(env, logText);
+  const pid = svc.child.pid;
+  const r = { idle, peakAboveIdle, docPeakAboveIdle: small.peakAboveIdle };
   await sleep(3000);
   r.threadsUp = rssMb(pid);
   resetPeak(pid);
@@ -334,7 +345,7 @@ try {
     const waiting = [];
     for (let i = 0; i < RUNS; i++) {
       rmSync(join(dir, 'mappings.enc'), { force: true });
-      waiting.push((await memoryRun(env, logText)).later);
+      waiting.push((await memoryRun(env, doc, logText)).later);
     }
     const mem = await Promise.all(waiting);
     const last = runs.at(-1);
@@ -364,6 +375,9 @@ try {
       console.log(
         `    a minute later (goal: within 30 MB of rest, kept mappings aside): +${fmt(mem, 'minuteAbove')} MB above rest, two mappings of ${last.logValues} values kept`,
       );
+    console.log(
+      `  memory, 1 MiB document: peak +${fmt(mem, 'docPeakAboveIdle')} MB above rest with its threads started for it`,
+    );
   }
 } finally {
   rmSync(dir, { recursive: true, force: true });
