@@ -16,12 +16,12 @@ const AT_ONCE = 8192; // a text up to this long is styled whole, at once
 const EAGER = 2048;
 const COLUMNS = 80; // the field's measure, to estimate a block's height before layout
 
-let watcher = null;
+let stopWatching = null;
 
 /** Stops styling blocks as they come into view: the pane is hidden or about to be refilled. */
 export function stopStyling() {
-  watcher?.disconnect();
-  watcher = null;
+  stopWatching?.();
+  stopWatching = null;
 }
 
 /** Cuts text after a line end at least every BLOCK characters. */
@@ -93,20 +93,39 @@ export function fillResult(pane, text, bars) {
     frag.append(el);
   }
   pane.replaceChildren(frag);
-  if (late.length && typeof IntersectionObserver === "function") {
-    watcher = new IntersectionObserver(
-      (seen) => {
-        for (const entry of seen) {
-          if (!entry.isIntersecting) continue;
-          watcher.unobserve(entry.target);
-          style(entry.target, entry.target.textContent, 0);
-        }
-      },
-      { root: pane, rootMargin: "100% 0px" },
-    );
-    for (const el of late) watcher.observe(el);
-  }
+  if (late.length) styleWhenSeen(pane, late);
   return tokens;
+}
+
+// Styles each late block as it first comes near the view. The engine says
+// when it starts to render a block it skipped, at no cost while nothing
+// changes; where it does not, an observer watches the blocks instead.
+function styleWhenSeen(pane, late) {
+  const waiting = new Set(late);
+  const seen = (el) => {
+    if (waiting.delete(el)) style(el, el.textContent, 0);
+  };
+  if ("ContentVisibilityAutoStateChangeEvent" in window) {
+    const onChange = (e) => {
+      if (!e.skipped) seen(e.target);
+    };
+    pane.addEventListener("contentvisibilityautostatechange", onChange, true);
+    stopWatching = () => pane.removeEventListener("contentvisibilityautostatechange", onChange, true);
+    return;
+  }
+  if (typeof IntersectionObserver !== "function") return;
+  const watcher = new IntersectionObserver(
+    (entries) => {
+      for (const entry of entries) {
+        if (!entry.isIntersecting) continue;
+        watcher.unobserve(entry.target);
+        seen(entry.target);
+      }
+    },
+    { root: pane, rootMargin: "100% 0px" },
+  );
+  for (const el of late) watcher.observe(el);
+  stopWatching = () => watcher.disconnect();
 }
 
 /**
