@@ -150,6 +150,10 @@ export function placeLongCaret(host, offset) {
       break;
     }
   }
+  // A block the engine skips has no layout to put a caret in (WebKit moves it
+  // elsewhere): the caret's block is drawn whether on screen or not.
+  host.querySelector(".at-caret")?.classList.remove("at-caret");
+  entry.block.classList.add("at-caret");
   let left = Math.max(0, Math.min(offset - entry.at, entry.text.length));
   const walker = document.createTreeWalker(entry.block, NodeFilter.SHOW_TEXT);
   for (let t = walker.nextNode(); t; t = walker.nextNode()) {
