@@ -8,16 +8,16 @@ import { threadsFor } from '../workers/shares.js';
 // From this size on a body is decoded and parsed in a worker thread: here that would hold every
 // other request up for tens of milliseconds, while taking the parsed result back is a copy.
 const PARSE_IN_WORKER_MIN = 2 * 1024 * 1024;
-// The most of a body taken in before other requests get a turn of the HTTP loop. The socket can
+// The most of a body copied in before other requests get a turn of the HTTP loop. The socket can
 // hand over megabytes at once, and copying them into memory not touched before is slow.
-const RECEIVE_STEP = 512 * 1024;
+const RECEIVE_STEP = 128 * 1024;
 
 // Reads the whole request body as one JSON object, refusing it as soon as it passes `limit`
-// bytes. A body parsed in a worker thread gives its `text` field as a SharedText when it is at
-// least `sharedTextFrom` characters long. A large body of declared length is copied into one buffer as its chunks arrive, so no
+// bytes. A large body of declared length is copied into one buffer as its chunks arrive, so no
 // chunk outlives its turn: kept until the end, tens of concurrent large uploads would pin their
 // chunks in the C heap, which does not give them back. A body of unknown length keeps its chunks
-// and joins them once.
+// and joins them once. A body parsed in a worker thread gives its `text` field as a SharedText
+// when it is at least `sharedTextFrom` characters long.
 export function readJsonBody(req, limit, { sharedTextFrom = Infinity } = {}) {
   const declared = Number(req.headers['content-length']);
   if (Number.isFinite(declared) && declared > limit) return Promise.reject(errors.bodyTooLarge(limit));
@@ -52,8 +52,11 @@ export function readJsonBody(req, limit, { sharedTextFrom = Infinity } = {}) {
         fail(errors.bodyTooLarge(limit));
         return;
       }
-      if (!into) chunks.push(chunk);
-      else if (size <= into.buf.length) chunk.copy(into.buf, size - chunk.length);
+      if (!into) {
+        chunks.push(chunk);
+        return;
+      }
+      if (size <= into.buf.length) chunk.copy(into.buf, size - chunk.length);
       else fail(errors.bodyAborted()); // more than its declared length: not a request we read
       taken += chunk.length;
       if (taken >= RECEIVE_STEP && !done && !req.isPaused()) {

@@ -10,7 +10,8 @@ export const LARGE_TEXT = 64 * 1024;
 const RESERVE_STEP = 64 * 1024;
 const RESTORE_STEP = 64 * 1024;
 // A reply piece smaller than this costs more to hand over than to write; one larger than the
-// most holds the HTTP loop too long while it is handed over (a copy of its text).
+// most holds the HTTP loop too long while it is handed over (a copy of its text, unless the text
+// lies in shared memory).
 const RENDER_PIECE_MIN = 64 * 1024;
 const RENDER_PIECE_MOST = 512 * 1024;
 
