@@ -5,8 +5,9 @@ import { S } from "./state.js";
 import { alignSteps, ledgerCountLabel } from "./logic/ledger.js";
 import { paintToken } from "./sweep.js";
 
-// Rows are added a slice of about this many milliseconds per frame, so a
-// ledger of thousands of values never holds up the window.
+// A long ledger is worked out a slice of about this many milliseconds per
+// task and its rows are added a slice per frame, so a ledger of thousands of
+// values never holds up the window.
 const SLICE_MS = 6;
 let paintRun = 0;
 let ledgerRun = 0; // bumped by every ledger set, so a slower one cannot win

@@ -49,6 +49,9 @@ function newBlock(text) {
 // The engine can leave text, a <br> or a span straight in the box (after
 // select-all and delete, say): such runs are put into blocks of their own.
 function normalise(host) {
+  const sel = window.getSelection();
+  const kept = sel && sel.rangeCount ? [sel.anchorNode, sel.anchorOffset, sel.focusNode, sel.focusOffset] : null;
+  let moved = false;
   let c = host.firstChild;
   while (c) {
     if (c.nodeName === "DIV") {
@@ -62,7 +65,10 @@ function normalise(host) {
       block.append(c);
       c = next;
     }
+    moved = true;
   }
+  // Moving a node drops a selection inside it: put the selection back.
+  if (moved && kept && host.contains(kept[0]) && host.contains(kept[2])) sel.setBaseAndExtent(...kept);
 }
 
 function blocks(host) {
@@ -199,6 +205,32 @@ function replaceRange(host, start, end, insert) {
 const DELETES_BACK = /^delete.*Backward$/;
 const DELETES_FORWARD = /^delete.*Forward$/;
 
+/** The block (a child of the box) that holds `node`. */
+function blockOf(host, node) {
+  let n = node;
+  while (n && n.parentNode !== host) n = n.parentNode;
+  return n;
+}
+
+/**
+ * Whether an edit of this type, over the selection as it is, certainly stays
+ * inside one block: worked out from that block alone, since it is asked at
+ * every keystroke and reading the whole box is not free at a megabyte.
+ */
+function staysInBlock(host, inputType) {
+  const sel = window.getSelection();
+  if (!sel || sel.rangeCount === 0) return true;
+  const r = sel.getRangeAt(0);
+  const block = blockOf(host, r.startContainer);
+  if (!block || block.nodeName !== "DIV") return false;
+  if (!r.collapsed) return block === blockOf(host, r.endContainer);
+  const back = DELETES_BACK.test(inputType);
+  if (!back && !DELETES_FORWARD.test(inputType)) return true;
+  const lay = [{ block, at: 0, text: textOfBlock(block) }];
+  const at = offsetOf(host, lay, r.startContainer, r.startOffset);
+  return back ? at > 0 : at < lay[0].text.length;
+}
+
 /**
  * Takes over the edits that cross a block boundary: a selection spanning
  * blocks that is typed over or deleted, and a delete that would join two
@@ -219,6 +251,7 @@ export function wireLongDraft(host, edited) {
   host.addEventListener("cut", (e) => copy(e, true));
   host.addEventListener("beforeinput", (e) => {
     if (e.inputType.startsWith("history") || e.inputType === "insertCompositionText") return;
+    if (staysInBlock(host, e.inputType)) return;
     const sel = longDraftSelection(host);
     if (!sel) return;
     const lay = layout(host);

@@ -283,6 +283,14 @@ describe("Text panel", () => {
     assert.equal((await masks()).at(-1).args.text, `${text.replace(" Ana Ruiz", " ⟦PERSON_1⟧")} Luis Gil`);
     assert.ok(clip.endsWith(" ⟦PERSON_2⟧") && !clip.includes("Ruiz"));
     assert.equal(await page.locator("#fieldLabel").textContent(), "anonymized");
+
+    // Everything selected and typed over: what the engine leaves outside the blocks still counts.
+    await page.click("#editBtn");
+    await page.keyboard.press("Control+a");
+    await page.keyboard.type("hello");
+    await page.keyboard.press("Enter");
+    await page.keyboard.type("world");
+    assert.equal(await runDraft(), "hello\nworld");
     await context.close();
   });
 
