@@ -7,7 +7,8 @@ import { engine } from '../src/engine.js';
 import { mask, unmask } from '../src/handlers/text.js';
 import { JsonParts } from '../src/http/reply.js';
 import { Mapping } from '../src/mappings/mapping.js';
-import { LARGE_TEXT } from '../src/masking/large.js';
+import { detectInParallel } from '../src/detect/parallel.js';
+import { LARGE_TEXT, renderLarge } from '../src/masking/large.js';
 import { shareText } from '../src/workers/shared-text.js';
 import { inShares } from '../src/workers/shares.js';
 import { maskText } from '../src/masking/mask.js';
@@ -159,5 +160,24 @@ describe('large texts', () => {
         assert.equal(shared.lastIndexOf('\n', at), text.lastIndexOf('\n', at), `lastIndexOf at ${at}`);
       }
     }
+  });
+
+  test('a piece that fails fails its request, and no failure is left unhandled', async () => {
+    // Pieces are started a turn apart and awaited at the end; one failing meanwhile must not end
+    // the process as an unhandled rejection.
+    const gone = new Error('thread gone');
+    const pool = { size: 4, lane: () => pool, run: () => Promise.reject(gone) };
+    const unhandled = [];
+    const note = (err) => unhandled.push(err);
+    process.on('unhandledRejection', note);
+    try {
+      const text = 'line of text\n'.repeat(LARGE_TEXT);
+      await assert.rejects(detectInParallel(text, {}, pool, 1024), gone);
+      await assert.rejects(renderLarge(text, { spans: [], values: [], surfaces: [] }, { pool }), gone);
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    } finally {
+      process.off('unhandledRejection', note);
+    }
+    assert.deepEqual(unhandled, []);
   });
 });

@@ -1,4 +1,4 @@
-import { inShares, nextTurn, threadsFor } from '../workers/shares.js';
+import { awaitedLater, inShares, nextTurn, threadsFor } from '../workers/shares.js';
 import { PIECE_MIN, joinPiece, pieceTask, planPieces, tablesOf } from './pieces.js';
 
 // A piece's text is copied as it is handed over, with the HTTP loop held meanwhile: a text is cut
@@ -17,9 +17,11 @@ export async function detectInParallel(text, { countries = null } = {}, pool, pi
   for (const piece of pieces) {
     const task = pieceTask(text, piece, tables);
     running.push(
-      lane
-        .run('detectPiece', { text: task.text, own: task.own, above: task.above, countries })
-        .then((found) => ({ task, found })),
+      awaitedLater(
+        lane
+          .run('detectPiece', { text: task.text, own: task.own, above: task.above, countries })
+          .then((found) => ({ task, found })),
+      ),
     );
     task.text = null;
     await nextTurn();

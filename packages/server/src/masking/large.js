@@ -1,6 +1,6 @@
 import { sharedPool } from '../workers/pool.js';
 import { handOver } from '../workers/shared-text.js';
-import { inShares, lineStartAfter, nextTurn, threadsFor } from '../workers/shares.js';
+import { awaitedLater, inShares, lineStartAfter, nextTurn, threadsFor } from '../workers/shares.js';
 import { MaskPlan } from './mask.js';
 import { jsonInner } from './output.js';
 
@@ -60,7 +60,7 @@ export async function renderLarge(text, plan, { includeSpans = false, pool = sha
       const r = (payload.records = records(spans, first, s, from));
       transfer.push(r.starts.buffer, r.ends.buffer, r.types.buffer, r.sources.buffer, r.scores.buffer);
     }
-    running.push(lane.run('renderPiece', payload, { transfer }));
+    running.push(awaitedLater(lane.run('renderPiece', payload, { transfer })));
     await nextTurn();
   }
   const pieces = await Promise.all(running);

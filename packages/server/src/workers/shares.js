@@ -15,6 +15,13 @@ export function lineStartAfter(text, at) {
   return nl < 0 ? text.length : nl + 1;
 }
 
+// A task started now whose result is awaited later, after other turns: its failure is taken
+// there, and must not count as unhandled meanwhile (which ends the process).
+export function awaitedLater(promise) {
+  promise.catch(() => {});
+  return promise;
+}
+
 export function nextTurn() {
   return new Promise((resolve) => setImmediate(resolve));
 }
