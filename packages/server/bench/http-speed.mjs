@@ -249,8 +249,8 @@ async function peakFromRest(env, text) {
 // have ended and only the two mappings remain of the requests; and the peak of a 1 MiB document
 // on another fresh service. Resolves once the peaks are read, with the minute's figure still to
 // come, so that several processes can wait together.
-async function memoryRun(env, doc, logText) {
-  const small = await peakFromRest(env, doc);
+async function memoryRun(docEnv, env, doc, logText) {
+  const small = await peakFromRest(docEnv, doc);
   await stop(small.svc);
   const { svc, idle, peakAboveIdle } = await peakFromRest(env, logText);
   const pid = svc.child.pid;
@@ -342,11 +342,11 @@ try {
       rmSync(join(dir, 'mappings.enc'), { force: true });
       runs.push(await serviceRun(env, doc, logText, pastes));
     }
+    // Each process its own store, as they are alive together and none may start on another's.
+    const ownStore = (name) => (env.OSKRA_PERSIST_PATH ? { ...env, OSKRA_PERSIST_PATH: join(dir, name) } : env);
     const waiting = [];
-    for (let i = 0; i < RUNS; i++) {
-      rmSync(join(dir, 'mappings.enc'), { force: true });
-      waiting.push((await memoryRun(env, doc, logText)).later);
-    }
+    for (let i = 0; i < RUNS; i++)
+      waiting.push((await memoryRun(ownStore(`doc-${i}.enc`), ownStore(`log-${i}.enc`), doc, logText)).later);
     const mem = await Promise.all(waiting);
     const last = runs.at(-1);
     console.log(`\n${label}`);
