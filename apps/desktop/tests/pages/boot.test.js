@@ -39,13 +39,14 @@ describe("boot and readiness", () => {
   test("a failing get_settings writes no appOpen row; the badge follows the poll", async () => {
     const { page, context } = await env.open("index.html", {
       storage: { "oskra.onboarded": "1" },
-      cfg: { fail: { get_settings: "settings unreadable", status: ["down", "down"] }, replies: {} },
+      cfg: { fail: { get_settings: "settings unreadable", status: "down" }, replies: {} },
     });
     await page.waitForSelector("#app:not([hidden])");
     await page.waitForFunction(() => document.getElementById("tierBadge").className === "badge err");
     assert.equal(await page.locator("#tierText").textContent(), "sidecar down");
     // Not ready yet, then ready: polled every 800 ms until ready.
     await page.evaluate(() => {
+      delete window.__fake.fail.status;
       window.__fake.replies.status = { ready: false };
     });
     await page.waitForFunction(() => document.getElementById("tierText").textContent === "starting…");
@@ -121,7 +122,7 @@ describe("boot and readiness", () => {
 
   test("onboarding: Full downloads in the background, progress drives the bar", async () => {
     const { page, context } = await env.open("index.html", {
-      cfg: { delay: { download_model: 600 }, replies: { get_settings: { persistMappings: true } } },
+      cfg: { hold: ["download_model"], replies: { get_settings: { persistMappings: true } } },
     });
     await page.waitForSelector("#onboarding:not([hidden])");
     await page.waitForFunction(() => window.__fake.calls.some((c) => c.cmd === "status"));
@@ -141,6 +142,7 @@ describe("boot and readiness", () => {
     assert.equal(await page.locator("#dlMsg").textContent(), "verifying…");
     await page.evaluate(() => window.__fake.emit("model-progress", "120%"));
     assert.equal(await page.locator("#dlBar").evaluate((b) => b.style.transform), "scaleX(1)");
+    await page.evaluate(() => window.__fake.release("download_model"));
     await page.waitForFunction(
       () => document.getElementById("dlMsg").textContent === "Installed. Switching to the full engine.",
     );
