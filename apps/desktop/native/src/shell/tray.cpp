@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <memory>
 
 #include <fmt/core.h>
 #include <gtk/gtk.h>
@@ -95,27 +94,30 @@ Result<std::string> write_icon(std::string_view png) {
 }  // namespace
 
 Result<void> build_tray(const TrayOptions& options) {
+    using MenuHandler = std::function<void(std::string_view)>;
     GtkWidget* menu = gtk_menu_new();
     if (!menu) return fail("cannot create the tray menu");
-    auto on_menu = std::make_unique<std::function<void(std::string_view)>>(options.on_menu);
+    // The menu owns the handler its items call, so it goes with the menu (and with its items on the
+    // error path below) and lives as long as the tray otherwise.
+    auto* on_menu = new MenuHandler(options.on_menu);
+    g_object_set_data_full(
+        G_OBJECT(menu), "oskra-on-menu", on_menu, +[](gpointer handler) { delete static_cast<MenuHandler*>(handler); });
     for (const auto& entry : k_entries) {
         GtkWidget* item = entry.id ? gtk_menu_item_new_with_label(entry.label) : gtk_separator_menu_item_new();
         if (!item) {
-            gtk_widget_destroy(menu);  // with the items that hold the handler
+            gtk_widget_destroy(menu);  // with its items and the handler
             return fail("cannot create a tray menu item");
         }
         if (entry.id) {
             g_object_set_data(G_OBJECT(item), "oskra-id", const_cast<char*>(entry.id));
             g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* chosen, gpointer data) {
-                                 auto* handler = static_cast<std::function<void(std::string_view)>*>(data);
+                                 auto* handler = static_cast<MenuHandler*>(data);
                                  (*handler)(static_cast<const char*>(g_object_get_data(G_OBJECT(chosen), "oskra-id")));
                              }),
-                             on_menu.get());
+                             on_menu);
         }
         gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
     }
-    // The handler outlives every item: the tray stays for the life of the process.
-    on_menu.release();
     gtk_widget_show_all(menu);
 
     auto icon_dir = write_icon(options.png);

@@ -10,6 +10,7 @@
 
 #include <curl/curl.h>
 
+#include "bench_args.hpp"
 #include "live_page.hpp"
 
 namespace {
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: oskra_bridge_bench <server.js> [rounds]\n");
         return 2;
     }
-    const int rounds = argc > 2 ? std::max(10, std::atoi(argv[2])) : 200;
+    const int rounds = count_argument(argc, argv, 2, 200, 10);
     if (!gtk_init_check(nullptr, nullptr)) {
         std::fprintf(stderr, "no display\n");
         return 2;

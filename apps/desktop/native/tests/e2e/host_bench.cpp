@@ -16,6 +16,7 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
+#include "bench_args.hpp"
 #include "core/commands/dispatch.hpp"
 #include "core/service/environment.hpp"
 #include "core/service/shutdown.hpp"
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string server_js = argv[1];
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    const int runs = count_argument(argc, argv, 2, 7, 1);
     curl_global_init(CURL_GLOBAL_DEFAULT);
     char tmpl[] = "/tmp/oskra-host-bench-XXXXXX";
     const std::string data = ::mkdtemp(tmpl);

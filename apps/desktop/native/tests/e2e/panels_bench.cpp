@@ -12,6 +12,7 @@
 #include <fstream>
 #include <vector>
 
+#include "bench_args.hpp"
 #include "live_page.hpp"
 
 namespace {
@@ -53,8 +54,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: oskra_panels_bench <server.js> [rounds] [log rows]\n");
         return 2;
     }
-    const int rounds = argc > 2 ? std::max(5, std::atoi(argv[2])) : 30;
-    const int rows = argc > 3 ? std::max(0, std::atoi(argv[3])) : 5000;
+    const int rounds = count_argument(argc, argv, 2, 30, 5);
+    const int rows = count_argument(argc, argv, 3, 5000, 0);
     if (!gtk_init_check(nullptr, nullptr)) {
         std::fprintf(stderr, "no display\n");
         return 2;

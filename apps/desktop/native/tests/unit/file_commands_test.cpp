@@ -203,7 +203,8 @@ TEST_F(FileCommands, MaskFileSendsExactlyTheCallersKeys) {
 
 TEST_F(FileCommands, BurnPathWritesTheRedactedCopyByItsKind) {
     write_file(files / "photo.jpg", "raw image");
-    const std::string redacted = "\x89PNG redacted\x00\xff";
+    using namespace std::string_literals;
+    const std::string redacted = "\x89PNG redacted\x00\xff"s;  // binary, past its NUL byte
     struct Case {
         std::string image;  // the reply's "image" member, as JSON; empty for none
         std::string out;
