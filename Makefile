@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 WERROR ?= ON
 
 .PHONY: deps build pages server native run test stage version package lint-deps lint format format-check \
-	test-native test-server test-pages test-mcp test-drift test-stage test-package
+	test-native test-server test-pages test-mcp test-drift test-stage test-package test-sanitize
 
 deps:
 	bash scripts/install-deps.sh
@@ -49,6 +49,10 @@ test-drift: native
 
 test-stage: native server
 	bash scripts/test-stage.sh
+
+# The native tests built with AddressSanitizer and UndefinedBehaviorSanitizer, in $(BUILD)/native-asan.
+test-sanitize: pages server
+	bash scripts/test-sanitize.sh
 
 # An installation layout under build/stage; `build` does not need it.
 stage: native server
