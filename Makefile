@@ -27,8 +27,8 @@ run: build
 	bash scripts/run.sh
 
 # Every suite below, one after the other; each prints its own summary. A file that drifts from
-# the formatters' style fails the run before any suite starts.
-test: build format-check
+# the formatters' style, or that a linter finds fault with, fails the run before any suite starts.
+test: build format-check lint
 	bash scripts/test.sh
 
 # One suite at a time, after building what it needs (deps are assumed installed).
