@@ -34,13 +34,10 @@ export function renderPiece({ text: sent, offset, starts, ends, surfaces, record
 // it as one string first would widen every character of it, then encode it all the slow way.
 function maskedJson(text, starts, ends, surfaces) {
   const writer = new Utf8Writer(text.length + 64);
-  const surfaceBytes = new Map();
   let copied = 0;
   for (let i = 0; i < starts.length; i++) {
     writer.json(text.slice(copied, starts[i]));
-    let bytes = surfaceBytes.get(surfaces[i]);
-    if (!bytes) surfaceBytes.set(surfaces[i], (bytes = jsonInner(surfaces[i])));
-    writer.bytes(bytes);
+    writer.json(surfaces[i]);
     copied = ends[i];
   }
   writer.json(text.slice(copied));
@@ -65,12 +62,6 @@ class Utf8Writer {
     if (ESCAPED.test(s)) s = JSON.stringify(s).slice(1, -1);
     this.room(s.length * 3);
     this.at += this.buf.write(s, this.at, 'utf8');
-  }
-
-  bytes(b) {
-    this.room(b.length);
-    this.buf.set(b, this.at);
-    this.at += b.length;
   }
 
   done() {

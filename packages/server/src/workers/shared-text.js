@@ -12,12 +12,16 @@ export class SharedText {
     this.wide = wide;
     this.units = wide ? new Uint16Array(bytes.buffer, bytes.byteOffset, bytes.byteLength / 2) : bytes;
     this.length = this.units.length;
+    // One view for every slice: a large text's values are read one by one, tens of thousands of
+    // them, and a view made for each costs several times the decoding itself.
+    this.view = Buffer.from(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   }
 
   // As a string's: characters [from, to).
   slice(from = 0, to = this.length) {
-    const [a, b] = [clamp(from, this.length), clamp(to, this.length)];
-    return b <= a ? '' : decode(this.bytes, this.wide, a, b);
+    const a = clamp(from, this.length);
+    const b = clamp(to, this.length);
+    return b <= a ? '' : decodeView(this.view, this.wide, a, b);
   }
 
   // As a string's, for a search of one character.
@@ -56,10 +60,11 @@ export function readText(sent) {
 }
 
 function decode(bytes, wide, from, to) {
-  const width = wide ? 2 : 1;
-  return Buffer.from(bytes.buffer, bytes.byteOffset + from * width, (to - from) * width).toString(
-    wide ? 'utf16le' : 'latin1',
-  );
+  return decodeView(Buffer.from(bytes.buffer, bytes.byteOffset, bytes.byteLength), wide, from, to);
+}
+
+function decodeView(view, wide, from, to) {
+  return wide ? view.toString('utf16le', from * 2, to * 2) : view.toString('latin1', from, to);
 }
 
 function code(char) {
