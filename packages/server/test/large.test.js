@@ -9,7 +9,9 @@ import { JsonParts } from '../src/http/reply.js';
 import { Mapping } from '../src/mappings/mapping.js';
 import { detectInParallel } from '../src/detect/parallel.js';
 import { LARGE_TEXT, renderLarge } from '../src/masking/large.js';
-import { shareText } from '../src/workers/shared-text.js';
+import { handOver, shareText } from '../src/workers/shared-text.js';
+import { renderPiece } from '../src/masking/render.js';
+import { maskedText } from '../src/masking/output.js';
 import { inShares } from '../src/workers/shares.js';
 import { maskText } from '../src/masking/mask.js';
 import { parsePolicy } from '../src/masking/policy.js';
@@ -160,6 +162,37 @@ describe('large texts', () => {
         assert.equal(shared.lastIndexOf('\n', at), text.lastIndexOf('\n', at), `lastIndexOf at ${at}`);
       }
     }
+  });
+
+  test('a reply piece written from one-byte shared text equals JSON of the masked string', () => {
+    // Every Latin-1 character, each between two values, in shared memory as a parsed body leaves it.
+    const text = Array.from({ length: 256 }, (_, c) => `${String.fromCharCode(c)}ab`).join('');
+    const sent = handOver(shareText(text));
+    assert.equal(sent.wide, false);
+    const starts = Int32Array.from({ length: 256 }, (_, c) => c * 3 + 1);
+    const ends = starts.map((s) => s + 2);
+    const surfaces = Array.from({ length: 256 }, (_, c) => (c % 2 ? '⟦EMAIL_1⟧' : 'x"\\y'));
+    const records = {
+      starts,
+      ends,
+      types: new Int32Array(256),
+      sources: new Int32Array(256),
+      scores: new Float64Array(256).fill(1),
+      typeNames: ['email'],
+      sourceNames: ['regex'],
+    };
+    const out = renderPiece({ text: sent, offset: 5, starts, ends, surfaces, records });
+    const expected = maskedText(
+      text,
+      [...starts].map((start, i) => ({ start, end: ends[i] })),
+      surfaces,
+      0,
+      256,
+      0,
+    );
+    assert.equal(Buffer.from(out.text).toString('utf8'), JSON.stringify(expected).slice(1, -1));
+    const spans = JSON.parse(`[${Buffer.from(out.spans).toString('utf8')}]`);
+    assert.deepEqual(spans[200], { type: 'email', surface: 'ab', start: 606, end: 608, score: 1, source: 'regex' });
   });
 
   test('a piece that fails fails its request, and no failure is left unhandled', async () => {

@@ -1,4 +1,4 @@
-import { readText } from '../workers/shared-text.js';
+import { oneByteText, readText } from '../workers/shared-text.js';
 import { jsonInner, spanRecord } from './output.js';
 
 // What JSON writes other than as itself: quotes, backslashes, control characters and lone
@@ -9,8 +9,14 @@ const ESCAPED = /["\\\u0000-\u001f\ud800-\udfff]/;
 // string, and the records of its spans as the inside of a JSON array. `starts`, `ends` and
 // `surfaces` are the values the reply changes; `records`, when asked, describe every value.
 export function renderPiece({ text: sent, offset, starts, ends, surfaces, records }) {
-  const text = readText(sent);
-  const out = { text: maskedJson(text, starts, ends, surfaces), spans: null };
+  // A text of one byte a character in shared memory is written from its bytes as they lie: no
+  // string of the whole piece is built, only of the values the records name.
+  const bytes = oneByteText(sent);
+  const text = bytes ? null : readText(sent);
+  const out = {
+    text: bytes ? maskedJsonOfBytes(bytes, starts, ends, surfaces) : maskedJson(text, starts, ends, surfaces),
+    spans: null,
+  };
   if (records) {
     const { typeNames, sourceNames } = records;
     const list = new Array(records.starts.length);
@@ -22,7 +28,8 @@ export function renderPiece({ text: sent, offset, starts, ends, surfaces, record
         score: records.scores[i],
         source: sourceNames[records.sources[i]],
       };
-      list[i] = spanRecord(span, text.slice(start, end), offset + start, offset + end);
+      const value = bytes ? latin1(bytes, start, end) : text.slice(start, end);
+      list[i] = spanRecord(span, value, offset + start, offset + end);
     }
     out.spans = jsonInner(list);
   }
@@ -33,7 +40,7 @@ export function renderPiece({ text: sent, offset, starts, ends, surfaces, record
 // give, written straight into bytes: a masked text holds tokens outside Latin-1, and building
 // it as one string first would widen every character of it, then encode it all the slow way.
 function maskedJson(text, starts, ends, surfaces) {
-  const writer = new Utf8Writer(text.length + 64);
+  const writer = new Utf8Writer(text.length, surfaces);
   let copied = 0;
   for (let i = 0; i < starts.length; i++) {
     writer.json(text.slice(copied, starts[i]));
@@ -44,8 +51,35 @@ function maskedJson(text, starts, ends, surfaces) {
   return writer.done();
 }
 
+// The same from Latin-1 bytes.
+function maskedJsonOfBytes(bytes, starts, ends, surfaces) {
+  const writer = new Utf8Writer(bytes.length, surfaces);
+  let copied = 0;
+  for (let i = 0; i < starts.length; i++) {
+    writer.latin1(bytes, copied, starts[i]);
+    writer.json(surfaces[i]);
+    copied = ends[i];
+  }
+  writer.latin1(bytes, copied, bytes.length);
+  return writer.done();
+}
+
+function latin1(bytes, from, to) {
+  return Buffer.from(bytes.buffer, bytes.byteOffset + from, to - from).toString('latin1');
+}
+
+// Characters of Latin-1 written at a time between two checks of the room left.
+const LATIN1_STEP = 4096;
+// The short escapes JSON has for control characters; the others are written \u00xx.
+const SHORT_ESCAPE = { 8: 0x62, 9: 0x74, 10: 0x6e, 12: 0x66, 13: 0x72 };
+const HEX = Buffer.from('0123456789abcdef');
+
 class Utf8Writer {
-  constructor(size) {
+  // Room for `chars` characters of text, a few of them escaped, and the surfaces: a reply
+  // outgrowing its buffer is copied whole into a larger one.
+  constructor(chars, surfaces) {
+    let size = chars + (chars >> 4) + 64;
+    for (const s of surfaces) size += s.length * 3;
     this.buf = Buffer.allocUnsafeSlow(size);
     this.at = 0;
   }
@@ -62,6 +96,38 @@ class Utf8Writer {
     if (ESCAPED.test(s)) s = JSON.stringify(s).slice(1, -1);
     this.room(s.length * 3);
     this.at += this.buf.write(s, this.at, 'utf8');
+  }
+
+  // Latin-1 characters bytes[from .. to), as JSON.stringify escapes them and UTF-8 encodes them.
+  latin1(bytes, from, to) {
+    for (let i = from; i < to;) {
+      const stop = Math.min(to, i + LATIN1_STEP);
+      this.room((stop - i) * 6);
+      const out = this.buf;
+      let at = this.at;
+      for (; i < stop; i++) {
+        const c = bytes[i];
+        if (c >= 0x20 && c < 0x80) {
+          if (c === 0x22 || c === 0x5c) out[at++] = 0x5c;
+          out[at++] = c;
+        } else if (c >= 0x80) {
+          out[at++] = 0xc0 | (c >> 6);
+          out[at++] = 0x80 | (c & 0x3f);
+        } else {
+          out[at++] = 0x5c;
+          const short = SHORT_ESCAPE[c];
+          if (short !== undefined) out[at++] = short;
+          else {
+            out[at++] = 0x75;
+            out[at++] = 0x30;
+            out[at++] = 0x30;
+            out[at++] = HEX[c >> 4];
+            out[at++] = HEX[c & 15];
+          }
+        }
+      }
+      this.at = at;
+    }
   }
 
   done() {

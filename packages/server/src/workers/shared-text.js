@@ -59,6 +59,12 @@ export function readText(sent) {
   return typeof sent === 'string' ? sent : decode(sent.shared, sent.wide, sent.from, sent.to);
 }
 
+// The worker's side of `handOver` for a text of one byte a character (Latin-1) in shared
+// memory: its bytes where they lie; null for any other text.
+export function oneByteText(sent) {
+  return typeof sent === 'string' || sent.wide ? null : sent.shared.subarray(sent.from, sent.to);
+}
+
 function decode(bytes, wide, from, to) {
   return decodeView(Buffer.from(bytes.buffer, bytes.byteOffset, bytes.byteLength), wide, from, to);
 }
