@@ -18,8 +18,11 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { setFlagsFromString } from 'node:v8';
 import { runInNewContext } from 'node:vm';
 import { after, describe, test } from 'node:test';
+import { crc32 } from 'node:zlib';
 import { engine } from '../src/engine.js';
+import { encodeFrame, fileHeader, ownerOf, sealInShares } from '../src/mappings/frames.js';
 import { Mapping } from '../src/mappings/mapping.js';
+import { bodyInShares, bodyParts } from '../src/mappings/replay.js';
 import { maskText } from '../src/masking/mask.js';
 import { parsePolicy } from '../src/masking/policy.js';
 import { MappingRegistry } from '../src/mappings/registry.js';
@@ -309,6 +312,178 @@ describe('encrypted store', () => {
     const [held] = reg.mappings.values();
     assert.equal(restored(registry(path), held.id), 'ana@example.com');
     assert.equal(restored(registry(path), m.id), 'bob@example.com');
+  });
+});
+
+describe('large mappings saved a share at a time', () => {
+  // The frame layout as stores on disk have it: head, nonce, tag, then the sealed body.
+  function storedFrame(key, header, { gseq, oseq, owner }, body, nonce) {
+    const plain = Buffer.from(body, 'utf8');
+    const head = Buffer.alloc(36);
+    head.write('OSKF', 0, 'latin1');
+    head.writeUInt32LE(plain.length, 4);
+    head.writeUInt32LE(gseq, 8);
+    head.writeUInt32LE(oseq, 12);
+    owner.copy(head, 16);
+    head.writeUInt32LE(crc32(head.subarray(0, 32)), 32);
+    const cipher = createCipheriv('aes-256-gcm', key, nonce);
+    cipher.setAAD(Buffer.concat([header, head]));
+    const sealed = Buffer.concat([cipher.update(plain), cipher.final()]);
+    return Buffer.concat([head, nonce, cipher.getAuthTag(), sealed]);
+  }
+
+  const rows = (entries) => entries.map((e) => [e.type, e.value, e.replacement, e.kind]);
+  const many = (m, count, from = 0) => {
+    for (let i = from; i < from + count; i++) m.addToken(i % 2 ? 'email' : 'ip_address', `user${i}@example.com`);
+  };
+
+  test('a frame sealed in shares is byte for byte the frame written at once', async () => {
+    const key = randomBytes(32);
+    const header = fileHeader(randomBytes(16));
+    const m = new Mapping('7b1c0d3e-map', 5);
+    m.usedAt = 1234;
+    const odd = ['ñandú@ejemplo.es', 'emoji😀@x.io', 'quote"back\\slash', 'lone\ud800half', 'ctrl\u0001\u2028x', ''];
+    for (const value of odd) m.addToken('email', value);
+    m.addSurrogate('person', 'Marta Vidal Roca', 'Lucía Ortega Pons');
+    m.addAlias('Ms Vidal', m.find('person', 'Marta Vidal Roca'));
+    m.reserveTokensIn('pasted ⟦EMAIL_900⟧ and PHONE_3');
+    many(m, 5000);
+    m.sealed = true;
+    const whole = JSON.stringify({
+      id: m.id,
+      usedAt: m.usedAt,
+      counters: Object.fromEntries(m.counters),
+      createdAt: m.createdAt,
+      reserved: [...m.reserved],
+      entries: rows([...m.byReplacement.values(), ...m.aliases]),
+      sealed: true,
+    });
+    const wholeParts = bodyParts.whole(m.snapshotParts());
+    m.markSaved();
+    many(m, 3000, 5000);
+    m.reserveTokensIn('⟦IP_ADDRESS_77777⟧');
+    const added = rows(m.unsaved);
+    const changes = JSON.stringify({
+      id: m.id,
+      usedAt: m.usedAt,
+      counters: Object.fromEntries(m.counters),
+      reserved: ['⟦IP_ADDRESS_77777⟧'],
+      entries: added,
+    });
+    const cases = [
+      [`{"k":"m","m":${whole}}`, wholeParts],
+      [`{"k":"d","m":${changes}}`, bodyParts.changes(m.takeChangeParts())],
+    ];
+    for (const [expected, parts] of cases) {
+      const numbers = { gseq: 41, oseq: 3, owner: ownerOf(key, m.id) };
+      const text = await bodyInShares(parts);
+      assert.ok(text.pieces.length > 1, 'the body is made in several pieces');
+      const frame = Buffer.concat(await sealInShares(key, header, numbers, text.pieces, text.length));
+      const nonce = frame.subarray(36, 48);
+      assert.deepEqual(frame, storedFrame(key, header, numbers, expected, nonce));
+      assert.deepEqual(encodeFrame(key, header, { ...numbers, body: expected }, nonce), frame);
+    }
+  });
+
+  // Bodies of the frames in the file, in file order.
+  const bodies = (path) =>
+    new Vault(path, 'pass-1').read().frames.map((f) => ({ gseq: f.gseq, oseq: f.oseq, ...JSON.parse(f.body) }));
+
+  test('other work runs while it is saved; changes made meanwhile land in later frames', async () => {
+    const path = freshPath();
+    const reg = registry(path);
+    const big = reg.create();
+    many(big, 30_000);
+    let turns = 0;
+    let ticking = true;
+    const tick = () => {
+      turns++;
+      if (ticking) setImmediate(tick);
+    };
+    setImmediate(tick);
+
+    const saving = reg.commit(big, { inShares: true });
+    assert.ok(saving instanceof Promise);
+    big.addToken('email', 'later@example.com');
+    const behind = reg.commit(big);
+    assert.ok(behind instanceof Promise, 'a change queued behind the large frame waits for it');
+    const other = addOne(reg, 'other@example.com'); // a restore's or another mask's frame queues too
+    reg.touch(other);
+    await Promise.all([saving, behind]);
+    ticking = false;
+    assert.ok(turns > 0, 'the loop turned while the mapping was saved');
+
+    const frames = bodies(path);
+    assert.deepEqual(
+      frames.map((f) => [f.k, f.m?.id ?? null, f.oseq]),
+      [
+        ['m', big.id, 0],
+        ['d', big.id, 1],
+        ['m', other.id, 0],
+      ],
+    );
+    assert.equal(frames[0].m.entries.length, 30_000, 'the later value is not in the earlier frame');
+    assert.deepEqual(frames[1].m.entries, [['email', 'later@example.com', '⟦EMAIL_15001⟧', 't']]);
+    assert.deepEqual(
+      frames.map((f) => f.gseq),
+      [0, 1, 2],
+    );
+
+    const again = registry(path);
+    assert.equal(
+      restored(again, big.id, '⟦IP_ADDRESS_1⟧ ⟦EMAIL_15000⟧ ⟦EMAIL_15001⟧'),
+      'user0@example.com user29999@example.com later@example.com',
+    );
+    assert.equal(restored(again, other.id), 'other@example.com');
+    assert.equal(again.get(big.id).size, 30_001);
+    // The reloaded mapping goes on numbering where it stopped, and its next frame follows on.
+    again.get(big.id).addToken('email', 'next@example.com');
+    again.commit(again.get(big.id));
+    assert.equal(restored(registry(path), big.id, '⟦EMAIL_15002⟧'), 'next@example.com');
+  });
+
+  test('a disk error when it is written fails its mask and the ones behind it, as a mask at once would', async () => {
+    const path = freshPath();
+    const vault = new Vault(path, 'pass-1');
+    const reg = registry(path, { vault, retryMs: 20 });
+    const append = vault.append.bind(vault);
+    let full = true;
+    vault.append = (frames) => {
+      if (full && frames.length) throw Object.assign(new Error('full'), { code: 'ENOSPC' });
+      append(frames);
+    };
+    const big = reg.create();
+    many(big, 5000);
+    const saving = reg.commit(big, { inShares: true });
+    const small = reg.create();
+    small.addToken('email', 'small@example.com');
+    const behind = reg.commit(small);
+    const failure = {
+      status: 500,
+      message:
+        'could not save the mapping store (ENOSPC: the disk is full), so nothing was masked; restoring still works',
+    };
+    await assert.rejects(saving, failure);
+    await assert.rejects(behind, failure);
+    assert.match(reg.problem(), /cannot be written \(ENOSPC/);
+    assert.equal(new Vault(path, 'pass-1').read().frames.length, 0, 'nothing of it reached the file');
+
+    full = false;
+    await sleep(80);
+    assert.equal(reg.problem(), null);
+    const again = registry(path);
+    assert.equal(restored(again, big.id, '⟦EMAIL_2500⟧'), 'user4999@example.com');
+    assert.equal(restored(again, small.id), 'small@example.com');
+
+    // A store that could not be written from the start stays failing while the frame is sealed.
+    const blocker = join(dir, 'blocks-a-folder');
+    writeFileSync(blocker, '');
+    const blocked = registry(join(blocker, 'mappings.enc'));
+    const large = blocked.create();
+    many(large, 5000);
+    const refused = blocked.commit(large, { inShares: true });
+    assert.match(blocked.problem(), /ENOTDIR/);
+    await assert.rejects(refused, { status: 500, message: /ENOTDIR/ });
   });
 });
 

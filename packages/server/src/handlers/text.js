@@ -29,7 +29,7 @@ export async function mask(body, { config, registry, engine }) {
   };
   if (text.length >= LARGE_TEXT) return maskLargeText(job, registry);
   const result = maskText(job);
-  registry.commit(mapping);
+  await registry.commit(mapping);
   const reply = { text: result.text, mappingId: mapping.id, counts: result.counts };
   if (includeSpans) reply.spans = result.spans;
   return reply;
@@ -39,8 +39,9 @@ export async function mask(body, { config, registry, engine }) {
 // worker threads so that the masked text is never built, stringified or encoded here.
 async function maskLargeText(job, registry) {
   const plan = await planLarge(job);
-  registry.commit(job.mapping);
-  const pieces = await renderLarge(job.text, plan, { includeSpans: job.includeSpans });
+  // The mapping is saved while the reply is rendered; the reply waits for both.
+  const saved = registry.commit(job.mapping, { inShares: true });
+  const [pieces] = await Promise.all([renderLarge(job.text, plan, { includeSpans: job.includeSpans }), saved]);
   const parts = [
     '{"text":"',
     ...pieces.text,

@@ -1,5 +1,6 @@
 import { createCipheriv, createDecipheriv, createHmac, randomBytes } from 'node:crypto';
 import { crc32 } from 'node:zlib';
+import { inShares } from '../workers/shares.js';
 
 // The mapping store is a log of encrypted frames behind a short file header. A change appends
 // one frame, so saving costs what changed, not the whole store.
@@ -58,21 +59,58 @@ export function ownerOf(key, id) {
   return createHmac('sha256', key).update(`owner:${id}`).digest().subarray(0, OWNER_LEN);
 }
 
-// One frame holding `body` (JSON text), as a list of buffers ready to be written.
-export function encodeFrame(key, header, { gseq, oseq, owner, body }) {
-  const nonce = randomBytes(NONCE_LEN);
-  const cipher = createCipheriv('aes-256-gcm', key, nonce);
-  const plain = Buffer.from(body, 'utf8');
-  const head = Buffer.alloc(HEAD_LEN);
-  FRAME_MAGIC.copy(head, 0);
-  head.writeUInt32LE(plain.length, 4);
-  head.writeUInt32LE(gseq >>> 0, 8);
-  head.writeUInt32LE(oseq >>> 0, 12);
-  owner.copy(head, 16);
-  head.writeUInt32LE(crc32(head.subarray(0, CRC_AT)), CRC_AT);
-  cipher.setAAD(Buffer.concat([header, head]));
-  const sealed = Buffer.concat([cipher.update(plain), cipher.final()]);
-  return Buffer.concat([head, nonce, cipher.getAuthTag(), sealed]);
+// One frame holding `body` (JSON text), as one buffer ready to be written.
+export function encodeFrame(key, header, { gseq, oseq, owner, body }, nonce = randomBytes(NONCE_LEN)) {
+  const seal = new FrameSeal(key, header, { gseq, oseq, owner }, Buffer.byteLength(body, 'utf8'), nonce);
+  seal.update(body);
+  return Buffer.concat(seal.finish());
+}
+
+// The same frame from its body's text in pieces (whole characters each), sealed a share at a
+// time with turns of the loop between; `length` is their length in bytes. Returns its buffers.
+export async function sealInShares(key, header, numbers, pieces, length, nonce = randomBytes(NONCE_LEN)) {
+  const seal = new FrameSeal(key, header, numbers, length, nonce);
+  await inShares(
+    pieces.length,
+    (from, to) => {
+      for (let i = from; i < to; i++) seal.update(pieces[i]);
+    },
+    1,
+  );
+  return seal.finish();
+}
+
+// The head is authenticated with the ciphertext, so it (and with it the body's length) is known
+// before the first byte of the body is sealed.
+class FrameSeal {
+  constructor(key, header, { gseq, oseq, owner }, length, nonce) {
+    this.head = Buffer.alloc(HEAD_LEN);
+    FRAME_MAGIC.copy(this.head, 0);
+    this.head.writeUInt32LE(length, 4);
+    this.head.writeUInt32LE(gseq >>> 0, 8);
+    this.head.writeUInt32LE(oseq >>> 0, 12);
+    owner.copy(this.head, 16);
+    this.head.writeUInt32LE(crc32(this.head.subarray(0, CRC_AT)), CRC_AT);
+    this.nonce = nonce;
+    this.length = length;
+    this.fed = 0;
+    this.cipher = createCipheriv('aes-256-gcm', key, nonce);
+    this.cipher.setAAD(Buffer.concat([header, this.head]));
+    this.sealed = [];
+  }
+
+  update(text) {
+    const out = this.cipher.update(text, 'utf8');
+    this.fed += out.length;
+    this.sealed.push(out);
+  }
+
+  finish() {
+    const last = this.cipher.final();
+    this.fed += last.length;
+    if (this.fed !== this.length) throw new Error('frame body is not the length it was sealed under');
+    return [this.head, this.nonce, this.cipher.getAuthTag(), ...this.sealed, last];
+  }
 }
 
 function headAt(buf, at) {

@@ -197,29 +197,38 @@ export class Mapping {
 
   // The whole mapping as the store keeps it (JSON text); `markSaved` once the store has it.
   snapshot() {
-    const entries = [];
-    for (const e of this.byReplacement.values()) entries.push([e.type, e.value, e.replacement, e.kind]);
-    for (const e of this.aliases) entries.push([e.type, e.value, e.replacement, e.kind]);
-    return JSON.stringify({
-      ...this.#head(),
-      createdAt: this.createdAt,
-      reserved: [...this.reserved],
-      entries,
-      ...(this.sealed ? { sealed: true } : {}),
-    });
+    return partsText(this.snapshotParts());
+  }
+
+  // The same as the JSON text around the entries held now ({ open, entries, close }), for a
+  // large mapping to be written out a share at a time: later changes do not reach it.
+  snapshotParts() {
+    const open = JSON.stringify({ ...this.#head(), createdAt: this.createdAt, reserved: [...this.reserved] });
+    return {
+      open: `${open.slice(0, -1)},"entries":[`,
+      entries: [...this.byReplacement.values(), ...this.aliases],
+      close: this.sealed ? '],"sealed":true}' : ']}',
+    };
   }
 
   // What was added since the store last took this mapping (JSON text), or null for nothing.
   takeChanges() {
+    const parts = this.takeChangeParts();
+    return parts && partsText(parts);
+  }
+
+  // The same as parts, like `snapshotParts`.
+  takeChangeParts() {
     if (this.unsaved.length === 0 && this.reserved.size === this.savedReserved) return null;
-    const entries = this.unsaved.map((e) => [e.type, e.value, e.replacement, e.kind]);
+    const entries = this.unsaved;
     const reserved = [];
     if (this.reserved.size > this.savedReserved) {
       let i = 0;
       for (const token of this.reserved) if (i++ >= this.savedReserved) reserved.push(token);
     }
     this.markSaved();
-    return JSON.stringify({ ...this.#head(), reserved, entries });
+    const open = JSON.stringify({ ...this.#head(), reserved });
+    return { open: `${open.slice(0, -1)},"entries":[`, entries, close: ']}' };
   }
 
   #head() {
@@ -267,6 +276,20 @@ export class Mapping {
     }
     this.markSaved();
   }
+}
+
+// Entries [from, to) as the store writes them: JSON array items, comma-separated.
+export function entryRows(entries, from, to) {
+  const rows = [];
+  for (let i = from; i < to; i++) {
+    const e = entries[i];
+    rows.push([e.type, e.value, e.replacement, e.kind]);
+  }
+  return JSON.stringify(rows).slice(1, -1);
+}
+
+export function partsText({ open, entries, close }) {
+  return `${open}${entryRows(entries, 0, entries.length)}${close}`;
 }
 
 // First characters of surrogates: a flag per ASCII code, a set for the rest.

@@ -1,8 +1,8 @@
 import { randomUUID } from 'node:crypto';
 import { errors, logText } from '../errors.js';
 import { FRAME_OVERHEAD } from './frames.js';
-import { Mapping } from './mapping.js';
-import { body, replay } from './replay.js';
+import { Mapping, partsText } from './mapping.js';
+import { body, bodyInShares, bodyParts, replay } from './replay.js';
 
 // Memory bounds. Every /mask without an id opens a mapping (the application's self-test does it
 // on every run), so old mappings are dropped least recently used first beyond these caps.
@@ -13,13 +13,16 @@ const USE_SAVE_GRANULARITY_MS = 60_000;
 const RETRY_MS = 3000;
 // The store is rewritten whole once this much of it is superseded and it is at least half waste.
 const COMPACT_MIN_BYTES = 1 << 20;
+// A frame of this many entries or more, when its mask asks for it, is sealed a share at a time.
+const ENTRIES_IN_SHARES = 2048;
 
 // All mappings of the process, in least-recently-used order, with expiry, memory caps and the
 // optional encrypted store behind them.
 //
-// Every change is appended to the store before the reply that reports it. Restoring reads memory
-// only and never fails for the disk's sake. When the store cannot be written, masks fail with
-// the reason and what is only in memory goes out as soon as a write succeeds again.
+// Every change is appended to the store before the reply that reports it, in the order the
+// changes were made. Restoring reads memory only and never fails for the disk's sake. When the
+// store cannot be written, masks fail with the reason and what is only in memory goes out as
+// soon as a write succeeds again.
 export class MappingRegistry {
   constructor({
     vault = null,
@@ -37,7 +40,11 @@ export class MappingRegistry {
     this.log = log;
     this.mappings = new Map(); // Map order is the recency order: oldest first
     this.stored = new Map(); // id -> { next: owner frame number, usedAt: as saved, bytes }
-    this.pending = []; // frames not yet written, in order
+    this.pending = []; // frames not yet written, in order, or the place of one being sealed
+    this.queued = 0; // frames ever queued
+    this.written = 0; // ... of which the file has (or a rewrite made needless)
+    this.sealing = 0; // frames being sealed a share at a time
+    this.waiters = []; // commits whose frames wait behind one being sealed: { upTo, resolve, reject }
     this.rewriteNeeded = false; // the file must be written whole before anything is appended
     this.asideNeeded = false; // ... and what stands there moved away first
     this.waste = 0; // bytes of the file that no longer count
@@ -158,12 +165,20 @@ export class MappingRegistry {
 
   // Records a mask with `mapping` (new or not), enforces the caps on the others, and saves
   // what changed before returning. Throws a ServiceError when it cannot be saved.
-  commit(mapping) {
+  //
+  // With `inShares` (a large text's mask), a large frame is written out and sealed a share at a
+  // time between other requests. A commit whose frames are queued behind such a frame returns a
+  // promise instead, settled once they are in the file (or with the ServiceError).
+  commit(mapping, { inShares = false } = {}) {
     this.#assertLoaded();
     this.#use(mapping);
     this.#evict(mapping);
-    this.#record(mapping);
-    this.#save({ required: true });
+    this.#record(mapping, inShares);
+    const upTo = this.queued;
+    const failed = this.#save({ required: true });
+    if (failed) throw errors.storeWriteFailed(failed);
+    if (this.written >= upTo) return undefined;
+    return new Promise((resolve, reject) => this.waiters.push({ upTo, resolve, reject }));
   }
 
   // Records a restore with `mapping`. Never fails: its last use goes to the disk when it can.
@@ -181,16 +196,17 @@ export class MappingRegistry {
   }
 
   // Queues what the store does not hold of `mapping` yet.
-  #record(mapping) {
+  #record(mapping, inShares = false) {
     if (!this.vault || this.rewriteNeeded) return;
     const saved = this.stored.get(mapping.id);
     if (!saved) {
-      this.#queue(mapping.id, { next: 0, usedAt: mapping.usedAt, bytes: 0 }, body.whole(mapping.snapshot()));
+      const whole = bodyParts.whole(mapping.snapshotParts());
+      this.#queue(mapping.id, { next: 0, usedAt: mapping.usedAt, bytes: 0 }, whole, inShares);
       mapping.markSaved();
       return;
     }
-    const changes = mapping.takeChanges();
-    if (changes !== null) this.#queue(mapping.id, saved, body.changes(changes));
+    const changes = mapping.takeChangeParts();
+    if (changes !== null) this.#queue(mapping.id, saved, bodyParts.changes(changes), inShares);
     else if (mapping.usedAt - saved.usedAt >= USE_SAVE_GRANULARITY_MS) {
       this.waste += FRAME_OVERHEAD + 32; // the use it saved before
       this.#queue(mapping.id, saved, body.used(mapping.usedAt));
@@ -198,12 +214,46 @@ export class MappingRegistry {
     saved.usedAt = mapping.usedAt;
   }
 
-  #queue(id, saved, text) {
-    const frame = this.vault.frame(id, saved.next++, text);
+  // Queues a frame of `content`: a body's text, or a mapping's parts (see `bodyParts`).
+  #queue(id, saved, content, inShares = false) {
     if (saved.bytes > 0) this.waste += FRAME_OVERHEAD; // would be one frame, rewritten whole
-    saved.bytes += frame.length;
     this.stored.set(id, saved);
+    if (typeof content === 'string' || !inShares || content.entries.length < ENTRIES_IN_SHARES) {
+      const frame = this.vault.frame(id, saved.next++, typeof content === 'string' ? content : partsText(content));
+      saved.bytes += frame.length;
+      this.#push(frame);
+      return;
+    }
+    this.#sealInShares(this.vault.reserve(id, saved.next++), saved, content);
+  }
+
+  #push(frame) {
     this.pending.push(frame);
+    this.queued++;
+  }
+
+  // The frame holds its place in the queue while it is sealed; frames queued after it wait.
+  #sealInShares(numbers, saved, parts) {
+    const place = { sealing: true };
+    this.#push(place);
+    this.sealing++;
+    bodyInShares(parts)
+      .then((text) => this.vault.sealInShares(numbers, text))
+      .then(
+        (frame) => {
+          const at = this.pending.indexOf(place);
+          if (at !== -1) this.pending[at] = frame;
+          saved.bytes += frame.reduce((n, b) => n + b.length, 0);
+        },
+        () => {
+          // Its frame number is lost with it, so the store is written whole from memory instead.
+          if (this.pending.includes(place)) this.rewriteNeeded = true;
+        },
+      )
+      .finally(() => {
+        this.sealing--;
+        this.#save({ required: this.waiters.length > 0 });
+      });
   }
 
   #sweep() {
@@ -234,54 +284,77 @@ export class MappingRegistry {
     if (!saved) return;
     this.stored.delete(id);
     if (this.rewriteNeeded) return;
-    this.pending.push(this.vault.frame(id, saved.next, body.dropped()));
+    this.#push(this.vault.frame(id, saved.next, body.dropped()));
     this.waste += saved.bytes + FRAME_OVERHEAD + 16;
   }
 
   // Brings the file up to date with memory: sets an unreadable file aside, rewrites the store
-  // whole when it must (or when it is mostly waste), else appends what is queued. A failure is
-  // thrown as a ServiceError when the caller needs the save (a mask); otherwise it is noted and
-  // tried again on a timer, so restores never wait on a failing disk.
+  // whole when it must (or when it is mostly waste), else appends what is queued up to a frame
+  // still being sealed. Returns the error code of a failure, for the caller that needs the save
+  // (a mask), and fails the commits still waiting; a failure is noted and tried again on a
+  // timer, so restores never wait on a failing disk.
   #save({ required, atStart = false, retry = false }) {
-    if (!this.vault) return;
-    if (!required && !atStart && !retry && this.failing !== null) return;
+    if (!this.vault) return null;
+    if (!required && !atStart && !retry && this.failing !== null) return null;
     try {
       if (this.asideNeeded) {
         this.log(logText.storeSetAside(this.vault.setAside()));
         this.asideNeeded = false;
       }
-      this.#write(atStart);
+      // Frames waiting behind one being sealed are tried once it is: nothing is known yet.
+      if (!this.#write(atStart)) return null;
     } catch (err) {
       const code = err.code || 'EIO';
       if (this.failing !== code) this.log(atStart ? logText.storeNotWritable(code) : logText.storeWriteFailed(code));
       this.failing = code;
       this.#retryLater();
-      if (required) throw errors.storeWriteFailed(code);
-      return;
+      this.#settle(code);
+      return code;
     }
     if (this.failing !== null) this.log(logText.storeWritable());
     this.failing = null;
+    this.#settle(null);
+    return null;
   }
 
+  // Answers the waiting commits whose frames are all in the file, or all of them with a failure.
+  #settle(failed) {
+    if (this.waiters.length === 0) return;
+    const waiting = this.waiters;
+    this.waiters = [];
+    for (const w of waiting) {
+      if (this.written >= w.upTo) w.resolve();
+      else if (failed) w.reject(errors.storeWriteFailed(failed));
+      else this.waiters.push(w);
+    }
+  }
+
+  // Returns false when it could try nothing: the queue starts with a frame still being sealed.
   #write(atStart) {
-    const compact = !this.rewriteNeeded && this.waste > COMPACT_MIN_BYTES && this.waste * 2 > this.vault.size;
+    const compact =
+      this.sealing === 0 && !this.rewriteNeeded && this.waste > COMPACT_MIN_BYTES && this.waste * 2 > this.vault.size;
     if (this.rewriteNeeded || compact) {
       try {
         this.#rewrite();
-        return;
+        return true;
       } catch (err) {
         if (this.rewriteNeeded) throw err; // a compaction that failed leaves the queue to append
       }
     }
     try {
-      if (this.pending.length || atStart) this.vault.append(this.pending);
-      this.pending = [];
+      let ready = 0;
+      while (ready < this.pending.length && !this.pending[ready].sealing) ready++;
+      if (ready === 0 && this.pending.length && !atStart) return false;
+      if (ready || atStart) this.vault.append(this.pending.slice(0, ready));
+      this.pending.splice(0, ready);
+      this.written += ready;
     } catch (err) {
       if (!err.gone) throw err;
       // The file went away under us: everything memory holds is written anew.
       this.rewriteNeeded = true;
       this.#rewrite();
     }
+    return true;
   }
 
   #rewrite() {
@@ -293,6 +366,7 @@ export class MappingRegistry {
       this.stored.set(m.id, { next: 1, usedAt: m.usedAt, bytes: 0 });
     }
     this.pending = [];
+    this.written = this.queued;
     this.waste = 0;
     this.rewriteNeeded = false;
   }

@@ -1,4 +1,5 @@
-import { Mapping } from './mapping.js';
+import { inShares } from '../workers/shares.js';
+import { Mapping, entryRows } from './mapping.js';
 
 // Frame bodies: a mapping whole ("m", always its owner's first frame), what it gained ("d"), its
 // last use ("u"), its end ("x").
@@ -8,6 +9,36 @@ export const body = {
   used: (usedAt) => `{"k":"u","usedAt":${usedAt}}`,
   dropped: () => '{"k":"x"}',
 };
+
+// The first two as parts of a mapping (see `Mapping.snapshotParts`), to be written out later.
+export const bodyParts = {
+  whole: ({ open, entries, close }) => ({ open: `{"k":"m","m":${open}`, entries, close: `${close}}` }),
+  changes: ({ open, entries, close }) => ({ open: `{"k":"d","m":${open}`, entries, close: `${close}}` }),
+};
+
+// Pieces of text this long are sealed between two looks at the clock.
+const PIECE_CHARS = 64 * 1024;
+
+// A body's text from its parts, its entries written out a share at a time with turns of the
+// loop between, in pieces of whole characters. Returns the pieces and their length in bytes.
+export async function bodyInShares({ open, entries, close }) {
+  const pieces = [];
+  let length = 0;
+  let piece = open;
+  const cut = (text) => {
+    pieces.push(text);
+    length += Buffer.byteLength(text, 'utf8');
+  };
+  await inShares(entries.length, (from, to) => {
+    piece += `${from ? ',' : ''}${entryRows(entries, from, to)}`;
+    if (piece.length >= PIECE_CHARS) {
+      cut(piece);
+      piece = '';
+    }
+  });
+  cut(piece + close);
+  return { pieces, length };
+}
 
 // Builds the mappings back from the frames of a store. A mapping one of whose frames is
 // damaged or missing is dropped, and only that mapping. Where frames of unknown owners went

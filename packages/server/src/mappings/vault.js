@@ -27,6 +27,7 @@ import {
   keyMatches,
   ownerOf,
   readFrames,
+  sealInShares,
 } from './frames.js';
 
 // The file of the encrypted mapping store: reading it, appending frames to it, rewriting it
@@ -187,12 +188,25 @@ export class Vault {
     return ownerOf(this.key, id);
   }
 
-  frame(id, oseq, body) {
+  // The numbers of the next frame, taken now: frames go to the file in the order they were
+  // numbered, whenever their bodies are ready.
+  reserve(id, oseq) {
     const owner = this.ownerOf(id);
-    return encodeFrame(this.key, this.header, { gseq: this.gseq++, oseq, owner, body });
+    return { gseq: this.gseq++, oseq, owner };
   }
 
-  // Appends frames, all or none: a write that fails part way is cut back off the file.
+  frame(id, oseq, body) {
+    const numbers = this.reserve(id, oseq); // first: it makes the key when there is none yet
+    return encodeFrame(this.key, this.header, { ...numbers, body });
+  }
+
+  // A reserved frame sealed a share at a time (see `bodyInShares`): a list of buffers.
+  sealInShares(numbers, { pieces, length }) {
+    return sealInShares(this.key, this.header, numbers, pieces, length);
+  }
+
+  // Appends frames (each a buffer or a list of them), all or none: a write that fails part way
+  // is cut back off the file.
   append(frames) {
     this.open();
     let at = this.size;
@@ -307,6 +321,7 @@ export class Vault {
 }
 
 function writeAll(fd, buf) {
+  if (Array.isArray(buf)) return buf.reduce((n, b) => n + writeAll(fd, b), 0);
   let off = 0;
   while (off < buf.length) off += writeSync(fd, buf, off, buf.length - off);
   return buf.length;

@@ -26,13 +26,13 @@ export function nextTurn() {
   return new Promise((resolve) => setImmediate(resolve));
 }
 
-// Runs `work(from, to)` over [0, count) in order, a few items at a time, with a turn of the HTTP
-// loop whenever a share's time is up.
-export async function inShares(count, work) {
+// Runs `work(from, to)` over [0, count) in order, `between` items at a time, with a turn of the
+// HTTP loop whenever a share's time is up.
+export async function inShares(count, work, between = BETWEEN_LOOKS) {
   let until = performance.now() + SHARE_MS;
-  for (let from = 0; from < count; from += BETWEEN_LOOKS) {
-    work(from, Math.min(count, from + BETWEEN_LOOKS));
-    if (performance.now() >= until && from + BETWEEN_LOOKS < count) {
+  for (let from = 0; from < count; from += between) {
+    work(from, Math.min(count, from + between));
+    if (performance.now() >= until && from + between < count) {
       await nextTurn();
       until = performance.now() + SHARE_MS;
     }
