@@ -122,10 +122,11 @@ function resolve(found) {
       j++;
     }
     if (j === i + 1) result.push(span(found[i]));
+    // Two findings over one another, the most common cluster by far: the first unless the
+    // second ranks before it.
+    else if (j === i + 2) result.push(span(byRank(found[i + 1], found[i]) < 0 ? found[i + 1] : found[i]));
     else {
-      const ranked = found
-        .slice(i, j)
-        .sort((a, b) => b.prio - a.prio || b.end - b.start - (a.end - a.start) || a.start - b.start);
+      const ranked = found.slice(i, j).sort(byRank);
       const kept = [];
       for (const f of ranked) if (!kept.some((k) => f.start < k.end && k.start < f.end)) kept.push(f);
       kept.sort((a, b) => a.start - b.start);
@@ -134,6 +135,10 @@ function resolve(found) {
     i = j;
   }
   return result;
+}
+
+function byRank(a, b) {
+  return b.prio - a.prio || b.end - b.start - (a.end - a.start) || a.start - b.start;
 }
 
 function span(f) {

@@ -208,6 +208,11 @@ function passwordLike(v) {
   return /\d/.test(v) || (/[a-z]/.test(v) && /.[A-Z]/.test(v)) || /[!@#$%^*+=?~|\\]/.test(v);
 }
 
+// Which characters the value being read has shown, as the number of that reading: a table made
+// for each value costs more than reading it (one outside the heap, above 64 bytes).
+const SEEN = new Uint32Array(128);
+let reading = 0;
+
 // Mixed character classes and enough distinct symbols: keys, not words.
 function looksRandom(v) {
   if (v.length < 8) return false;
@@ -215,7 +220,10 @@ function looksRandom(v) {
   let upper = 0;
   let digit = 0;
   let other = 0;
-  const seen = new Uint8Array(128);
+  if (++reading === 0xffffffff) {
+    SEEN.fill(0);
+    reading = 1;
+  }
   let distinct = 0;
   for (let i = 0; i < v.length; i++) {
     const c = v.charCodeAt(i);
@@ -224,8 +232,8 @@ function looksRandom(v) {
     else if (c >= 48 && c <= 57) digit = 1;
     else other = 1;
     const slot = c & 127;
-    if (!seen[slot]) {
-      seen[slot] = 1;
+    if (SEEN[slot] !== reading) {
+      SEEN[slot] = reading;
       distinct++;
     }
   }
