@@ -1,8 +1,9 @@
 // Speed and memory of the built service over HTTP, as the application calls it (a fresh
 // connection per request), next to a plain JSON echo server measured in the same run: /mask on
 // a 1 MiB mixed document and a 10 MiB log, 2 KB pastes, the answers /health and a 2 KB paste get
-// from another client while the 10 MiB log is masked, and resident memory around a 10 MiB request
-// on fresh processes (theirs the minute's wait, side by side).
+// from another client (a process of its own) while the 10 MiB log is masked, the service's own
+// share of those times, and resident memory around a 10 MiB request on fresh processes (theirs
+// the minute's wait, side by side).
 //
 // Every figure is the median over several fresh service processes (BENCH_RUNS, 3 by default)
 // of each process's own median; the range across processes follows in brackets.
@@ -25,10 +26,12 @@ import {
   median,
   peakMb,
   percentile,
+  requestTimes,
   resetPeak,
   rssMb,
   sleep,
   start,
+  startProber,
 } from './service.mjs';
 
 const ECHO = join(dirname(fileURLToPath(import.meta.url)), 'echo-server.mjs');
@@ -155,23 +158,21 @@ async function maskRounds(svc, text, rounds, mappingId) {
   };
 }
 
-// While `text` is masked by one client, another asks for /health and masks 2 KB pastes, one
-// after the other; returns their times and the longest the service's HTTP loop was held.
+// While `text` is masked by one client, another (a process of its own, started beforehand) asks
+// for /health and masks 2 KB pastes, one after the other; returns their times as that client
+// saw them and as the service took them, and the longest the service's HTTP loop was held.
 async function underLoad(svc, text, pastes) {
-  const health = [];
-  const paste = [];
+  const prober = await startProber(svc, pastes, POLICY);
+  let seen;
   const held = await loopHeld(svc, async () => {
-    let busy = true;
-    const large = post(svc, '/mask', { text, policy: POLICY }).finally(() => (busy = false));
-    await sleep(5);
-    for (let i = 0; busy; i++) {
-      health.push((await timed(() => exchange(svc.port, null, 'GET', '/health'))).ms);
-      if (busy)
-        paste.push((await timed(() => post(svc, '/mask', { text: pastes[i % pastes.length], policy: POLICY }))).ms);
-    }
-    await large;
+    const { times } = await requestTimes(svc, async () => {
+      prober.go();
+      await post(svc, '/mask', { text, policy: POLICY });
+      seen = await prober.stop();
+    });
+    seen.inService = times;
   });
-  return { health, paste, held };
+  return { ...seen, held };
 }
 
 async function echoRun(doc, logText, pastes) {
@@ -198,15 +199,19 @@ async function serviceRun(env, doc, logText, pastes) {
   await sleep(500);
   const r = {};
 
-  let mappingId = null;
   const small = [];
-  for (const text of pastes) {
-    const t = await timed(() => post(svc, '/mask', { text, mappingId, policy: POLICY }));
-    small.push(t.ms);
-    mappingId = t.value.mappingId;
-  }
+  const { times } = await requestTimes(svc, async () => {
+    let mappingId = null;
+    for (const text of pastes) {
+      const t = await timed(() => post(svc, '/mask', { text, mappingId, policy: POLICY }));
+      small.push(t.ms);
+      mappingId = t.value.mappingId;
+    }
+  });
   r.pasteMedian = median(small);
   r.pasteP99 = percentile(small, 0.99);
+  r.pasteInServiceMedian = median(times['/mask']);
+  r.pasteInServiceP99 = percentile(times['/mask'], 0.99);
 
   const d = await maskRounds(svc, doc, 5, null);
   r.doc = d.ms;
@@ -224,6 +229,10 @@ async function serviceRun(env, doc, logText, pastes) {
   r.healthMedian = median(loaded.health);
   r.pasteUnderLoadMax = loaded.paste.length ? Math.max(...loaded.paste) : NaN;
   r.pasteUnderLoadMedian = loaded.paste.length ? median(loaded.paste) : NaN;
+  const inService = (path) => loaded.inService[path] ?? [NaN];
+  r.healthInServiceMax = Math.max(...inService('/health'));
+  // The log's own request is the longest /mask the service took.
+  r.pasteInServiceMax = [...inService('/mask')].sort((a, b) => b - a)[1] ?? NaN;
   r.heldWall = loaded.held.wallMs;
   r.heldCpu = loaded.held.cpuMs;
 
@@ -354,13 +363,19 @@ try {
       `  2 KB paste /mask:       median ${fmt(runs, 'pasteMedian', 2)} ms (echo ${(median(runs.map((r) => r.pasteMedian)) / echoOf('pasteMedian')).toFixed(2)}x), p99 ${fmt(runs, 'pasteP99', 2)} ms (echo ${(median(runs.map((r) => r.pasteP99)) / echoOf('pasteP99')).toFixed(2)}x)`,
     );
     console.log(
+      `    in the service (headers read to reply handed to the kernel): median ${fmt(runs, 'pasteInServiceMedian', 2)} ms, p99 ${fmt(runs, 'pasteInServiceP99', 2)} ms`,
+    );
+    console.log(
       `  1 MiB document /mask:   ${fmt(runs, 'doc')} ms = ${rate(docMiB, runs, 'doc')} (echo ${(median(runs.map((r) => r.doc)) / median(echoes.map((e) => e.doc))).toFixed(2)}x), CPU ${fmt(runs, 'docCpu', 0)} ms (HTTP loop ${fmt(runs, 'docMainCpu', 0)}), ${last.docValues} values`,
     );
     console.log(
       `  10 MiB log /mask:       ${fmt(runs, 'log')} ms = ${rate(logMiB, runs, 'log')} (echo ${(median(runs.map((r) => r.log)) / median(echoes.map((e) => e.log))).toFixed(2)}x), CPU ${fmt(runs, 'logCpu', 0)} ms (HTTP loop ${fmt(runs, 'logMainCpu', 0)}), ${last.logValues} values`,
     );
     console.log(
-      `  while the log is masked: /health max ${fmt(runs, 'healthMax')} ms (median ${fmt(runs, 'healthMedian', 2)}), 2 KB /mask max ${fmt(runs, 'pasteUnderLoadMax')} ms (median ${fmt(runs, 'pasteUnderLoadMedian', 2)})`,
+      `  while the log is masked, another client (goal: within 20 ms): /health max ${fmt(runs, 'healthMax')} ms (median ${fmt(runs, 'healthMedian', 2)}), 2 KB /mask max ${fmt(runs, 'pasteUnderLoadMax')} ms (median ${fmt(runs, 'pasteUnderLoadMedian', 2)})`,
+    );
+    console.log(
+      `    handled in the service at most (a wait for the HTTP loop aside): /health ${fmt(runs, 'healthInServiceMax')} ms, 2 KB /mask ${fmt(runs, 'pasteInServiceMax')} ms`,
     );
     console.log(
       `  HTTP loop held at most:  ${fmt(runs, 'heldWall')} ms (timer delay), ${fmt(runs, 'heldCpu')} ms of its own CPU without a turn`,

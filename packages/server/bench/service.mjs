@@ -50,7 +50,7 @@ export const ALLOCATOR_ENV = { MALLOC_ARENA_MAX: '2', MALLOC_MMAP_THRESHOLD_: '1
 
 // Starts the built service with `env` on top of a minimal environment and the application's
 // allocator settings; resolves once it has announced its token. `watchLoop` loads
-// loop-watch.mjs into it, for `loopHeld`.
+// loop-watch.mjs into it, for `loopHeld` and `requestTimes`.
 export async function start(env, { watchLoop = false } = {}) {
   const port = await freePort();
   const child = spawn(process.execPath, [...(watchLoop ? ['--import', LOOP_WATCH] : []), SERVER], {
@@ -68,17 +68,31 @@ export async function start(env, { watchLoop = false } = {}) {
   return { child, port, token };
 }
 
-// The longest the service's HTTP loop was held while `fn` ran, in ms: { wallMs, cpuMs } (see
-// loop-watch.mjs), and what `fn` resolved with.
-export async function loopHeld(svc, fn) {
+// Asks the service's loop-watch.mjs `begin`, runs `fn`, then asks `end`: resolves with the
+// answer to `end` and what `fn` resolved with.
+async function watched(svc, begin, end, fn) {
   const ask = (msg) =>
     new Promise((resolve) => {
       svc.child.once('message', resolve);
       svc.child.send(msg);
     });
-  await ask('start');
+  await ask(begin);
   const value = await fn();
-  return { ...(await ask('stop')), value };
+  return { answer: await ask(end), value };
+}
+
+// The longest the service's HTTP loop was held while `fn` ran, in ms: { wallMs, cpuMs } (see
+// loop-watch.mjs), and what `fn` resolved with.
+export async function loopHeld(svc, fn) {
+  const { answer, value } = await watched(svc, 'start', 'stop', fn);
+  return { ...answer, value };
+}
+
+// How long the service itself took over each request that ended while `fn` ran, by path:
+// { times: { '/mask': [ms, ...], ... }, value } (see loop-watch.mjs).
+export async function requestTimes(svc, fn) {
+  const { answer, value } = await watched(svc, 'time', 'times', fn);
+  return { times: answer, value };
 }
 
 // CPU time the process (or its main thread alone, the HTTP loop) has spent, in ms: on a busy
@@ -99,3 +113,27 @@ export const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.l
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 export const loadLine = async () =>
   `load average ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')} on ${(await import('node:os')).cpus().length} CPUs`;
+
+const PROBER = join(dirname(fileURLToPath(import.meta.url)), 'prober.mjs');
+
+// Another client of `svc` in a process of its own (prober.mjs), ready once this resolves:
+// `go()` starts its /health and 2 KB paste loop, `stop()` ends it and resolves with the times
+// of each ({ health, paste }, ms) once the process has ended.
+export async function startProber(svc, pastes, policy) {
+  const child = spawn(process.execPath, [PROBER], { stdio: ['ignore', 'inherit', 'inherit', 'ipc'] });
+  const next = () => new Promise((resolve) => child.once('message', resolve));
+  const ready = next();
+  child.send({ port: svc.port, token: svc.token, pastes, policy });
+  await ready;
+  return {
+    go: () => child.send('go'),
+    async stop() {
+      const answer = next();
+      child.send('stop');
+      const times = await answer;
+      child.kill();
+      if (times.error) throw new Error(`prober: ${times.error}`);
+      return times;
+    },
+  };
+}
