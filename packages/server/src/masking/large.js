@@ -31,6 +31,7 @@ export async function planLarge(args) {
     await nextTurn();
   }
   await inShares(plan.size, (from, to) => plan.prepare(from, to));
+  if (plan.wantsSurrogates) await inShares(plan.size, (from, to) => plan.gather(from, to));
   await inShares(plan.size, (from, to) => plan.decide(from, to));
   return plan;
 }

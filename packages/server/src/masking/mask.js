@@ -16,6 +16,7 @@ export function maskText({ text, found, mapping, policy, surrogates, rules, incl
   plan.settle();
   plan.reserve(text);
   plan.prepare(0, plan.size);
+  if (plan.wantsSurrogates) plan.gather(0, plan.size);
   plan.decide(0, plan.size);
   const { spans, values, surfaces } = plan;
   const result = {
@@ -29,7 +30,8 @@ export function maskText({ text, found, mapping, policy, surrogates, rules, incl
 
 // What each value of a text becomes, decided in steps so that a large text can be done a share
 // at a time, in this order: `check` over every finding, `judge` over every span, `settle`,
-// `reserve` over the whole text, then `prepare` and `decide` over every span.
+// `reserve` over the whole text, `prepare` over every span, `gather` over every span when
+// `wantsSurrogates`, then `decide` over every span.
 export class MaskPlan {
   #end = 0; // where the last span taken in ends
 
@@ -43,9 +45,12 @@ export class MaskPlan {
     this.actions = [];
     this.values = null;
     this.surfaces = null;
-    // Every value found in the text, which no new surrogate may equal; only needed when some
-    // value may become a surrogate.
+    this.entries = null; // what the mapping held for each value when it was prepared
+    // Every value found in the text, which no new surrogate may equal; only gathered when some
+    // value may become a new surrogate (not when the mapping already holds them all, as when a
+    // text is masked again).
     this.textValues = null;
+    this.wantsSurrogates = false;
     this.counts = {};
     this.changed = false;
     this.linkage = rules.linkage === true;
@@ -75,7 +80,7 @@ export class MaskPlan {
     if (this.linkage) linkContext(this.spans, this.actions);
     this.values = new Array(this.spans.length);
     this.surfaces = new Array(this.spans.length);
-    this.textValues = this.actions.includes(PSEUDO) ? new Set() : null;
+    this.entries = new Array(this.spans.length);
   }
 
   get size() {
@@ -87,16 +92,25 @@ export class MaskPlan {
     if (this.mapping.reserveTokensIn(text)) this.changed = true;
   }
 
+  // Each value, and the entry the mapping holds for it. One that may become a surrogate and has
+  // none yet wants the text's values gathered before anything is decided.
   prepare(from, to) {
-    const { spans, values, text, textValues } = this;
+    const { spans, values, actions, entries, text, mapping } = this;
     for (let i = from; i < to; i++) {
-      values[i] = text.slice(spans[i].start, spans[i].end);
-      textValues?.add(values[i]);
+      const value = (values[i] = text.slice(spans[i].start, spans[i].end));
+      if (actions[i] === KEEP) continue;
+      const entry = (entries[i] = mapping.find(spans[i].type, value));
+      if (!entry && actions[i] === PSEUDO) this.wantsSurrogates = true;
     }
   }
 
+  gather(from, to) {
+    const textValues = (this.textValues ??= new Set());
+    for (let i = from; i < to; i++) textValues.add(this.values[i]);
+  }
+
   decide(from, to) {
-    const { spans, values, actions, surfaces, mapping, counts } = this;
+    const { spans, values, actions, entries, surfaces, mapping, counts } = this;
     for (let i = from; i < to; i++) {
       const span = spans[i];
       const value = values[i];
@@ -105,7 +119,9 @@ export class MaskPlan {
       // surrogate pasted back from an AI reply, but it may as well be someone's real value,
       // which must neither leave as it is nor be restored into the value behind that surrogate.
       if (actions[i] !== KEEP) {
-        let entry = mapping.find(span.type, value);
+        // Entries stay as they were added; one missing when prepared may have come since (the
+        // same value earlier in this text, or another request meanwhile).
+        let entry = entries[i] ?? mapping.find(span.type, value);
         if (!entry && this.linkage) {
           const linked = linkedEntry(mapping, span.type, value);
           if (linked) {
@@ -114,6 +130,8 @@ export class MaskPlan {
           }
         }
         if (!entry) {
+          // Gathered beforehand when foreseen (`wantsSurrogates`), at once otherwise.
+          if (actions[i] === PSEUDO && !this.textValues) this.gather(0, this.size);
           const surrogate =
             actions[i] === PSEUDO ? pickSurrogate(span.type, value, mapping, this.textValues, this.surrogates) : null;
           entry =
