@@ -389,7 +389,7 @@ describe('large mappings saved a share at a time', () => {
   const bodies = (path) =>
     new Vault(path, 'pass-1').read().frames.map((f) => ({ gseq: f.gseq, oseq: f.oseq, ...JSON.parse(f.body) }));
 
-  test('other work runs while it is saved; changes made meanwhile land in later frames', async () => {
+  test('other work runs while it is saved; its later changes land after it, other mappings wait for nothing', async () => {
     const path = freshPath();
     const reg = registry(path);
     const big = reg.create();
@@ -407,8 +407,9 @@ describe('large mappings saved a share at a time', () => {
     big.addToken('email', 'later@example.com');
     const behind = reg.commit(big);
     assert.ok(behind instanceof Promise, 'a change queued behind the large frame waits for it');
-    const other = addOne(reg, 'other@example.com'); // a restore's or another mask's frame queues too
-    reg.touch(other);
+    const other = reg.create();
+    other.addToken('email', 'other@example.com');
+    assert.equal(reg.commit(other), undefined, 'another mapping is saved at once');
     await Promise.all([saving, behind]);
     ticking = false;
     assert.ok(turns > 0, 'the loop turned while the mapping was saved');
@@ -417,13 +418,13 @@ describe('large mappings saved a share at a time', () => {
     assert.deepEqual(
       frames.map((f) => [f.k, f.m?.id ?? null, f.oseq]),
       [
+        ['m', other.id, 0],
         ['m', big.id, 0],
         ['d', big.id, 1],
-        ['m', other.id, 0],
       ],
     );
-    assert.equal(frames[0].m.entries.length, 30_000, 'the later value is not in the earlier frame');
-    assert.deepEqual(frames[1].m.entries, [['email', 'later@example.com', '⟦EMAIL_15001⟧', 't']]);
+    assert.equal(frames[1].m.entries.length, 30_000, 'the later value is not in the earlier frame');
+    assert.deepEqual(frames[2].m.entries, [['email', 'later@example.com', '⟦EMAIL_15001⟧', 't']]);
     assert.deepEqual(
       frames.map((f) => f.gseq),
       [0, 1, 2],
@@ -442,7 +443,34 @@ describe('large mappings saved a share at a time', () => {
     assert.equal(restored(registry(path), big.id, '⟦EMAIL_15002⟧'), 'next@example.com');
   });
 
-  test('a disk error when it is written fails its mask and the ones behind it, as a mask at once would', async () => {
+  test('two large changes and the end of one mapping in flight keep their order', async () => {
+    const path = freshPath();
+    const reg = registry(path, { limits: { maxMappings: 1, maxEntries: 500_000 } });
+    const a = reg.create();
+    many(a, 20_000);
+    const first = reg.commit(a, { inShares: true });
+    many(a, 4000, 20_000);
+    const second = reg.commit(a, { inShares: true }); // smaller: written out before the first
+    const b = reg.create();
+    b.addToken('email', 'b@example.com');
+    const dropping = reg.commit(b); // drops `a`, whose end waits behind its changes
+    assert.ok(dropping instanceof Promise);
+    await Promise.all([first, second, dropping]);
+    const frames = bodies(path).filter((f) => f.m?.id !== b.id);
+    assert.deepEqual(
+      frames.map((f) => [f.k, f.oseq, f.m?.entries.length]),
+      [
+        ['m', 0, 20_000],
+        ['d', 1, 4000],
+        ['x', 2, undefined],
+      ],
+    );
+    const again = registry(path);
+    assert.equal(again.get(a.id), null);
+    assert.equal(restored(again, b.id), 'b@example.com');
+  });
+
+  test('a disk error when it is written fails its mask and the changes behind it, as a mask at once would', async () => {
     const path = freshPath();
     const vault = new Vault(path, 'pass-1');
     const reg = registry(path, { vault, retryMs: 20 });
@@ -455,14 +483,16 @@ describe('large mappings saved a share at a time', () => {
     const big = reg.create();
     many(big, 5000);
     const saving = reg.commit(big, { inShares: true });
-    const small = reg.create();
-    small.addToken('email', 'small@example.com');
-    const behind = reg.commit(small);
+    big.addToken('email', 'behind@example.com');
+    const behind = reg.commit(big);
     const failure = {
       status: 500,
       message:
         'could not save the mapping store (ENOSPC: the disk is full), so nothing was masked; restoring still works',
     };
+    const small = reg.create();
+    small.addToken('email', 'small@example.com');
+    assert.throws(() => reg.commit(small), failure);
     await assert.rejects(saving, failure);
     await assert.rejects(behind, failure);
     assert.match(reg.problem(), /cannot be written \(ENOSPC/);
@@ -472,8 +502,17 @@ describe('large mappings saved a share at a time', () => {
     await sleep(80);
     assert.equal(reg.problem(), null);
     const again = registry(path);
-    assert.equal(restored(again, big.id, '⟦EMAIL_2500⟧'), 'user4999@example.com');
+    assert.equal(restored(again, big.id, '⟦EMAIL_2500⟧ ⟦EMAIL_2501⟧'), 'user4999@example.com behind@example.com');
     assert.equal(restored(again, small.id), 'small@example.com');
+
+    // A frame that cannot be sealed loses its number: the store is written whole instead.
+    const seal = vault.sealInShares.bind(vault);
+    vault.sealInShares = () => Promise.reject(new Error('sealing failed'));
+    big.addToken('email', 'resealed@example.com');
+    many(big, 3000, 5000);
+    await reg.commit(big, { inShares: true });
+    vault.sealInShares = seal;
+    assert.equal(restored(registry(path), big.id, '⟦EMAIL_2502⟧'), 'resealed@example.com');
 
     // A store that could not be written from the start stays failing while the frame is sealed.
     const blocker = join(dir, 'blocks-a-folder');

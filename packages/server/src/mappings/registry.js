@@ -40,11 +40,14 @@ export class MappingRegistry {
     this.log = log;
     this.mappings = new Map(); // Map order is the recency order: oldest first
     this.stored = new Map(); // id -> { next: owner frame number, usedAt: as saved, bytes }
-    this.pending = []; // frames not yet written, in order, or the place of one being sealed
-    this.queued = 0; // frames ever queued
-    this.written = 0; // ... of which the file has (or a rewrite made needless)
-    this.sealing = 0; // frames being sealed a share at a time
-    this.waiters = []; // commits whose frames wait behind one being sealed: { upTo, resolve, reject }
+    // Frames numbered and not yet written, in order: { frame, batch }, `frame` null while it is
+    // sealed. Frames of a mapping whose large body is still being written out wait in `held`
+    // (id -> [{ id, oseq, body, saved, batch }], `body` null until ready), so that only the
+    // frames of that mapping wait for it.
+    this.pending = [];
+    this.held = new Map();
+    this.batch = null; // the commit under way: { left: its frames not yet written }
+    this.waiting = new Set(); // batches of commits waiting for their frames, with resolve/reject
     this.rewriteNeeded = false; // the file must be written whole before anything is appended
     this.asideNeeded = false; // ... and what stands there moved away first
     this.waste = 0; // bytes of the file that no longer count
@@ -167,18 +170,23 @@ export class MappingRegistry {
   // what changed before returning. Throws a ServiceError when it cannot be saved.
   //
   // With `inShares` (a large text's mask), a large frame is written out and sealed a share at a
-  // time between other requests. A commit whose frames are queued behind such a frame returns a
-  // promise instead, settled once they are in the file (or with the ServiceError).
+  // time between other requests. A commit whose frames wait for such a frame returns a promise
+  // instead, settled once they are in the file (or with the ServiceError).
   commit(mapping, { inShares = false } = {}) {
     this.#assertLoaded();
-    this.#use(mapping);
-    this.#evict(mapping);
-    this.#record(mapping, inShares);
-    const upTo = this.queued;
+    const batch = { left: 0 };
+    this.batch = batch;
+    try {
+      this.#use(mapping);
+      this.#evict(mapping);
+      this.#record(mapping, inShares);
+    } finally {
+      this.batch = null;
+    }
     const failed = this.#save({ required: true });
     if (failed) throw errors.storeWriteFailed(failed);
-    if (this.written >= upTo) return undefined;
-    return new Promise((resolve, reject) => this.waiters.push({ upTo, resolve, reject }));
+    if (batch.left === 0) return undefined;
+    return new Promise((resolve, reject) => this.waiting.add(Object.assign(batch, { resolve, reject })));
   }
 
   // Records a restore with `mapping`. Never fails: its last use goes to the disk when it can.
@@ -218,42 +226,77 @@ export class MappingRegistry {
   #queue(id, saved, content, inShares = false) {
     if (saved.bytes > 0) this.waste += FRAME_OVERHEAD; // would be one frame, rewritten whole
     this.stored.set(id, saved);
-    if (typeof content === 'string' || !inShares || content.entries.length < ENTRIES_IN_SHARES) {
-      const frame = this.vault.frame(id, saved.next++, typeof content === 'string' ? content : partsText(content));
-      saved.bytes += frame.length;
-      this.#push(frame);
+    const large = typeof content !== 'string' && inShares && content.entries.length >= ENTRIES_IN_SHARES;
+    const text = typeof content === 'string' || large ? content : partsText(content);
+    const item = this.#enqueue({ id, oseq: saved.next++, body: large ? null : text, saved });
+    if (large) this.#writeOut(item, content);
+  }
+
+  // Numbers a frame now, or holds it behind a large body of its mapping still being written out.
+  #enqueue(item) {
+    if (this.batch) {
+      item.batch = this.batch;
+      this.batch.left++;
+    }
+    const held = this.held.get(item.id);
+    if (held) held.push(item);
+    else if (item.body === null) this.held.set(item.id, [item]);
+    else this.#number(item);
+    return item;
+  }
+
+  // Writes a large body out a share at a time; then its mapping's frames go on in order.
+  #writeOut(item, parts) {
+    bodyInShares(parts).then(
+      (text) => {
+        item.body = text;
+        if (item.dropped) return; // a rewrite wrote it meanwhile
+        const held = this.held.get(item.id);
+        if (held[0] !== item) return; // numbered after the large frame before it
+        try {
+          while (held.length && held[0].body !== null) this.#number(held.shift());
+          if (held.length === 0) this.held.delete(item.id);
+        } catch {
+          this.rewriteNeeded = true; // what could not be numbered is written with the whole store
+          this.#saveLater();
+        }
+      },
+      () => {
+        // Its place in its mapping's frames is lost with it, so the store is written whole.
+        if (item.dropped) return;
+        this.rewriteNeeded = true;
+        this.#saveLater();
+      },
+    );
+  }
+
+  // Gives a frame its number and seals it; a large one is sealed a share at a time, in its place.
+  #number(item) {
+    if (typeof item.body === 'string') {
+      const frame = this.vault.frame(item.id, item.oseq, item.body);
+      item.saved.bytes += frame.length;
+      this.pending.push({ frame, batch: item.batch });
       return;
     }
-    this.#sealInShares(this.vault.reserve(id, saved.next++), saved, content);
+    const place = { frame: null, batch: item.batch };
+    this.pending.push(place);
+    this.vault.sealInShares(this.vault.reserve(item.id, item.oseq), item.body).then(
+      (frame) => {
+        place.frame = frame;
+        item.saved.bytes += frame.reduce((n, b) => n + b.length, 0);
+        this.#saveLater();
+      },
+      () => {
+        // Its frame number is lost with it, so the store is written whole from memory instead.
+        if (this.pending.includes(place)) this.rewriteNeeded = true;
+        this.#saveLater();
+      },
+    );
   }
 
-  #push(frame) {
-    this.pending.push(frame);
-    this.queued++;
-  }
-
-  // The frame holds its place in the queue while it is sealed; frames queued after it wait.
-  #sealInShares(numbers, saved, parts) {
-    const place = { sealing: true };
-    this.#push(place);
-    this.sealing++;
-    bodyInShares(parts)
-      .then((text) => this.vault.sealInShares(numbers, text))
-      .then(
-        (frame) => {
-          const at = this.pending.indexOf(place);
-          if (at !== -1) this.pending[at] = frame;
-          saved.bytes += frame.reduce((n, b) => n + b.length, 0);
-        },
-        () => {
-          // Its frame number is lost with it, so the store is written whole from memory instead.
-          if (this.pending.includes(place)) this.rewriteNeeded = true;
-        },
-      )
-      .finally(() => {
-        this.sealing--;
-        this.#save({ required: this.waiters.length > 0 });
-      });
+  // Saves what a large frame held up, for the commits waiting on it or in the background.
+  #saveLater() {
+    this.#save({ required: this.waiting.size > 0 });
   }
 
   #sweep() {
@@ -284,7 +327,7 @@ export class MappingRegistry {
     if (!saved) return;
     this.stored.delete(id);
     if (this.rewriteNeeded) return;
-    this.#push(this.vault.frame(id, saved.next, body.dropped()));
+    this.#enqueue({ id, oseq: saved.next, body: body.dropped(), saved });
     this.waste += saved.bytes + FRAME_OVERHEAD + 16;
   }
 
@@ -319,20 +362,19 @@ export class MappingRegistry {
 
   // Answers the waiting commits whose frames are all in the file, or all of them with a failure.
   #settle(failed) {
-    if (this.waiters.length === 0) return;
-    const waiting = this.waiters;
-    this.waiters = [];
-    for (const w of waiting) {
-      if (this.written >= w.upTo) w.resolve();
-      else if (failed) w.reject(errors.storeWriteFailed(failed));
-      else this.waiters.push(w);
+    for (const batch of this.waiting) {
+      if (batch.left === 0) batch.resolve();
+      else if (failed) batch.reject(errors.storeWriteFailed(failed));
+      else continue;
+      this.waiting.delete(batch);
     }
   }
 
-  // Returns false when it could try nothing: the queue starts with a frame still being sealed.
+  // Returns false when it could try nothing: what is queued waits for a large frame.
   #write(atStart) {
-    const compact =
-      this.sealing === 0 && !this.rewriteNeeded && this.waste > COMPACT_MIN_BYTES && this.waste * 2 > this.vault.size;
+    // Not while a large frame is on its way: a compaction would write it out all at once.
+    const busy = this.held.size > 0 || this.pending.some((p) => p.frame === null);
+    const compact = !busy && !this.rewriteNeeded && this.waste > COMPACT_MIN_BYTES && this.waste * 2 > this.vault.size;
     if (this.rewriteNeeded || compact) {
       try {
         this.#rewrite();
@@ -343,11 +385,10 @@ export class MappingRegistry {
     }
     try {
       let ready = 0;
-      while (ready < this.pending.length && !this.pending[ready].sealing) ready++;
-      if (ready === 0 && this.pending.length && !atStart) return false;
-      if (ready || atStart) this.vault.append(this.pending.slice(0, ready));
-      this.pending.splice(0, ready);
-      this.written += ready;
+      while (ready < this.pending.length && this.pending[ready].frame !== null) ready++;
+      if (ready === 0 && (this.pending.length || this.held.size) && !atStart) return false;
+      if (ready || atStart) this.vault.append(this.pending.slice(0, ready).map((p) => p.frame));
+      for (const { batch } of this.pending.splice(0, ready)) if (batch) batch.left--;
     } catch (err) {
       if (!err.gone) throw err;
       // The file went away under us: everything memory holds is written anew.
@@ -360,13 +401,18 @@ export class MappingRegistry {
   #rewrite() {
     const items = [...this.mappings.values()].map((m) => ({ id: m.id, body: body.whole(m.snapshot()) }));
     this.vault.rewrite(items);
+    // Whatever was queued is in the new file now.
+    for (const item of [...this.pending, ...[...this.held.values()].flat()]) {
+      item.dropped = true;
+      if (item.batch) item.batch.left = 0;
+    }
+    this.held = new Map();
     this.stored = new Map();
     for (const m of this.mappings.values()) {
       m.markSaved();
       this.stored.set(m.id, { next: 1, usedAt: m.usedAt, bytes: 0 });
     }
     this.pending = [];
-    this.written = this.queued;
     this.waste = 0;
     this.rewriteNeeded = false;
   }
