@@ -1,4 +1,4 @@
-import { createDecipheriv, randomBytes, scryptSync } from 'node:crypto';
+import { createDecipheriv, createSecretKey, randomBytes, scryptSync } from 'node:crypto';
 import {
   closeSync,
   constants as fsc,
@@ -43,12 +43,15 @@ const V1 = { version: 1, nonceAt: FILE_HEADER_LEN, tagAt: FILE_HEADER_LEN + 12, 
 // Read failures that can pass (a permission being fixed, a busy or slow disk) are tried again
 // before the caller is told, and the caller tries again later.
 const READ_RETRIES_MS = [100, 400];
+// Owner digests kept, so that a mapping's frames do not each compute theirs.
+const OWNERS_KEPT = 10_000;
 
 export class Vault {
   constructor(path, pass) {
     this.path = path;
     this.pass = pass;
     this.key = null;
+    this.owners = new Map(); // id -> owner digest under this key
     this.header = null;
     this.fd = null; // open for appending while the file is ours
     this.size = 0; // bytes of the file that are whole frames (or its header)
@@ -58,7 +61,9 @@ export class Vault {
   }
 
   #useSalt(salt) {
-    this.key = scryptSync(this.pass, salt, 32, SCRYPT);
+    // Held as a key object: each frame's cipher starts from it without taking the key in anew.
+    this.key = createSecretKey(scryptSync(this.pass, salt, 32, SCRYPT));
+    this.owners = new Map();
     this.header = fileHeader(salt);
   }
 
@@ -185,7 +190,13 @@ export class Vault {
     // Frames can be made before the file exists (its folder not writable yet): they are made
     // with the key the file will be created with.
     if (this.key === null) this.#useSalt(randomBytes(SALT_LEN));
-    return ownerOf(this.key, id);
+    let owner = this.owners.get(id);
+    if (owner === undefined) {
+      if (this.owners.size >= OWNERS_KEPT) this.owners.clear();
+      owner = ownerOf(this.key, id);
+      this.owners.set(id, owner);
+    }
+    return owner;
   }
 
   // The numbers of the next frame, taken now: frames go to the file in the order they were
