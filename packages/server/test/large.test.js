@@ -92,6 +92,21 @@ describe('large texts', () => {
     }
   });
 
+  test('token shapes typed into a shared text are never issued, as for a string', async () => {
+    // Far apart in runs of lines of their own: ⟦⟧ only in a text beyond Latin-1, a bare shape in
+    // either, an underscore at a line's end before a digit on the next line in both.
+    const filler = 'nothing to see on this line_\n9 and this one\n'.repeat(LARGE_TEXT / 32);
+    for (const [typed, tail] of [
+      ['⟦PASSWORD_1⟧', '東京'],
+      ['PASSWORD_1', ''],
+    ]) {
+      const text = `${filler}typed ${typed} above\n${filler}password: Xk9!pq2Lm\n${filler}${tail}`;
+      const expected = maskedHere(text, false);
+      assert.ok(JSON.parse(expected).text.includes('⟦PASSWORD_2⟧'));
+      assert.equal(await masked(shareText(text), false), expected);
+    }
+  });
+
   test('a value spanning most lines is never cut between pieces', async () => {
     const text = 'line\n'.repeat(LARGE_TEXT / 2);
     const found = [{ start: 12, end: text.length - 12, type: 'secret', source: 'regex' }];

@@ -23,6 +23,21 @@ const FORMS = new RegExp(
 // Every shape but the exact one needs an underscore before a digit; most texts have neither.
 const MAYBE = /\u27E6|_[0-9]/;
 
+const UNDERSCORE = 0x5f;
+const DIGIT_0 = 0x30;
+const DIGIT_9 = 0x39;
+
+// The same test over characters [from, to) of a text held as its character codes (a typed array
+// of one or two bytes a character), without making a string of them.
+export function mayHoldTokenForms(units, from, to) {
+  const part = units.subarray(from, to);
+  if (part.indexOf(TOKEN_OPEN.charCodeAt(0)) >= 0) return true;
+  for (let at = part.indexOf(UNDERSCORE); at >= 0 && at + 1 < part.length; at = part.indexOf(UNDERSCORE, at + 1)) {
+    if (part[at + 1] >= DIGIT_0 && part[at + 1] <= DIGIT_9) return true;
+  }
+  return false;
+}
+
 // Calls `visit(start, end, token, exact)` for each token shape in `text`, left to right, with
 // the exact token it names (⟦BODY⟧, the body in upper case) and whether it stands in that form.
 export function forEachTokenForm(text, visit) {

@@ -1,3 +1,4 @@
+import { mayHoldTokenForms } from '../mappings/token-forms.js';
 import { sharedPool } from '../workers/pool.js';
 import { handOver } from '../workers/shared-text.js';
 import { awaitedLater, inShares, lineStartAfter, nextTurn, threadsFor } from '../workers/shares.js';
@@ -23,10 +24,11 @@ export async function planLarge(args) {
   await inShares(plan.found.length, (from, to) => plan.check(from, to));
   await inShares(plan.size, (from, to) => plan.judge(from, to));
   plan.settle();
-  // Token shapes never span a line, so they are looked for a run of lines at a time.
+  // Token shapes never span a line, so they are looked for a run of lines at a time. A run of a
+  // shared text is only read out as a string (megabytes, on this thread) when it may hold one.
   for (let at = 0; at < text.length;) {
     const end = lineStartAfter(text, at + RESERVE_STEP);
-    plan.reserve(text.slice(at, end));
+    if (typeof text === 'string' || mayHoldTokenForms(text.units, at, end)) plan.reserve(text.slice(at, end));
     at = end;
     await nextTurn();
   }
