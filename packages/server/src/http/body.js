@@ -1,5 +1,6 @@
 import { isAscii } from 'node:buffer';
 import { errors } from '../errors.js';
+import { collectYoung } from '../memory/idle-gc.js';
 import { SCRATCH_MIN, borrowScratch } from '../memory/scratch.js';
 import { sharedPool } from '../workers/pool.js';
 import { SharedText, shareText } from '../workers/shared-text.js';
@@ -11,6 +12,11 @@ const PARSE_IN_WORKER_MIN = 2 * 1024 * 1024;
 // The most of a body copied in before other requests get a turn of the HTTP loop. The socket can
 // hand over megabytes at once, and copying them into memory not touched before is slow.
 const RECEIVE_STEP = 128 * 1024;
+// Each socket read is a 64 KB block of the C heap that lives until V8 collects its Buffer, which
+// it may not do before a whole large body has arrived: the heap then spreads by the body's size
+// in blocks that, once freed, the C allocator keeps for good. Collecting the young generation
+// after every megabyte copied lets the next reads reuse the blocks of the last ones.
+const COLLECT_STEP = 1024 * 1024;
 
 // Reads the whole request body as one JSON object, refusing it as soon as it passes `limit`
 // bytes. A large body of declared length is copied into one buffer as its chunks arrive, so no
@@ -30,7 +36,13 @@ export function readJsonBody(req, limit, { sharedTextFrom = Infinity } = {}) {
     let size = 0;
     let done = false;
     let taken = 0; // since the HTTP loop's last turn
+    let uncollected = 0;
     const takeTurn = () => {
+      uncollected += taken;
+      if (uncollected >= COLLECT_STEP) {
+        uncollected = 0;
+        collectYoung();
+      }
       taken = 0;
       if (!done) req.resume();
     };

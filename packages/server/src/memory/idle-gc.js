@@ -46,3 +46,10 @@ function schedule(ms, more) {
   }, ms);
   timer.unref();
 }
+
+// A young-generation collection now: frees the backing memory of Buffers that have just died
+// (a socket's read blocks) without waiting for V8 to feel the pressure. Well under a
+// millisecond when little is alive.
+export function collectYoung() {
+  collect?.({ type: 'minor' });
+}
