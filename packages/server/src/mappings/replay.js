@@ -1,4 +1,4 @@
-import { inShares } from '../workers/shares.js';
+import { inShares, nextTurn } from '../workers/shares.js';
 import { Mapping, entryRows } from './mapping.js';
 
 // Frame bodies: a mapping whole ("m", always its owner's first frame), what it gained ("d"), its
@@ -22,6 +22,7 @@ const PIECE_CHARS = 64 * 1024;
 // A body's text from its parts, its entries written out a share at a time with turns of the
 // loop between, in pieces of whole characters. Returns the pieces and their length in bytes.
 export async function bodyInShares({ open, entries, close }) {
+  await nextTurn(); // the mask that asked for it has just had its share
   const pieces = [];
   let length = 0;
   let piece = open;
