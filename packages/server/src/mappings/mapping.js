@@ -217,7 +217,7 @@ export class Mapping {
     return parts && partsText(parts);
   }
 
-  // The same as parts, like `snapshotParts`.
+  // The same as parts, like `snapshotParts`: the entries added until now.
   takeChangeParts() {
     if (this.unsaved.length === 0 && this.reserved.size === this.savedReserved) return null;
     const entries = this.unsaved;

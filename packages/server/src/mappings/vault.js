@@ -199,8 +199,7 @@ export class Vault {
     return owner;
   }
 
-  // The numbers of the next frame, taken now: frames go to the file in the order they were
-  // numbered, whenever their bodies are ready.
+  // The numbers of the next frame: frames must reach the file in the order they were numbered.
   reserve(id, oseq) {
     const owner = this.ownerOf(id);
     return { gseq: this.gseq++, oseq, owner };
