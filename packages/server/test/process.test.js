@@ -250,6 +250,18 @@ describe('service process', () => {
     },
   );
 
+  test('a body refused before it is read still gets its answer, not a reset, in another process', async () => {
+    // Refused at the token, before the body is read; closed with the body still arriving, the
+    // connection would be reset under the sender, which then mostly saw EPIPE or ECONNRESET.
+    const svc = await start();
+    const rawBody = JSON.stringify({ text: 'x'.repeat(16 << 20) });
+    for (let i = 0; i < 4; i++) {
+      const r = await call(svc.port, { token: 'not-a-token', rawBody });
+      assert.equal(r.status, 401);
+    }
+    await stop(svc);
+  });
+
   test('exits by itself when its parent is gone', async () => {
     const parent = spawn(process.execPath, ['-e', 'setInterval(() => {}, 1000)'], { stdio: 'ignore' });
     children.add(parent);

@@ -8,6 +8,7 @@ import { sendJson } from './reply.js';
 import { routes } from './routes.js';
 
 const LARGE_BODY = 1024 * 1024;
+const DRAIN_MS = 5000;
 
 // The request handler: host check, route, method, token, rights, body, handler, in that order,
 // each failure answered with one fixed JSON error from errors.js.
@@ -48,14 +49,31 @@ export function createRequestHandler({
       if (!known) log(logText.requestFailed(routes.has(path) ? path : '(unknown)', err?.name ?? 'Error'));
       const failure = known ?? errors.internal();
       const headers = { ...failure.headers };
-      // A body we never read (or stopped reading) is drained and the connection closed, so the
-      // client sees the answer rather than a reset, and the next request starts clean.
+      // A body we never read (or stopped reading) is read to its end and dropped before the
+      // answer, and the connection closed after it. Closed while the body still arrives, the
+      // connection would be reset under a client still sending, which would then see the reset
+      // and not the answer. A body still arriving after DRAIN_MS is answered then all the same.
       if (!req.complete) {
+        await drain(req);
         headers.Connection = 'close';
-        req.resume();
       }
       if (!res.headersSent) sendJson(res, failure.status, { error: failure.message }, headers);
       else res.destroy();
     }
   };
+}
+
+// Resolves once the rest of `req`'s body has arrived and been dropped, its connection has closed,
+// or DRAIN_MS have passed.
+function drain(req) {
+  return new Promise((resolve) => {
+    const timer = setTimeout(resolve, DRAIN_MS);
+    const done = () => {
+      clearTimeout(timer);
+      resolve();
+    };
+    req.once('end', done);
+    req.once('close', done);
+    req.resume();
+  });
 }
