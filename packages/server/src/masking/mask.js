@@ -78,9 +78,11 @@ export class MaskPlan {
 
   settle() {
     if (this.linkage) linkContext(this.spans, this.actions);
-    this.values = new Array(this.spans.length);
-    this.surfaces = new Array(this.spans.length);
-    this.entries = new Array(this.spans.length);
+    // Filled in order as the values are prepared and decided, rather than made at full length
+    // here: three arrays of a large text's length at once hold the HTTP loop for milliseconds.
+    this.values = [];
+    this.surfaces = [];
+    this.entries = [];
   }
 
   get size() {
@@ -98,8 +100,7 @@ export class MaskPlan {
     const { spans, values, actions, entries, text, mapping } = this;
     for (let i = from; i < to; i++) {
       const value = (values[i] = text.slice(spans[i].start, spans[i].end));
-      if (actions[i] === KEEP) continue;
-      const entry = (entries[i] = mapping.find(spans[i].type, value));
+      const entry = (entries[i] = actions[i] === KEEP ? undefined : mapping.find(spans[i].type, value));
       if (!entry && actions[i] === PSEUDO) this.wantsSurrogates = true;
     }
   }
