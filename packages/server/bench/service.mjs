@@ -118,7 +118,7 @@ const PROBER = join(dirname(fileURLToPath(import.meta.url)), 'prober.mjs');
 
 // Another client of `svc` in a process of its own (prober.mjs), ready once this resolves:
 // `go()` starts its /health and 2 KB paste loop, `stop()` ends it and resolves with the times
-// of each ({ health, paste }, ms) once the process has ended.
+// of each ({ health, paste }, ms) and ends the process.
 export async function startProber(svc, pastes, policy) {
   const child = spawn(process.execPath, [PROBER], { stdio: ['ignore', 'inherit', 'inherit', 'ipc'] });
   const next = () => new Promise((resolve) => child.once('message', resolve));
