@@ -28,7 +28,7 @@ export function renderPiece({ text: sent, offset, starts, ends, surfaces, record
         score: records.scores[i],
         source: sourceNames[records.sources[i]],
       };
-      const value = bytes ? latin1(bytes, start, end) : text.slice(start, end);
+      const value = bytes ? readText({ shared: bytes, wide: false, from: start, to: end }) : text.slice(start, end);
       list[i] = spanRecord(span, value, offset + start, offset + end);
     }
     out.spans = jsonInner(list);
@@ -62,10 +62,6 @@ function maskedJsonOfBytes(bytes, starts, ends, surfaces) {
   }
   writer.latin1(bytes, copied, bytes.length);
   return writer.done();
-}
-
-function latin1(bytes, from, to) {
-  return Buffer.from(bytes.buffer, bytes.byteOffset + from, to - from).toString('latin1');
 }
 
 // Characters of Latin-1 written at a time between two checks of the room left.
