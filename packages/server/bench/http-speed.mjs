@@ -39,6 +39,7 @@ const RUNS = Number(process.env.BENCH_RUNS) || 3;
 const QUICK = process.env.BENCH_QUICK === '1';
 const ROUND_TRIPS = Number(process.env.BENCH_ROUND_TRIPS) || 0;
 const MiB = 1024 * 1024;
+const MAPPING_TTL_MS = 20_000;
 
 const POLICY = {
   default: 'REDACT',
@@ -278,7 +279,23 @@ async function memoryRun(docEnv, env, doc, logText) {
     await stop(svc);
     return r;
   })();
-  return { later };
+  // The same two requests on a service whose mappings expire 20 s after their last use: what is
+  // left a minute later is what the requests left besides the mappings kept by design.
+  const forgetting = QUICK
+    ? null
+    : (async () => {
+        const own = env.OSKRA_PERSIST_PATH ? { OSKRA_PERSIST_PATH: `${env.OSKRA_PERSIST_PATH}.forgetting` } : {};
+        const svc2 = await start({ ...env, ...own, OSKRA_TTL_MS: String(MAPPING_TTL_MS) });
+        await sleep(1000);
+        const idle2 = rssMb(svc2.child.pid);
+        await post(svc2, '/mask', { text: logText, policy: POLICY });
+        await sleep(3000);
+        await post(svc2, '/mask', { text: logText, policy: POLICY });
+        await sleep(60_000);
+        r.minuteAboveForgotten = rssMb(svc2.child.pid) - idle2;
+        await stop(svc2);
+      })();
+  return { later: Promise.all([later, forgetting]).then(() => r) };
 }
 
 // Two documents masked into one fresh mapping, so that the second meets the first's
@@ -388,7 +405,7 @@ try {
     );
     if (!QUICK)
       console.log(
-        `    a minute later (goal: within 30 MB of rest, kept mappings aside): +${fmt(mem, 'minuteAbove')} MB above rest, two mappings of ${last.logValues} values kept`,
+        `    a minute later (goal: within 30 MB of rest, kept mappings aside): +${fmt(mem, 'minuteAbove')} MB above rest, two mappings of ${last.logValues} values kept; +${fmt(mem, 'minuteAboveForgotten')} MB with them expired after ${MAPPING_TTL_MS / 1000} s`,
       );
     console.log(
       `  memory, 1 MiB document: peak +${fmt(mem, 'docPeakAboveIdle')} MB above rest with its threads started for it`,

@@ -3,6 +3,7 @@ import { createServer } from 'node:http';
 import { logText } from './errors.js';
 import { documentLane } from './documents/lane.js';
 import { createRequestHandler } from './http/app.js';
+import { collectWhenQuiet } from './memory/idle-gc.js';
 import { MappingRegistry } from './mappings/registry.js';
 import { Vault } from './mappings/vault.js';
 
@@ -24,7 +25,16 @@ export function startService({ config, engine, stdout = process.stdout, log, exi
   const registry = new MappingRegistry({ vault, ttlMs: config.ttlMs, log });
   registry.load();
   if (config.ttlMs !== null) {
-    setInterval(() => registry.expire(), Math.min(EXPIRY_SWEEP_MS, Math.max(config.ttlMs, 1000))).unref();
+    setInterval(
+      () => {
+        const before = registry.mappings.size;
+        registry.expire();
+        // An idle process does not collect by itself: forgotten mappings of many values would
+        // stay in memory until the next large request.
+        if (registry.mappings.size < before) collectWhenQuiet();
+      },
+      Math.min(EXPIRY_SWEEP_MS, Math.max(config.ttlMs, 1000)),
+    ).unref();
   }
 
   const documents = documentLane({ ocr: { assetsDir: config.ocrAssetsDir, langs: config.ocrLangs } });
