@@ -48,8 +48,8 @@ function schedule(ms, more) {
 }
 
 // A young-generation collection now: frees the backing memory of Buffers that have just died
-// (a socket's read blocks) without waiting for V8 to feel the pressure. Well under a
-// millisecond when little is alive.
+// (a socket's read blocks) without waiting for V8 to feel the pressure. Under a millisecond
+// when little is alive; the first in a fresh process, with its start-up's leftovers, takes more.
 export function collectYoung() {
   collect?.({ type: 'minor' });
 }
