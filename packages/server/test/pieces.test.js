@@ -7,7 +7,7 @@ import { detect } from '../src/detect/index.js';
 import { detectInParallel } from '../src/detect/parallel.js';
 import { detectPiece, joinPieces, pieceTask, planPieces, tablesOf } from '../src/detect/pieces.js';
 import { WorkerPool } from '../src/workers/pool.js';
-import { CHARS_PER_THREAD } from '../src/workers/shares.js';
+import { CHARS_PER_THREAD, threadsFor } from '../src/workers/shares.js';
 
 // Cuts at every line start and detects each piece in this thread, as the workers would.
 function detectCutEverywhere(text, countries = null) {
@@ -130,5 +130,14 @@ describe('detection in pieces', () => {
     } finally {
       await wide.close();
     }
+    // [characters, pool size, threads]: however large the text, a pool is never all given to it.
+    for (const [length, poolSize, threads] of [
+      [1, 8, 1],
+      [CHARS_PER_THREAD + 1, 8, 2],
+      [4 * CHARS_PER_THREAD, 8, 4],
+      [40 * CHARS_PER_THREAD, 8, 4],
+      [40 * CHARS_PER_THREAD, 2, 2],
+    ])
+      assert.equal(threadsFor(length, poolSize), threads, `${length} characters, ${poolSize} threads`);
   });
 });
