@@ -498,11 +498,16 @@ describe('large mappings saved a share at a time', () => {
     assert.match(reg.problem(), /cannot be written \(ENOSPC/);
     assert.equal(new Vault(path, 'pass-1').read().frames.length, 0, 'nothing of it reached the file');
 
+    // Once the disk works again, what failed is written, before anything later of the mapping.
     full = false;
-    await sleep(80);
+    big.addToken('email', 'after@example.com');
+    await reg.commit(big);
     assert.equal(reg.problem(), null);
     const again = registry(path);
-    assert.equal(restored(again, big.id, '⟦EMAIL_2500⟧ ⟦EMAIL_2501⟧'), 'user4999@example.com behind@example.com');
+    assert.equal(
+      restored(again, big.id, '⟦EMAIL_2500⟧ ⟦EMAIL_2501⟧ ⟦EMAIL_2502⟧'),
+      'user4999@example.com behind@example.com after@example.com',
+    );
     assert.equal(restored(again, small.id), 'small@example.com');
 
     // A frame that cannot be sealed loses its number: the store is written whole instead.
@@ -512,7 +517,7 @@ describe('large mappings saved a share at a time', () => {
     many(big, 3000, 5000);
     await reg.commit(big, { inShares: true });
     vault.sealInShares = seal;
-    assert.equal(restored(registry(path), big.id, '⟦EMAIL_2502⟧'), 'resealed@example.com');
+    assert.equal(restored(registry(path), big.id, '⟦EMAIL_2503⟧'), 'resealed@example.com');
 
     // A store that could not be written from the start stays failing while the frame is sealed.
     const blocker = join(dir, 'blocks-a-folder');
