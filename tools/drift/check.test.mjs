@@ -147,16 +147,22 @@ test("the benchmarks' allocator settings are held to the supervisor's", () => {
 EnvList with_allocator_limits(EnvList entries) {
     entries.emplace_back("MALLOC_ARENA_MAX", "2");
     entries.emplace_back("MALLOC_MMAP_THRESHOLD_", "1048576");
+    entries.emplace_back("NODE_OPTIONS", "--max-semi-space-size=4");
     return entries;
 }
 `;
   const native = allocatorSettings(source);
-  assert.deepEqual(native, { MALLOC_ARENA_MAX: "2", MALLOC_MMAP_THRESHOLD_: "1048576" });
+  assert.deepEqual(native, {
+    MALLOC_ARENA_MAX: "2",
+    MALLOC_MMAP_THRESHOLD_: "1048576",
+    NODE_OPTIONS: "--max-semi-space-size=4",
+  });
   assert.deepEqual(compareAllocator(native, { ...native }), []);
-  const problems = compareAllocator(native, { MALLOC_ARENA_MAX: "4" });
-  assert.equal(problems.length, 2, problems.join("; "));
+  const problems = compareAllocator(native, { MALLOC_ARENA_MAX: "4", NODE_OPTIONS: "--max-semi-space-size=16" });
+  assert.equal(problems.length, 3, problems.join("; "));
   assert.match(problems[0], /MALLOC_ARENA_MAX=2, the benchmarks with 4/);
   assert.match(problems[1], /MALLOC_MMAP_THRESHOLD_=1048576, the benchmarks with \(unset\)/);
+  assert.match(problems[2], /NODE_OPTIONS=--max-semi-space-size=4, the benchmarks with --max-semi-space-size=16/);
   assert.equal(compareAllocator(allocatorSettings("renamed"), {}).length, 1);
 });
 

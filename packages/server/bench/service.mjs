@@ -42,11 +42,16 @@ export function exchange(port, token, method, path, payload) {
 
 export const post = (port, token, path, body) => exchange(port, token, 'POST', path, JSON.stringify(body));
 
-// The C allocator's settings the application starts the service with (the desktop's supervisor,
-// with_allocator_limits in apps/desktop/native/src/core/service/supervisor.cpp; the drift check
-// compares the two). Without them the service keeps the memory of large requests, so a benchmark
-// would not measure what users run.
-export const ALLOCATOR_ENV = { MALLOC_ARENA_MAX: '2', MALLOC_MMAP_THRESHOLD_: '1048576' };
+// The memory settings the application starts the service with, the C allocator's and V8's young
+// generation (the desktop's supervisor, with_allocator_limits in
+// apps/desktop/native/src/core/service/supervisor.cpp; the drift check compares the two). Without
+// them the service keeps the memory of large requests, so a benchmark would not measure what
+// users run.
+export const ALLOCATOR_ENV = {
+  MALLOC_ARENA_MAX: '2',
+  MALLOC_MMAP_THRESHOLD_: '1048576',
+  NODE_OPTIONS: '--max-semi-space-size=4',
+};
 
 // Starts the built service with `env` on top of a minimal environment and the application's
 // allocator settings; resolves once it has announced its token. `watchLoop` loads

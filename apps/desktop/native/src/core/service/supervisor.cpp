@@ -101,10 +101,14 @@ bool start_readers(const std::shared_ptr<Sidecar>& sidecar, const ServiceCommand
 // of that size stop being mapped apart, so one large text left hundreds of megabytes held for
 // good. Two arenas and a fixed mapping threshold give that memory back when it is freed; a
 // threshold of 1 MiB keeps the many smaller blocks of ordinary requests in the heap, where a
-// lower one cost a sixth more CPU on large texts.
+// lower one cost a sixth more CPU on large texts. V8 grows each thread's young generation to
+// 16 MB semi-spaces while a large text is read and masked; 4 MB ones hold several megabytes less
+// at the peak of such a request and with its threads up, and its collections stay short. It is
+// set here, in place of any NODE_OPTIONS of the user's, so that the service runs as measured.
 EnvList with_allocator_limits(EnvList entries) {
     entries.emplace_back("MALLOC_ARENA_MAX", "2");
     entries.emplace_back("MALLOC_MMAP_THRESHOLD_", "1048576");
+    entries.emplace_back("NODE_OPTIONS", "--max-semi-space-size=4");
     return entries;
 }
 
