@@ -1,5 +1,9 @@
 // The shared worker pool: results, errors, crashes, cancellation, limits and idle threads.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { after, describe, test } from 'node:test';
 import { WorkerPool } from '../src/workers/pool.js';
 
@@ -94,6 +98,26 @@ describe('worker pool', () => {
     await assert.rejects(waiting, { name: 'AbortError' });
     await third;
     assert.equal(typeof (await lane.run('hold', { ms: 1 })), 'number', 'a cancelled wait frees its place');
+  });
+
+  // The service starts with a semi-space size for its HTTP thread, which V8 would apply to every
+  // thread over the pool's own limit.
+  test("a thread's young generation keeps the pool's limit under the process's semi-space flag", () => {
+    const script = `
+      import { WorkerPool } from ${JSON.stringify(new URL('../src/workers/pool.js', import.meta.url).href)};
+      const p = new WorkerPool({ size: 1, taskModule: ${JSON.stringify(taskModule.href)}, resourceLimits: { maxYoungGenerationSizeMb: 2 } });
+      console.log(await p.run('youngGeneration'));
+      await p.close();`;
+    const dir = mkdtempSync(join(tmpdir(), 'oskra-pool-'));
+    let out;
+    try {
+      writeFileSync(join(dir, 'young.mjs'), script);
+      out = execFileSync(process.execPath, ['--max-semi-space-size=16', join(dir, 'young.mjs')]);
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+    const mb = Number(out) / 2 ** 20;
+    assert.ok(mb <= 4, `a thread limited to 2 MB grew a ${mb.toFixed(1)} MB young generation`);
   });
 
   test('idle threads end after the idle time', async () => {

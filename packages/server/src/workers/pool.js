@@ -1,4 +1,5 @@
 import { availableParallelism } from 'node:os';
+import { setFlagsFromString } from 'node:v8';
 import { Worker, isMainThread, workerData } from 'node:worker_threads';
 import { errors, reviveServiceError } from '../errors.js';
 import { serveTasks } from './serve.js';
@@ -124,6 +125,7 @@ export class WorkerPool {
   }
 
   #spawn() {
+    if (this.#limits?.maxYoungGenerationSizeMb) ownYoungGenerations();
     const worker = new Worker(ENTRY, {
       workerData: { role: ROLE, taskModule: this.#taskModule },
       resourceLimits: this.#limits,
@@ -279,6 +281,19 @@ let shared = null;
 export function sharedPool() {
   shared ??= new WorkerPool({ resourceLimits: SHARED_LIMITS });
   return shared;
+}
+
+// The service is started with a semi-space size for its HTTP thread (NODE_OPTIONS), and V8 lets
+// that process-wide flag win over a thread's own young-generation limit: every pool thread would
+// then keep twice the young generation it asks for. The HTTP thread's heap was sized from the
+// flag when the process started and keeps it; cleared before the first thread starts, it leaves
+// each thread the size it is given.
+let youngGenerationsOwn = false;
+
+function ownYoungGenerations() {
+  if (youngGenerationsOwn) return;
+  youngGenerationsOwn = true;
+  setFlagsFromString('--max-semi-space-size=0');
 }
 
 function defaultSize() {
