@@ -176,8 +176,10 @@ describe('round trips', () => {
   test('surrogates never collide with real values or each other', () => {
     const m = new Mapping('m', 0);
     m.addSurrogate('email', 'earlier@x.org', 'given@x.org');
-    // A generator that only offers values already taken must fall back to tokens.
-    const offers = ['a@x.org', 'b@x.org', 'given@x.org', 'earlier@x.org'];
+    m.addToken('username', 'held@x.org');
+    // A generator that only offers values already taken (real values of any type among them)
+    // must fall back to tokens.
+    const offers = ['a@x.org', 'b@x.org', 'given@x.org', 'earlier@x.org', 'held@x.org'];
     let calls = 0;
     const engine = {
       ...fakeEngine,

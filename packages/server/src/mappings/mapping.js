@@ -13,7 +13,7 @@ export const ALIAS = 'a';
 // string as a view into the whole, so one value of a 10 MB request kept in a mapping would keep
 // all 10 MB alive for as long as the mapping lives; a string joined to another and sliced again
 // is copied flat first.
-function ownCopy(value) {
+export function ownCopy(value) {
   return ` ${value}`.slice(1);
 }
 
@@ -29,7 +29,6 @@ export class Mapping {
     this.byType = new Map(); // type -> (value -> entry)
     this.count = 0;
     this.byReplacement = new Map(); // token or surrogate -> entry
-    this.values = new Set(); // real values, whatever their type
     // Token strings that stood in a text masked with this mapping before it issued them: text
     // of the user's, never handed out and never restored. Stored with the mapping.
     this.reserved = new Set();
@@ -57,11 +56,18 @@ export class Mapping {
   surrogateIsFree(surrogate, textValues) {
     return (
       surrogate.length >= 2 &&
-      !this.values.has(surrogate) &&
+      !this.#holds(surrogate) &&
       !this.byReplacement.has(surrogate) &&
       !textValues.has(surrogate) &&
       !surrogate.includes(TOKEN_OPEN)
     );
+  }
+
+  // Whether `value` is a real value of this mapping, whatever its type: a mapping holds a
+  // handful of types, and a set of all its values besides would cost as much as one more map.
+  #holds(value) {
+    for (const values of this.byType.values()) if (values.has(value)) return true;
+    return false;
   }
 
   // Records the token shapes standing in a text about to be masked (tokens of another mapping
@@ -76,24 +82,28 @@ export class Mapping {
     return this.reserved.size !== before;
   }
 
+  // The values given to `addToken`, `addSurrogate` and `addAlias` are kept as they are: a value
+  // cut from a text that must not stay alive with the mapping is given as an `ownCopy`.
   addToken(type, value) {
     const name = tokenType(type);
     let n = this.counters.get(name) ?? 0;
     let token;
-    do token = `${TOKEN_OPEN}${name}_${++n}${TOKEN_CLOSE}`;
+    // Joined rather than concatenated: a concatenation keeps its parts as a tree, which a
+    // mapping of tens of thousands of tokens would carry beside each token's flat text.
+    do token = [TOKEN_OPEN, name, '_', ++n, TOKEN_CLOSE].join('');
     while (this.byReplacement.has(token) || this.reserved.has(token));
     this.counters.set(name, n);
-    return this.#add({ type, value: ownCopy(value), replacement: token, kind: TOKEN });
+    return this.#add({ type, value, replacement: token, kind: TOKEN });
   }
 
   addSurrogate(type, value, surrogate) {
     this.surrogateIndex = null;
     this.surrogateCount++;
-    return this.#add({ type, value: ownCopy(value), replacement: surrogate, kind: SURROGATE });
+    return this.#add({ type, value, replacement: surrogate, kind: SURROGATE });
   }
 
   addAlias(value, entry) {
-    return this.#add({ type: entry.type, value: ownCopy(value), replacement: entry.replacement, kind: ALIAS });
+    return this.#add({ type: entry.type, value, replacement: entry.replacement, kind: ALIAS });
   }
 
   #add(entry) {
@@ -104,7 +114,6 @@ export class Mapping {
     this.unsaved.push(entry);
     if (entry.kind === ALIAS) this.aliases.push(entry);
     else this.byReplacement.set(entry.replacement, entry);
-    this.values.add(entry.value);
     return entry;
   }
 

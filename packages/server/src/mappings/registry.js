@@ -205,6 +205,8 @@ export class MappingRegistry {
 
   // Queues what the store does not hold of `mapping` yet.
   #record(mapping, inShares = false) {
+    // Without a store nothing ever takes the changes, which would pile up for the mapping's life.
+    if (!this.vault) mapping.markSaved();
     if (!this.vault || this.rewriteNeeded) return;
     const saved = this.stored.get(mapping.id);
     if (!saved) {

@@ -35,6 +35,7 @@ export async function planLarge(args) {
   await inShares(plan.size, (from, to) => plan.prepare(from, to));
   if (plan.wantsSurrogates) await inShares(plan.size, (from, to) => plan.gather(from, to));
   await inShares(plan.size, (from, to) => plan.decide(from, to));
+  plan.release();
   return plan;
 }
 
@@ -75,9 +76,9 @@ export async function renderLarge(text, plan, { includeSpans = false, pool = sha
 
 // The values of spans [first, last) that the reply changes, offsets from `from`. A kept value
 // is written as the text around it is, so it is not handed over at all.
-function changes({ spans, values, surfaces }, first, last, from) {
+function changes({ spans, surfaces }, first, last, from) {
   const picked = [];
-  for (let i = first; i < last; i++) if (surfaces[i] !== values[i]) picked.push(i);
+  for (let i = first; i < last; i++) if (surfaces[i] !== null) picked.push(i);
   const starts = new Int32Array(picked.length);
   const ends = new Int32Array(picked.length);
   const replaced = new Array(picked.length);

@@ -1,3 +1,4 @@
+import { ownCopy } from '../mappings/mapping.js';
 import { linkedEntry, noteLinkable } from './linkage.js';
 import { KEEP, PSEUDO, actionDecider, linkContext } from './policy.js';
 import { maskedText, spanRecord } from './output.js';
@@ -31,7 +32,8 @@ export function maskText({ text, found, mapping, policy, surrogates, rules, incl
 // What each value of a text becomes, decided in steps so that a large text can be done a share
 // at a time, in this order: `check` over every finding, `judge` over every span, `settle`,
 // `reserve` over the whole text, `prepare` over every span, `gather` over every span when
-// `wantsSurrogates`, then `decide` over every span.
+// `wantsSurrogates`, then `decide` over every span. What the reply needs then is `spans` and
+// their `surfaces` (null where a value stays as it is); `release` lets go of the rest.
 export class MaskPlan {
   #end = 0; // where the last span taken in ends
 
@@ -54,6 +56,10 @@ export class MaskPlan {
     this.counts = {};
     this.changed = false;
     this.linkage = rules.linkage === true;
+    // Values cut from a string are views into it; one kept by the mapping is copied so that the
+    // mapping does not keep the text alive. A shared text's values are read out as strings of
+    // their own.
+    this.own = typeof text === 'string' ? ownCopy : (value) => value;
   }
 
   // The detector promises sorted, non-overlapping spans inside the text; a finding that breaks
@@ -115,7 +121,7 @@ export class MaskPlan {
     for (let i = from; i < to; i++) {
       const span = spans[i];
       const value = values[i];
-      let surface = value;
+      let surface = null;
       // A value equal to one of this mapping's surrogates is masked like any other: it may be a
       // surrogate pasted back from an AI reply, but it may as well be someone's real value,
       // which must neither leave as it is nor be restored into the value behind that surrogate.
@@ -126,7 +132,7 @@ export class MaskPlan {
         if (!entry && this.linkage) {
           const linked = linkedEntry(mapping, span.type, value);
           if (linked) {
-            entry = mapping.addAlias(value, linked);
+            entry = mapping.addAlias(this.own(value), linked);
             this.changed = true;
           }
         }
@@ -136,7 +142,9 @@ export class MaskPlan {
           const surrogate =
             actions[i] === PSEUDO ? pickSurrogate(span.type, value, mapping, this.textValues, this.surrogates) : null;
           entry =
-            surrogate === null ? mapping.addToken(span.type, value) : mapping.addSurrogate(span.type, value, surrogate);
+            surrogate === null
+              ? mapping.addToken(span.type, this.own(value))
+              : mapping.addSurrogate(span.type, this.own(value), surrogate);
           this.changed = true;
           if (this.linkage) noteLinkable(mapping, entry);
         }
@@ -145,6 +153,16 @@ export class MaskPlan {
       }
       surfaces[i] = surface;
     }
+  }
+
+  // Once every value is decided: the values, what the mapping held for them and the actions
+  // are not needed to write the reply, and a large text's would stay alive until it is sent.
+  release() {
+    this.values = null;
+    this.entries = null;
+    this.actions = null;
+    this.textValues = null;
+    this.found = null;
   }
 }
 

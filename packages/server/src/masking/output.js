@@ -1,13 +1,14 @@
 // The parts of a /mask reply that depend only on the text and what each value became, written
 // the same way in the request's own thread and, for a large text, in the worker threads.
 
-// `text` with spans[from .. to) replaced by their surfaces; span offsets are `offset` past the
-// start of `text`.
+// `text` with spans[from .. to) replaced by their surfaces (a null surface keeps the span's
+// text); span offsets are `offset` past the start of `text`.
 export function maskedText(text, spans, surfaces, from, to, offset) {
   if (from === to) return text;
   const parts = [];
   let copied = 0;
   for (let i = from; i < to; i++) {
+    if (surfaces[i] === null) continue;
     const start = spans[i].start - offset;
     parts.push(text.slice(copied, start), surfaces[i]);
     copied = spans[i].end - offset;
