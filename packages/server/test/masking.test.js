@@ -266,6 +266,24 @@ describe('round trips', () => {
     assert.equal(run(copy, 'new@x.org').text, '⟦EMAIL_5⟧');
   });
 
+  test('a mapping of thousands of values finds, restores and stores every one', () => {
+    // Enough values of one type, and replacements, for their tables to be split in shards;
+    // keys of every length, short ones and non-Latin ones among them.
+    const m = new Mapping('m', 5);
+    const values = Array.from({ length: 3000 }, (_, i) => (i % 7 === 0 ? `${i % 10}` : `${'ñ東'[i % 2]}${i}@x.org`));
+    const replacements = values.map((v, i) =>
+      i % 3 ? m.addToken('email', v).replacement : m.addSurrogate('email', v, `s${i}`).replacement,
+    );
+    assert.equal(m.size, new Set(values).size);
+    const copy = Mapping.fromSnapshot(JSON.parse(m.snapshot()));
+    for (const mapping of [m, copy]) {
+      values.forEach((v) => assert.equal(mapping.find('email', v)?.value, v, v));
+      assert.equal(mapping.find('email', 'absent@x.org'), undefined);
+      assert.equal(mapping.restore(replacements.slice(1000, 1100).join(' ')).text, values.slice(1000, 1100).join(' '));
+    }
+    assert.equal(m.surrogateIsFree(values[2999], new Set()), false);
+  });
+
   test('stored forms that are not a mapping are refused', () => {
     const good = JSON.parse(new Mapping('m', 5).snapshot());
     const bad = [

@@ -1,6 +1,7 @@
 // One mapping: the entities one conversation has masked, each pinned to the token or surrogate
 // it first got, and the way back from those replacements to the real values.
 
+import { StringMap } from './string-map.js';
 import { TOKEN_CLOSE, TOKEN_OPEN, forEachTokenForm, tokenName } from './token-forms.js';
 
 export const TOKEN = 't';
@@ -28,7 +29,7 @@ export class Mapping {
     this.usedAt = now;
     this.byType = new Map(); // type -> (value -> entry)
     this.count = 0;
-    this.byReplacement = new Map(); // token or surrogate -> entry
+    this.byReplacement = new StringMap(); // token or surrogate -> entry
     // Token strings that stood in a text masked with this mapping before it issued them: text
     // of the user's, never handed out and never restored. Stored with the mapping.
     this.reserved = new Set();
@@ -108,7 +109,7 @@ export class Mapping {
 
   #add(entry) {
     let values = this.byType.get(entry.type);
-    if (!values) this.byType.set(entry.type, (values = new Map()));
+    if (!values) this.byType.set(entry.type, (values = new StringMap()));
     if (!values.has(entry.value)) this.count++;
     values.set(entry.value, entry);
     this.unsaved.push(entry);
