@@ -19,13 +19,14 @@ export function maskText({ text, found, mapping, policy, surrogates, rules, incl
   plan.prepare(0, plan.size);
   if (plan.wantsSurrogates) plan.gather(0, plan.size);
   plan.decide(0, plan.size);
-  const { spans, values, surfaces } = plan;
+  const { spans, surfaces } = plan;
   const result = {
     text: maskedText(text, spans, surfaces, 0, spans.length, 0),
     counts: plan.counts,
     changed: plan.changed,
   };
-  if (includeSpans) result.spans = spans.map((span, i) => spanRecord(span, values[i], span.start, span.end));
+  if (includeSpans)
+    result.spans = spans.map((span) => spanRecord(span, text.slice(span.start, span.end), span.start, span.end));
   return result;
 }
 
@@ -100,20 +101,24 @@ export class MaskPlan {
     if (this.mapping.reserveTokensIn(text)) this.changed = true;
   }
 
-  // Each value, and the entry the mapping holds for it. One that may become a surrogate and has
-  // none yet wants the text's values gathered before anything is decided.
+  // The entry the mapping holds for each value, and the value itself where it holds none: a
+  // text masked again with its mapping keeps none of its values (tens of thousands of strings
+  // in a large one) past this step. One that may become a surrogate and has no entry yet wants
+  // the text's values gathered before anything is decided.
   prepare(from, to) {
     const { spans, values, actions, entries, text, mapping } = this;
     for (let i = from; i < to; i++) {
-      const value = (values[i] = text.slice(spans[i].start, spans[i].end));
+      const value = text.slice(spans[i].start, spans[i].end);
       const entry = (entries[i] = actions[i] === KEEP ? undefined : mapping.find(spans[i].type, value));
+      values[i] = entry ? undefined : value;
       if (!entry && actions[i] === PSEUDO) this.wantsSurrogates = true;
     }
   }
 
   gather(from, to) {
+    const { spans, values, text } = this;
     const textValues = (this.textValues ??= new Set());
-    for (let i = from; i < to; i++) textValues.add(this.values[i]);
+    for (let i = from; i < to; i++) textValues.add(values[i] ?? text.slice(spans[i].start, spans[i].end));
   }
 
   decide(from, to) {
