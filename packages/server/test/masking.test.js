@@ -116,9 +116,10 @@ describe('tokens', () => {
     const found = [
       { start: 0, end: 3, type: 'a', source: 'regex' },
       { start: 2, end: 5, type: 'b', source: 'regex' },
+      { start: 4, end: 7, type: 'd', source: 'regex' },
       { start: 6, end: 99, type: 'c', source: 'regex' },
     ];
-    assert.equal(run(m, 'abc def', null, { found }).text, '⟦A_1⟧ def');
+    assert.equal(run(m, 'abc def', null, { found }).text, '⟦A_1⟧ ⟦D_1⟧');
   });
 });
 

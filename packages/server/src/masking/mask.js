@@ -43,7 +43,7 @@ export class MaskPlan {
     this.found = found;
     this.mapping = mapping;
     this.surrogates = surrogates;
-    this.spans = [];
+    this.spans = found;
     this.actionOf = actionDecider(policy, rules);
     this.actions = [];
     this.values = null;
@@ -64,16 +64,27 @@ export class MaskPlan {
   }
 
   // The detector promises sorted, non-overlapping spans inside the text; a finding that breaks
-  // the promise is skipped rather than allowed to corrupt the output.
+  // the promise is skipped rather than allowed to corrupt the output. The spans are the findings
+  // themselves until one is skipped: only then are they copied.
   check(from, to) {
-    const { found, spans } = this;
+    const { found } = this;
     const length = this.text.length;
     for (let i = from; i < to; i++) {
       const s = found[i];
-      if (!s || typeof s.type !== 'string' || !s.type) continue;
-      if (!Number.isInteger(s.start) || !Number.isInteger(s.end)) continue;
-      if (s.start < this.#end || s.end <= s.start || s.end > length) continue;
-      spans.push(s);
+      const sound =
+        s &&
+        typeof s.type === 'string' &&
+        s.type &&
+        Number.isInteger(s.start) &&
+        Number.isInteger(s.end) &&
+        s.start >= this.#end &&
+        s.end > s.start &&
+        s.end <= length;
+      if (!sound) {
+        if (this.spans === found) this.spans = found.slice(0, i);
+        continue;
+      }
+      if (this.spans !== found) this.spans.push(s);
       this.#end = s.end;
     }
   }
