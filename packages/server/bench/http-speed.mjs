@@ -13,6 +13,7 @@
 // with a real value).
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
+import { request } from 'node:http';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -32,6 +33,7 @@ import {
   sleep,
   start,
   startProber,
+  threadCount,
 } from './service.mjs';
 
 const ECHO = join(dirname(fileURLToPath(import.meta.url)), 'echo-server.mjs');
@@ -253,6 +255,26 @@ async function peakFromRest(env, text) {
   return { svc, idle, peakAboveIdle: peakMb(pid) - idle };
 }
 
+// What the worker threads a large body starts while it arrives cost on their own, before any of
+// its text is read: a fresh service is sent the headers of a body of `bytes` and its first few
+// bytes, and its size read once the threads have had time to start.
+async function threadsAlone(env, bytes) {
+  const svc = await start(env);
+  const pid = svc.child.pid;
+  await sleep(1000);
+  const idle = rssMb(pid);
+  const before = threadCount(pid);
+  const headers = { 'Content-Type': 'application/json', Authorization: `Bearer ${svc.token}`, 'Content-Length': bytes };
+  const req = request({ host: '127.0.0.1', port: svc.port, path: '/mask', method: 'POST', agent: false, headers });
+  req.on('error', () => {}); // the body is never finished: the service drops it when the client goes
+  req.write('{"text":"');
+  await sleep(1500);
+  const r = { threadsAlone: rssMb(pid) - idle, threadsStarted: threadCount(pid) - before };
+  req.destroy();
+  await stop(svc);
+  return r;
+}
+
 // Resident memory around a 10 MiB request, on a fresh service: its peak above the service at
 // rest with no worker thread started yet, then (a second request on a fresh mapping, 3 s later)
 // above the service with its threads still up, and the size a minute later, when the threads
@@ -260,11 +282,12 @@ async function peakFromRest(env, text) {
 // on another fresh service. Resolves once the peaks are read, with the minute's figure still to
 // come, so that several processes can wait together.
 async function memoryRun(docEnv, env, doc, logText) {
+  const alone = await threadsAlone(env, Buffer.byteLength(JSON.stringify({ text: logText, policy: POLICY })));
   const small = await peakFromRest(docEnv, doc);
   await stop(small.svc);
   const { svc, idle, peakAboveIdle } = await peakFromRest(env, logText);
   const pid = svc.child.pid;
-  const r = { idle, peakAboveIdle, docPeakAboveIdle: small.peakAboveIdle };
+  const r = { idle, peakAboveIdle, docPeakAboveIdle: small.peakAboveIdle, ...alone };
   await sleep(3000);
   r.threadsUp = rssMb(pid);
   resetPeak(pid);
@@ -399,6 +422,9 @@ try {
     );
     console.log(
       `  memory, 10 MiB request (goal: peak under 4x the text, +40 MB): ${fmt(mem, 'idle')} MB at rest; peak +${fmt(mem, 'peakAboveIdle')} MB above that with its threads started for it`,
+    );
+    console.log(
+      `    its ${mem.at(-1).threadsStarted} worker threads alone, started as its body arrives, before any text is read: +${fmt(mem, 'threadsAlone')} MB`,
     );
     console.log(
       `    again 3 s later: ${fmt(mem, 'threadsUp')} MB with the threads up, peak +${fmt(mem, 'peakAboveThreads')} MB above that (+${fmt(mem, 'peakAboveIdleWarm')} above rest)`,

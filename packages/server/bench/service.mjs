@@ -1,7 +1,7 @@
 // What the service benchmarks share: starting the built service, one request over a fresh
 // connection as the application makes it, and reading the process's memory and CPU.
 import { spawn } from 'node:child_process';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { request } from 'node:http';
 import { createServer } from 'node:net';
 import { dirname, join } from 'node:path';
@@ -110,6 +110,8 @@ export const cpuMs = (pid, mainOnly = false) => {
 };
 const status = (pid) => readFileSync(`/proc/${pid}/status`, 'utf8');
 export const rssMb = (pid) => Number(/VmRSS:\s+(\d+)/.exec(status(pid))[1]) / 1024;
+// Threads of the process: the HTTP loop's, node's and V8's own, and the worker pool's.
+export const threadCount = (pid) => readdirSync(`/proc/${pid}/task`).length;
 export const peakMb = (pid) => Number(/VmHWM:\s+(\d+)/.exec(status(pid))[1]) / 1024;
 // Starts the peak count again from the present size (Linux: "5" to clear_refs).
 export const resetPeak = (pid) => writeFileSync(`/proc/${pid}/clear_refs`, '5');
