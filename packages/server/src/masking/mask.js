@@ -49,9 +49,9 @@ export class MaskPlan {
     this.values = null;
     this.surfaces = null;
     this.entries = null; // what the mapping held for each value when it was prepared
-    // Every value found in the text, which no new surrogate may equal; only gathered when some
-    // value may become a new surrogate (not when the mapping already holds them all, as when a
-    // text is masked again).
+    // The values found in the text that the mapping does not hold, which no new surrogate may
+    // equal; only gathered when some value may become a new surrogate (not when the mapping
+    // already holds them all, as when a text is masked again).
     this.textValues = null;
     this.wantsSurrogates = false;
     this.counts = {};
@@ -126,10 +126,12 @@ export class MaskPlan {
     }
   }
 
+  // A value the mapping holds is one of its real values, which no surrogate may equal anyway:
+  // only the others are gathered.
   gather(from, to) {
-    const { spans, values, text } = this;
+    const { values } = this;
     const textValues = (this.textValues ??= new Set());
-    for (let i = from; i < to; i++) textValues.add(values[i] ?? text.slice(spans[i].start, spans[i].end));
+    for (let i = from; i < to; i++) if (values[i] !== undefined) textValues.add(values[i]);
   }
 
   decide(from, to) {
