@@ -243,11 +243,13 @@ describe('masking over HTTP', () => {
   test('large texts sent at once each come back whole and as their own', async () => {
     // Large bodies and replies go through buffers kept between requests: none may leak into another.
     // Sent with their length declared (copied into one buffer as they arrive) and without it
-    // (chunks joined at the end); the last one is large enough to be parsed in a worker thread.
+    // (chunks joined at the end); the last two are large enough to be parsed in a worker thread,
+    // and the last one's body, too large for a kept buffer, is where its text is decoded.
     const texts = [
       ['Ärger', 8000],
       ['東京', 8000],
       ['plain', 80000],
+      ['"Ärger"\t\\', 110000],
     ].map(([word, n], i) => `${word} ${i}: mail ana${i}@example.com.\n`.repeat(n));
     const send = (text, declared) => {
       const rawBody = JSON.stringify({ text });

@@ -1,5 +1,6 @@
 import { isAscii } from 'node:buffer';
 import { errors } from '../errors.js';
+import { parseSharingText } from './body-text.js';
 import { collectYoung } from '../memory/idle-gc.js';
 import { SCRATCH_MIN, borrowScratch } from '../memory/scratch.js';
 import { sharedPool } from '../workers/pool.js';
@@ -88,7 +89,7 @@ export function readJsonBody(req, limit, { sharedTextFrom = Infinity } = {}) {
       }
       const bytes = into ? into.buf.subarray(0, size) : Buffer.concat(chunks, size);
       if (size >= PARSE_IN_WORKER_MIN) {
-        parseInWorker(bytes, sharedTextFrom)
+        parseInWorker(bytes, sharedTextFrom, into?.own === true)
           .then((body) => settle(body, resolve, reject), reject)
           .finally(letGo);
         return;
@@ -113,10 +114,11 @@ function warmInTurns(pool, most, count = 1) {
   if (count < most) setImmediate(warmInTurns, pool, most, count + 1);
 }
 
-// A kept buffer when it is free, else one of this body's own; shared memory either way, so that
-// a worker thread can read a large body where it lies.
+// A kept buffer when it is free, else one of this body's own (`own`: nothing reuses it, so its
+// text may be decoded where it lies); shared memory either way, so that a worker thread can read
+// a large body where it lies.
 function destination(size) {
-  return borrowScratch('body', size) ?? { buf: Buffer.from(new SharedArrayBuffer(size)), release() {} };
+  return borrowScratch('body', size) ?? { buf: Buffer.from(new SharedArrayBuffer(size)), release() {}, own: true };
 }
 
 function settle(body, resolve, reject) {
@@ -124,10 +126,10 @@ function settle(body, resolve, reject) {
   else resolve(body);
 }
 
-async function parseInWorker(bytes, sharedTextFrom) {
+async function parseInWorker(bytes, sharedTextFrom, inPlace) {
   let parsed;
   try {
-    parsed = await sharedPool().run('parseJson', { bytes, sharedTextFrom });
+    parsed = await sharedPool().run('parseJson', { bytes, sharedTextFrom, inPlace });
   } catch (err) {
     throw err?.name === 'SyntaxError' ? errors.bodyNotJson() : err;
   }
@@ -137,9 +139,16 @@ async function parseInWorker(bytes, sharedTextFrom) {
 }
 
 // The worker's part: JSON from bytes that may lie in shared memory, and a long `text` field
-// written to shared memory, given back beside the body rather than in it.
-export function parseJsonBytes({ bytes, sharedTextFrom }) {
-  const body = JSON.parse(decode(Buffer.from(bytes.buffer, bytes.byteOffset, bytes.byteLength)));
+// written to shared memory, given back beside the body rather than in it. With `inPlace` the
+// text may be written over the body's own bytes.
+export function parseJsonBytes({ bytes, sharedTextFrom, inPlace = false }) {
+  const buf = Buffer.from(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  if (sharedTextFrom !== Infinity) {
+    const parsed = parseSharingText(buf, { sharedTextFrom, inPlace });
+    if (parsed) return parsed;
+  }
+  // A body the scan is not sure of: parsed whole, for JSON.parse's own result or error.
+  const body = JSON.parse(decode(buf));
   if (typeof body?.text !== 'string' || body.text.length < sharedTextFrom) return { body, text: null };
   const text = shareText(body.text);
   body.text = null;
