@@ -16,30 +16,37 @@ export const bodyParts = {
   changes: ({ open, entries, close }) => ({ open: `{"k":"d","m":${open}`, entries, close: `${close}}` }),
 };
 
-// Pieces of text this long are sealed between two looks at the clock.
+// Text is handed over to be sealed in pieces of about this many characters: each is sealed into
+// a buffer of its own, and each buffer is written to the file on its own.
 const PIECE_CHARS = 64 * 1024;
 
-// A body's text from its parts, its entries written out a share at a time with turns of the
-// loop between, in pieces of whole characters. Returns the pieces and their length in bytes.
+// A body from its parts, to be sealed a share at a time: its length in bytes, measured a share
+// at a time, and `write(put)`, which hands its text to `put` in pieces of whole characters, made
+// a share at a time with turns of the loop between. The text is made again when it is written
+// rather than kept: a mapping of tens of thousands of entries is megabytes of it (two bytes a
+// character, since tokens lie beyond Latin-1), which would stay alive until its frame is sealed.
+// Entries never change once made, so both makings are the same text.
 export async function bodyInShares({ open, entries, close }) {
   await nextTurn(); // the mask that asked for it has just had its share
-  const pieces = [];
-  let length = 0;
-  let piece = open;
-  const cut = (text) => {
-    pieces.push(text);
-    length += Buffer.byteLength(text, 'utf8');
-  };
+  let length = Buffer.byteLength(open, 'utf8') + Buffer.byteLength(close, 'utf8');
   await inShares(entries.length, (from, to) => {
-    piece += `${from ? ',' : ''}${entryRows(entries, from, to)}`;
-    if (piece.length >= PIECE_CHARS) {
-      cut(piece);
-      piece = '';
-    }
+    length += Buffer.byteLength(rows(entries, from, to), 'utf8');
   });
-  cut(piece + close);
-  return { pieces, length };
+  const write = async (put) => {
+    let piece = open;
+    await inShares(entries.length, (from, to) => {
+      piece += rows(entries, from, to);
+      if (piece.length >= PIECE_CHARS) {
+        put(piece);
+        piece = '';
+      }
+    });
+    put(piece + close);
+  };
+  return { length, write };
 }
+
+const rows = (entries, from, to) => `${from ? ',' : ''}${entryRows(entries, from, to)}`;
 
 // Builds the mappings back from the frames of a store. A mapping one of whose frames is
 // damaged or missing is dropped, and only that mapping. Where frames of unknown owners went
