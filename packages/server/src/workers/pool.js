@@ -273,7 +273,9 @@ class Lane {
 
 // Threads of the shared pool keep a small young generation: the work is mostly short-lived
 // objects, and eight threads with the default one hold a hundred megabytes more for nothing.
-const SHARED_LIMITS = { maxYoungGenerationSizeMb: 4 };
+// 2 MB (V8's least) rather than 4 takes about 2 MB off each working thread, and neither a 10 MiB
+// text nor the documents' work measured slower for it.
+const SHARED_LIMITS = { maxYoungGenerationSizeMb: 2 };
 
 let shared = null;
 
