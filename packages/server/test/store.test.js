@@ -376,13 +376,9 @@ describe('large mappings saved a share at a time', () => {
     ];
     for (const [expected, parts] of cases) {
       const numbers = { gseq: 41, oseq: 3, owner: ownerOf(key, m.id) };
-      const body = await bodyInShares(parts);
-      const pieces = [];
-      await body.write((text) => pieces.push(text));
-      assert.ok(pieces.length > 1, 'the body is made in several pieces');
-      assert.equal(pieces.join(''), expected);
-      assert.equal(body.length, Buffer.byteLength(expected));
-      const frame = Buffer.concat(await sealInShares(key, header, numbers, body));
+      const text = await bodyInShares(parts);
+      assert.ok(text.pieces.length > 1, 'the body is made in several pieces');
+      const frame = Buffer.concat(await sealInShares(key, header, numbers, text.pieces, text.length));
       const nonce = frame.subarray(36, 48);
       assert.deepEqual(frame, storedFrame(key, header, numbers, expected, nonce));
       assert.deepEqual(encodeFrame(key, header, { ...numbers, body: expected }, nonce), frame);

@@ -1,5 +1,6 @@
 import { createCipheriv, createDecipheriv, createHmac, randomBytes } from 'node:crypto';
 import { crc32 } from 'node:zlib';
+import { inShares } from '../workers/shares.js';
 
 // The mapping store is a log of encrypted frames behind a short file header. A change appends
 // one frame, so saving costs what changed, not the whole store.
@@ -65,12 +66,18 @@ export function encodeFrame(key, header, { gseq, oseq, owner, body }, nonce = ra
   return Buffer.concat(seal.finish());
 }
 
-// The same frame from a body written out a share at a time (see `bodyInShares`): its `length`
-// in bytes, and `write(put)`, which hands over its text in pieces of whole characters. Returns
+// The same frame from its body in pieces (text of whole characters, or UTF-8 bytes), sealed a
+// share at a time with turns of the loop between; `length` is their length in bytes. Returns
 // its buffers.
-export async function sealInShares(key, header, numbers, { length, write }, nonce = randomBytes(NONCE_LEN)) {
+export async function sealInShares(key, header, numbers, pieces, length, nonce = randomBytes(NONCE_LEN)) {
   const seal = new FrameSeal(key, header, numbers, length, nonce);
-  await write((text) => seal.update(text));
+  await inShares(
+    pieces.length,
+    (from, to) => {
+      for (let i = from; i < to; i++) seal.update(pieces[i]);
+    },
+    1,
+  );
   return seal.finish();
 }
 

@@ -16,37 +16,35 @@ export const bodyParts = {
   changes: ({ open, entries, close }) => ({ open: `{"k":"d","m":${open}`, entries, close: `${close}}` }),
 };
 
-// Text is handed over to be sealed in pieces of about this many characters: each is sealed into
-// a buffer of its own, and each buffer is written to the file on its own.
+// Pieces of text this long are sealed between two looks at the clock.
 const PIECE_CHARS = 64 * 1024;
 
-// A body from its parts, to be sealed a share at a time: its length in bytes, measured a share
-// at a time, and `write(put)`, which hands its text to `put` in pieces of whole characters, made
-// a share at a time with turns of the loop between. The text is made again when it is written
-// rather than kept: a mapping of tens of thousands of entries is megabytes of it (two bytes a
-// character, since tokens lie beyond Latin-1), which would stay alive until its frame is sealed.
-// Entries never change once made, so both makings are the same text.
+// A body's text from its parts, its entries written out a share at a time with turns of the
+// loop between, in pieces of whole characters. Returns the pieces as UTF-8 and their length in
+// bytes. Each piece is encoded as soon as it is made: kept as text until its frame is sealed, a
+// mapping of tens of thousands of entries would hold megabytes of it on the heap (two bytes a
+// character, since tokens lie beyond Latin-1); as bytes it takes half that, off the heap. It is
+// made before its frame is numbered, so that sealing it later holds up no frame numbered after.
 export async function bodyInShares({ open, entries, close }) {
   await nextTurn(); // the mask that asked for it has just had its share
-  let length = Buffer.byteLength(open, 'utf8') + Buffer.byteLength(close, 'utf8');
-  await inShares(entries.length, (from, to) => {
-    length += Buffer.byteLength(rows(entries, from, to), 'utf8');
-  });
-  const write = async (put) => {
-    let piece = open;
-    await inShares(entries.length, (from, to) => {
-      piece += rows(entries, from, to);
-      if (piece.length >= PIECE_CHARS) {
-        put(piece);
-        piece = '';
-      }
-    });
-    put(piece + close);
+  const pieces = [];
+  let length = 0;
+  let piece = open;
+  const cut = (text) => {
+    const bytes = Buffer.from(text, 'utf8');
+    pieces.push(bytes);
+    length += bytes.length;
   };
-  return { length, write };
+  await inShares(entries.length, (from, to) => {
+    piece += `${from ? ',' : ''}${entryRows(entries, from, to)}`;
+    if (piece.length >= PIECE_CHARS) {
+      cut(piece);
+      piece = '';
+    }
+  });
+  cut(piece + close);
+  return { pieces, length };
 }
-
-const rows = (entries, from, to) => `${from ? ',' : ''}${entryRows(entries, from, to)}`;
 
 // Builds the mappings back from the frames of a store. A mapping one of whose frames is
 // damaged or missing is dropped, and only that mapping. Where frames of unknown owners went

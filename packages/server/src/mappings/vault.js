@@ -211,8 +211,8 @@ export class Vault {
   }
 
   // A reserved frame sealed a share at a time (see `bodyInShares`): a list of buffers.
-  sealInShares(numbers, body) {
-    return sealInShares(this.key, this.header, numbers, body);
+  sealInShares(numbers, { pieces, length }) {
+    return sealInShares(this.key, this.header, numbers, pieces, length);
   }
 
   // Appends frames (each a buffer or a list of them), all or none: a write that fails part way
