@@ -256,9 +256,11 @@ async function peakFromRest(env, text) {
 }
 
 // What the worker threads a large body starts while it arrives cost on their own, before any of
-// its text is read: a fresh service is sent the headers of a body of `bytes` and its first few
-// bytes, and its size read once the threads have had time to start.
-async function threadsAlone(env, bytes) {
+// its text is read: a fresh service is sent the headers of a body for `text` and its first few
+// bytes, and its size read once the threads have had time to start. Then, on those threads, the
+// peak of that body received and parsed alone: sent whole with a field refused once it is parsed.
+async function threadsAlone(env, text) {
+  const bytes = Buffer.byteLength(JSON.stringify({ text, policy: POLICY }));
   const svc = await start(env);
   const pid = svc.child.pid;
   await sleep(1000);
@@ -271,6 +273,14 @@ async function threadsAlone(env, bytes) {
   await sleep(1500);
   const r = { threadsAlone: rssMb(pid) - idle, threadsStarted: threadCount(pid) - before };
   req.destroy();
+  await sleep(500);
+  const received = rssMb(pid);
+  resetPeak(pid);
+  await post(svc, '/mask', { text, policy: 'REDACT' }).then(
+    () => Promise.reject(new Error('a policy that is not an object was taken')),
+    (err) => (err.message.startsWith('400 ') ? null : Promise.reject(err)),
+  );
+  r.parsedAlone = peakMb(pid) - received;
   await stop(svc);
   return r;
 }
@@ -282,7 +292,7 @@ async function threadsAlone(env, bytes) {
 // on another fresh service. Resolves once the peaks are read, with the minute's figure still to
 // come, so that several processes can wait together.
 async function memoryRun(docEnv, env, doc, logText) {
-  const alone = await threadsAlone(env, Buffer.byteLength(JSON.stringify({ text: logText, policy: POLICY })));
+  const alone = await threadsAlone(env, logText);
   const small = await peakFromRest(docEnv, doc);
   await stop(small.svc);
   const { svc, idle, peakAboveIdle } = await peakFromRest(env, logText);
@@ -424,7 +434,7 @@ try {
       `  memory, 10 MiB request (goal: peak under 4x the text, +40 MB): ${fmt(mem, 'idle')} MB at rest; peak +${fmt(mem, 'peakAboveIdle')} MB above that with its threads started for it`,
     );
     console.log(
-      `    its ${mem.at(-1).threadsStarted} worker threads alone, started as its body arrives, before any text is read: +${fmt(mem, 'threadsAlone')} MB`,
+      `    its ${mem.at(-1).threadsStarted} worker threads alone, started as its body arrives, before any text is read: +${fmt(mem, 'threadsAlone')} MB; its body received and parsed alone on them: +${fmt(mem, 'parsedAlone')} MB`,
     );
     console.log(
       `    again 3 s later: ${fmt(mem, 'threadsUp')} MB with the threads up, peak +${fmt(mem, 'peakAboveThreads')} MB above that (+${fmt(mem, 'peakAboveIdleWarm')} above rest)`,
