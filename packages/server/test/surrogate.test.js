@@ -106,6 +106,18 @@ test('letter case is kept', () => {
   assert.equal(reshape('12.345.678-z', '87654321X'), '87.654.321-x');
 });
 
+test('reshape: every separator stays, each new character is used once, extras go at the end', () => {
+  for (const [original, fresh, want] of [
+    ['AB-12', 'XY3456', 'XY-3456'],
+    ['ab-12', 'XY', 'xy-12'],
+    ['+34 \u{1F600} 612', '99123', '+99 \u{1F600} 123'],
+    ['ñ1-b', '2C', 'ñ2-c'],
+    ['', 'AB', 'AB'],
+    ['1-'.repeat(5000), 'X', 'X-' + '1-'.repeat(4999)],
+  ])
+    assert.equal(reshape(original, fresh), want, original);
+});
+
 test('person names and addresses: plausible, same number of parts, never the original', () => {
   const rng = seeded(99);
   const names = ['Juan Pérez García', 'Ayşe Yılmaz', 'JOHN SMITH', 'Dr. Hans Müller', 'Wanjiku Kamau'];

@@ -8,17 +8,37 @@ import * as ck from '../detect/checks.js';
 import { phoneKind } from '../detect/phone.js';
 import { fakePerson, fakeAddress } from './people.js';
 
-const DIGITS = '0123456789';
 const LETTERS = 'ABCDEFGHIJKLMNOPQRSTUVWXYZ';
 
 function pick(rng, s) {
   return s[Math.floor(rng() * s.length) % s.length];
 }
 
-function digits(rng, n) {
+// Short strings are assembled as char codes in a reused array of their exact length, so
+// that one costs a single string rather than one per character: a large text makes tens
+// of thousands of surrogates on the HTTP thread, and that garbage drives its collections.
+// A rare long value gets an array of its own, turned into text in slices the call stack
+// can take.
+const CODE_ARRAYS = [];
+const KEPT = 64;
+const SLICE = 4096;
+
+function codeArray(n) {
+  return n <= KEPT ? (CODE_ARRAYS[n] ??= new Array(n).fill(0)) : new Array(n).fill(0);
+}
+
+function fromCodes(a) {
+  if (a.length <= SLICE) return String.fromCharCode.apply(null, a);
   let s = '';
-  for (let i = 0; i < n; i++) s += pick(rng, DIGITS);
+  for (let i = 0; i < a.length; i += SLICE) s += String.fromCharCode.apply(null, a.slice(i, i + SLICE));
   return s;
+}
+
+function digits(rng, n) {
+  if (n <= 0) return '';
+  const out = codeArray(n);
+  for (let i = 0; i < n; i++) out[i] = 48 + (Math.floor(rng() * 10) % 10);
+  return fromCodes(out);
 }
 
 function intIn(rng, lo, hi) {
@@ -33,15 +53,25 @@ function pad(n, w) {
 // of the original takes the next character, in the original's letter case;
 // everything else (blanks, dashes, dots, slashes, brackets, "+") stays.
 export function reshape(original, fresh) {
+  const n = original.length;
+  let alnum = 0;
+  for (let i = 0; i < n; i++) if (isAlnum(original.charCodeAt(i))) alnum++;
+  const taken = Math.min(alnum, fresh.length);
+  const out = codeArray(n + fresh.length - taken);
   let k = 0;
-  let out = '';
-  for (const ch of original) {
-    if (/[0-9A-Za-z]/.test(ch) && k < fresh.length) {
-      const c = fresh[k++];
-      out += ch >= 'a' && ch <= 'z' ? c.toLowerCase() : c;
-    } else out += ch;
+  for (let i = 0; i < n; i++) {
+    const ch = original.charCodeAt(i);
+    if (isAlnum(ch) && k < taken) {
+      const c = fresh.charCodeAt(k++);
+      out[i] = ch >= 97 && c >= 65 && c <= 90 ? c + 32 : c;
+    } else out[i] = ch;
   }
-  return out + fresh.slice(k);
+  for (let i = n; k < fresh.length; i++) out[i] = fresh.charCodeAt(k++);
+  return fromCodes(out);
+}
+
+function isAlnum(c) {
+  return (c >= 48 && c <= 57) || (c >= 65 && c <= 90) || (c >= 97 && c <= 122);
 }
 
 // Each generator takes the original's compact form and returns a new compact form
@@ -49,8 +79,12 @@ export function reshape(original, fresh) {
 const COMPACT = {
   iban(c, rng) {
     const cc = c.slice(0, 2);
-    let bban = '';
-    for (const ch of c.slice(4)) bban += /\d/.test(ch) ? pick(rng, DIGITS) : pick(rng, LETTERS);
+    const out = codeArray(c.length - 4);
+    for (let i = 4; i < c.length; i++) {
+      const ch = c.charCodeAt(i);
+      out[i - 4] = ch >= 48 && ch <= 57 ? 48 + (Math.floor(rng() * 10) % 10) : 65 + (Math.floor(rng() * 26) % 26);
+    }
+    const bban = fromCodes(out);
     return cc + ck.ibanCheck(cc, bban) + bban;
   },
   credit_card(c, rng) {
@@ -235,20 +269,36 @@ export function makeSurrogate(type, value, rng = Math.random) {
   const c = ck.compact(value);
   if (c.length === 0) return null;
   const check = CHECK[type];
-  return differs(value, () => {
-    const fresh = gen(c, rng);
-    if (check && !check(fresh)) return null;
-    return reshape(value, fresh);
-  });
+  return differs(
+    value,
+    () => {
+      const fresh = gen(c, rng);
+      if (check && !check(fresh)) return null;
+      return reshape(value, fresh);
+    },
+    c,
+  );
 }
 
-function differs(value, make) {
-  const key = ck.compact(value) || value;
+function differs(value, make, key = ck.compact(value) || value) {
   for (let i = 0; i < 64; i++) {
     const v = make();
-    if (v && (ck.compact(v) || v) !== key && v !== value) return v;
+    if (v && !compactIs(v, key) && v !== value) return v;
   }
   return null;
+}
+
+// Whether s stripped to its letters and digits in upper case (or s itself, when it has
+// none) is key, without making that string.
+function compactIs(s, key) {
+  let k = 0;
+  for (let i = 0; i < s.length; i++) {
+    let c = s.charCodeAt(i);
+    if (!isAlnum(c)) continue;
+    if (c >= 97) c -= 32;
+    if (k >= key.length || key.charCodeAt(k++) !== c) return false;
+  }
+  return k === 0 ? s === key : k === key.length;
 }
 
 function fakePhone(value, rng) {
@@ -256,7 +306,8 @@ function fakePhone(value, rng) {
   // Keep the international prefix (or the trunk zero) and the first digit of the
   // number, which says mobile or fixed line; the rest is new.
   let keep;
-  if (value.trim().startsWith('+') || value.trim().startsWith('(+')) {
+  const lead = value.trim();
+  if (lead.startsWith('+') || lead.startsWith('(+')) {
     keep = countryPrefixLength(ds) + 1;
     if (/\(0\)/.test(value)) keep++;
   } else if (ds.startsWith('00')) keep = 2 + countryPrefixLength(ds.slice(2)) + 1;

@@ -127,6 +127,8 @@ function caseLike(model, word) {
 const TITLE =
   /^(?:dr|mr|mrs|ms|miss|sr|sra|srta|d|dña|don|doña|mme|mlle|m|herr|frau|sig|sig\.ra|bay|bayan|prof|mx)\.?$/i;
 
+const INITIALS = 'ABCDEFGHJKLMNPRSTVW';
+
 export function fakePerson(value, rng) {
   const loc = NAMES[guessLocale(value)];
   const parts = value.trim().split(/\s+/);
@@ -136,7 +138,7 @@ export function fakePerson(value, rng) {
   const words = parts.map((p, i) => {
     // Titles are kept; initials stay initials.
     if (TITLE.test(p)) return p;
-    if (/^[A-ZÀ-Ý]\.?$/.test(p)) return pick(rng, 'ABCDEFGHJKLMNPRSTVW'.split('')) + (p.endsWith('.') ? '.' : '');
+    if (/^[A-ZÀ-Ý]\.?$/.test(p)) return pick(rng, INITIALS) + (p.endsWith('.') ? '.' : '');
     const list = i === first && named > 1 ? loc.first : loc.last;
     // No part of the real name survives, and no fake part repeats.
     let w = pick(rng, list);
