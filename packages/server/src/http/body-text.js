@@ -267,6 +267,11 @@ function decodeWide(buf, from, to, out) {
 }
 
 function slice(buf, from, to) {
-  const part = buf.subarray(from, to);
-  return isAscii(part) ? part.toString('latin1') : part.toString('utf8');
+  return decodeJson(buf.subarray(from, to));
+}
+
+// Most bodies are plain ASCII (JSON escapes the rest when the sender chooses to); those are read
+// as Latin-1, which is the same text and many times faster to decode than UTF-8.
+export function decodeJson(buf) {
+  return isAscii(buf) ? buf.toString('latin1') : buf.toString('utf8');
 }

@@ -1,6 +1,5 @@
-import { isAscii } from 'node:buffer';
 import { errors } from '../errors.js';
-import { parseSharingText } from './body-text.js';
+import { decodeJson, parseSharingText } from './body-text.js';
 import { collectYoung } from '../memory/idle-gc.js';
 import { SCRATCH_MIN, borrowScratch } from '../memory/scratch.js';
 import { sharedPool } from '../workers/pool.js';
@@ -96,7 +95,7 @@ export function readJsonBody(req, limit, { sharedTextFrom = Infinity } = {}) {
       }
       let body;
       try {
-        body = JSON.parse(decode(bytes));
+        body = JSON.parse(decodeJson(bytes));
       } catch {
         reject(errors.bodyNotJson());
         return;
@@ -148,7 +147,7 @@ export function parseJsonBytes({ bytes, sharedTextFrom, inPlace = false }) {
     if (parsed) return parsed;
   }
   // A body the scan is not sure of: parsed whole, for JSON.parse's own result or error.
-  const body = JSON.parse(decode(buf));
+  const body = JSON.parse(decodeJson(buf));
   if (typeof body?.text !== 'string' || body.text.length < sharedTextFrom) return { body, text: null };
   const text = shareText(body.text);
   body.text = null;
@@ -159,10 +158,4 @@ function gather(chunks, into, size) {
   let at = 0;
   for (const chunk of chunks) at += chunk.copy(into, at);
   return into.subarray(0, size);
-}
-
-// Most bodies are plain ASCII (JSON escapes the rest when the sender chooses to); those are read
-// as Latin-1, which is the same text and many times faster to decode than UTF-8.
-function decode(buf) {
-  return isAscii(buf) ? buf.toString('latin1') : buf.toString('utf8');
 }
