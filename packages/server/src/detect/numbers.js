@@ -25,6 +25,9 @@ const RULES = [
     valid: ck.cardValid,
   },
   { type: 'credit_card', min: 13, max: 19, shape: /^\d{13,19}$/, valid: ck.cardValid },
+  // Grouped otherwise (4111 111111111111, 4111 1111 11111111): how people and OCR write cards
+  // when a blank goes missing. The prefix, length and check digit still decide.
+  { type: 'credit_card', min: 12, max: 19, shape: /^\d{4,}([ \-])\d{4,}(?:\1\d{4,})*$/, valid: ck.cardValid },
   {
     type: 'dni_nif',
     country: 'ES',
