@@ -42,6 +42,17 @@ export function createServer({ env = process.env, cwd = process.cwd(), write, lo
     }
   }
 
+  // A tool the model can see is a tool it will call: restore_text is listed only while the
+  // user's unmask mode lets AI tools restore. The pairing file is read afresh, as for a call;
+  // without a usable one the mode is the default, which restores nothing.
+  async function listTools(id) {
+    const mode = await ctx.readPairing().then(
+      (pairing) => pairing.unmaskMode,
+      () => 'local',
+    );
+    reply(id, { tools: mode === 'local' ? TOOLS.filter((tool) => tool.name !== 'restore_text') : TOOLS });
+  }
+
   function handle(message) {
     if (!message || typeof message !== 'object' || Array.isArray(message) || message.jsonrpc !== '2.0') {
       return error(message?.id ?? null, INVALID_REQUEST, 'Invalid request');
@@ -67,7 +78,7 @@ export function createServer({ env = process.env, cwd = process.cwd(), write, lo
       case 'ping':
         return reply(id, {});
       case 'tools/list':
-        return reply(id, { tools: TOOLS });
+        return listTools(id);
       case 'tools/call':
         return callTool(id, params);
       default:

@@ -34,10 +34,6 @@ test('protocol: initialize, tools/list, ping and the JSON-RPC errors', async (t)
   s.sendLine(JSON.stringify({ jsonrpc: '2.0', method: 'notifications/initialized' }));
 
   const list = await s.request('tools/list', {});
-  assert.deepEqual(
-    list.result.tools.map((tool) => tool.name),
-    ['mask_text', 'mask_file', 'restore_text'],
-  );
   for (const tool of list.result.tools) assert.equal(tool.inputSchema.type, 'object');
 
   assert.deepEqual((await s.request('ping')).result, {});
@@ -50,6 +46,23 @@ test('protocol: initialize, tools/list, ping and the JSON-RPC errors', async (t)
   assert.equal(s.stray.length, 1, 'only the parse error arrives unasked; the notification got no answer');
   assert.equal(s.stray[0].error.code, -32700);
   assert.equal(s.stray[0].id, null);
+});
+
+test('tools/list offers restore_text only in an unmask mode that restores, read at every call', async (t) => {
+  const home = tempDir(t);
+  const s = startSession(t, { env: baseEnv(home), cwd: home });
+  const names = async () => (await s.request('tools/list', {})).result.tools.map((tool) => tool.name);
+  // Unpaired, the mode is the default one, "local".
+  assert.deepEqual(await names(), ['mask_text', 'mask_file']);
+  for (const [unmaskMode, tools] of [
+    ['local', ['mask_text', 'mask_file']],
+    ['receipt', ['mask_text', 'mask_file', 'restore_text']],
+    ['full', ['mask_text', 'mask_file', 'restore_text']],
+    ['local', ['mask_text', 'mask_file']],
+  ]) {
+    writePairing(home, { port: 1, token: TOKEN, unmaskMode });
+    assert.deepEqual(await names(), tools, unmaskMode);
+  }
 });
 
 test('tools fail with guidance when there is no usable pairing file', async (t) => {
