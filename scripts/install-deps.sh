@@ -14,7 +14,7 @@ packages=(
   libayatana-appindicator3-dev
   xvfb xauth dbus dbus-x11 gnome-keyring
   chromium
-  xdotool xclip
+  xdotool xclip lsof
   minisign libsodium-dev openssl
   desktop-file-utils appstream
   locales

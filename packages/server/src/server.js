@@ -4,6 +4,10 @@ import { inPoolWorker } from './workers/pool.js';
 // tasks and must not start a service of their own, nor even load its code: everything else is
 // imported here, on the main thread only, so that a thread loads no more than its tasks need.
 if (!inPoolWorker) {
+  // Named for the user who checks what listens on this machine (the Protection panel shows
+  // `lsof -i -P | grep -i oskra`): a process called plain "node" is not found by it.
+  process.title = 'oskra-service';
+
   const [{ readConfig }, { engine }, { startService }, { startModelTier, withModels }] = await Promise.all([
     import('./config.js'),
     import('./engine.js'),

@@ -53,6 +53,16 @@ describe('service process', () => {
     assert.ok(!svc.stderr.includes('maria'));
   });
 
+  test('the loopback check that the Protection panel shows finds the listener', async () => {
+    // Exactly the command the panel shows, read from the page that shows it.
+    const page = readFileSync(new URL('../../../apps/desktop/src/main/protection.js', import.meta.url), 'utf8');
+    const command = JSON.parse(/const VERIFY_CMD = ("[^"]+");/.exec(page)[1]);
+    const svc = await start();
+    const listed = execFileSync('sh', ['-c', `${command} || true`], { encoding: 'utf8' });
+    assert.match(listed, new RegExp(`:${svc.port} \\(LISTEN\\)`), `${command} printed:\n${listed}`);
+    await stop(svc);
+  });
+
   test('a large text is parsed, detected and written in worker threads started from the bundle', async () => {
     const svc = await start();
     const lines = 30_000;
