@@ -111,12 +111,12 @@ export function loadPairing() {
   );
 }
 
-let tokenShown = false;
-
+// Follows what the box shows, not a flag of its own: a click before the token has arrived
+// shows nothing, so the next click must still be a Show.
 function toggleToken() {
-  tokenShown = !tokenShown;
-  $("pairToken").textContent = tokenShown && pairToken ? pairToken : BULLETS;
-  $("revealPairToken").textContent = tokenShown ? "Hide" : "Show";
+  const show = $("pairToken").textContent === BULLETS && pairToken !== "";
+  $("pairToken").textContent = show ? pairToken : BULLETS;
+  $("revealPairToken").textContent = show ? "Hide" : "Show";
 }
 
 export function wireConnectGroup() {

@@ -204,13 +204,16 @@ describe("settings: connect", () => {
       hold: ["get_pairing"],
       replies: { get_pairing: { url: "http://127.0.0.1:8799", token } },
     });
+    // A click before the answer shows nothing, and the button still offers to show.
     await page.click("#revealPairToken");
-    assert.equal(await page.locator("#pairToken").textContent(), "••••••••••••", "no token before the answer");
+    assert.deepEqual(
+      [await page.locator("#pairToken").textContent(), await page.locator("#revealPairToken").textContent()],
+      ["••••••••••••", "Show"],
+      "no token before the answer",
+    );
     await page.click("#copyPairToken");
     await page.click("#copyPairUrl");
     assert.deepEqual(await page.evaluate(() => window.__fake.clipboard), [], "nothing to copy yet");
-    await page.click("#revealPairToken");
-    assert.equal(await page.locator("#revealPairToken").textContent(), "Show");
 
     await page.evaluate(() => window.__fake.release("get_pairing"));
     await page.waitForFunction(() => document.getElementById("pairUrl").textContent !== "—");
