@@ -27,8 +27,11 @@ const elapsed = (t0) => Math.round(performance.now() - t0);
 
 /** Keeps the intensity the gate reads; the Settings view calls it with every settings read. */
 export function setIntensityState(settings) {
-  if (typeof settings?.effectiveIntensity === "string") F.effectiveIntensity = settings.effectiveIntensity;
-  if (typeof settings?.fullReady === "boolean") F.fullReady = settings.fullReady;
+  // Read as the Detection view reads a reply: what it leaves out is the requested level and no
+  // model, never what an earlier reply said.
+  const requested = typeof settings?.intensity === "string" ? settings.intensity : "high";
+  F.effectiveIntensity = typeof settings?.effectiveIntensity === "string" ? settings.effectiveIntensity : requested;
+  F.fullReady = settings?.fullReady === true;
   if (F.mode === "burn") setFileMode("burn");
 }
 

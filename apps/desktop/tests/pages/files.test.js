@@ -152,6 +152,18 @@ describe("Files panel", () => {
       ["scan.pdf", "→ scan.redacted.pdf · 3 redacted on 2 page(s)"],
     ]);
     assert.equal((await rows(page, "burnFile")).length, 2);
+
+    // A settings reply without the effective level or the model's presence: the gate takes the
+    // requested level and no model, never what an earlier reply said.
+    await page.evaluate(() => {
+      window.__fake.replies.get_settings = { persistMappings: false, devMode: false, countries: [], intensity: "high" };
+    });
+    await page.click("#tab-settings");
+    await page.click('#intensitySeg [data-level="high"]');
+    await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("Detection intensity"));
+    await page.click("#tab-files");
+    assert.equal(await page.locator("#dropZoneTitle").textContent(), "Needs Maximum detection");
+    assert.equal(await page.locator("#filesNote .link-btn").count(), 0, "no model, so no switch offered");
     await context.close();
   });
 
