@@ -174,7 +174,12 @@ async function doRun() {
       coachAdvance("mask");
       paintMapState();
       paintHint();
-      setStatus("Anonymized. Mapping kept in memory for this session.", "success");
+      setStatus(
+        S.persistMappings
+          ? "Anonymized. Mapping stored encrypted on this device."
+          : "Anonymized. Mapping kept in memory for this session.",
+        "success",
+      );
       const ms = Math.round(performance.now() - started);
       record(
         { op, ok: true, ms, inLen, counts: res?.counts ?? {} },

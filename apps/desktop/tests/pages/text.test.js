@@ -394,6 +394,7 @@ describe("Text panel", () => {
     assert.equal(row.args.metrics.persist, true);
     assert.equal(row.args.metrics.pseudoMode, true);
     assert.equal(await page.locator("#ledgerFate").textContent(), "Encrypted on this device until you forget it.");
+    assert.equal(await statusText(page), "Anonymized. Mapping stored encrypted on this device.");
     await page.click("#forgetBtn");
     await page.waitForFunction(
       () => document.getElementById("status").textContent === "All mappings forgotten. New anonymizations start fresh.",
