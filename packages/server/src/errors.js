@@ -111,6 +111,11 @@ export const errors = {
     new ServiceError(422, 'this image cannot be decoded (damaged, or not a PNG, JPEG or WebP image)'),
   imageTooLarge: (megapixels, limit) =>
     new ServiceError(413, `this image is too large (${megapixels} megapixels; at most ${limit})`),
+  pdfImageTooLarge: (megapixels, limit) =>
+    new ServiceError(
+      413,
+      `this PDF holds an image too large to draw (${megapixels} megapixels; at most ${limit}), so its pages cannot be read with OCR or redacted`,
+    ),
   textTooLarge: (limitChars) =>
     new ServiceError(
       413,
@@ -122,6 +127,11 @@ export const errors = {
       'this document needs OCR, which is not installed yet: add the OCR languages in Settings → Detection',
     ),
   ocrFailed: () => new ServiceError(422, 'OCR could not read this document'),
+  burnStillReadable: (page) =>
+    new ServiceError(
+      422,
+      `a value could still be read on page ${page} after redaction, so no copy was made: the page draws text that cannot be painted out safely`,
+    ),
   documentUnreadable: () => new ServiceError(422, 'this document could not be read; it may be damaged'),
   documentTooSlow: () => new ServiceError(413, 'this document took too long to process and was stopped'),
   internal: () => new ServiceError(500, 'internal error'),

@@ -1,6 +1,6 @@
 // Small documents made on the spot, one per format, for the document tests.
 import { crc32, deflateRawSync } from 'node:zlib';
-import { PDFDocument, StandardFonts } from 'pdf-lib';
+import { PDFDocument, PDFName, PDFString, StandardFonts, setCharacterSpacing } from 'pdf-lib';
 import { openPdf, renderPage } from '../src/documents/pdf.js';
 
 // A zip archive from { name: text | Buffer }, deflated; `lie` sets a declared size by name.
@@ -76,6 +76,103 @@ export async function textPdf(pages, { size = 11, title } = {}) {
   }
   return Buffer.from(await doc.save());
 }
+
+// One A4 page with a line of text, and whatever `draw(page, font, doc)` adds (Helvetica).
+export async function drawnPdf(...draws) {
+  const doc = await PDFDocument.create();
+  const font = await doc.embedFont(StandardFonts.Helvetica);
+  const page = doc.addPage([595, 842]);
+  page.drawText('Statement of account', { x: 50, y: 790, size: 14, font });
+  for (const draw of draws) await draw(page, font, doc);
+  return Buffer.from(await doc.save());
+}
+
+// Ways a page can draw a value that its plain text content does not hold as one piece, each
+// with the type and the value it draws: [name, type, value, draw(y)(page, font, doc)].
+export const DRAWN_APART = [
+  [
+    'a free-text annotation',
+    'email',
+    'ana.garcia@example.com',
+    (y) => (page, font, doc) => {
+      const stream = doc.context.stream('BT /F1 14 Tf 4 8 Td (Mail ana.garcia@example.com) Tj ET', {
+        Type: 'XObject',
+        Subtype: 'Form',
+        BBox: [0, 0, 300, 30],
+        Resources: { Font: { F1: font.ref } },
+      });
+      const note = doc.context.obj({
+        Type: 'Annot',
+        Subtype: 'FreeText',
+        Rect: [50, y - 8, 350, y + 22],
+        Contents: PDFString.of('Mail ana.garcia@example.com'),
+        DA: PDFString.of('/Helv 14 Tf 0 g'),
+        AP: { N: doc.context.register(stream) },
+        F: 4,
+      });
+      page.node.set(PDFName.of('Annots'), doc.context.obj([doc.context.register(note)]));
+    },
+  ],
+  [
+    'a form field',
+    'email',
+    'lea.martin@example.org',
+    (y) => (page, font, doc) => {
+      const field = doc.getForm().createTextField('email');
+      field.setText('lea.martin@example.org');
+      field.addToPage(page, { x: 50, y: y - 6, width: 300, height: 24, font });
+    },
+  ],
+  [
+    'letter-spaced text',
+    'credit_card',
+    '4111 1111 1111 1111',
+    (y) => (page, font) => {
+      page.drawText('Card', { x: 50, y, size: 14, font });
+      page.pushOperators(setCharacterSpacing(5));
+      page.drawText('4111 1111 1111 1111', { x: 100, y, size: 14, font });
+      page.pushOperators(setCharacterSpacing(0));
+    },
+  ],
+  [
+    'runs drawn out of order',
+    'credit_card',
+    '5555 5555 5555 4444',
+    (y) => (page, font) => {
+      const head = 'Visa 5555 5555 ';
+      page.drawText('5555 4444', { x: 50 + font.widthOfTextAtSize(head, 14), y, size: 14, font });
+      page.drawText(head, { x: 50, y, size: 14, font });
+    },
+  ],
+  [
+    'a line interleaved with another',
+    'email',
+    'joan.puig@example.net',
+    (y) => (page, font) => {
+      const head = 'Write joan.puig@';
+      page.drawText(head, { x: 50, y, size: 14, font });
+      page.drawText('Another line below', { x: 50, y: y - 20, size: 14, font });
+      page.drawText('example.net today', { x: 50 + font.widthOfTextAtSize(head, 14), y, size: 14, font });
+    },
+  ],
+];
+
+// A font whose character map says letters where it draws digits: the text layer reads
+// "Card hiii iiii iiii iiii" while the page shows a card number.
+export const lyingFont = (y) => async (page, font, doc) => {
+  const liar = await doc.embedFont(StandardFonts.Helvetica);
+  page.drawText('Card 4111 1111 1111 1111', { x: 50, y, size: 14, font: liar });
+  await liar.embed();
+  const map = [...'oizehsbtag'].map((l, d) => `<${(0x30 + d).toString(16)}> <00${l.charCodeAt(0).toString(16)}>`);
+  const cmap = [
+    '/CIDInit /ProcSet findresource begin 12 dict begin begincmap',
+    '/CMapName /Lying def 1 begincodespacerange <00> <ff> endcodespacerange',
+    `${map.length} beginbfchar ${map.join(' ')} endbfchar`,
+    '2 beginbfrange <20> <2f> <0020> <41> <7a> <0041> endbfrange',
+    'endcmap CMapName currentdict /CMap defineresource pop end end',
+  ].join('\n');
+  doc.context.lookup(liar.ref).set(PDFName.of('ToUnicode'), doc.context.register(doc.context.stream(cmap)));
+};
 
 // The first page of a PDF rendered to a PNG.
 export async function pngOf(pdfBytes, dpi = 200) {

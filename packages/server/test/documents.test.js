@@ -6,16 +6,29 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { PDFDocument } from 'pdf-lib';
+import { PDFDocument, drawObject, popGraphicsState, pushGraphicsState, scale } from 'pdf-lib';
 import { readConfig } from '../src/config.js';
 import { documentLane } from '../src/documents/lane.js';
 import { LIMITS } from '../src/documents/limits.js';
 import { Ocr } from '../src/documents/ocr.js';
 import { openPdf, pageText, renderPage } from '../src/documents/pdf.js';
+import { wordRects } from '../src/documents/words.js';
 import { guardZip } from '../src/documents/zip-guard.js';
 import { engine } from '../src/engine.js';
 import { startService } from '../src/service.js';
-import { docx, para, pngOf, rtf, scannedPdf, table, textPdf, zip } from './documents-fixtures.js';
+import {
+  DRAWN_APART,
+  docx,
+  drawnPdf,
+  lyingFont,
+  para,
+  pngOf,
+  rtf,
+  scannedPdf,
+  table,
+  textPdf,
+  zip,
+} from './documents-fixtures.js';
 import { call, freePort } from './helpers.js';
 
 const EMAIL = 'ana.garcia@example.com';
@@ -236,17 +249,59 @@ describe('/burn-file destroys what it covers', () => {
   });
 
   test('an image comes back as a PNG with the words painted out', async () => {
-    const png = await pngOf(await textPdf([[`Mail ${EMAIL} now`, `Phone ${PHONE}`]], { size: 16 }), 200);
+    const lines = [`Mail img.leak@example.com now`, `Phone ${PHONE}`, 'Card 4111 111111111111 ok'];
+    const png = await pngOf(await textPdf([lines], { size: 16 }), 200);
     const r = await burnFile(withOcr, 'shot.png', png);
     assert.equal(r.status, 200, JSON.stringify(r.body));
     assert.equal(r.body.image, true);
-    assert.equal(r.body.redactions, 2);
+    assert.equal(r.body.checked, true);
+    assert.deepEqual(r.body.counts, { email: 1, phone: 1, credit_card: 1 });
     const out = Buffer.from(r.body.dataBase64, 'base64');
     assert.equal(out.readUInt32BE(0), 0x89504e47);
     const seen = await ocrText(out);
     assert.match(seen, /Phone/);
-    for (const v of [EMAIL, 'example', '612 345', '345 678'])
+    for (const v of ['img', 'example', '612 345', '345 678', '4111', '1111'])
       assert.ok(!seen.includes(v), `${v} readable after redaction`);
+  });
+
+  test('a word that OCR split off a value is painted with it', () => {
+    const box = (x0, x1) => ({ x0, x1, y0: 10, y1: 30 });
+    // "img." | "leak@example.com" | "now": the first two 2 px apart, the last a blank away.
+    const words = [
+      { start: 0, end: 4, bbox: box(0, 40) },
+      { start: 5, end: 21, bbox: box(42, 200) },
+      { start: 22, end: 25, bbox: box(212, 250) },
+    ];
+    const rects = wordRects(words, 1, [{ start: 5, end: 21 }]);
+    assert.deepEqual(
+      rects.map((r) => [r[0] + 2, r[2] - 2]),
+      [
+        [0, 40],
+        [42, 200],
+      ],
+    );
+  });
+
+  test('what a page draws is painted, however its text layer holds it', async () => {
+    for (const [name, type, , draw] of DRAWN_APART) {
+      const r = await burnFile(withoutOcr, 'drawn.pdf', await drawnPdf(draw(600)));
+      assert.equal(r.status, 200, `${name}: ${JSON.stringify(r.body)}`);
+      assert.deepEqual(r.body.counts, { [type]: 1 }, name);
+      assert.equal(r.body.checked, false, 'without OCR the copy is not read back');
+    }
+  });
+
+  test('every painted page is read back with OCR and what it still shows is painted too', async () => {
+    const source = await drawnPdf(...DRAWN_APART.map(([, , , draw], i) => draw(720 - 60 * i)), lyingFont(360));
+    const r = await burnFile(withOcr, 'drawn.pdf', source);
+    assert.equal(r.status, 200, JSON.stringify(r.body));
+    assert.equal(r.body.checked, true);
+    // The lying font's card is found only on the painted page.
+    assert.deepEqual(r.body.counts, { email: 3, credit_card: 3 });
+    const seen = await ocrText(await pngOf(Buffer.from(r.body.dataBase64, 'base64'), 300));
+    assert.match(seen, /Another line below/);
+    for (const [, , value] of DRAWN_APART) assert.ok(!seen.includes(value), `${value} readable after redaction`);
+    assert.doesNotMatch(seen, /4111|5555|example/);
   });
 
   test('values the policy keeps are not painted', async () => {
@@ -324,6 +379,41 @@ describe('bad and hostile files get a clear 4xx and the next request is served',
     assert.equal(next.body.text, '⟦EMAIL_1⟧');
   });
 
+  test('a burn draws every page, so more pages than are drawn at once are refused before any is', async () => {
+    const pages = Array.from({ length: LIMITS.renderedPages + 1 }, () => ['Nothing to paint here']);
+    const r = await burnFile(withOcr, 'long.pdf', await textPdf(pages));
+    assert.equal(r.status, 413);
+    assert.equal(
+      r.body.error,
+      `this PDF has ${LIMITS.renderedPages + 1} pages; at most ${LIMITS.renderedPages} can be read with OCR or redacted at once`,
+    );
+  });
+
+  test('an image too large to draw is refused before any page is drawn', async () => {
+    const doc = await PDFDocument.create();
+    const page = doc.addPage([200, 200]);
+    page.drawText('Mail ana@example.com', { x: 10, y: 150, size: 12 });
+    const image = doc.context.stream(new Uint8Array(64), {
+      Type: 'XObject',
+      Subtype: 'Image',
+      Width: 30000,
+      Height: 30000,
+      ColorSpace: 'DeviceGray',
+      BitsPerComponent: 8,
+    });
+    const name = page.node.newXObject('Im', doc.context.register(image));
+    page.pushOperators(pushGraphicsState(), scale(100, 100), drawObject(name), popGraphicsState());
+    const bytes = await doc.save();
+    for (const [svc, send] of [
+      [withoutOcr, burnFile],
+      [withOcr, (s, n, b) => maskFile(s, n, b, { forceOcr: true })],
+    ]) {
+      const r = await send(svc, 'huge.pdf', bytes);
+      assert.equal(r.status, 413, JSON.stringify(r.body));
+      assert.match(r.body.error, /image too large to draw \(900 megapixels; at most 60\)/);
+    }
+  });
+
   test('a zip bomb is refused once its inflated size passes the budget', () => {
     const saved = LIMITS.docxInflatedBytes;
     LIMITS.docxInflatedBytes = 1_000_000;
@@ -351,6 +441,35 @@ describe('document jobs', () => {
     const [a, b] = await Promise.all([first, second]);
     assert.equal(a.pages, 40);
     assert.equal(b.pages, 40);
+  });
+
+  test('pages are read by up to `parallel` recognizers at once; one that fails is replaced', async () => {
+    const ocr = new Ocr({ assetsDir: ocrDir, langs: ['eng'], parallel: 2 });
+    let reading = 0;
+    let most = 0;
+    let made = 0;
+    ocr.create = async () => {
+      made++;
+      return {
+        async recognize(image) {
+          most = Math.max(most, ++reading);
+          await new Promise((resolve) => setTimeout(resolve, 5));
+          reading--;
+          if (image === 'bad') throw new Error('unreadable');
+          return { data: { blocks: [{ paragraphs: [{ lines: [{ words: [{ text: image, bbox: {} }] }] }] }] } };
+        },
+        terminate: async () => {},
+      };
+    };
+    const pages = ['a', 'b', 'bad', 'c', 'd', 'e'];
+    const results = await Promise.allSettled(pages.map((p) => ocr.recognize(p)));
+    await ocr.close();
+    assert.deepEqual(
+      results.map((r) => r.value?.text ?? r.reason.message),
+      ['a', 'b', 'OCR could not read this document', 'c', 'd', 'e'],
+    );
+    assert.equal(most, 2);
+    assert.equal(made, 3);
   });
 
   test('a job that runs too long is stopped with a clear error', async () => {

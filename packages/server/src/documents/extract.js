@@ -1,12 +1,13 @@
 import { errors } from '../errors.js';
 import { docxToMarkdown } from './docx.js';
 import { MASKABLE, kindOf } from './formats.js';
-import { decodeImage, encodeAndFree } from './image.js';
+import { decodeImage, greyAndFree } from './image.js';
 import { LIMITS } from './limits.js';
-import { openPdf, pageText, renderPage } from './pdf.js';
+import { checkImages, openPdf, pageText, renderPage } from './pdf.js';
 import { checkedText, decodeText } from './plain.js';
 import { rtfToText } from './rtf.js';
 import { tableToMarkdown } from './table.js';
+import { inTurn } from './turns.js';
 
 const OCR_DPI = 300;
 const PAGE_BREAK = '\n\n---\n\n';
@@ -27,8 +28,7 @@ export async function readDocument({ filename, bytes, forceOcr = false, ocr }) {
     case 'docx':
       return { kind, pages: 1, text: await docxToMarkdown(bytes) };
     case 'image': {
-      const canvas = await decodeImage(bytes);
-      const { text } = await ocr.recognize(encodeAndFree(canvas, 'png'));
+      const { text } = await readImage(bytes, ocr);
       return { kind, pages: 1, text: checkedText(text ? text + '\n' : ''), ocr: true };
     }
     case 'pdf': {
@@ -45,43 +45,56 @@ export async function readDocument({ filename, bytes, forceOcr = false, ocr }) {
 }
 
 // The text of every page of a PDF or an image, with where each piece of it stands: text-layer
-// runs for a PDF page that has text, OCR words (in pixels of a rendering at `scale`) otherwise.
+// runs for a PDF page that has text (read as the page is seen, form fields and annotations
+// included), OCR words (in pixels of a rendering at `scale`) otherwise.
 export async function locateText({ filename, bytes, ocr }) {
   const kind = kindOf(filename);
   if (kind === 'image') {
-    const canvas = await decodeImage(bytes);
-    const { text, words } = await ocr.recognize(encodeAndFree(canvas, 'png'));
+    const { text, words } = await readImage(bytes, ocr);
     return { kind, pages: [{ text, words, scale: 1, ocr: true }] };
   }
   const { pages } = await pdfPages(bytes, { forceOcr: false, ocr, regions: true });
   return { kind, pages };
 }
 
+async function readImage(bytes, ocr) {
+  if (ocr.available()) ocr.warm();
+  const canvas = await decodeImage(bytes);
+  return ocr.recognize(greyAndFree(canvas));
+}
+
 async function pdfPages(bytes, { forceOcr, ocr, regions }) {
   const doc = await openPdf(bytes);
   try {
-    const pages = [];
+    // Every page of a redacted copy is drawn anew.
+    if (regions && doc.numPages > LIMITS.renderedPages)
+      throw errors.tooManyRenderedPages(doc.numPages, LIMITS.renderedPages);
     const read = [];
     for (let n = 1; n <= doc.numPages; n++) {
       const page = await doc.getPage(n);
-      const layer = forceOcr ? null : await pageText(page);
+      const layer = forceOcr ? null : await pageText(page, { drawn: regions });
       read.push({ page, layer });
     }
-    const needOcr = read.filter((r) => !r.layer || r.layer.text.trim() === '');
+    const hasText = (r) => r.layer && r.layer.text.trim() !== '';
+    const needOcr = read.filter((r) => !hasText(r));
     if (needOcr.length > LIMITS.renderedPages) throw errors.tooManyRenderedPages(doc.numPages, LIMITS.renderedPages);
     // A scan with no text at all cannot be read without OCR; a mixed document keeps what its
     // text layer gives when OCR is missing, unless the pages must be located for redaction.
     const ocrReady = needOcr.length > 0 && ocr.available();
     if (needOcr.length > 0 && !ocrReady && (regions || needOcr.length === read.length)) throw errors.ocrNotInstalled();
+    if (ocrReady) ocr.warm();
+    if (regions || ocrReady) checkImages(bytes);
+    // Scanned pages are read side by side, as many at once as there are recognizers: each is
+    // rendered here while the others are being read.
+    const scans = ocrReady ? await inTurn(needOcr, ocr.parallel, (r) => readScan(r.page, ocr)) : [];
+    const pages = [];
     let chars = 0;
-    for (const { page, layer } of read) {
+    let next = 0;
+    for (const r of read) {
       let entry;
-      if (layer && layer.text.trim() !== '') entry = { text: layer.text, pieces: layer.pieces, scale: 1 };
-      else if (ocrReady) {
-        const { canvas, scale } = await renderPage(page, OCR_DPI);
-        const found = await ocr.recognize(encodeAndFree(canvas, 'png'));
-        entry = { text: found.text, words: found.words, scale, ocr: true };
-      } else entry = { text: '', pieces: [], scale: 1 };
+      if (hasText(r)) entry = { text: r.layer.text, pieces: r.layer.pieces, scale: 1 };
+      else if (ocrReady) entry = scans[next++];
+      else entry = { text: '', pieces: [], scale: 1 };
       chars += entry.text.length;
       if (chars > LIMITS.textChars) throw errors.textTooLarge(LIMITS.textChars);
       if (!regions) {
@@ -89,10 +102,18 @@ async function pdfPages(bytes, { forceOcr, ocr, regions }) {
         delete entry.words;
       }
       pages.push(entry);
-      page.cleanup();
+      r.page.cleanup();
     }
     return { pages };
   } finally {
     await doc.destroy();
   }
+}
+
+async function readScan(page, ocr) {
+  const { canvas, scale } = await renderPage(page, OCR_DPI);
+  const grey = greyAndFree(canvas);
+  page.cleanup();
+  const found = await ocr.recognize(grey);
+  return { text: found.text, words: found.words, scale, ocr: true };
 }

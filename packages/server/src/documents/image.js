@@ -64,6 +64,30 @@ export async function decodeImage(bytes) {
   return canvas;
 }
 
+// The canvas's pixels in grey, as a PGM image: what the recognizer reads, made in one pass over
+// the pixels instead of a PNG that it would decode again.
+export function greyImage(canvas) {
+  const { width, height } = canvas;
+  const head = Buffer.from(`P5\n${width} ${height}\n255\n`, 'latin1');
+  const out = new Uint8Array(head.length + width * height);
+  out.set(head);
+  let rgba = canvas.data();
+  if (rgba.byteOffset % 4 !== 0) rgba = Uint8Array.from(rgba);
+  const px = new Uint32Array(rgba.buffer, rgba.byteOffset, width * height);
+  // RGBA read as little-endian words: red in the low byte. Luma weights of BT.601 in 256ths.
+  for (let i = 0, o = head.length; i < px.length; i++, o++) {
+    const v = px[i];
+    out[o] = ((v & 0xff) * 77 + ((v >>> 8) & 0xff) * 150 + ((v >>> 16) & 0xff) * 29) >> 8;
+  }
+  return out;
+}
+
+export function greyAndFree(canvas) {
+  const grey = greyImage(canvas);
+  canvas.width = canvas.height = 1;
+  return grey;
+}
+
 // The canvas's pixels, encoded; the canvas is emptied at once, so its memory goes back now and
 // not whenever the collector comes by: pages' worth of pixels piling up would each leave a
 // share of the native heap that is never handed back.

@@ -5,15 +5,18 @@ import { errors } from '../errors.js';
 const IDLE_MS = 30_000;
 
 // OCR through tesseract.js, with language data read only from the assets folder on disk (the
-// application downloads it there); nothing is ever fetched. One recognizer is kept while it is
-// used and let go after a quiet spell, since it holds a few hundred megabytes.
+// application downloads it there); nothing is ever fetched. Up to `parallel` recognizers read
+// pages side by side; they are kept while they are used and let go after a quiet spell, since
+// each holds a few hundred megabytes.
 export class Ocr {
-  constructor({ assetsDir, langs }) {
+  constructor({ assetsDir, langs, parallel = 1 }) {
     this.assetsDir = assetsDir || null;
     this.requested = langs?.length ? langs : ['eng'];
-    this.worker = null;
+    this.parallel = Math.max(1, parallel);
+    this.workers = []; // { ready: promise of a recognizer }
+    this.idle = []; // of those, the ones with nothing to do
+    this.waiting = []; // resolvers of recognitions waiting for one
     this.timer = null;
-    this.chain = Promise.resolve();
   }
 
   // The languages whose data is on disk, and whether the files are gzipped (one form for all:
@@ -31,38 +34,77 @@ export class Ocr {
     return this.languages() !== null;
   }
 
-  // Words of an encoded image (PNG), with their boxes in its pixels, and the text they make:
-  // words of a line joined by a blank, lines by a line break, paragraphs by an empty line.
-  // Each word carries its place in that text.
-  recognize(png) {
-    const run = this.chain.then(() => this.recognizeNow(png));
-    this.chain = run.catch(() => {});
-    return run;
+  // Starts a recognizer now, without waiting for it: loading the language data takes a second or
+  // more, which then passes while the first page is decoded or rendered.
+  warm() {
+    clearTimeout(this.timer);
+    if (this.workers.length === 0) this.idle.push(this.start());
   }
 
-  async recognizeNow(png) {
+  // Words of an encoded image (PGM, PNG or JPEG), with their boxes in its pixels, and the text
+  // they make: words of a line joined by a blank, lines by a line break, paragraphs by an empty
+  // line. Each word carries its place in that text.
+  async recognize(image) {
     clearTimeout(this.timer);
-    const worker = await this.ensureWorker();
+    const entry = await this.take();
+    let worker;
+    try {
+      worker = await entry.ready;
+    } catch (err) {
+      this.drop(entry);
+      throw err;
+    }
     let data;
     try {
-      ({ data } = await worker.recognize(png, {}, { text: false, blocks: true }));
+      ({ data } = await worker.recognize(image, {}, { text: false, blocks: true }));
     } catch {
-      await this.close();
+      this.drop(entry);
       throw errors.ocrFailed();
-    } finally {
-      this.timer = setTimeout(() => this.close(), IDLE_MS);
-      this.timer.unref?.();
     }
+    this.give(entry);
     return wordsToText(data.blocks ?? []);
   }
 
-  async ensureWorker() {
-    if (this.worker) return this.worker;
+  // A recognizer for one recognition: an idle one, a new one while fewer than `parallel` run,
+  // or the next one to come free.
+  take() {
+    if (this.idle.length > 0) return this.idle.pop();
+    if (this.workers.length < this.parallel) return this.start();
+    return new Promise((resolve) => this.waiting.push(resolve));
+  }
+
+  give(entry) {
+    const next = this.waiting.shift();
+    if (next) return next(entry);
+    this.idle.push(entry);
+    if (this.idle.length === this.workers.length) {
+      this.timer = setTimeout(() => this.close(), IDLE_MS);
+      this.timer.unref?.();
+    }
+  }
+
+  // A recognizer that failed, or never started, is ended; whoever waits gets a new one.
+  drop(entry) {
+    this.workers = this.workers.filter((w) => w !== entry);
+    this.idle = this.idle.filter((w) => w !== entry);
+    entry.ready.then((w) => w.terminate()).catch(() => {});
+    const next = this.waiting.shift();
+    if (next) next(this.start());
+  }
+
+  start() {
+    const entry = { ready: this.create() };
+    entry.ready.catch(() => {});
+    this.workers.push(entry);
+    return entry;
+  }
+
+  async create() {
     const found = this.languages();
     if (!found) throw errors.ocrNotInstalled();
     const { createWorker, OEM } = (await import('tesseract.js')).default;
     try {
-      this.worker = await createWorker(found.langs.join('+'), OEM.LSTM_ONLY, {
+      return await createWorker(found.langs.join('+'), OEM.LSTM_ONLY, {
         langPath: found.dir,
         gzip: found.gzip,
         cacheMethod: 'none',
@@ -71,14 +113,14 @@ export class Ocr {
     } catch {
       throw errors.ocrFailed();
     }
-    return this.worker;
   }
 
   async close() {
     clearTimeout(this.timer);
-    const w = this.worker;
-    this.worker = null;
-    await w?.terminate().catch(() => {});
+    const workers = this.workers;
+    this.workers = [];
+    this.idle = [];
+    await Promise.all(workers.map((w) => w.ready.then((x) => x.terminate()).catch(() => {})));
   }
 }
 

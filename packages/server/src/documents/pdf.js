@@ -28,6 +28,9 @@ export async function openPdf(bytes) {
     isEvalSupported: false,
     isOffscreenCanvasSupported: false,
     enableXfa: false,
+    // An image larger than a rendered page may be is left out rather than decoded; the ones
+    // that can be seen beforehand are refused with a clear error (`checkImages`).
+    maxImageSize: LIMITS.pixels,
     verbosity: 0,
   });
   let doc;
@@ -45,50 +48,178 @@ export async function openPdf(bytes) {
   return doc;
 }
 
+// Refuses a PDF holding an image larger than a rendered page may be, before anything is drawn:
+// drawing decodes every image whole, and one of 30,000 by 30,000 pixels takes gigabytes. An
+// image is a stream, which the format keeps out of compressed object streams, so each image's
+// dictionary stands in the file as written and its size is read from it here.
+export function checkImages(bytes) {
+  const text = Buffer.from(bytes.buffer, bytes.byteOffset, bytes.length).toString('latin1');
+  const IMAGE = /\/Subtype\s*\/Image(?![A-Za-z0-9#])/g;
+  let largest = 0;
+  for (let m = IMAGE.exec(text); m !== null; m = IMAGE.exec(text)) {
+    const from = Math.max(m.index - 4096, text.lastIndexOf('obj', m.index));
+    let to = text.indexOf('stream', m.index);
+    if (to < 0 || to - m.index > 4096) to = m.index + 4096;
+    const dict = text.slice(from, to);
+    const width = /\/Width\s+(\d+)(?![\d.]|\s+\d+\s+R)/.exec(dict);
+    const height = /\/Height\s+(\d+)(?![\d.]|\s+\d+\s+R)/.exec(dict);
+    if (width && height) largest = Math.max(largest, Number(width[1]) * Number(height[1]));
+  }
+  if (largest > LIMITS.pixels) {
+    throw errors.pdfImageTooLarge(Math.round(largest / 1e6), Math.round(LIMITS.pixels / 1e6));
+  }
+}
+
 // The text of one page in reading order, as lines and paragraphs, with the place of every
 // piece of text in it, so that a span found in the text can be found again on the page.
-// Text runs are taken in the order the page draws them (which is the author's order, columns
-// included); a run on a new baseline starts a new line, a larger gap a new paragraph.
-export async function pageText(page) {
+// Lines come in the order the page draws them (which is the author's order, columns included);
+// a run drawn later on the baseline of an earlier line, right beside it, joins that line, and
+// the runs of a line are read along it, so text drawn out of order or interleaved with another
+// line still reads as it looks. An empty line between two lines marks a larger gap.
+//
+// `drawn`: read as the page is seen, for redaction: runs whose letters are spread apart with
+// character spacing are read without the blanks put between their letters, and the values of
+// visible form fields and text annotations follow the page's text, one paragraph each.
+export async function pageText(page, { drawn = false } = {}) {
   const content = await page.getTextContent();
   const viewport = page.getViewport({ scale: 1 });
   const lib = await library();
+  const lines = gatherLines(content.items, viewport, lib, drawn);
   const parts = [];
   const pieces = [];
   let length = 0;
-  let line = null; // { y, height, right }
   const push = (s) => {
     parts.push(s);
     length += s.length;
   };
-  for (const item of content.items) {
-    if (typeof item.str !== 'string' || item.str === '') {
-      continue;
+  let previous = null;
+  for (const line of lines) {
+    if (previous) {
+      const gap = previous.p - line.p;
+      const paragraph = line.angle !== previous.angle || gap > previous.height * 1.9 || gap < 0;
+      push(paragraph ? '\n\n' : '\n');
     }
-    const tx = lib.Util.transform(viewport.transform, item.transform);
-    const height = Math.hypot(tx[2], tx[3]) || Math.abs(item.height) || 1;
-    const x = tx[4];
-    const y = tx[5];
-    if (line === null) {
-      // first run of the page
-    } else if (Math.abs(y - line.y) > height * 0.5) {
-      const gap = y - line.y;
-      push(gap > line.height * 1.9 || gap < 0 ? '\n\n' : '\n');
-    } else {
-      const gap = x - line.right;
+    if (line.ordered) line.runs.sort((a, b) => a.s - b.s);
+    let end = null;
+    for (const run of line.runs) {
       const last = parts.at(-1) ?? '';
-      if (gap > height * 0.15 && !/\s$/.test(last) && !/^\s/.test(item.str)) push(' ');
+      if (end !== null && run.s - end > run.height * 0.15 && !/\s$/.test(last) && !/^\s/.test(run.str)) push(' ');
+      const start = length;
+      push(run.str);
+      pieces.push({
+        start,
+        end: length,
+        str: run.str,
+        tx: run.tx,
+        width: run.width,
+        height: run.height,
+        spaced: run.spaced,
+      });
+      end = Math.max(end ?? -Infinity, run.s + run.width);
     }
-    const start = length;
-    push(item.str);
-    pieces.push({ start, end: length, str: item.str, tx, width: Math.abs(item.width), height });
-    const right = x + Math.abs(item.width);
-    line =
-      line && Math.abs(y - line.y) <= height * 0.5
-        ? { y: line.y, height: Math.max(line.height, height), right }
-        : { y, height, right };
+    previous = line;
+  }
+  if (drawn) {
+    for (const { str, rect } of await fieldTexts(page, viewport)) {
+      if (length > 0) push('\n\n');
+      const start = length;
+      push(str);
+      pieces.push({ start, end: length, str, rect });
+    }
   }
   return { text: parts.join(''), pieces, width: viewport.width, height: viewport.height };
+}
+
+// Runs of text gathered into lines. Each run is placed by its own direction on the page (its
+// angle, `p` across its baseline, `s` along it, in page units), so turned pages and turned
+// text gather the same way as upright text.
+function gatherLines(items, viewport, lib, drawn) {
+  const lines = [];
+  const onBaseline = new Map(); // angle and band of `p` → lines
+  const BAND = 4;
+  let current = null;
+  for (const item of items) {
+    if (typeof item.str !== 'string' || item.str === '') continue;
+    const [a, b, , , e, f] = item.transform;
+    const tx = lib.Util.transform(viewport.transform, item.transform);
+    const height = Math.hypot(tx[2], tx[3]) || Math.abs(item.height) || 1;
+    const angle = Math.round((Math.atan2(b, a) * 180) / Math.PI) || 0;
+    const cos = Math.cos((angle * Math.PI) / 180);
+    const sin = Math.sin((angle * Math.PI) / 180);
+    const spread = drawn ? unspread(item.str) : null;
+    const run = {
+      str: spread ?? item.str,
+      spaced: spread !== null,
+      tx,
+      width: Math.abs(item.width),
+      height,
+      s: cos * e + sin * f,
+      p: cos * f - sin * e,
+    };
+    const near = (line) => line.angle === angle && Math.abs(run.p - line.p) <= height * 0.5;
+    let line = current && near(current) ? current : null;
+    if (!line) {
+      // An earlier line on this baseline takes the run only when it lies right beside it.
+      const reach = Math.max(height * 0.5, 1);
+      for (let band = Math.floor((run.p - reach) / BAND); band <= Math.floor((run.p + reach) / BAND); band++) {
+        for (const other of onBaseline.get(`${angle}|${band}`) ?? []) {
+          const gap = Math.max(other.s0 - (run.s + run.width), run.s - other.s1);
+          if (near(other) && gap <= height) line = other;
+        }
+      }
+    }
+    if (!line) {
+      line = { angle, p: run.p, height, runs: [], s0: run.s, s1: run.s + run.width, ordered: true };
+      lines.push(line);
+      const key = `${angle}|${Math.floor(run.p / BAND)}`;
+      if (!onBaseline.has(key)) onBaseline.set(key, []);
+      onBaseline.get(key).push(line);
+    }
+    line.runs.push(run);
+    line.height = Math.max(line.height, height);
+    line.s0 = Math.min(line.s0, run.s);
+    line.s1 = Math.max(line.s1, run.s + run.width);
+    // Right-to-left runs keep the order they are drawn in.
+    if (item.dir === 'rtl') line.ordered = false;
+    current = line;
+  }
+  return lines;
+}
+
+// "4 1 1 1" or "a n a . g a r c i a": a run drawn with wide character spacing, which the text
+// layer reads with a blank between every two letters. Its letters without those blanks (a wider
+// gap stays one blank), or null for a run that is not spread that way.
+function unspread(str) {
+  if (str.length < 5 || !/^\S(?: +\S)+$/.test(str) || /\S\S/.test(str)) return null;
+  return str
+    .split(/ {2,}/)
+    .map((word) => word.replaceAll(' ', ''))
+    .join(' ');
+}
+
+// What visible form fields and text annotations draw on the page: each field's value (a list
+// box shows its options too) and each free-text annotation's text, with the field's area in
+// page units (top-left origin, as the text pieces).
+async function fieldTexts(page, viewport) {
+  const found = [];
+  for (const a of await page.getAnnotations({ intent: 'display' })) {
+    const texts = [];
+    if (Array.isArray(a.textContent) && a.textContent.length > 0) texts.push(a.textContent.join('\n'));
+    else if (a.subtype === 'FreeText' && a.contentsObj?.str) texts.push(a.contentsObj.str);
+    if (a.subtype === 'Widget' && a.fieldType !== 'Btn') {
+      for (const v of [a.fieldValue].flat()) if (typeof v === 'string' && !texts.includes(v)) texts.push(v);
+      if (a.listBox)
+        for (const o of a.options ?? []) if (typeof o.displayValue === 'string') texts.push(o.displayValue);
+    }
+    const str = texts
+      .map((t) => t.trim())
+      .filter(Boolean)
+      .join('\n');
+    if (!str || !Array.isArray(a.rect)) continue;
+    const [x0, y0, x1, y1] = viewport.convertToViewportRectangle(a.rect);
+    found.push({ str, rect: [Math.min(x0, x1), Math.min(y0, y1), Math.max(x0, x1), Math.max(y0, y1)] });
+  }
+  return found;
 }
 
 // Renders a page on white at `dpi`, less when the page is so large that it would pass the

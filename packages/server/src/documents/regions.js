@@ -1,4 +1,5 @@
 import { createCanvas } from '@napi-rs/canvas';
+import { wordRects } from './words.js';
 
 // Where found values stand on a page: the areas to paint, in page units (or pixels of an
 // image), from the spans found in the page's text. Every area is padded, since a sliver of a
@@ -12,21 +13,18 @@ function measure(s) {
 }
 
 export function spanRects(page, spans) {
+  if (page.words) return wordRects(page.words, page.scale, spans);
   const rects = [];
-  if (page.words) {
-    const pad = 2 / (page.scale || 1);
-    for (const span of spans) {
-      for (const w of page.words) {
-        if (w.end <= span.start || w.start >= span.end) continue;
-        const s = page.scale || 1;
-        rects.push([w.bbox.x0 / s - pad, w.bbox.y0 / s - pad, w.bbox.x1 / s + pad, w.bbox.y1 / s + pad]);
-      }
-    }
-    return rects;
-  }
   for (const span of spans) {
     for (const piece of page.pieces ?? []) {
       if (piece.end <= span.start || piece.start >= span.end) continue;
+      if (piece.rect) {
+        // A form field or an annotation: its whole area, since where its text stands in it is
+        // not known.
+        const [x0, y0, x1, y1] = piece.rect;
+        rects.push([x0 - 1, y0 - 1, x1 + 1, y1 + 1]);
+        continue;
+      }
       const from = Math.max(span.start, piece.start) - piece.start;
       const to = Math.min(span.end, piece.end) - piece.start;
       rects.push(pieceRect(piece, from, to));
@@ -44,8 +42,14 @@ export function pieceRect(piece, from, to) {
   let f0 = from / piece.str.length;
   let f1 = to / piece.str.length;
   if (whole > 0) {
-    f0 = measure(piece.str.slice(0, from)) / whole;
-    f1 = measure(piece.str.slice(0, to)) / whole;
+    // A run spread by character spacing carries the same extra room after every letter: what
+    // its width holds beyond the letters' own, shared out evenly.
+    const natural = (whole * piece.height) / 100;
+    const extra = piece.spaced ? Math.max(0, piece.width - natural) / piece.str.length : 0;
+    const at = (i) => (measure(piece.str.slice(0, i)) * piece.height) / 100 + extra * i;
+    const span = at(piece.str.length);
+    f0 = at(from) / span;
+    f1 = at(to) / span;
   }
   const [a, b, c, d, e, f] = piece.tx;
   const along = Math.hypot(a, b) || 1;

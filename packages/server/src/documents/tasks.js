@@ -4,14 +4,14 @@ import { Ocr } from './ocr.js';
 import { paintDocument } from './paint.js';
 import { spanRects } from './regions.js';
 
-// The document tasks, as the worker pool runs them. Each thread keeps one recognizer for the
+// The document tasks, as the worker pool runs them. Each thread keeps its recognizers for the
 // OCR settings it is given, so a run of scans loads the language data once.
 let ocr = null;
-function ocrFor({ assetsDir = null, langs = [] } = {}) {
-  const key = `${assetsDir}|${langs.join(',')}`;
+function ocrFor({ assetsDir = null, langs = [], parallel = 1 } = {}) {
+  const key = `${assetsDir}|${langs.join(',')}|${parallel}`;
   if (ocr?.key !== key) {
     ocr?.close();
-    ocr = new Ocr({ assetsDir, langs });
+    ocr = new Ocr({ assetsDir, langs, parallel });
     ocr.key = key;
   }
   return ocr;
@@ -21,14 +21,18 @@ export const readDocumentTask = ({ ocr: settings, ...args }) => readDocument({ .
 
 export const locateTextTask = ({ ocr: settings, ...args }) => locateText({ ...args, ocr: ocrFor(settings) });
 
-// The areas to paint come from where the text stands on each page and the values found in it.
-// The copy comes back as its Base64 text in ASCII bytes, ready to be sent in the reply: a large
-// copy costs the HTTP loop nothing to encode.
-export async function paintDocumentTask({ filename, bytes: source, pages, spans }) {
-  const rects = pages.map((page, n) => spanRects(page, spans[n]));
-  const { bytes, image } = await paintDocument({ filename, bytes: source, rects });
+// The areas to paint come from where the text stands on each page and the values found in it,
+// plus `extra` areas (page units) that an earlier read-back found. With `check`, the painted
+// pages are read back with OCR when it is installed (`seen`; null when it is not), and `rects`
+// gives the areas painted on each page. The copy comes back as its Base64 text in ASCII bytes,
+// ready to be sent in the reply: a large copy costs the HTTP loop nothing to encode.
+export async function paintDocumentTask({ ocr: settings, filename, bytes: source, pages, spans, extra = [], check }) {
+  const rects = pages.map((page, n) => [...spanRects(page, spans[n]), ...(extra[n] ?? [])]);
+  const reader = ocrFor(settings);
+  const reading = check && reader.available() ? check : [];
+  const { bytes, image, seen } = await paintDocument({ filename, bytes: source, rects, check: reading, ocr: reader });
   const text = Buffer.from(bytes.buffer, bytes.byteOffset, bytes.length).toString('base64');
   const base64 = new Uint8Array(text.length);
   Buffer.from(base64.buffer).write(text, 'latin1');
-  return withTransfer({ base64, image }, [base64.buffer]);
+  return withTransfer({ base64, image, rects, seen: check && reader.available() ? seen : null }, [base64.buffer]);
 }

@@ -1,5 +1,6 @@
 import { errors, logText } from '../errors.js';
 import { BURNABLE, MASKABLE, extensionOf, kindOf } from '../documents/formats.js';
+import { underPaint, wordRects } from '../documents/words.js';
 import { optionalBoolean, requiredString } from '../http/fields.js';
 import { JsonParts } from '../http/reply.js';
 import { KEEP, decideActions, parsePolicy } from '../masking/policy.js';
@@ -28,6 +29,11 @@ export async function maskFile(body, context) {
 // /burn-file: the identifiers found are painted out for good, and the copy is rebuilt from
 // images alone. Detection runs here, with the service's own engine and the policy: a value the
 // policy keeps is not painted. No mapping is made or used.
+//
+// What a page shows can differ from what its text says (a font whose character map lies, text
+// inside pictures), so with OCR installed every painted page is read back as the copy shows
+// it; what is still found there is painted too, and read again. A copy that still shows a value
+// after the last round is refused. `checked` tells whether the copy was read back.
 export async function burnFile(body, context) {
   const filename = requiredString(body, 'filename');
   const bytes = base64Field(body);
@@ -35,40 +41,79 @@ export async function burnFile(body, context) {
   if (!BURNABLE.includes(extensionOf(filename))) throw errors.unsupportedBurn(BURNABLE);
   const started = Date.now();
   const { kind, pages } = await context.documents.run('locateText', { filename, bytes: bytes.slice() }, []);
-  const { config, engine } = context;
-  // The pages are detected as one text, so a long document goes to the worker threads in
-  // pieces as a long paste does, and the HTTP loop stays free meanwhile.
-  const starts = [];
-  let length = 0;
-  for (const page of pages) {
-    starts.push(length);
-    length += page.text.length + PAGE_GAP.length;
-  }
-  const found = await engine.detect(pages.map((p) => p.text).join(PAGE_GAP), { countries: config.countries });
-  const rules = { isCredential: engine.isCredential, personPseudo: config.personPseudo, linkage: config.linkage };
-  const actions = decideActions(policy, found, rules);
+  const spans = await valuesOnPages(
+    pages.map((p) => p.text),
+    policy,
+    context,
+  );
   const counts = {};
-  const perPage = pages.map(() => []);
-  found.forEach((span, i) => {
-    if (actions[i] === KEEP) return;
+  let redactions = 0;
+  const tally = (span) => {
     counts[span.type] = (counts[span.type] ?? 0) + 1;
-    const at = pageAt(starts, span.start);
-    const end = Math.min(span.end, starts[at] + pages[at].text.length);
-    perPage[at].push({ ...span, start: span.start - starts[at], end: end - starts[at] });
-  });
-  const redactions = perPage.reduce((sum, spans) => sum + spans.length, 0);
+    redactions++;
+  };
+  spans.flat().forEach(tally);
   // Where each value stands is worked out by the thread that paints: measuring glyphs needs the
   // graphics library, which the HTTP loop then never loads.
   const layout = pages.map(({ pieces, words, scale }) => ({ pieces, words, scale }));
-  const out = await context.documents.run('paintDocument', { filename, bytes, pages: layout, spans: perPage }, [
-    bytes.buffer,
-  ]);
+  const extra = pages.map(() => []);
+  let check = pages.map((_, n) => n);
+  let out;
+  for (let round = 1; ; round++) {
+    out = await context.documents.run('paintDocument', { filename, bytes, pages: layout, spans, extra, check });
+    if (out.seen === null) break;
+    const found = await valuesOnPages(
+      out.seen.map((p) => p.text),
+      policy,
+      context,
+    );
+    const again = new Set();
+    out.seen.forEach((page, k) => {
+      for (const span of found[k]) {
+        const areas = wordRects(page.words, page.scale, [span]).filter((r) => !underPaint(r, out.rects[page.page]));
+        if (areas.length === 0) continue;
+        tally(span);
+        extra[page.page].push(...areas);
+        again.add(page.page);
+      }
+    });
+    if (again.size === 0) break;
+    if (round === READ_BACKS) throw errors.burnStillReadable(Math.min(...again) + 1);
+    check = [...again];
+  }
   context.log(logText.documentBurned(kind, pages.length, redactions, Date.now() - started));
   collectWhenQuiet();
   // The copy comes back from the worker already in Base64: it is sent as it stands, never
   // turned into one large string on the HTTP loop.
-  const head = JSON.stringify({ counts, image: out.image, pages: pages.length, redactions });
+  const checked = out.seen !== null;
+  const head = JSON.stringify({ checked, counts, image: out.image, pages: pages.length, redactions });
   return new JsonParts([`${head.slice(0, -1)},"dataBase64":"`, out.base64, '"}']);
+}
+
+// Paint and read back at most this many times.
+const READ_BACKS = 3;
+
+// The values to paint on each page (offsets in that page's text): the pages are detected as one
+// text, so a long document goes to the worker threads in pieces as a long paste does, and the
+// HTTP loop stays free meanwhile.
+async function valuesOnPages(texts, policy, { config, engine }) {
+  const starts = [];
+  let length = 0;
+  for (const text of texts) {
+    starts.push(length);
+    length += text.length + PAGE_GAP.length;
+  }
+  const found = await engine.detect(texts.join(PAGE_GAP), { countries: config.countries });
+  const rules = { isCredential: engine.isCredential, personPseudo: config.personPseudo, linkage: config.linkage };
+  const actions = decideActions(policy, found, rules);
+  const perPage = texts.map(() => []);
+  found.forEach((span, i) => {
+    if (actions[i] === KEEP) return;
+    const at = pageAt(starts, span.start);
+    const end = Math.min(span.end, starts[at] + texts[at].length);
+    perPage[at].push({ ...span, start: span.start - starts[at], end: end - starts[at] });
+  });
+  return perPage;
 }
 
 // Between two pages' texts: no value found runs across it.
