@@ -106,6 +106,10 @@ export const errors = {
   docxDamaged: () => new ServiceError(422, 'this .docx file is damaged or is not a Word document'),
   docxTooLarge: (limitBytes) =>
     new ServiceError(413, `this .docx file unpacks to more than ${Math.floor(limitBytes / MB)} MB and is refused`),
+  docxTooManyParagraphs: (limit) =>
+    new ServiceError(413, `this .docx file has more than ${limit} paragraphs and is refused`),
+  tableTooLarge: (limit) =>
+    new ServiceError(413, `this document holds a table of more than ${limit} cells (rows times columns) and is refused`),
   rtfDamaged: () => new ServiceError(422, 'this .rtf file is damaged or is not an RTF document'),
   imageUndecodable: () =>
     new ServiceError(422, 'this image cannot be decoded (damaged, or not a PNG, JPEG or WebP image)'),

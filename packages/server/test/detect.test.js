@@ -13,6 +13,8 @@ function found(text, countries = null) {
 const TABLE = [
   ['email', 'write to maria.lopez@correo.es today', 'maria.lopez@correo.es', null],
   ['email', 'schreiben Sie an jürgen.müller@münchen-firma.de.', 'jürgen.müller@münchen-firma.de', null],
+  ['email', 'email:abc@example.com', 'abc@example.com', null],
+  ['email', 'Write to [our office](mailto:office@example.com).', 'office@example.com', null],
   [
     'iban',
     'IBAN ES91 2100 0418 4502 0005 1332.',

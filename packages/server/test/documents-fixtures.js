@@ -62,6 +62,110 @@ export function docx(body) {
   });
 }
 
+// Word documents as word processors write them: runs with their properties, revision ids and
+// language, proofing marks and bookmarks between them, styles, numbering for lists, tables with
+// their properties, links through relationships, fields and footnotes.
+const WORD_NS =
+  'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" ' +
+  'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" ' +
+  'xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006" ' +
+  'xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml" ' +
+  'xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape" ' +
+  'xmlns:v="urn:schemas-microsoft-com:vml" mc:Ignorable="w14 wps"';
+const escapeXml = (t) => t.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+let revision = 0x00a1b2c3;
+const rsid = () => (revision = (revision * 7 + 0x1f3) % 0xffffff).toString(16).toUpperCase().padStart(8, '0');
+
+export const wordRun = (text, { b = false, i = false, style = null } = {}) => {
+  const id = rsid();
+  const props =
+    (style ? `<w:rStyle w:val="${style}"/>` : '') +
+    '<w:rFonts w:ascii="Calibri" w:hAnsi="Calibri" w:cs="Arial"/>' +
+    (b ? '<w:b/><w:bCs/>' : '') +
+    (i ? '<w:i/><w:iCs/>' : '') +
+    '<w:sz w:val="22"/><w:szCs w:val="22"/><w:lang w:val="en-GB" w:eastAsia="en-US"/>';
+  return `<w:r w:rsidR="${id}" w:rsidRPr="${id}"><w:rPr>${props}</w:rPr><w:t xml:space="preserve">${escapeXml(text)}</w:t></w:r>`;
+};
+export const proofed = (text, options) =>
+  `<w:proofErr w:type="spellStart"/>${wordRun(text, options)}<w:proofErr w:type="spellEnd"/>`;
+export const wordPara = (content, { style = null, list = null } = {}) => {
+  const props =
+    (style ? `<w:pStyle w:val="${style}"/>` : '') +
+    (list ? `<w:numPr><w:ilvl w:val="${list[1]}"/><w:numId w:val="${list[0]}"/></w:numPr>` : '') +
+    '<w:spacing w:after="160" w:line="259" w:lineRule="auto"/><w:rPr><w:lang w:val="en-GB"/></w:rPr>';
+  return `<w:p w:rsidR="${rsid()}" w:rsidRDefault="${rsid()}" w14:paraId="${rsid()}" w14:textId="77777777"><w:pPr>${props}</w:pPr><w:bookmarkStart w:id="0" w:name="_GoBack"/><w:bookmarkEnd w:id="0"/>${content}</w:p>`;
+};
+export const wordLink = (id, text) =>
+  `<w:hyperlink r:id="${id}" w:history="1">${wordRun(text, { style: 'Hyperlink' })}</w:hyperlink>`;
+export const wordField = (instruction, result) =>
+  '<w:r><w:fldChar w:fldCharType="begin"/></w:r>' +
+  `<w:r><w:instrText xml:space="preserve"> ${escapeXml(instruction)} </w:instrText></w:r>` +
+  '<w:r><w:fldChar w:fldCharType="separate"/></w:r>' +
+  wordRun(result) +
+  '<w:r><w:fldChar w:fldCharType="end"/></w:r>';
+export const footnoteMark = (id) =>
+  `<w:r><w:rPr><w:rStyle w:val="FootnoteReference"/></w:rPr><w:footnoteReference w:id="${id}"/></w:r>`;
+export const wordTable = (rows) =>
+  '<w:tbl><w:tblPr><w:tblStyle w:val="TableGrid"/><w:tblW w:w="0" w:type="auto"/><w:tblLook w:val="04A0"/></w:tblPr>' +
+  `<w:tblGrid>${rows[0].map(() => '<w:gridCol w:w="4508"/>').join('')}</w:tblGrid>` +
+  rows
+    .map(
+      (r) =>
+        `<w:tr w:rsidR="${rsid()}"><w:trPr><w:cantSplit/></w:trPr>` +
+        r.map((c) => `<w:tc><w:tcPr><w:tcW w:w="4508" w:type="dxa"/></w:tcPr>${wordPara(wordRun(c))}</w:tc>`).join('') +
+        '</w:tr>',
+    )
+    .join('') +
+  '</w:tbl>';
+
+const WORD_STYLES = `<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<w:styles ${WORD_NS}><w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:asciiTheme="minorHAnsi"/></w:rPr></w:rPrDefault></w:docDefaults>
+<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/><w:qFormat/></w:style>
+<w:style w:type="paragraph" w:styleId="Titre1"><w:name w:val="heading 1"/><w:basedOn w:val="Normal"/><w:pPr><w:outlineLvl w:val="0"/></w:pPr><w:rPr><w:b/></w:rPr></w:style>
+<w:style w:type="paragraph" w:styleId="Heading2"><w:name w:val="heading 2"/><w:basedOn w:val="Normal"/></w:style>
+<w:style w:type="paragraph" w:styleId="ListParagraph"><w:name w:val="List Paragraph"/><w:basedOn w:val="Normal"/></w:style>
+<w:style w:type="character" w:styleId="Hyperlink"><w:name w:val="Hyperlink"/><w:rPr><w:color w:val="0563C1"/><w:u w:val="single"/></w:rPr></w:style>
+<w:style w:type="character" w:styleId="Strong"><w:name w:val="Strong"/><w:rPr><w:b/></w:rPr></w:style>
+<w:style w:type="character" w:styleId="FootnoteReference"><w:name w:val="footnote reference"/><w:rPr><w:vertAlign w:val="superscript"/></w:rPr></w:style>
+<w:style w:type="table" w:styleId="TableGrid"><w:name w:val="Table Grid"/></w:style></w:styles>`;
+
+// numId 1: bullets, numId 2: decimal numbers, both with two levels.
+const WORD_NUMBERING = `<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<w:numbering ${WORD_NS}>
+<w:abstractNum w:abstractNumId="0"><w:multiLevelType w:val="hybridMultilevel"/><w:lvl w:ilvl="0"><w:start w:val="1"/><w:numFmt w:val="bullet"/><w:lvlText w:val="·"/></w:lvl><w:lvl w:ilvl="1"><w:start w:val="1"/><w:numFmt w:val="bullet"/><w:lvlText w:val="o"/></w:lvl></w:abstractNum>
+<w:abstractNum w:abstractNumId="1"><w:lvl w:ilvl="0"><w:start w:val="1"/><w:numFmt w:val="decimal"/><w:lvlText w:val="%1."/></w:lvl><w:lvl w:ilvl="1"><w:start w:val="1"/><w:numFmt w:val="lowerLetter"/><w:lvlText w:val="%2)"/></w:lvl></w:abstractNum>
+<w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num><w:num w:numId="2"><w:abstractNumId w:val="1"/><w:lvlOverride w:ilvl="0"><w:lvl w:ilvl="0"><w:numFmt w:val="bullet"/></w:lvl></w:lvlOverride></w:num>
+</w:numbering>`;
+
+const RELS = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships';
+
+// A Word document of the given body, with styles, numbering, footnotes and the links named in
+// `links` ({ id: url }).
+export function wordDocx(body, { links = {}, footnotes = {} } = {}) {
+  const rels = [
+    `<Relationship Id="rIdStyles" Type="${RELS}/styles" Target="styles.xml"/>`,
+    `<Relationship Id="rIdNumbering" Type="${RELS}/numbering" Target="numbering.xml"/>`,
+    `<Relationship Id="rIdFootnotes" Type="${RELS}/footnotes" Target="footnotes.xml"/>`,
+    ...Object.entries(links).map(
+      ([id, url]) =>
+        `<Relationship Id="${id}" Type="${RELS}/hyperlink" Target="${escapeXml(url)}" TargetMode="External"/>`,
+    ),
+  ];
+  const notes = Object.entries(footnotes)
+    .map(([id, text]) => `<w:footnote w:id="${id}">${wordPara(wordRun(text))}</w:footnote>`)
+    .join('');
+  return zip({
+    '[Content_Types].xml':
+      '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/></Types>',
+    '_rels/.rels': `<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="${RELS}/officeDocument" Target="word/document.xml"/></Relationships>`,
+    'word/_rels/document.xml.rels': `<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">${rels.join('')}</Relationships>`,
+    'word/document.xml': `<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<w:document ${WORD_NS}><w:body>${body}<w:sectPr><w:pgSz w:w="11906" w:h="16838"/></w:sectPr></w:body></w:document>`,
+    'word/styles.xml': WORD_STYLES,
+    'word/numbering.xml': WORD_NUMBERING,
+    'word/footnotes.xml': `<?xml version="1.0"?><w:footnotes ${WORD_NS}>${notes}</w:footnotes>`,
+  });
+}
+
 // A PDF with a text layer: one array of lines per page.
 export async function textPdf(pages, { size = 11, title } = {}) {
   const doc = await PDFDocument.create();

@@ -27,6 +27,7 @@ import {
   scannedPdf,
   table,
   textPdf,
+  wordRun,
   zip,
 } from './documents-fixtures.js';
 import { call, freePort } from './helpers.js';
@@ -155,6 +156,15 @@ describe('/mask-file reads each format into Markdown that keeps its shape', () =
           /^# Contract\n\nSeller: Contact ⟦EMAIL_1⟧, IBAN ⟦IBAN_1⟧\n\n\| Field \| Value \|\n\| --- \| --- \|\n\| Phone \| ⟦PHONE_1⟧ \|\n\| DNI \| ⟦DNI_NIF_1⟧ \|\n$/,
         );
       },
+    ],
+    [
+      'split.docx',
+      () =>
+        docx(
+          `<w:p>${wordRun('Hello ')}${wordRun('World', { b: true })}${wordRun('!')}</w:p>` +
+            `<w:p>${wordRun('john.')}${wordRun('bold', { b: true })}${wordRun(`@example.com; ${LINE}`)}</w:p>`,
+        ),
+      (t) => assert.equal(t, 'Hello **World**!\n\n⟦EMAIL_1⟧; Contact ⟦EMAIL_2⟧, IBAN ⟦IBAN_1⟧\n'),
     ],
     [
       'report.pdf',
@@ -341,6 +351,7 @@ describe('bad and hostile files get a clear 4xx and the next request is served',
     ['locked.pdf', () => encrypted, 422, /encrypted/],
     ['word.docx', () => Buffer.from('this is not a zip'), 422, /not a zip archive/],
     ['empty.docx', () => zip({ 'hello.txt': 'hi' }), 422, /damaged or is not a Word document/],
+    ['escape.docx', () => zip({ '../../escape.txt': 'x', 'word/document.xml': '<w:document/>' }), 422, /damaged/],
     [
       'lying.docx',
       () => zip({ 'word/document.xml': Buffer.alloc(2_000_000) }, { lie: { 'word/document.xml': 1000 } }),

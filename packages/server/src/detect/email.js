@@ -62,8 +62,9 @@ function emailAt(text, at) {
   while (a < at && (text[a] === '.' || text[a] === "'")) a++;
   if (a === at) return null;
   const before = text[a - 1];
-  // user:pass@host is a credential, handled with the other secrets.
-  if (before === ':' || before === '/') return null;
+  // The password of a credentialed URL (scheme://user:pass@host) is handled with the other
+  // secrets; any other address after a colon is an address (email:ana@…, mailto:ana@…).
+  if (before === '/' || (before === ':' && afterUserOfUrl(text, a - 1))) return null;
   const local = text.slice(a, at);
   if (local.endsWith('.') || local.includes('..')) return null;
   const m = DOMAIN_RE.exec(text.slice(at + 1, at + 256));
@@ -78,4 +79,16 @@ function emailAt(text, at) {
     return null;
   if (next >= 128 && isLocal(next)) return null;
   return { start: a, end, type: 'email', prio: PRIORITY.email };
+}
+
+// Whether the colon at `colon` ends the user name of a URL: "//" and a user name (perhaps
+// empty) before it.
+function afterUserOfUrl(text, colon) {
+  let u = colon;
+  while (u > 0 && colon - u < 64) {
+    const c = text.charCodeAt(u - 1);
+    if (c === 47 || c === 58 || c === 64 || c <= 32) break;
+    u--;
+  }
+  return u >= 2 && text.charCodeAt(u - 1) === 47 && text.charCodeAt(u - 2) === 47;
 }

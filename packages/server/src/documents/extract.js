@@ -1,15 +1,18 @@
 import { errors } from '../errors.js';
 import { docxToMarkdown } from './docx.js';
 import { MASKABLE, kindOf } from './formats.js';
-import { decodeImage, greyAndFree } from './image.js';
 import { LIMITS } from './limits.js';
-import { checkImages, openPdf, pageText, renderPage } from './pdf.js';
 import { checkedText, decodeText } from './plain.js';
 import { rtfToText } from './rtf.js';
 import { tableToMarkdown } from './table.js';
 import { inTurn } from './turns.js';
 
 const OCR_DPI = 300;
+
+// pdf.js and the graphics library load when a PDF or an image is read: a thread that only ever
+// reads Word documents or text files never holds them.
+const pdfjs = () => import('./pdf.js');
+const graphics = () => import('./image.js');
 const PAGE_BREAK = '\n\n---\n\n';
 
 // The text of a document as Markdown, for masking. PDF pages without a text layer (scans), or
@@ -26,7 +29,7 @@ export async function readDocument({ filename, bytes, forceOcr = false, ocr }) {
     case 'rtf':
       return { kind, pages: 1, text: rtfToText(bytes) };
     case 'docx':
-      return { kind, pages: 1, text: await docxToMarkdown(bytes) };
+      return { kind, pages: 1, ...(await docxToMarkdown(bytes)) };
     case 'image': {
       const { text } = await readImage(bytes, ocr);
       return { kind, pages: 1, text: checkedText(text ? text + '\n' : ''), ocr: true };
@@ -59,11 +62,13 @@ export async function locateText({ filename, bytes, ocr }) {
 
 async function readImage(bytes, ocr) {
   if (ocr.available()) ocr.warm();
+  const { decodeImage, greyAndFree } = await graphics();
   const canvas = await decodeImage(bytes);
   return ocr.recognize(greyAndFree(canvas));
 }
 
 async function pdfPages(bytes, { forceOcr, ocr, regions }) {
+  const { checkImages, openPdf, pageText } = await pdfjs();
   const doc = await openPdf(bytes);
   try {
     // Every page of a redacted copy is drawn anew.
@@ -111,6 +116,7 @@ async function pdfPages(bytes, { forceOcr, ocr, regions }) {
 }
 
 async function readScan(page, ocr) {
+  const [{ renderPage }, { greyAndFree }] = await Promise.all([pdfjs(), graphics()]);
   const { canvas, scale } = await renderPage(page, OCR_DPI);
   const grey = greyAndFree(canvas);
   page.cleanup();

@@ -1,15 +1,15 @@
 import { errors } from '../errors.js';
-import { sharedPool } from '../workers/pool.js';
+import { WorkerPool } from '../workers/pool.js';
 
 const RUNNING = 2;
 const WAITING = 8;
 const MAX_JOB_MS = 15 * 60_000;
 
-// Documents take their share of the worker pool: two at once, eight more in line, and beyond
-// that a 503 at once, so a burst of documents never grows the service without limit. A job that
-// runs too long is stopped; one whose thread dies fails alone. A document reads its scanned
-// pages with as many recognizers as the lane runs documents: a lone scan gets the whole share.
-export function documentLane({ ocr, pool = sharedPool(), running = RUNNING, waiting = WAITING, maxMs = MAX_JOB_MS }) {
+// Documents run in threads of their own: two at once, eight more in line, and beyond that a 503
+// at once, so a burst of documents never grows the service without limit. A job that runs too
+// long is stopped; one whose thread dies fails alone. A document reads its scanned pages with
+// as many recognizers as the lane runs documents: a lone scan gets the whole share.
+export function documentLane({ ocr, pool = documentThreads(), running = RUNNING, waiting = WAITING, maxMs = MAX_JOB_MS }) {
   const lane = pool.lane({ running, waiting });
   const reading = { ...ocr, parallel: running };
   return {
@@ -23,4 +23,14 @@ export function documentLane({ ocr, pool = sharedPool(), running = RUNNING, wait
       }
     },
   };
+}
+
+// The shared pool's threads keep a young generation of 2 MB, which suits pieces of text; reading
+// a document makes short-lived objects by the million, and that young generation collected
+// them so often that a large Word document cost twice the CPU. These threads keep V8's own.
+let threads = null;
+
+function documentThreads() {
+  threads ??= new WorkerPool({ size: RUNNING });
+  return threads;
 }

@@ -10,6 +10,11 @@ export const LIMITS = {
   // All entries of a docx, inflated.
   docxInflatedBytes: 256 * MB,
   docxEntries: 10_000,
+  // Paragraphs of a docx, empty ones included: a long book has a few hundred thousand.
+  docxParagraphs: 1_000_000,
+  // Cells of one table (CSV, TSV or a docx's), as many in each row as in its widest: the
+  // Markdown of more, at three characters a cell at least, would pass the text bound anyway.
+  tableCells: 11_000_000,
   pdfPages: 2_000,
   // Pages rendered to images (OCR, permanent redaction): each costs a rendering.
   renderedPages: 100,

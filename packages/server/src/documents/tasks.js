@@ -1,8 +1,6 @@
 import { withTransfer } from '../workers/transfer.js';
 import { locateText, readDocument } from './extract.js';
 import { Ocr } from './ocr.js';
-import { paintDocument } from './paint.js';
-import { spanRects } from './regions.js';
 
 // The document tasks, as the worker pool runs them. Each thread keeps its recognizers for the
 // OCR settings it is given, so a run of scans loads the language data once.
@@ -27,6 +25,7 @@ export const locateTextTask = ({ ocr: settings, ...args }) => locateText({ ...ar
 // gives the areas painted on each page. The copy comes back as its Base64 text in ASCII bytes,
 // ready to be sent in the reply: a large copy costs the HTTP loop nothing to encode.
 export async function paintDocumentTask({ ocr: settings, filename, bytes: source, pages, spans, extra = [], check }) {
+  const [{ paintDocument }, { spanRects }] = await Promise.all([import('./paint.js'), import('./regions.js')]);
   const rects = pages.map((page, n) => [...spanRects(page, spans[n]), ...(extra[n] ?? [])]);
   const reader = ocrFor(settings);
   const reading = check && reader.available() ? check : [];

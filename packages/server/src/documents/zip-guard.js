@@ -1,10 +1,11 @@
-import { inflateRawSync } from 'node:zlib';
 import { errors } from '../errors.js';
 import { LIMITS } from './limits.js';
 
-// Checks a zip archive before a library unpacks it: every entry is inflated here against a
-// running budget, so an archive whose entries unpack to far more than their headers claim (a
-// zip bomb) is refused after at most the budget's worth of work, never after the bomb's.
+// Checks a zip archive before a library unpacks it: its directory and every entry's header must
+// be sound and agree, and the entries together may not claim to unpack to more than the budget.
+// What they claim is what they may unpack to: an entry is only ever read stopped at its
+// declared size (a zip bomb whose entries unpack to far more than their headers say is refused
+// once the first byte too many comes), and an entry that is not read costs nothing.
 export function guardZip(bytes) {
   const buf = Buffer.from(bytes.buffer, bytes.byteOffset, bytes.length);
   if (buf.length < 22 || buf.readUInt32LE(0) !== 0x04034b50) throw errors.docxNotZip();
@@ -26,18 +27,7 @@ export function guardZip(bytes) {
     if (local + 30 > buf.length || buf.readUInt32LE(local) !== 0x04034b50) throw errors.docxDamaged();
     const start = local + 30 + buf.readUInt16LE(local + 26) + buf.readUInt16LE(local + 28);
     if (start + packed > buf.length) throw errors.docxDamaged();
-    const data = buf.subarray(start, start + packed);
-    let length;
-    if (method === 0) length = packed;
-    else if (method === 8) {
-      try {
-        // One byte more than the entry claims is enough to know that it lies.
-        length = inflateRawSync(data, { maxOutputLength: size + 1 }).length;
-      } catch {
-        throw errors.docxDamaged();
-      }
-    } else throw errors.docxDamaged();
-    if (length !== size) throw errors.docxDamaged();
+    if (method === 0 ? packed !== size : method !== 8) throw errors.docxDamaged();
     budget -= size;
   }
 }

@@ -1,5 +1,6 @@
 import { errors, logText } from '../errors.js';
 import { BURNABLE, MASKABLE, extensionOf, kindOf } from '../documents/formats.js';
+import { marksAroundValues, withoutMarks } from '../documents/marks.js';
 import { underPaint, wordRects } from '../documents/words.js';
 import { optionalBoolean, requiredString } from '../http/fields.js';
 import { JsonParts } from '../http/reply.js';
@@ -20,10 +21,21 @@ export async function maskFile(body, context) {
   context.log(logText.documentRead(doc.kind, size, doc.pages, Date.now() - started));
   // A document's text and the buffers it came in can be large even when the request was small.
   collectWhenQuiet();
+  const { text, found } = await detectAcrossMarks(doc, context);
   return mask(
-    { text: doc.text, mappingId: body.mappingId, policy: body.policy, includeSpans: body.includeSpans },
+    { text, mappingId: body.mappingId, policy: body.policy, includeSpans: body.includeSpans },
     context,
+    found,
   );
+}
+
+// A value partly bold or italic is detected whole: the text is detected without its emphasis
+// marks, and the marks that would cut a value are moved to its edges (see marks.js).
+async function detectAcrossMarks({ text, marks }, { engine, config }) {
+  if (!marks) return { text, found: null };
+  const plain = withoutMarks(text, marks);
+  const found = await engine.detect(plain, { countries: config.countries });
+  return marksAroundValues(text, plain, marks, found);
 }
 
 // /burn-file: the identifiers found are painted out for good, and the copy is rebuilt from

@@ -6,13 +6,14 @@ import { LARGE_TEXT, planLarge, renderLarge, restoreLarge } from '../masking/lar
 import { maskText } from '../masking/mask.js';
 import { parsePolicy } from '../masking/policy.js';
 
-export async function mask(body, { config, registry, engine }) {
+// `found`: the values of `text` when the caller has detected them already.
+export async function mask(body, { config, registry, engine }, found = null) {
   const text = requiredText(body, 'text');
   const mappingId = optionalString(body, 'mappingId');
   const policy = parsePolicy(body.policy);
   const includeSpans = optionalBoolean(body, 'includeSpans');
 
-  const found = await engine.detect(text, { countries: config.countries });
+  found ??= await engine.detect(text, { countries: config.countries });
   // An id this process does not know (issued before a restart without persistence, expired or
   // forgotten) starts a new mapping under a fresh id; the reply's id is the one to keep. Looked
   // up after detection, which may have waited, so the mapping is the one there now.
