@@ -13,8 +13,9 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { Worker } from 'node:worker_threads';
-import { docx, para, pngOf, table, textPdf } from '../test/documents-fixtures.js';
+import { pngOf, textPdf } from '../test/documents-fixtures.js';
 import { cpuMs, loadLine, median, percentile, post, rssMb, sleep, start } from './service.mjs';
+import { largeDocx } from './word-docx.mjs';
 
 const RUNS = Number(process.argv[2] ?? 3);
 
@@ -25,43 +26,6 @@ const LINES = [
   'Meeting notes: budget review, hiring plan and the office move next spring.',
 ];
 const pageLines = (n, page) => Array.from({ length: n }, (_, i) => `${page + 1}.${i + 1} ${LINES[i % LINES.length]}`);
-
-// A report of about 1 MB as Word writes it: prose drawn from a vocabulary (text a real document
-// holds compresses about as much), an identifier every few sentences, a table now and then.
-const WORDS = (
-  'the of and to in for on with by from at as contract tenant landlord payment invoice account ' +
-  'monthly annual report review budget office project client supplier service delivery schedule meeting ' +
-  'agreement period notice clause section terms condition amount balance total due date signed copy ' +
-  'department manager director team staff member policy insurance premium claim property address ' +
-  'building floor room access keys inspection repair maintenance water electricity heating rent deposit ' +
-  'refund transfer bank branch reference number order shipment warehouse stock price discount quarter ' +
-  'revenue cost margin forecast plan strategy market customer product release version update support'
-).split(' ');
-function largeDocx(targetBytes) {
-  let seed = 42;
-  const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
-  const sentence = () => {
-    const n = 8 + Math.floor(next() * 14);
-    const words = Array.from({ length: n }, () => WORDS[Math.floor(next() * WORDS.length)]);
-    return `${words.join(' ')}.`.replace(/^./, (c) => c.toUpperCase());
-  };
-  let body = para('Quarterly statement', 'Heading1');
-  let bytes = docx(body);
-  for (let block = 0; bytes.length < targetBytes; block++) {
-    for (let i = 0; i < 200; i++) {
-      let text = `${sentence()} ${sentence()} ${sentence()}`;
-      if (i % 4 === 0) text += ` ${LINES[(block + i) % LINES.length]}`;
-      body += para(text);
-    }
-    body += table([
-      ['Field', 'Value'],
-      ['Reference', `R-${block}-${Math.floor(next() * 1e6)}`],
-      ['IBAN', 'ES91 2100 0418 4502 0005 1332'],
-    ]);
-    bytes = docx(body);
-  }
-  return bytes;
-}
 
 // /health and a 2 KB /mask asked in turn every 20 ms from a thread of its own, so that this
 // process reading a large reply does not count as the service being slow.
@@ -192,7 +156,7 @@ try {
   const maskedDocx = await timed(svc, '/mask-file', { filename: 'statement.docx', dataBase64: b64(bigDocx) });
   row(
     `${(bigDocx.length / 1048576).toFixed(2)} MB docx, /mask-file`,
-    '1 s',
+    '0.5 s',
     maskedDocx,
     `  ${(maskedDocx.reply.text.length / 1048576).toFixed(1)} M chars of Markdown`,
   );

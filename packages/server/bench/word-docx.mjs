@@ -1,16 +1,18 @@
-// A report written the way word processors write one, of about the size asked for: every
-// sentence cut into several runs (revision ids, language tags, font properties on each),
-// proofing marks and bookmarks between runs, bold and italic words, bulleted and numbered lists
-// through the numbering part, a table now and then, links through relationships, fields and
-// footnote marks. Identifiers are spread through it, some cut across runs as Word cuts them.
+// Word documents for the benchmarks, of about the size asked for, both prose drawn from a
+// vocabulary (text a real document holds compresses about as much) with identifiers spread
+// through it and a table now and then: `largeDocx`, the plain one (one run a paragraph), and
+// `wordLikeDocx`, written the way word processors write one.
 import {
+  docx,
   footnoteMark,
+  para,
   proofed,
   wordDocx,
   wordField,
   wordLink,
   wordPara,
   wordRun,
+  table,
   wordTable,
 } from '../test/documents-fixtures.js';
 
@@ -23,6 +25,44 @@ const WORDS = (
   'refund transfer bank branch reference number order shipment warehouse stock price discount quarter ' +
   'revenue cost margin forecast plan strategy market customer product release version update support'
 ).split(' ');
+
+const LINES = [
+  'Contact Ana Garcia at ana.garcia@example.com or +34 612 345 678 about the lease.',
+  'Payments go to IBAN ES91 2100 0418 4502 0005 1332 before the fifth of each month.',
+  'The tenant, NIF 12345678Z, keeps the keys until the inspection is signed off.',
+  'Meeting notes: budget review, hiring plan and the office move next spring.',
+];
+
+export function largeDocx(targetBytes) {
+  let seed = 42;
+  const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+  const sentence = () => {
+    const n = 8 + Math.floor(next() * 14);
+    const words = Array.from({ length: n }, () => WORDS[Math.floor(next() * WORDS.length)]);
+    return `${words.join(' ')}.`.replace(/^./, (c) => c.toUpperCase());
+  };
+  let body = para('Quarterly statement', 'Heading1');
+  let bytes = docx(body);
+  for (let block = 0; bytes.length < targetBytes; block++) {
+    for (let i = 0; i < 200; i++) {
+      let text = `${sentence()} ${sentence()} ${sentence()}`;
+      if (i % 4 === 0) text += ` ${LINES[(block + i) % LINES.length]}`;
+      body += para(text);
+    }
+    body += table([
+      ['Field', 'Value'],
+      ['Reference', `R-${block}-${Math.floor(next() * 1e6)}`],
+      ['IBAN', 'ES91 2100 0418 4502 0005 1332'],
+    ]);
+    bytes = docx(body);
+  }
+  return bytes;
+}
+
+// Every sentence cut into several runs (revision ids, language tags, font properties on each),
+// proofing marks and bookmarks between runs, bold and italic words, bulleted and numbered lists
+// through the numbering part, styles, links through relationships, fields and footnote marks;
+// some identifiers cut across runs as Word cuts them.
 
 // Identifiers as runs: some whole, some cut where proofing or an edit cut them.
 const VALUES = [
@@ -74,6 +114,8 @@ export function wordLikeDocx(targetBytes, seed = 42) {
       ['IBAN', 'ES91 2100 0418 4502 0005 1332'],
       ['Email', 'ana.garcia@example.com'],
     ]);
+    // Word's XML packs about thirteen to one: no archive is made while far from the size.
+    if (body.length < targetBytes * 8) continue;
     bytes = wordDocx(body, {
       links: { rIdLink: 'https://portal.example.com/account' },
       footnotes: { 1: 'Terms apply.' },

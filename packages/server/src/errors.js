@@ -109,7 +109,10 @@ export const errors = {
   docxTooManyParagraphs: (limit) =>
     new ServiceError(413, `this .docx file has more than ${limit} paragraphs and is refused`),
   tableTooLarge: (limit) =>
-    new ServiceError(413, `this document holds a table of more than ${limit} cells (rows times columns) and is refused`),
+    new ServiceError(
+      413,
+      `this document holds a table of more than ${limit} cells (rows times columns) and is refused`,
+    ),
   rtfDamaged: () => new ServiceError(422, 'this .rtf file is damaged or is not an RTF document'),
   imageUndecodable: () =>
     new ServiceError(422, 'this image cannot be decoded (damaged, or not a PNG, JPEG or WebP image)'),

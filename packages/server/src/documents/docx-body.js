@@ -27,6 +27,7 @@ const OPEN = { [BOLD]: '\uFDD0', [ITALIC]: '\uFDD2', [STRIKE]: '\uFDD4' };
 const CLOSE = { [BOLD]: '\uFDD1', [ITALIC]: '\uFDD3', [STRIKE]: '\uFDD5' };
 const MARKS = ['**', '*', '~~'];
 const STAND_INS = /[\uFDD0-\uFDD5]/g;
+const STAND_IN = /[\uFDD0-\uFDD5]/;
 const NONCHARACTERS = /[\uFDD0-\uFDEF]/g;
 
 // Elements whose content is not the document's visible text. Tracked changes keep the old
@@ -63,7 +64,12 @@ export class BodyReader {
   #styles;
   #numbering;
   #links;
+  // The Markdown's lines, their length so far (each with its line break), and the emphasis
+  // marks placed in them.
   #out = [];
+  #length = 0;
+  #marks = [];
+  #open = [];
   #skip = 0;
   #chars = 0;
   #paragraphs = 0;
@@ -210,11 +216,10 @@ export class BodyReader {
   // its offset, its length and the index of the mark that closes or opens it.
   finish() {
     this.#closeList();
-    const text = this.#out
-      .join('\n')
-      .replace(/\n{3,}/g, '\n\n')
-      .trim();
-    return placeMarks(text ? text + '\n' : '');
+    const out = this.#out;
+    while (out.at(-1) === '') out.pop();
+    const text = out.length ? out.join('\n') + '\n' : '';
+    return { text, marks: this.#marks.length ? Int32Array.from(this.#marks) : null };
   }
 
   #property(name, attrs) {
@@ -297,13 +302,58 @@ export class BodyReader {
     const heading = this.#headingLevel(para.styleId);
     if (heading) {
       this.#closeList();
-      this.#out.push(`${'#'.repeat(heading)} ${oneLine(text)}`, '');
+      this.#line(`${'#'.repeat(heading)} ${oneLine(text)}`);
+      this.#blank();
       return;
     }
     const level = this.#listLevel(para);
     if (level) return this.#listItem(level, text);
     this.#closeList();
-    this.#out.push(text.trim(), '');
+    const trimmed = text.trim();
+    this.#line(trimmed.includes('\n\n\n') ? trimmed.replace(/\n{3,}/g, '\n\n') : trimmed);
+    this.#blank();
+  }
+
+  // One line of the Markdown, its emphasis marks placed and noted. The text starts with no
+  // blank.
+  #line(line) {
+    if (this.#out.length === 0) line = line.trimStart();
+    if (STAND_IN.test(line)) line = this.#placeMarks(line);
+    this.#out.push(line);
+    this.#length += line.length + 1;
+  }
+
+  // An empty line between blocks, never two.
+  #blank() {
+    if (this.#out.length > 0 && this.#out.at(-1) !== '') this.#line('');
+  }
+
+  // Turns the stand-ins of a line into the marks and notes where each stands (see `finish`).
+  #placeMarks(line) {
+    const marks = this.#marks;
+    const parts = [];
+    let last = 0;
+    let at = this.#length;
+    STAND_INS.lastIndex = 0;
+    let m;
+    while ((m = STAND_INS.exec(line)) !== null) {
+      parts.push(line.slice(last, m.index));
+      at += m.index - last;
+      last = m.index + 1;
+      const code = line.charCodeAt(m.index) - 0xfdd0;
+      const mark = MARKS[code >> 1];
+      const k = marks.length / 3;
+      marks.push(at, mark.length, -1);
+      if (code & 1) {
+        const opener = this.#open.pop();
+        marks[opener * 3 + 2] = k;
+        marks[k * 3 + 2] = opener;
+      } else this.#open.push(k);
+      parts.push(mark);
+      at += mark.length;
+    }
+    parts.push(line.slice(last));
+    return parts.join('');
   }
 
   #headingLevel(styleId) {
@@ -330,18 +380,18 @@ export class BodyReader {
     const here = list[depth];
     if (here && here.ordered === ordered) here.n++;
     else {
-      if (here && depth === 0) this.#out.push('');
+      if (here && depth === 0) this.#blank();
       list.length = depth;
       list[depth] = { ordered, n: 1 };
     }
     const marker = ordered ? `${list[depth].n}.` : '-';
-    this.#out.push(`${'   '.repeat(depth)}${marker} ${oneLine(text)}`);
+    this.#line(`${'   '.repeat(depth)}${marker} ${oneLine(text)}`);
   }
 
   #closeList() {
     if (this.#list.length === 0) return;
     this.#list.length = 0;
-    this.#out.push('');
+    this.#blank();
   }
 
   #closeCell() {
@@ -378,7 +428,8 @@ export class BodyReader {
       return;
     }
     this.#closeList();
-    this.#out.push(...markdownTable(table.rows, table.width), '');
+    for (const line of markdownTable(table.rows, table.width)) this.#line(line);
+    this.#blank();
   }
 
   #fieldChar(type) {
@@ -527,34 +578,4 @@ function hyperlinkInstruction(instr) {
   const m = HYPERLINK.exec(instr);
   if (!m || m[1]) return null;
   return m[2] ?? m[3] ?? null;
-}
-
-// Turns the stand-ins into the marks and notes where each stands (see `finish`).
-function placeMarks(built) {
-  const parts = [];
-  const marks = [];
-  const open = [];
-  let last = 0;
-  let at = 0;
-  STAND_INS.lastIndex = 0;
-  let m;
-  while ((m = STAND_INS.exec(built)) !== null) {
-    parts.push(built.slice(last, m.index));
-    at += m.index - last;
-    last = m.index + 1;
-    const code = built.charCodeAt(m.index) - 0xfdd0;
-    const mark = MARKS[code >> 1];
-    const k = marks.length / 3;
-    marks.push(at, mark.length, -1);
-    if (code & 1) {
-      const opener = open.pop();
-      marks[opener * 3 + 2] = k;
-      marks[k * 3 + 2] = opener;
-    } else open.push(k);
-    parts.push(mark);
-    at += mark.length;
-  }
-  if (last === 0) return { text: built, marks: null };
-  parts.push(built.slice(last));
-  return { text: parts.join(''), marks: Int32Array.from(marks) };
 }

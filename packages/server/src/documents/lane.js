@@ -9,7 +9,13 @@ const MAX_JOB_MS = 15 * 60_000;
 // at once, so a burst of documents never grows the service without limit. A job that runs too
 // long is stopped; one whose thread dies fails alone. A document reads its scanned pages with
 // as many recognizers as the lane runs documents: a lone scan gets the whole share.
-export function documentLane({ ocr, pool = documentThreads(), running = RUNNING, waiting = WAITING, maxMs = MAX_JOB_MS }) {
+export function documentLane({
+  ocr,
+  pool = documentThreads(),
+  running = RUNNING,
+  waiting = WAITING,
+  maxMs = MAX_JOB_MS,
+}) {
   const lane = pool.lane({ running, waiting });
   const reading = { ...ocr, parallel: running };
   return {
