@@ -104,7 +104,8 @@ describe('the Word reader', () => {
     );
   });
 
-  test('a document type declaration (entity expansion, external entities) is refused', async () => {
+  test('a document type declaration (entity expansion, external entities) or endless nesting is refused', async () => {
+    await assert.rejects(read(docx('<w:sdt>'.repeat(5000) + '</w:sdt>'.repeat(5000))), (err) => err.status === 422);
     for (const doctype of [
       '<!DOCTYPE d [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;">]>',
       '<!DOCTYPE d [<!ENTITY x SYSTEM "file:///etc/passwd">]>',

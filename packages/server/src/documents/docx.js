@@ -57,6 +57,7 @@ function streamXml(zip, entry, sink) {
       if (err) return reject(err);
       const parser = new SaxesParser({ xmlns: false, position: false });
       let names = null;
+      let depth = 0;
       parser.on('doctype', () => {
         throw errors.docxDamaged();
       });
@@ -64,10 +65,14 @@ function streamXml(zip, entry, sink) {
         throw e;
       });
       parser.on('opentag', (node) => {
+        if (++depth > MOST_DEPTH) throw errors.docxDamaged();
         if (names === null) names = prefixes(node.attributes);
         sink.open(names.element(node.name), names.attributes(node.attributes));
       });
-      parser.on('closetag', (node) => sink.close(names.element(node.name)));
+      parser.on('closetag', (node) => {
+        depth--;
+        sink.close(names.element(node.name));
+      });
       parser.on('text', (t) => sink.text(t));
       parser.on('cdata', (t) => sink.text(t));
       let decoder = null;
@@ -96,6 +101,10 @@ function streamXml(zip, entry, sink) {
     });
   });
 }
+
+// Word nests elements a few dozen deep; a part nested thousands deep is no document, and every
+// open element costs the parser memory until it closes.
+const MOST_DEPTH = 1000;
 
 function decoderFor(first) {
   if (first[0] === 0xff && first[1] === 0xfe) return new TextDecoder('utf-16le');
