@@ -177,7 +177,7 @@ async function restoreText(args, ctx) {
   // its unmask folder and answers with the file's path only.
   const reply = await callService(pairing, '/unmask', { text, mappingId });
   const unrestored = Number.isInteger(reply.unrestored) && reply.unrestored > 0 ? reply.unrestored : 0;
-  const left = unrestoredNote(unrestored);
+  const left = [nothingNote(reply.restored), unrestoredNote(unrestored)].filter(Boolean).join(' ');
   if (typeof reply.path === 'string') {
     const file = reply.path;
     const written = `The restored text was written to ${file}. Its real values are not shown here; the user can open the file.`;
@@ -192,6 +192,14 @@ async function restoreText(args, ctx) {
   const content = [{ type: 'text', text: reply.text }];
   if (left) content.push({ type: 'text', text: left });
   return { content, structuredContent: { text: reply.text, unrestored } };
+}
+
+// A restore that put nothing back (the text was masked under another mapping, or not at all)
+// must not read as one that worked.
+function nothingNote(restored) {
+  return restored === 0
+    ? 'Nothing was restored: this text holds nothing of this mapping (it was masked under another mapping, or not masked).'
+    : '';
 }
 
 // A restore that left tokens behind must not read as a complete one.

@@ -76,6 +76,10 @@ test(
     assert.equal(partly.content[0].text, 'jane.doe@example.com and ⟦EMAIL_7⟧');
     assert.match(partly.content[1].text, /^Not fully restored: 1 token-like string was left as written/);
     assert.equal(partly.structuredContent.unrestored, 1);
+    // A text that holds nothing of this mapping does not read as restored.
+    const nothing = await s.call('restore_text', { text: 'Reply to ⟦PERSON_4⟧ soon.', mappingId });
+    assert.equal(nothing.content[0].text, 'Reply to ⟦PERSON_4⟧ soon.');
+    assert.match(nothing.content[1].text, /^Nothing was restored: this text holds nothing of this mapping/);
 
     writePairing(home, { port, token: 'not-the-agent-token', unmaskMode: 'full' });
     const refused = await s.call('mask_text', { text: original });

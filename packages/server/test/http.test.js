@@ -213,6 +213,7 @@ describe('masking over HTTP', () => {
     });
     assert.deepEqual(back.body, {
       text: 'ana@example.com, bo@example.com / Mail ana@example.com or +34 612 345 678.',
+      restored: 4,
       unrestored: 0,
     });
     const rewritten = await call(port, {
@@ -220,7 +221,7 @@ describe('masking over HTTP', () => {
       path: '/unmask',
       body: { text: '[email_2] wrote to ⟦EMAIL_3⟧', mappingId },
     });
-    assert.deepEqual(rewritten.body, { text: 'bo@example.com wrote to ⟦EMAIL_3⟧', unrestored: 1 });
+    assert.deepEqual(rewritten.body, { text: 'bo@example.com wrote to ⟦EMAIL_3⟧', restored: 1, unrestored: 1 });
   });
 
   test('text beyond ASCII survives the trip, raw or escaped', async () => {
@@ -351,7 +352,7 @@ describe('what the agent token may restore follows the unmask mode', () => {
       if (expected.error) assert.match(r.body.error, expected.error);
       if (expected.text) assert.equal(r.body.text, SECRET_TEXT);
       if (expected.receipt) {
-        assert.deepEqual(Object.keys(r.body).sort(), ['path', 'unrestored'], 'no real value in the reply');
+        assert.deepEqual(Object.keys(r.body).sort(), ['path', 'restored', 'unrestored'], 'no real value in the reply');
         assert.equal(dirname(r.body.path), unmaskRoot);
         assert.equal(readFileSync(r.body.path, 'utf8'), SECRET_TEXT);
         assert.equal(statSync(r.body.path).mode & 0o777, 0o600);

@@ -170,7 +170,7 @@ describe('round trips', () => {
     const tokens = new Mapping('t', 0);
     calls = 0;
     run(tokens, 'ana@x.org', SURROGATE_POLICY, { engine });
-    assert.deepEqual(tokens.restore(run(tokens, 'bo@x.org').text), { text: 'bo@x.org', unrestored: 0 });
+    assert.deepEqual(tokens.restore(run(tokens, 'bo@x.org').text), { text: 'bo@x.org', restored: 1, unrestored: 0 });
     assert.equal(run(tokens, 'bo@x.org').text, '⟦EMAIL_1⟧');
   });
 
@@ -216,14 +216,14 @@ describe('round trips', () => {
     const r = run(m, 'a@x.org b@x.org c@x.org +34 600 000 001');
     assert.equal(r.text, '⟦EMAIL_2⟧ ⟦EMAIL_4⟧ ⟦EMAIL_5⟧ ⟦PHONE_2⟧');
     const both = m.restore(`${typed}\n${r.text}`);
-    assert.deepEqual(both, { text: `${typed}\na@x.org b@x.org c@x.org +34 600 000 001`, unrestored: 0 });
+    assert.deepEqual(both, { text: `${typed}\na@x.org b@x.org c@x.org +34 600 000 001`, restored: 4, unrestored: 0 });
     // Token shapes met again after the mapping issued them are its own tokens coming back.
     const again = run(m, 'Quote: [EMAIL_2] and a@x.org');
     assert.equal(again.text, 'Quote: [EMAIL_2] and ⟦EMAIL_2⟧');
     assert.equal(m.restore(again.text).text, 'Quote: a@x.org and a@x.org');
   });
 
-  test('tokens rewritten by AI tools are restored; what stays token-like is counted', () => {
+  test('tokens rewritten by AI tools are restored; what was put back and what stays token-like are counted', () => {
     const m = new Mapping('m', 0);
     const found = [
       { start: 0, end: 7, type: 'email', source: 'regex' },
@@ -234,23 +234,26 @@ describe('round trips', () => {
     const r = run(m, 'a@x.org +34 600 000 001 12345678Z ES9121000418450200051332', null, { found });
     assert.equal(r.text, '⟦EMAIL_1⟧ ⟦PHONE_1⟧ ⟦DNI_NIF_1⟧ ⟦IBAN_1⟧');
     const cases = [
-      // reply from the AI tool, restored text, token-like strings left
+      // reply from the AI tool, restored text, values put back, token-like strings left
       [
         '[IBAN_1] ⟦ EMAIL_1 ⟧ [[DNI_NIF_1]] ⟦phone_1⟧ PHONE_1',
         'ES9121000418450200051332 a@x.org 12345678Z +34 600 000 001 +34 600 000 001',
+        5,
         0,
       ],
       [
         '{{email_1}} 【IBAN_1】 <Dni_Nif_1> ［PHONE_1］ (IBAN_1).',
         'a@x.org ES9121000418450200051332 12345678Z +34 600 000 001 (ES9121000418450200051332).',
+        5,
         0,
       ],
-      ['⟦EMAIL_9⟧ [EMAIL_2] PHONE_7 ⟦OTHER_1⟧', '⟦EMAIL_9⟧ [EMAIL_2] PHONE_7 ⟦OTHER_1⟧', 4],
+      ['⟦EMAIL_9⟧ [EMAIL_2] PHONE_7 ⟦OTHER_1⟧', '⟦EMAIL_9⟧ [EMAIL_2] PHONE_7 ⟦OTHER_1⟧', 0, 4],
       // Words that only look alike, and names this mapping never issued, are plain text.
-      ['xPHONE_1 PHONE_1x phone_1 MAX_1 [ref_1] PHONE_', 'xPHONE_1 PHONE_1x phone_1 MAX_1 [ref_1] PHONE_', 0],
-      ['no tokens at all', 'no tokens at all', 0],
+      ['xPHONE_1 PHONE_1x phone_1 MAX_1 [ref_1] PHONE_', 'xPHONE_1 PHONE_1x phone_1 MAX_1 [ref_1] PHONE_', 0, 0],
+      ['no tokens at all', 'no tokens at all', 0, 0],
     ];
-    for (const [reply, text, unrestored] of cases) assert.deepEqual(m.restore(reply), { text, unrestored }, reply);
+    for (const [reply, text, restored, unrestored] of cases)
+      assert.deepEqual(m.restore(reply), { text, restored, unrestored }, reply);
   });
 
   test('a mapping survives its stored form: whole, then what it gained since', () => {

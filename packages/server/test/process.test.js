@@ -124,7 +124,8 @@ describe('service process', () => {
       path: '/unmask',
       body: { text: masked.body.text, mappingId: masked.body.mappingId },
     });
-    assert.deepEqual(back.body, { text: SAMPLE, unrestored: 0 });
+    const found = Object.values(masked.body.counts).reduce((a, b) => a + b, 0);
+    assert.deepEqual(back.body, { text: SAMPLE, restored: found, unrestored: 0 });
     await stop(second);
   });
 

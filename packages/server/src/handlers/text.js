@@ -67,18 +67,18 @@ export async function unmask(body, { registry, config, holder }) {
     if (!config.unmaskRoot) throw errors.noUnmaskFolder();
     const mapping = registry.get(mappingId);
     if (!mapping) throw errors.unknownMapping();
-    const { text: restored, unrestored } = mapping.restore(String(text));
+    const { text: restored, ...counts } = mapping.restore(String(text));
     registry.touch(mapping);
-    return { path: await writeReceipt(config.unmaskRoot, restored), unrestored };
+    return { path: await writeReceipt(config.unmaskRoot, restored), ...counts };
   }
   const mapping = registry.get(mappingId);
   if (!mapping) throw errors.unknownMapping();
   if (text.length >= LARGE_TEXT) {
-    const { pieces, unrestored } = await restoreLarge(mapping, text);
+    const { pieces, restored, unrestored } = await restoreLarge(mapping, text);
     registry.touch(mapping);
-    return new JsonParts(['{"text":"', ...pieces, `","unrestored":${unrestored}}`]);
+    return new JsonParts(['{"text":"', ...pieces, `","restored":${restored},"unrestored":${unrestored}}`]);
   }
-  const { text: restored, unrestored } = mapping.restore(text);
+  const result = mapping.restore(text);
   registry.touch(mapping);
-  return { text: restored, unrestored };
+  return result;
 }

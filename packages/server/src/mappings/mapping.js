@@ -124,9 +124,11 @@ export class Mapping {
   // several start at one place. `unrestored` counts what still looks like one of this mapping's
   // tokens afterwards: an exact token it does not know, or another shape of a token name it
   // issues; the user's own token-like text that it saw while masking is not counted.
+  // `restored` counts the replacements put back: 0 says the text holds nothing of this mapping.
   restore(text) {
     const forms = [];
     let unrestored = 0;
+    let restored = 0;
     forEachTokenForm(text, (start, end, token, exact) => {
       const entry = this.byReplacement.get(token);
       if (entry?.kind === TOKEN) forms.push(start, end, entry.value);
@@ -135,7 +137,7 @@ export class Mapping {
       }
     });
     const { first, starts } = this.#surrogates();
-    if (forms.length === 0 && starts.size === 0) return { text, unrestored };
+    if (forms.length === 0 && starts.size === 0) return { text, restored, unrestored };
 
     const parts = [];
     let copied = 0;
@@ -144,6 +146,7 @@ export class Mapping {
     const put = (at, length, value) => {
       parts.push(text.slice(copied, at), value);
       copied = at + length;
+      restored++;
     };
     for (let i = 0; i < n; i++) {
       while (f < forms.length && forms[f] < i) f += 3; // inside a surrogate just replaced
@@ -177,9 +180,9 @@ export class Mapping {
         break;
       }
     }
-    if (copied === 0) return { text, unrestored };
+    if (copied === 0) return { text, restored, unrestored };
     parts.push(text.slice(copied));
-    return { text: parts.join(''), unrestored };
+    return { text: parts.join(''), restored, unrestored };
   }
 
   // Which characters can start a surrogate, and for each pair of first two characters the

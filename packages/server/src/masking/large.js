@@ -139,18 +139,20 @@ function renderCuts(text, spans, count) {
 }
 
 // Restores a large text a run of lines at a time (no token or surrogate spans a line), between
-// other requests, into the inside of a JSON string; returns its pieces and the count of what
-// stayed token-like.
+// other requests, into the inside of a JSON string; returns its pieces and the counts of what
+// was put back and what stayed token-like.
 export async function restoreLarge(mapping, text) {
   const pieces = [];
+  let restored = 0;
   let unrestored = 0;
   for (let at = 0; at < text.length;) {
     const end = lineStartAfter(text, at + RESTORE_STEP);
-    const restored = mapping.restore(text.slice(at, end));
-    unrestored += restored.unrestored;
-    pieces.push(jsonInner(restored.text));
+    const run = mapping.restore(text.slice(at, end));
+    restored += run.restored;
+    unrestored += run.unrestored;
+    pieces.push(jsonInner(run.text));
     at = end;
     await nextTurn();
   }
-  return { pieces, unrestored };
+  return { pieces, restored, unrestored };
 }
