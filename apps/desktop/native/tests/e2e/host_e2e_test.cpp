@@ -24,8 +24,10 @@ using namespace std::chrono_literals;
 using e2e::free_port;
 using nlohmann::json;
 
-// What `unmask` answers for a text restored in full.
-json restored(const std::string& text) { return json{{"text", text}, {"unrestored", 0}}; }
+// What `unmask` answers for a text restored in full, with the number of values put back.
+json restored(const std::string& text, int values) {
+    return json{{"text", text}, {"unrestored", 0}, {"restored", values}};
+}
 
 const std::string kServerJs = std::string(OSKRA_REPO_ROOT) + "/packages/server/dist/server.js";
 
@@ -96,7 +98,7 @@ TEST_F(RealService, MaskUnmaskAcrossRestartsForgetAndStop) {
     const std::string mapping = (*masked)["mappingId"];
     EXPECT_EQ(masked_text.find("ana.perez@example.com"), std::string::npos);
     EXPECT_NE(masked_text.find("\xE2\x9F\xA6"), std::string::npos);
-    EXPECT_EQ(call("unmask", {{"text", masked_text}, {"mappingId", mapping}}), restored(original));
+    EXPECT_EQ(call("unmask", {{"text", masked_text}, {"mappingId", mapping}}), restored(original, 2));
 
     Result<json> self_test = call("self_test");
     ASSERT_TRUE(self_test) << self_test.error();
@@ -106,14 +108,14 @@ TEST_F(RealService, MaskUnmaskAcrossRestartsForgetAndStop) {
     const std::uint32_t first = sidecar->pid.load();
     EXPECT_EQ(call("set_countries", {{"countries", {"es"}}}), json(nullptr));
     ASSERT_TRUE(wait_ready(first));
-    EXPECT_EQ(call("unmask", {{"text", masked_text}, {"mappingId", mapping}}), restored(original));
+    EXPECT_EQ(call("unmask", {{"text", masked_text}, {"mappingId", mapping}}), restored(original, 2));
 
     // Forgetting drops the mapping on disk and in the service.
     const std::uint32_t second = sidecar->pid.load();
     EXPECT_EQ(call("forget_mappings"), json(nullptr));
     ASSERT_TRUE(wait_ready(second));
     Result<json> after = call("unmask", {{"text", masked_text}, {"mappingId", mapping}});
-    EXPECT_NE(after, Result<json>(restored(original)));
+    EXPECT_NE(after, Result<json>(restored(original, 2)));
 
     const std::string log = test::slurp(data / "oskra-desktop.log");
     EXPECT_NE(log.find("[oskra-desktop] spawning sidecar (tier=regex, port=" + std::to_string(sidecar->port) + ")"),

@@ -270,12 +270,13 @@ TEST_F(FileCommands, BurnPathFailuresWriteNothing) {
 
 TEST_F(FileCommands, UnmaskPathRestoresIntoAnUnmaskedCopy) {
     write_file(files / "report.masked.md", "Dear ⟦PERSON_1⟧, call ⟦PHONE_1⟧.");
-    server.route("/unmask", {200, R"({"text":"Dear Ana, call 612 345 678.","unrestored":0,"other":1})"});
+    server.route("/unmask", {200, R"({"text":"Dear Ana, call 612 345 678.","unrestored":0,"restored":2,"other":1})"});
     auto reply = run("unmask_path", {{"path", path("report.masked.md")}, {"mappingId", "m\"1"}});
     ASSERT_TRUE(reply);
-    EXPECT_EQ(
-        *reply,
-        (json{{"text", "Dear Ana, call 612 345 678."}, {"unrestored", 0}, {"outPath", path("report.unmasked.md")}}));
+    EXPECT_EQ(*reply, (json{{"text", "Dear Ana, call 612 345 678."},
+                            {"unrestored", 0},
+                            {"restored", 2},
+                            {"outPath", path("report.unmasked.md")}}));
     EXPECT_EQ(slurp(files / "report.unmasked.md"), "Dear Ana, call 612 345 678.");
     EXPECT_EQ(server.last().body, R"({"mappingId":"m\"1","text":"Dear ⟦PERSON_1⟧, call ⟦PHONE_1⟧."})");
     EXPECT_NE(
@@ -341,9 +342,10 @@ TEST_F(FileCommands, FolderRunTakesTopLevelDocumentsInByteOrder) {
     server.route("/mask-file", mask_by_name);
     auto reply = run("mask_folder", {{"dir", files.str()}, {"policy", {{"default", "PSEUDO"}}}});
     ASSERT_TRUE(reply) << reply.error();
-    EXPECT_EQ(*reply, (json{{"masked", 4}, {"failed", 0}, {"outDir", path("oskra-masked")}}));
+    EXPECT_EQ(*reply,
+              (json{{"masked", 4}, {"failed", 0}, {"outDir", path("oskra-masked")}, {"mappingId", "m-report.PDF"}}));
     EXPECT_EQ(sent(server, "filename"), (std::vector<std::string>{"Notes.md", "file10.md", "file2.md", "report.PDF"}));
-    EXPECT_EQ(sent(server, "mappingId"), (std::vector<std::string>{"-", "m-Notes.md", "m-Notes.md", "m-Notes.md"}));
+    EXPECT_EQ(sent(server, "mappingId"), (std::vector<std::string>{"-", "m-Notes.md", "m-file10.md", "m-file2.md"}));
     for (const auto& r : server.seen()) {
         EXPECT_EQ(json::parse(r.body)["policy"], (json{{"default", "PSEUDO"}}));
         EXPECT_FALSE(json::parse(r.body).contains("forceOcr"));
@@ -359,7 +361,7 @@ TEST_F(FileCommands, FolderRunTakesTopLevelDocumentsInByteOrder) {
     EXPECT_EQ(log(), "") << "the folder run writes no log line";
 }
 
-TEST_F(FileCommands, FolderRunCountsFailuresAndKeepsTheFirstMapping) {
+TEST_F(FileCommands, FolderRunCountsFailuresAndFollowsTheMappingTheServiceNames) {
     for (const char* name : {"a.md", "b.md", "c.md", "d.md", "e.md"}) write_file(files / name, name);
     fs::create_directories(files / "out/d.masked.md");  // d's output cannot be written
     server.route("/mask-file", [](const SeenRequest& r) -> CannedReply {
@@ -368,12 +370,15 @@ TEST_F(FileCommands, FolderRunCountsFailuresAndKeepsTheFirstMapping) {
         if (name == "e.md") return {200, R"({"mappingId":"m-e"})"};
         return mask_by_name(r);
     });
-    auto reply = run("mask_folder", {{"dir", files.str()}, {"outDir", path("out")}});
-    EXPECT_EQ(*reply, (json{{"masked", 3}, {"failed", 2}, {"outDir", path("out")}}));
-    EXPECT_EQ(sent(server, "mappingId"), (std::vector<std::string>{"-", "-", "m-b.md", "m-b.md", "m-b.md"}));
+    // The session's mapping goes with the first file; each reply's id goes with the next.
+    auto reply = run("mask_folder", {{"dir", files.str()}, {"outDir", path("out")}, {"mappingId", "session"}});
+    EXPECT_EQ(*reply, (json{{"masked", 3}, {"failed", 2}, {"outDir", path("out")}, {"mappingId", "m-e"}}));
+    EXPECT_EQ(sent(server, "mappingId"),
+              (std::vector<std::string>{"session", "session", "m-b.md", "m-c.md", "m-d.md"}));
     EXPECT_EQ(slurp(files / "out/e.masked.md"), "") << "a reply without text writes an empty copy";
     EXPECT_FALSE(fs::exists(files / "out/a.masked.md"));
 
+    // With nothing sent and nothing masked, no mapping is named.
     sidecar->set_service_token(std::nullopt);
     EXPECT_EQ(run("mask_folder", {{"dir", files.str()}}),
               (json{{"masked", 0}, {"failed", 5}, {"outDir", path("oskra-masked")}}));

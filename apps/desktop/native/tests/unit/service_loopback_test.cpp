@@ -186,9 +186,13 @@ TEST_F(Bridge, MaskSendsOnlyGivenKeysAndSpansInDeveloperMode) {
 }
 
 TEST_F(Bridge, UnmaskReturnsTextAndWhatWasLeftAndLogsOnlyCounts) {
-    server.route("/unmask", {200, R"({"text":"Ana Pérez","unrestored":0})"});
+    server.route("/unmask", {200, R"({"text":"Ana Pérez","unrestored":0,"restored":2})"});
     EXPECT_EQ(run("unmask", {{"text", "⟦PERSON_1⟧ y ⟦PERSON_2⟧"}, {"mappingId", "m\"1"}}),
-              json({{"text", "Ana Pérez"}, {"unrestored", 0}}));
+              json({{"text", "Ana Pérez"}, {"unrestored", 0}, {"restored", 2}}));
+    // Nothing of the mapping in the text: the page must hear it.
+    server.route("/unmask", {200, R"({"text":"x","unrestored":0,"restored":0})"});
+    EXPECT_EQ(run("unmask", {{"text", "x"}, {"mappingId", "m"}}),
+              json({{"text", "x"}, {"unrestored", 0}, {"restored", 0}}));
     server.route("/unmask", {200, R"({"text":"Ana ⟦PERSON_9⟧","unrestored":1})"});
     EXPECT_EQ(run("unmask", {{"text", "x"}, {"mappingId", "m"}}),
               json({{"text", "Ana ⟦PERSON_9⟧"}, {"unrestored", 1}}));

@@ -119,8 +119,8 @@ Result<json> unmask_path(CommandContext& ctx, const Args& args) {
     const std::string text = OSKRA_TRY(read_whole_file(path.string()));
     if (!is_valid_utf8(text)) return fail("stream did not contain valid UTF-8");
     const json reply = OSKRA_TRY(post_json(*ctx.sidecar, "/unmask", json{{"text", text}, {"mappingId", mapping_id}}));
-    const std::string restored = reply_text(reply);
-    json result{{"text", restored}, {"unrestored", unrestored_count(reply)}};
+    json result = restore_result(reply);
+    const std::string restored = result["text"];
     const fs::path out = OSKRA_TRY(resolve_out(args.opt_text("outDir"), path, unmasked_name(path)));
     if (write_output(path, out, restored)) result["outPath"] = path_text(out);
     log_line(ctx.sidecar->dir(),
@@ -151,7 +151,10 @@ Result<json> mask_folder(CommandContext& ctx, const Args& args) {
     const std::vector<fs::path> files = OSKRA_TRY(maskable_files(dir));
 
     const json policy = args.any("policy");
-    std::optional<std::string> mapping_id;  // the first one the service hands out, then kept
+    // The session's mapping, so that its restores know these files' tokens; then the one each
+    // reply names (the service starts a new one for an id it no longer holds), so that every file
+    // of the run shares it. The page takes it back from the result.
+    std::optional<std::string> mapping_id = args.opt_text("mappingId");
     std::uint32_t masked = 0, failed = 0;
     for (const fs::path& file : files) {
         Result<json> reply = mask_one(*ctx.sidecar, file, mapping_id, policy, false);
@@ -159,11 +162,13 @@ Result<json> mask_folder(CommandContext& ctx, const Args& args) {
             ++failed;
             continue;
         }
-        if (!mapping_id) mapping_id = text_member(*reply, "mappingId");
+        if (auto named = text_member(*reply, "mappingId")) mapping_id = std::move(named);
         if (write_output(file, out_dir / masked_name(file), reply_text(*reply))) ++masked;
         else ++failed;
     }
-    return json{{"masked", masked}, {"failed", failed}, {"outDir", path_text(out_dir)}};
+    json result{{"masked", masked}, {"failed", failed}, {"outDir", path_text(out_dir)}};
+    if (mapping_id) result["mappingId"] = *mapping_id;
+    return result;
 }
 
 }  // namespace
@@ -196,6 +201,7 @@ void register_file_commands(Registry& registry) {
     registry.add({"mask_folder",
                   Runs::Async,
                   {{"dir", ArgType::Text},
+                   {"mappingId", ArgType::Text, Presence::Optional},
                    {"outDir", ArgType::Text, Presence::Optional},
                    {"policy", ArgType::Any, Presence::Optional}},
                   mask_folder});

@@ -11,10 +11,21 @@ std::optional<std::string> text_member(const nlohmann::json& reply, const char* 
 
 std::string reply_text(const nlohmann::json& reply) { return text_member(reply, "text").value_or(""); }
 
-std::uint64_t unrestored_count(const nlohmann::json& reply) {
-    if (!reply.is_object()) return 0;
-    const auto it = reply.find("unrestored");
-    return it != reply.end() && it->is_number_unsigned() ? it->get<std::uint64_t>() : 0;
+namespace {
+
+std::optional<std::uint64_t> count_member(const nlohmann::json& reply, const char* key) {
+    if (!reply.is_object()) return std::nullopt;
+    const auto it = reply.find(key);
+    if (it == reply.end() || !it->is_number_unsigned()) return std::nullopt;
+    return it->get<std::uint64_t>();
+}
+
+}  // namespace
+
+nlohmann::json restore_result(const nlohmann::json& reply) {
+    nlohmann::json result{{"text", reply_text(reply)}, {"unrestored", count_member(reply, "unrestored").value_or(0)}};
+    if (const auto restored = count_member(reply, "restored")) result["restored"] = *restored;
+    return result;
 }
 
 std::size_t glyph_count(std::string_view text) {

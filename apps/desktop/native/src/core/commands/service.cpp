@@ -80,12 +80,13 @@ Result<json> unmask(CommandContext& ctx, const Args& args) {
     const std::string text = args.text("text");
     const std::string mapping_id = args.text("mappingId");
     const json reply = OSKRA_TRY(post_json(*ctx.sidecar, "/unmask", json{{"text", text}, {"mappingId", mapping_id}}));
-    const std::string restored = reply_text(reply);
+    json result = restore_result(reply);
+    const std::string& restored = result["text"].get_ref<const std::string&>();
     log_line(
         ctx.sidecar->dir(),
         fmt::format("[oskra-desktop] unmask mappingId={} in_len={} in_glyphs={} out_len={} out_glyphs={}",
                     debug_quote(mapping_id), text.size(), glyph_count(text), restored.size(), glyph_count(restored)));
-    return json{{"text", restored}, {"unrestored", unrestored_count(reply)}};
+    return result;
 }
 
 Result<json> self_test(CommandContext& ctx, const Args&) {
