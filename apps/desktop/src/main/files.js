@@ -8,8 +8,9 @@ import { S, hooks } from "./state.js";
 import { buildPolicy } from "./logic/policy.js";
 import { BURN_EXT, baseName, burnRowText, countSum, dropTexts, extOf, folderRowText, noteText } from "./logic/files.js";
 import { record, setStatus } from "./frame.js";
-import { setMapping, paintMapState } from "./persist.js";
-import { unrestoredCount, unrestoredPhrase } from "./logic/tokens.js";
+import { paintMapState } from "./persist.js";
+import { underSessionMapping } from "./session-mapping.js";
+import { nothingRestoredReason, restoreOutcome, unrestoredCount, unrestoredPhrase } from "./logic/tokens.js";
 
 const F = {
   mode: "mask",
@@ -159,8 +160,9 @@ export async function anonymizePath(path, forceOcr = false) {
   setStatus(forceOcr ? `Re-reading ${name} with OCR…` : `Anonymizing ${name}…`, "working");
   const t0 = performance.now();
   try {
-    const r = await invoke("mask_path", { path, mappingId: S.mappingId, outDir: F.outDir, policy: policy(), forceOcr });
-    setMapping(r?.mappingId);
+    const r = await underSessionMapping((mappingId) =>
+      invoke("mask_path", { path, mappingId, outDir: F.outDir, policy: policy(), forceOcr }),
+    );
     paintMapState();
     const n = countSum(r?.counts);
     rowDone(row, typeof r?.outPath === "string" ? `→ ${baseName(r.outPath)} · ${n} masked` : `${n} masked`);
@@ -190,17 +192,23 @@ async function restorePath(path) {
   try {
     const r = await invoke("unmask_path", { path, mappingId: S.mappingId, outDir: F.outDir });
     const written = typeof r?.outPath === "string" ? `→ ${baseName(r.outPath)}` : "";
-    // Tokens the mapping did not know stay in the copy as written: that is not a restore.
+    const then = (text) => `${written ? `${written} · ` : ""}${text}`;
+    // Tokens the mapping did not know stay in the copy as written, and a copy of which nothing
+    // came from this mapping is unchanged: neither is a restore.
+    const outcome = restoreOutcome(r);
     const left = unrestoredCount(r);
-    if (left === 0) {
+    if (outcome === "done") {
       rowDone(row, written || "restored");
       setStatus(`Restored ${name}.`, "success");
-    } else {
-      rowError(row, `${written ? `${written} · ` : ""}${left} not restored`);
+    } else if (outcome === "partial") {
+      rowError(row, then(`${left} not restored`));
       setStatus(
         `Restored ${name} in part: ${unrestoredPhrase(left)} not recognised by this session's mapping and left as written. Check the copy before using it.`,
         "error",
       );
+    } else {
+      rowError(row, then("nothing restored"));
+      setStatus(`Nothing restored in ${name}: it ${nothingRestoredReason(r)}.`, "error");
     }
     record({ op: "unmaskFile", ext, ok: true, ms: elapsed(t0) }, { op: "unmaskFile", filename: name, output: r?.text });
   } catch (e) {
@@ -272,7 +280,11 @@ async function maskFolder() {
   const row = addFileRow(`${name}/`);
   const t0 = performance.now();
   try {
-    const r = await invoke("mask_folder", { dir, outDir: F.outDir, policy: policy() });
+    // Under the session's mapping, like every file: its copies restore from the Restore tab.
+    const r = await underSessionMapping((mappingId) =>
+      invoke("mask_folder", { dir, mappingId, outDir: F.outDir, policy: policy() }),
+    );
+    paintMapState();
     rowDone(row, folderRowText(r));
     setStatus(`Masked ${r?.masked ?? 0} file(s) → ${r?.outDir ?? ""}`, "success");
     record({ op: "maskFolder", ok: true, ms: elapsed(t0), masked: r?.masked ?? 0, failed: r?.failed ?? 0 });

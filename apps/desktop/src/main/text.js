@@ -5,13 +5,20 @@ import { $, h, prefersReducedMotion } from "./dom.js";
 import { bridge, invoke } from "./bridge.js";
 import { S, hooks } from "./state.js";
 import { buildPolicy } from "./logic/policy.js";
-import { formatCounts, unrestoredCount, unrestoredPhrase } from "./logic/tokens.js";
+import {
+  formatCounts,
+  nothingRestoredReason,
+  restoreOutcome,
+  unrestoredCount,
+  unrestoredPhrase,
+} from "./logic/tokens.js";
 import { alignMapping } from "./logic/ledger.js";
 import { lenBucket, modeHint } from "./logic/labels.js";
 import { record, setStatus } from "./frame.js";
 import { playSweep, SWEEP_CAP } from "./sweep.js";
 import { fillResult, selectedText, stopStyling } from "./result-pane.js";
 import { setMapping, paintMapState, setModeRepaint } from "./persist.js";
+import { underSessionMapping } from "./session-mapping.js";
 import { setLedger, setLedgerFrom } from "./ledger-view.js";
 import { coachAdvance } from "./coach.js";
 import {
@@ -159,9 +166,8 @@ async function doRun() {
   try {
     if (mode === "mask") {
       const usedPolicy = policy();
-      const res = await invoke("mask", { text, mappingId: S.mappingId, policy: usedPolicy });
+      const res = await underSessionMapping((mappingId) => invoke("mask", { text, mappingId, policy: usedPolicy }));
       const out = typeof res?.text === "string" ? res.text : "";
-      setMapping(typeof res?.mappingId === "string" && res.mappingId ? res.mappingId : S.mappingId);
       renderResult(out, true);
       S.settledBy = "mask";
       setFieldState("settled");
@@ -188,15 +194,16 @@ async function doRun() {
     } else {
       const res = await invoke("unmask", { text, mappingId: S.mappingId });
       const out = typeof res?.text === "string" ? res.text : "";
-      const left = unrestoredCount(res);
+      const outcome = restoreOutcome(res);
       renderResult(out, false);
       S.settledBy = "unmask";
       setFieldState("settled");
       S.lastAutoSource = out;
       el.counts.textContent = "";
-      coachAdvance("unmask");
-      if (left === 0) setStatus("Restored to the original.", "success");
-      else setStatus(unrestoredMessage(left), "error");
+      if (outcome !== "nothing") coachAdvance("unmask");
+      if (outcome === "done") setStatus("Restored to the original.", "success");
+      else if (outcome === "partial") setStatus(unrestoredMessage(unrestoredCount(res)), "error");
+      else setStatus(`Nothing restored: this text ${nothingRestoredReason(res)}.`, "error");
       record({ op, ok: true, ms: Math.round(performance.now() - started), inLen }, { op, input: text, output: out });
     }
     return true;

@@ -95,8 +95,9 @@ export function installFakeBridge({ cfg, storage }) {
     const m = fake.mappings[mappingId];
     if (!m) throw "unknown mapping";
     let unrestored = 0;
-    const out = text.replace(/⟦[A-Z0-9_]+⟧/g, (t) => m.byToken[t] ?? (unrestored++, t));
-    return { text: out, unrestored };
+    let restored = 0;
+    const out = text.replace(/⟦[A-Z0-9_]+⟧/g, (t) => (t in m.byToken ? (restored++, m.byToken[t]) : (unrestored++, t)));
+    return { text: out, restored, unrestored };
   }
   const handlers = {
     status: () => ({
@@ -176,7 +177,12 @@ export function installFakeBridge({ cfg, storage }) {
       pages: 2,
       image: !/\.pdf$/i.test(a.path),
     }),
-    mask_folder: (a) => ({ masked: 2, failed: 0, outDir: a.outDir ?? `${a.dir}/oskra-masked` }),
+    mask_folder: (a) => ({
+      masked: 2,
+      failed: 0,
+      outDir: a.outDir ?? `${a.dir}/oskra-masked`,
+      mappingId: mask("", a.mappingId).mappingId,
+    }),
     set_intensity: () => null,
     download_pf_model: () => null,
     ocr_lang_status: () => [],

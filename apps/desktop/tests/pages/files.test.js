@@ -110,6 +110,63 @@ describe("Files panel", () => {
     await context.close();
   });
 
+  test("one session, one mapping: files dropped together and folder runs share it", async () => {
+    const { page, context } = await openFiles({ cfg: { delay: { mask_path: 150, mask_folder: 150 } } });
+    await drop(page, ["/a/one.txt", "/a/two.txt"]);
+    await settle(page, 2);
+    const masks = await calls(page, "mask_path");
+    assert.deepEqual(
+      masks.map((a) => a.mappingId),
+      [null, "map-1"],
+      "the second file waits for the mapping the first one started",
+    );
+    // Once the service has named the id, files run side by side under it.
+    await drop(page, ["/a/three.txt", "/a/four.txt"]);
+    await page.waitForFunction(() => window.__fake.calls.filter((c) => c.cmd === "mask_path").length === 4);
+    assert.equal(await page.locator("#fileList .file-row.is-working").count(), 2);
+    await settle(page, 4);
+    await page.evaluate(() => {
+      window.__fake.dialogReplies.open = ["/home/ana/notes"];
+    });
+    await page.click("#folderBtn");
+    await settle(page, 5);
+    assert.deepEqual(
+      (await calls(page, "mask_path")).concat(await calls(page, "mask_folder")).map((a) => a.mappingId),
+      [null, "map-1", "map-1", "map-1", "map-1"],
+    );
+    assert.equal(await page.evaluate(() => window.__fake.nextMap), 2, "no second mapping was started");
+    await context.close();
+  });
+
+  test("a restore that put nothing back is never shown as restored", async () => {
+    const { page, context } = await openFiles({ storage: {} });
+    await drop(page, ["/a/seed.txt"]);
+    await settle(page, 1);
+    await page.click("#fileModeUnmask");
+    await page.evaluate(() => {
+      window.__fake.queue.unmask_path = [
+        { text: "Dear Jane", restored: 0, unrestored: 0, outPath: "/a/b.unmasked.md" },
+        { text: "⟦EMAIL_7⟧", restored: 0, unrestored: 1, outPath: "/a/c.unmasked.md" },
+      ];
+    });
+    await drop(page, ["/a/b.masked.md"]);
+    await settle(page, 2);
+    assert.deepEqual((await lines(page))[0], ["b.masked.md", "→ b.unmasked.md · nothing restored"]);
+    assert.equal(
+      await statusText(page),
+      "Nothing restored in b.masked.md: it holds nothing from this session's mapping (it was anonymized under another one, or not at all).",
+    );
+    await drop(page, ["/a/c.masked.md"]);
+    await settle(page, 3);
+    assert.match(
+      await statusText(page),
+      /^Nothing restored in c\.masked\.md: .*; 1 token-like string was left as written\.$/,
+    );
+    assert.equal(await page.locator("#fileList .file-row.is-error").count(), 2);
+    assert.equal(await page.locator("#fileList .file-row.is-done").count(), 1, "only the anonymized seed");
+    await context.close();
+  });
+
   test("redaction is gated on Maximum, confirmed first, and refuses other formats", async () => {
     const { page, context } = await openFiles({ cfg: { replies: { get_settings: HIGH_WITH_MODEL } } });
     await page.click("#fileModeBurn");
@@ -185,7 +242,9 @@ describe("Files panel", () => {
     assert.deepEqual(await lines(page), [["notes/", "2 masked → out/"]]);
     assert.equal(await statusText(page), "Masked 2 file(s) → /home/ana/out");
     const [folder] = await calls(page, "mask_folder");
-    assert.deepEqual([folder.dir, folder.outDir, "mappingId" in folder], ["/home/ana/notes", "/home/ana/out", false]);
+    assert.deepEqual([folder.dir, folder.outDir, folder.mappingId], ["/home/ana/notes", "/home/ana/out", null]);
+    // The folder's copies restore with the session's mapping: the page takes up its id.
+    assert.match(await page.locator("#filesMapState").textContent(), /^Mapping active/);
 
     await page.evaluate(() => {
       window.__fake.fail.mask_path = "sidecar not ready";

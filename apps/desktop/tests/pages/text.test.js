@@ -145,6 +145,20 @@ describe("Text panel", () => {
       "Restored in part: 2 token-like strings were not recognised by this session's mapping and left as written. Check the text before using it.",
     );
     assert.match(await page.locator("#status").getAttribute("class"), /error/);
+
+    // A text that holds nothing of the mapping is not restored either.
+    await page.evaluate(() => {
+      window.__fake.replies.unmask = { text: "Dear Jane", restored: 0, unrestored: 0 };
+    });
+    await page.click("#editBtn");
+    await page.fill("#input", "Dear Jane");
+    await page.click("#runBtn");
+    await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("Nothing"));
+    assert.equal(
+      await statusText(page),
+      "Nothing restored: this text holds nothing from this session's mapping (it was anonymized under another one, or not at all).",
+    );
+    assert.match(await page.locator("#status").getAttribute("class"), /error/);
     await context.close();
   });
 

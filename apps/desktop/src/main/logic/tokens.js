@@ -39,3 +39,21 @@ export function unrestoredCount(reply) {
 export function unrestoredPhrase(n) {
   return n === 1 ? "1 token-like string was" : `${n} token-like strings were`;
 }
+
+/**
+ * What a restore reply says happened: "nothing" when it put nothing back (the text holds nothing
+ * of this mapping: masked under another one, or not at all), "partial" when it left token-like
+ * strings as written, else "done". A reply that does not say what it put back counts by what it
+ * left.
+ */
+export function restoreOutcome(reply) {
+  if (reply?.restored === 0) return "nothing";
+  return unrestoredCount(reply) > 0 ? "partial" : "done";
+}
+
+/** The sentence after "Nothing restored…": why, and what was left. */
+export function nothingRestoredReason(reply) {
+  const left = unrestoredCount(reply);
+  const why = "holds nothing from this session's mapping (it was anonymized under another one, or not at all)";
+  return left > 0 ? `${why}; ${unrestoredPhrase(left)} left as written` : why;
+}
