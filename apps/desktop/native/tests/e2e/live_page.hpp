@@ -82,12 +82,12 @@ public:
     }
 
     // The page and the supervisor thread are still live; nothing needs tearing down.
-    [[noreturn]] void finish() {
+    [[noreturn]] void finish(int status = 0) {
         stop_service_now(*sidecar);
         std::error_code ec;
         std::filesystem::remove_all(data, ec);
         std::fflush(nullptr);
-        _exit(0);
+        _exit(status);
     }
 
     std::string data;

@@ -18,6 +18,16 @@ if(TARGET oskra)
   set_tests_properties(e2e.program_service PROPERTIES TIMEOUT 240)
 endif()
 
+# The main page in the real shell and WebKit view, with the real service behind it.
+if(TARGET oskra_shell)
+  add_executable(oskra_pages_live_tests ${CMAKE_CURRENT_LIST_DIR}/pages_live_test.cpp)
+  target_link_libraries(oskra_pages_live_tests PRIVATE oskra_shell GTest::gtest)
+  target_compile_definitions(oskra_pages_live_tests PRIVATE OSKRA_REPO_ROOT="${OSKRA_REPO_ROOT}")
+  add_test(NAME e2e.pages_live COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../shell/with-display.sh
+                                       $<TARGET_FILE:oskra_pages_live_tests>)
+  set_tests_properties(e2e.pages_live PROPERTIES TIMEOUT 180)
+endif()
+
 # Not a test either: the page-bridge round trip, run under a display by scripts/bench-host.sh.
 if(TARGET oskra_shell)
   add_executable(oskra_bridge_bench ${CMAKE_CURRENT_LIST_DIR}/bridge_bench.cpp)
