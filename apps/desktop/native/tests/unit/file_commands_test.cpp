@@ -2,9 +2,20 @@
 // bodies sent, what each failure does, and the order and counters of a folder run.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <sstream>
+#include <thread>
 
 #include "base/codec/base64.hpp"
+#include "core/files/input_limits.hpp"
 #include "core/files/names.hpp"
 #include "service_commands_fixture.hpp"
 
@@ -161,22 +172,19 @@ TEST_F(FileCommands, MaskPathFailures) {
     EXPECT_FALSE(fs::exists(files / "notes.masked.md"));
     EXPECT_EQ(log(), "") << "failures before the write are not logged";
 
-    // The output cannot be written: the masked text still comes back, without outPath.
+    // The output cannot be written: that is a failure, not a masked copy the page cannot find.
     fs::create_directory(files / "notes.masked.md");
-    auto reply = run("mask_path", {{"path", path("notes.txt")}});
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(*reply, json::parse(kMasked));
+    EXPECT_EQ(run("mask_path", {{"path", path("notes.txt")}}), fail("Is a directory (os error 21)"));
     fs::remove(files / "notes.masked.md");
     // An output name that is a link to the input never overwrites it.
     fs::create_symlink(files / "notes.txt", files / "notes.masked.md");
-    reply = run("mask_path", {{"path", path("notes.txt")}});
-    ASSERT_TRUE(reply);
-    EXPECT_FALSE(reply->contains("outPath"));
+    EXPECT_EQ(run("mask_path", {{"path", path("notes.txt")}}),
+              fail(path("notes.masked.md") + " is the input file itself; it was left unchanged"));
     EXPECT_EQ(slurp(files / "notes.txt"), "Ana");
     fs::remove(files / "notes.masked.md");
 
     server.route("/mask-file", {200, R"({"counts":{}})"});
-    reply = run("mask_path", {{"path", path("notes.txt")}});
+    auto reply = run("mask_path", {{"path", path("notes.txt")}});
     EXPECT_EQ(reply, json::parse(R"({"counts":{}})"));
     EXPECT_FALSE(fs::exists(files / "notes.masked.md"));
     EXPECT_NE(log().find("mask_path file=notes.txt mappingId=None out_len=0 out_glyphs=0\n"), std::string::npos)
@@ -317,8 +325,7 @@ TEST_F(FileCommands, UnmaskPathFailures) {
     EXPECT_FALSE(fs::exists(files / "ok.unmasked.md"));
     EXPECT_EQ(log(), "");
     fs::create_directory(files / "ok.unmasked.md");
-    EXPECT_EQ(run("unmask_path", {{"path", path("ok.md")}, {"mappingId", "m"}}),
-              (json{{"text", "Ana"}, {"unrestored", 0}}));
+    EXPECT_EQ(run("unmask_path", {{"path", path("ok.md")}, {"mappingId", "m"}}), fail("Is a directory (os error 21)"));
 }
 
 // A service that masks each file into "masked <name>" and names the mapping after the file.
@@ -410,6 +417,155 @@ TEST_F(FileCommands, FolderRunEdges) {
               fail("File exists (os error 17)"));
     EXPECT_EQ(run("mask_folder", {{"dir", path("plain")}, {"outDir", path("o")}}),
               fail("Not a directory (os error 20)"));
+}
+
+// What each file command writes, and the input it reads, for the table tests below.
+struct FileCommandCase {
+    const char* command;
+    const char* input;
+    const char* output;  // beside the input
+};
+const std::vector<FileCommandCase> kFileCommands = {
+    {"mask_path", "m.md", "m.masked.md"},
+    {"unmask_path", "u.masked.md", "u.unmasked.md"},
+    {"burn_path", "b.pdf", "b.redacted.pdf"},
+};
+
+class FileOutputs : public FileCommands {
+protected:
+    void SetUp() override {
+        FileCommands::SetUp();
+        server.route("/mask-file", {200, kMasked});
+        server.route("/unmask", {200, R"({"text":"Dear Ana, call 612 345 678."})"});
+        server.route("/burn-file", {200, json{{"dataBase64", b64(std::string(4096, 'R'))}}.dump()});
+    }
+    Result<json> run_on(const FileCommandCase& c, const fs::path& input) {
+        return run(c.command, {{"path", input.string()}, {"mappingId", "m"}});
+    }
+};
+
+TEST_F(FileOutputs, ALinkAtTheOutputNameIsRefusedNotWrittenThrough) {
+    TempDir elsewhere;
+    for (const auto& c : kFileCommands) {
+        SCOPED_TRACE(c.command);
+        write_file(files / c.input, "⟦PERSON_1⟧");
+        write_file(elsewhere / "victim", "someone else's file");
+        fs::create_symlink(elsewhere / "victim", files / c.output);
+        EXPECT_EQ(run_on(c, files / c.input),
+                  fail(path(c.output) + " is a symbolic link; nothing was written through it"));
+        EXPECT_EQ(slurp(elsewhere / "victim"), "someone else's file");
+        EXPECT_TRUE(fs::is_symlink(files / c.output));
+    }
+
+    // A folder run counts the planted output as failed and writes the others.
+    write_file(files / "folder/plant.md", "x");
+    write_file(files / "folder/other.md", "y");
+    fs::create_directories(files / "folder/oskra-masked");
+    fs::create_symlink(elsewhere / "victim", files / "folder/oskra-masked/plant.masked.md");
+    server.route("/mask-file", mask_by_name);
+    EXPECT_EQ(run("mask_folder", {{"dir", path("folder")}}),
+              (json{{"masked", 1}, {"failed", 1}, {"outDir", path("folder/oskra-masked")}}));
+    EXPECT_EQ(slurp(elsewhere / "victim"), "someone else's file");
+    EXPECT_EQ(slurp(files / "folder/oskra-masked/other.masked.md"), "masked other.md");
+}
+
+// Writes beyond this many bytes of any file fail with EFBIG, as they fail with ENOSPC on a full
+// disk: the same failed write(2) part-way through an output.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_signal);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_signal)(int) = nullptr;
+};
+
+TEST_F(FileOutputs, AFailedWriteIsAFailureAndLeavesThePreviousCopyWhole) {
+    server.route("/mask-file", {200, json{{"text", std::string(4096, 'M')}, {"mappingId", "m"}}.dump()});
+    server.route("/unmask", {200, json{{"text", std::string(4096, 'U')}}.dump()});
+    for (const auto& c : kFileCommands) {
+        SCOPED_TRACE(c.command);
+        write_file(files / c.input, "⟦PERSON_1⟧");
+        write_file(files / c.output, "the previous copy");
+        Result<json> reply;
+        {
+            const FileSizeLimit full(1024);
+            reply = run_on(c, files / c.input);
+        }
+        EXPECT_EQ(reply, fail("File too large (os error 27)"));
+        EXPECT_EQ(slurp(files / c.output), "the previous copy");
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(files.path())) left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"b.pdf", "b.redacted.pdf", "m.masked.md", "m.md", "u.masked.md",
+                                              "u.unmasked.md"}))
+        << "no temporary file is left behind";
+
+    // Written in full, an output replaces the previous copy and keeps its permission bits.
+    ::chmod((files / "m.masked.md").c_str(), 0600);
+    ASSERT_TRUE(run("mask_path", {{"path", path("m.md")}}));
+    EXPECT_EQ(slurp(files / "m.masked.md"), std::string(4096, 'M'));
+    EXPECT_EQ(fs::status(files / "m.masked.md").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(FileOutputs, OnlyRegularFilesSmallEnoughForTheServiceAreRead) {
+    ASSERT_EQ(::mkfifo((files / "pipe.md").c_str(), 0600), 0);
+    // Were a command to open the pipe and wait for a writer, this one lets it go with an empty
+    // read, so the test fails on the request sent instead of hanging.
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        while (!done) {
+            const int fd = ::open((files / "pipe.md").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    for (const auto& c : kFileCommands) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(run_on(c, files / "pipe.md"), fail("not a regular file: pipes, devices and sockets are not read"));
+    }
+    done = true;
+    writer.join();
+
+    // Sizes come from the file's status, so sparse files stand in for huge ones.
+    const auto sparse = [&](const char* name, std::uintmax_t size) {
+        write_file(files / name, "");
+        fs::resize_file(files / name, size);
+        return files / name;
+    };
+    const fs::path document = sparse("huge.pdf", kMaxDocumentBytes + 1);
+    EXPECT_EQ(run("mask_path", {{"path", document.string()}}), fail("the file is too large: 72 MB, at most 71 MB"));
+    EXPECT_EQ(run("burn_path", {{"path", document.string()}}), fail("the file is too large: 72 MB, at most 71 MB"));
+    const fs::path text = sparse("huge.masked.md", 1ull << 30);
+    EXPECT_EQ(run("unmask_path", {{"path", text.string()}, {"mappingId", "m"}}),
+              fail("the file is too large: 1024 MB, at most 31 MB"));
+    EXPECT_EQ(server.requests(), 0);
+    EXPECT_EQ(log(), "");
+}
+
+TEST_F(FileOutputs, NamesCannotForgeLogLines) {
+    const std::string name = "a\n[oskra-desktop] forged.md";
+    write_file(files / name, "Ana");
+    for (const char* command : {"mask_path", "unmask_path", "burn_path"})
+        ASSERT_TRUE(run(command, {{"path", path(name)}, {"mappingId", "m"}})) << command;
+    std::istringstream lines(log());
+    int logged = 0;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_FALSE(line.starts_with("[oskra-desktop] forged")) << line;
+        logged += line.find(R"(file=a\n[oskra-desktop] forged.md )") != std::string::npos;
+    }
+    EXPECT_EQ(logged, 3);
 }
 
 }  // namespace

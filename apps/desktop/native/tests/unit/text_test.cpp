@@ -71,6 +71,19 @@ TEST(DebugQuote, EscapesQuotesControlsAndBadBytes) {
     EXPECT_EQ(debug_quote(""), "\"\"");
 }
 
+TEST(EscapeControls, NoNameBreaksOrForgesALogLine) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"notes.txt", "notes.txt"},
+        {"a\n[oskra-desktop] forged.txt", R"(a\n[oskra-desktop] forged.txt)"},
+        {"cr\rtab\tnul", R"(cr\rtab\tnul)"},
+        {"esc\x1b[2Jdel\x7f", R"(esc\u{1b}[2Jdel\u{7f})"},
+        {"back\\slash \"quoted\"", R"(back\\slash "quoted")"},
+        {"nel\xc2\x85 ls\xe2\x80\xa8 ps\xe2\x80\xa9", R"(nel\u{85} ls\u{2028} ps\u{2029})"},
+        {"caf\xc3\xa9 \xe2\x9f\xa6x\xe2\x9f\xa7", "caf\xc3\xa9 \xe2\x9f\xa6x\xe2\x9f\xa7"},
+    };
+    for (const auto& [name, logged] : cases) EXPECT_EQ(escape_controls(name), logged) << name;
+}
+
 TEST(OsError, MessageThenNumber) { EXPECT_EQ(os_error_text(2), "No such file or directory (os error 2)"); }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #pragma once
 #include <expected>
 #include <filesystem>
-#include <string_view>
 
 namespace oskra {
 
@@ -14,13 +13,11 @@ struct CopyError {
 };
 
 // Copies the regular file `from` to `to`, which takes exactly the source's permission bits
-// whatever the umask. A link at `to` is never followed, one at `from` only when asked. An
-// existing target is emptied only once it is known to be a regular file other than the source,
-// so copying a file onto itself (or onto a hard link of itself) leaves it whole.
+// whatever the umask. A link at `to` is refused (Os, ELOOP) and never followed, one at `from`
+// followed only when asked. The copy is put in place whole (replace_file.hpp): a failed copy
+// leaves an existing target as it was, and copying a file onto itself (or onto a hard link of
+// itself) is refused before anything is written.
 std::expected<void, CopyError> copy_regular_file(const std::filesystem::path& from, const std::filesystem::path& to,
                                                  bool follow_source_link = false);
-
-// Creates or replaces the file with these bytes (new files: mode 0666 less the umask). 0, or an errno.
-int write_whole_file(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace oskra

@@ -7,14 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/fs/fd_guard.hpp"
 #include "base/fs/os_error.hpp"
 
 namespace oskra {
 
 namespace {
 
-// Everything left to read on fd, retrying interrupted reads; nullopt on any other failure and
-// when there is more than max_bytes.
+// Everything left to read on fd, retrying interrupted reads; nullopt on any other failure and,
+// with errno EFBIG, when there is more than max_bytes.
 std::optional<std::string> read_rest(int fd, std::size_t max_bytes = std::numeric_limits<std::size_t>::max()) {
     std::string data;
     char buf[65536];
@@ -25,7 +26,10 @@ std::optional<std::string> read_rest(int fd, std::size_t max_bytes = std::numeri
             return std::nullopt;
         }
         if (n == 0) break;
-        if (static_cast<std::size_t>(n) > max_bytes - data.size()) return std::nullopt;
+        if (static_cast<std::size_t>(n) > max_bytes - data.size()) {
+            errno = EFBIG;
+            return std::nullopt;
+        }
         data.append(buf, static_cast<std::size_t>(n));
     }
     return data;
@@ -49,17 +53,37 @@ std::optional<std::string> read_file(const std::string& path) {
     return std::move(*data);
 }
 
-std::optional<std::string> read_regular_file(const std::string& path, RegularFileLimits limits) {
+namespace {
+
+std::expected<std::string, ReadError> read_regular(const std::string& path, std::size_t max_bytes, bool follow_links) {
     // O_NONBLOCK so that opening a FIFO does not wait for a writer before the type check refuses it.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (limits.follow_links ? 0 : O_NOFOLLOW));
-    if (fd < 0) return std::nullopt;
-    std::optional<std::string> data;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW));
+    if (fd < 0) return std::unexpected(ReadError{ReadFailure::Os, errno});
+    const FdGuard guard{fd};
     struct stat st;
-    // The size is checked up front and again while reading, for a file that grows meanwhile.
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) <= limits.max_bytes)
-        data = read_rest(fd, limits.max_bytes);
-    ::close(fd);
-    return data;
+    if (::fstat(fd, &st) != 0) return std::unexpected(ReadError{ReadFailure::Os, errno});
+    if (S_ISDIR(st.st_mode)) return std::unexpected(ReadError{ReadFailure::Os, EISDIR});
+    if (!S_ISREG(st.st_mode)) return std::unexpected(ReadError{ReadFailure::NotRegular});
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size > max_bytes) return std::unexpected(ReadError{ReadFailure::TooLarge, 0, size});
+    // Checked again while reading, for a file that grows meanwhile.
+    auto rest = read_rest(fd, max_bytes);
+    if (rest) return std::move(*rest);
+    if (errno == EFBIG)
+        return std::unexpected(ReadError{ReadFailure::TooLarge, 0, static_cast<std::uint64_t>(max_bytes) + 1});
+    return std::unexpected(ReadError{ReadFailure::Os, errno});
+}
+
+}  // namespace
+
+std::expected<std::string, ReadError> read_regular_input(const std::string& path, std::size_t max_bytes) {
+    return read_regular(path, max_bytes, /*follow_links=*/true);
+}
+
+std::optional<std::string> read_regular_file(const std::string& path, RegularFileLimits limits) {
+    auto data = read_regular(path, limits.max_bytes, limits.follow_links);
+    if (!data) return std::nullopt;
+    return std::move(*data);
 }
 
 }  // namespace oskra

@@ -2,10 +2,7 @@
 
 #include <cerrno>
 
-#include <fcntl.h>
 #include <unistd.h>
-
-#include "base/fs/os_error.hpp"
 
 namespace oskra {
 
@@ -19,17 +16,6 @@ bool write_all(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
-}
-
-Result<void> write_whole_file(const std::string& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return fail(os_error_text(errno));
-    const bool written = write_all(fd, bytes);
-    const int err = errno;
-    // close can report a failed delayed write (a full disk over NFS, say).
-    if (::close(fd) != 0 && written) return fail(os_error_text(errno));
-    if (!written) return fail(os_error_text(err));
-    return {};
 }
 
 }  // namespace oskra

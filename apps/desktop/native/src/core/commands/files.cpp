@@ -16,11 +16,12 @@
 #include "base/fs/create_dirs.hpp"
 #include "base/fs/os_error.hpp"
 #include "base/fs/read_file.hpp"
-#include "base/fs/write_all.hpp"
+#include "base/fs/replace_file.hpp"
 #include "base/text/debug_quote.hpp"
 #include "base/text/utf8.hpp"
 #include "core/commands/groups.hpp"
 #include "core/commands/replies.hpp"
+#include "core/files/input_limits.hpp"
 #include "core/files/names.hpp"
 #include "core/log/log.hpp"
 #include "core/service/loopback.hpp"
@@ -39,6 +40,21 @@ json file_body(const fs::path& path, std::string bytes) {
     return json{{"filename", file_name_text(path)}, {"dataBase64", std::move(encoded)}};
 }
 
+// The input whole, when it is a regular file small enough for the service to take: a named pipe
+// would block the worker for good, and a huge file would be read whole only to be refused.
+Result<std::string> read_input(const fs::path& path, std::size_t max_bytes) {
+    auto bytes = read_regular_input(path.string(), max_bytes);
+    if (bytes) return std::move(*bytes);
+    switch (bytes.error().kind) {
+        case ReadFailure::NotRegular: return fail("not a regular file: pipes, devices and sockets are not read");
+        case ReadFailure::TooLarge:
+            return fail(fmt::format("the file is too large: {} MB, at most {} MB",
+                                    (bytes.error().size + kMebibyte - 1) / kMebibyte, max_bytes / kMebibyte));
+        case ReadFailure::Os: break;
+    }
+    return fail(os_error_text(bytes.error().err));
+}
+
 bool same_file(const fs::path& a, const fs::path& b) {
     struct stat sa, sb;
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
@@ -46,11 +62,13 @@ bool same_file(const fs::path& a, const fs::path& b) {
 }
 
 // Outputs are new files: an output name that leads back to the input (through a link) is not
-// written, so the source is never replaced by its own masked copy.
+// written, so the source is never replaced by its own masked copy. Nor is any other link at the
+// output name followed, and an output is put in place whole or not at all.
 Result<void> write_output(const fs::path& input, const fs::path& out, std::string_view bytes) {
     if (same_file(input, out))
         return fail(fmt::format("{} is the input file itself; it was left unchanged", path_text(out)));
-    return write_whole_file(out.string(), bytes);
+    if (const int err = replace_file(out, bytes); err != 0) return fail(replace_error_text(out, err));
+    return {};
 }
 
 std::string optional_debug(const std::optional<std::string>& value) {
@@ -60,7 +78,7 @@ std::string optional_debug(const std::optional<std::string>& value) {
 // One file through /mask-file; shared by mask_path and the folder run.
 Result<json> mask_one(const Sidecar& sidecar, const fs::path& path, const std::optional<std::string>& mapping_id,
                       const json& policy, bool force_ocr) {
-    json body = file_body(path, OSKRA_TRY(read_whole_file(path.string())));
+    json body = file_body(path, OSKRA_TRY(read_input(path, kMaxDocumentBytes)));
     if (mapping_id) body["mappingId"] = *mapping_id;
     if (!policy.is_null()) body["policy"] = policy;
     if (force_ocr) body["forceOcr"] = true;
@@ -81,18 +99,19 @@ Result<json> mask_path(CommandContext& ctx, const Args& args) {
     const std::optional<std::string> text = text_member(reply, "text");
     if (text) {
         const fs::path out = OSKRA_TRY(resolve_out(args.opt_text("outDir"), path, masked_name(path)));
-        // A copy that cannot be written still leaves the page the masked text and its mapping.
-        if (write_output(path, out, *text)) reply["outPath"] = path_text(out);
+        OSKRA_TRY(write_output(path, out, *text));
+        reply["outPath"] = path_text(out);
     }
-    log_line(ctx.sidecar->dir(), fmt::format("[oskra-desktop] mask_path file={} mappingId={} out_len={} out_glyphs={}",
-                                             file_name_text(path), optional_debug(text_member(reply, "mappingId")),
-                                             text ? text->size() : 0, text ? glyph_count(*text) : 0));
+    log_line(ctx.sidecar->dir(),
+             fmt::format("[oskra-desktop] mask_path file={} mappingId={} out_len={} out_glyphs={}",
+                         escape_controls(file_name_text(path)), optional_debug(text_member(reply, "mappingId")),
+                         text ? text->size() : 0, text ? glyph_count(*text) : 0));
     return reply;
 }
 
 Result<json> burn_path(CommandContext& ctx, const Args& args) {
     const fs::path path = args.text("path");
-    json body = file_body(path, OSKRA_TRY(read_whole_file(path.string())));
+    json body = file_body(path, OSKRA_TRY(read_input(path, kMaxDocumentBytes)));
     const std::string filename = body["filename"].get<std::string>();
     if (args.has("policy")) body["policy"] = args.any("policy");
     json reply = OSKRA_TRY(post_json(*ctx.sidecar, "/burn-file", body));
@@ -108,7 +127,7 @@ Result<json> burn_path(CommandContext& ctx, const Args& args) {
     reply["outPath"] = path_text(out);
     const auto redactions = reply.find("redactions");
     log_line(ctx.sidecar->dir(),
-             fmt::format("[oskra-desktop] burn file={} redactions={}", filename,
+             fmt::format("[oskra-desktop] burn file={} redactions={}", escape_controls(filename),
                          redactions == reply.end() ? "None" : "Some(" + debug_json(*redactions) + ")"));
     return reply;
 }
@@ -116,17 +135,18 @@ Result<json> burn_path(CommandContext& ctx, const Args& args) {
 Result<json> unmask_path(CommandContext& ctx, const Args& args) {
     const fs::path path = args.text("path");
     const std::string mapping_id = args.text("mappingId");
-    const std::string text = OSKRA_TRY(read_whole_file(path.string()));
+    const std::string text = OSKRA_TRY(read_input(path, kMaxMaskedTextBytes));
     if (!is_valid_utf8(text)) return fail("stream did not contain valid UTF-8");
     const json reply = OSKRA_TRY(post_json(*ctx.sidecar, "/unmask", json{{"text", text}, {"mappingId", mapping_id}}));
     json result = restore_result(reply);
     const std::string restored = result["text"];
     const fs::path out = OSKRA_TRY(resolve_out(args.opt_text("outDir"), path, unmasked_name(path)));
-    if (write_output(path, out, restored)) result["outPath"] = path_text(out);
+    OSKRA_TRY(write_output(path, out, restored));
+    result["outPath"] = path_text(out);
     log_line(ctx.sidecar->dir(),
              fmt::format("[oskra-desktop] unmask_path file={} mappingId={} in_glyphs={} out_len={} out_glyphs={}",
-                         file_name_text(path), debug_quote(mapping_id), glyph_count(text), restored.size(),
-                         glyph_count(restored)));
+                         escape_controls(file_name_text(path)), debug_quote(mapping_id), glyph_count(text),
+                         restored.size(), glyph_count(restored)));
     return result;
 }
 

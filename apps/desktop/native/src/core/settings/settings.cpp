@@ -1,12 +1,10 @@
 #include "core/settings/settings.hpp"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,7 +14,7 @@
 #include "base/fs/create_dirs.hpp"
 #include "base/fs/os_error.hpp"
 #include "base/fs/read_file.hpp"
-#include "base/fs/write_all.hpp"
+#include "base/fs/replace_file.hpp"
 #include "base/result.hpp"
 #include "base/text/utf8.hpp"
 #include "core/log/log.hpp"
@@ -78,9 +76,9 @@ Result<fs::path> write_target(const fs::path& path) {
     return fail(os_error_text(ELOOP));
 }
 
-// Writes a sibling temporary file and renames it over the target: a crash or a full disk leaves
-// either the old file or the new one, never a truncated one. The new file keeps the old one's
-// permission bits, so a file the user made owner-only stays so.
+// The file is replaced whole (replace_file.hpp): a crash or a full disk leaves either the old file
+// or the new one, never a truncated one, and the new file keeps the old one's permission bits, so
+// a file the user made owner-only stays so.
 void write_unlocked(const std::string& data_dir, const json& settings) {
     create_dirs(data_dir);
     const auto target = write_target(settings_path(data_dir));
@@ -89,18 +87,7 @@ void write_unlocked(const std::string& data_dir, const json& settings) {
                                        path_text(settings_path(data_dir)), target.error()));
         return;
     }
-    struct stat old;
-    const bool had_file = ::stat(target->c_str(), &old) == 0 && S_ISREG(old.st_mode);
-
-    static std::atomic<std::uint64_t> counter{0};
-    const std::string path = target->string();
-    const std::string tmp = fmt::format("{}.{}-{}.tmp", path, ::getpid(), counter++);
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return;
-    const bool ok = (!had_file || ::fchmod(fd, old.st_mode & 07777) == 0) && write_all(fd, compact_json(settings)) &&
-                    ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) ::unlink(tmp.c_str());
+    (void)replace_file(*target, compact_json(settings));
 }
 
 bool stored_bool(const json& settings, const char* key, bool fallback) {
