@@ -54,10 +54,15 @@ async function exportReport() {
     }
     const n = Array.isArray(reply?.files) ? reply.files.length : 0;
     const withTrace = reply?.tracesIncluded === true;
-    setStatus(
-      `Exported ${n} file(s) → ${reply?.dir ?? dest}${withTrace ? " (includes the developer trace — contains real text)" : ""}`,
-      withTrace ? "working" : "success",
-    );
+    const exported = `Exported ${n} file(s) → ${reply?.dir ?? dest}${withTrace ? " (includes the developer trace — contains real text)" : ""}`;
+    // A file that could not be put in place is named with the reason, never left out in silence.
+    const skipped = Array.isArray(reply?.skipped) ? reply.skipped : [];
+    if (skipped.length) {
+      const why = skipped.map((s) => `${s?.file}: ${s?.reason}`).join("; ");
+      setStatus(`${exported}. Not written: ${why}.`, "error");
+    } else {
+      setStatus(exported, withTrace ? "working" : "success");
+    }
   } catch (e) {
     setStatus(`Export failed: ${e}`, "error");
   }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end in the real application: mask a text holding an email, a phone number and an IBAN,
 # then export the protection receipt from the Protection tab through the real folder picker and
-# check that its counts are those of the text, and that none of the values is in it.
+# check that its counts are those of the text, and that none of the values is in it; a link
+# planted at the receipt's name first is refused and never written through.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 text='Contact Ana at ana.garcia@example.com or 612 345 678. IBAN ES91 2100 0418 4502 0005 1332, thanks.'
@@ -30,12 +31,26 @@ wait_for 30 ok_row maskText || fail "the paste was not masked"
 
 # The tally above the export button grows with the log, so the button is reached by keyboard:
 # it is the first control after the tab list.
+export_receipt() {
+  click "${at[dashTab]}"
+  keys Tab Return
+  wait_for 20 picker || fail "no folder picker"
+  sleep 1
+  xdotool key Return
+}
+
+# A link planted at the receipt's name is refused, not written through, and left as it was.
+victim=$HOME/victim.md
+printf 'not a receipt\n' >"$victim"
+ln -s "$victim" "$receipt"
 sleep 1
-click "${at[dashTab]}"
-keys Tab Return
-wait_for 20 picker || fail "no folder picker"
-sleep 1
-xdotool key Return
+export_receipt
+wait_for 20 grep -q 'protection receipt not written: .* is a symbolic link' "$log" || fail "the link was not refused"
+[[ -L $receipt && $(cat "$victim") == 'not a receipt' ]] || fail "the receipt went through the link"
+! ok_row exportReceipt || fail "a refused receipt was recorded as exported"
+rm "$receipt"
+
+export_receipt
 wait_for 20 test -f "$receipt" || fail "no receipt in $dest"
 wait_for 10 ok_row exportReceipt || fail "no usage row for the export"
 shot e2e-receipt.png

@@ -122,6 +122,27 @@ describe("settings: diagnostics", () => {
       { dest: "/out", includeTraces: true },
     ]);
 
+    // Files the native side would not write through a link (or could not write) are named.
+    await fake(page, () => {
+      window.__fake.dialogReplies.open = ["/out"];
+      window.__fake.replies.export_report = {
+        dir: "/out",
+        files: ["oskra-meta.json"],
+        skipped: [
+          { file: "usage.jsonl", reason: "a symbolic link stands in its place; nothing was written through it" },
+          { file: "oskra-desktop.log", reason: "No space left on device (os error 28)" },
+        ],
+        tracePresent: false,
+        tracesIncluded: false,
+      };
+    });
+    await page.click("#exportReport");
+    await waitStatus(page, "Exported 1");
+    assert.deepEqual(await status(page), [
+      "status error",
+      "Exported 1 file(s) → /out. Not written: usage.jsonl: a symbolic link stands in its place; nothing was written through it; oskra-desktop.log: No space left on device (os error 28).",
+    ]);
+
     await fake(page, () => {
       window.__fake.dialogReplies.open = ["/etc/passwd"];
       window.__fake.fail.export_report = "File exists (os error 17)";

@@ -146,6 +146,7 @@ export function installFakeBridge({ cfg, storage }) {
     export_report: (a) => ({
       dir: a.dest,
       files: ["oskra-meta.json", "usage.jsonl"],
+      skipped: [],
       tracePresent: false,
       tracesIncluded: false,
     }),

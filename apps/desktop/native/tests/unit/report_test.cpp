@@ -117,8 +117,11 @@ protected:
 TEST_F(ReportCommands, ReportWithoutAnyLogHoldsOnlyTheMetadata) {
     const std::string dest = (out / "a/b").string();
     const json r = *call("export_report", {{"dest", dest}, {"includeTraces", nullptr}});
-    EXPECT_EQ(
-        r, (json{{"dir", dest}, {"files", {"oskra-meta.json"}}, {"tracePresent", false}, {"tracesIncluded", false}}));
+    EXPECT_EQ(r, (json{{"dir", dest},
+                       {"files", {"oskra-meta.json"}},
+                       {"skipped", json::array()},
+                       {"tracePresent", false},
+                       {"tracesIncluded", false}}));
     const json meta = json::parse(test::slurp(fs::path(dest) / "oskra-meta.json"));
     EXPECT_EQ(meta["installId"], install_id(data.str()));
     EXPECT_EQ(meta["devMode"], false);
@@ -161,7 +164,43 @@ TEST_F(ReportCommands, TheDataFolderAsDestinationLeavesTheSourcesWhole) {
     test::write_file(data / "usage.jsonl", "{\"op\":\"maskText\",\"ok\":true}\n");
     const json r = *call("export_report", {{"dest", data.str()}});
     EXPECT_EQ(r["files"], json({"oskra-meta.json"}));
+    EXPECT_EQ(r["skipped"], json::parse(R"([{"file":"usage.jsonl",
+        "reason":"the destination is the data folder, where this file already is"}])"));
     EXPECT_EQ(test::slurp(data / "usage.jsonl"), "{\"op\":\"maskText\",\"ok\":true}\n");
+}
+
+TEST_F(ReportCommands, NothingIsWrittenThroughALinkAtTheDestination) {
+    TempDir elsewhere;
+    test::write_file(elsewhere / "victim", "someone else's file");
+    test::write_file(data / "usage.jsonl", "{}\n");
+    test::write_file(data / "oskra-desktop.log", "start\n");
+    const auto plant = [&](const fs::path& at) {
+        fs::create_directories(at.parent_path());
+        fs::create_symlink(elsewhere / "victim", at);
+    };
+
+    // The copies: each link is left alone and named with the reason; the rest is written.
+    plant(out / "copies/usage.jsonl");
+    json r = *call("export_report", {{"dest", (out / "copies").string()}});
+    EXPECT_EQ(r["files"], json({"oskra-meta.json", "oskra-desktop.log"}));
+    EXPECT_EQ(r["skipped"], json::parse(R"([{"file":"usage.jsonl",
+        "reason":"a symbolic link stands in its place; nothing was written through it"}])"));
+    EXPECT_EQ(test::slurp(out / "copies/oskra-desktop.log"), "start\n");
+
+    // The metadata and the receipt: the export fails and says why.
+    plant(out / "meta/oskra-meta.json");
+    plant(out / "receipt/oskra-protection-receipt.md");
+    const std::string meta = (out / "meta/oskra-meta.json").string();
+    const std::string receipt = (out / "receipt/oskra-protection-receipt.md").string();
+    EXPECT_EQ(call("export_report", {{"dest", (out / "meta").string()}}),
+              fail(meta + " is a symbolic link; nothing was written through it"));
+    EXPECT_FALSE(fs::exists(out / "meta/usage.jsonl"));
+    EXPECT_EQ(call("export_receipt", {{"dest", (out / "receipt").string()}, {"stats", json::object()}}),
+              fail(receipt + " is a symbolic link; nothing was written through it"));
+
+    EXPECT_EQ(test::slurp(elsewhere / "victim"), "someone else's file");
+    for (const fs::path& link : {out / "copies/usage.jsonl", fs::path(meta), fs::path(receipt)})
+        EXPECT_TRUE(fs::is_symlink(link)) << link;
 }
 
 TEST_F(ReportCommands, UnwritableDestinationsFailWithTheSystemsText) {

@@ -1,5 +1,6 @@
 #include "core/report/report.hpp"
 
+#include <cerrno>
 #include <filesystem>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "base/fs/copy_file.hpp"
 #include "base/fs/create_dirs.hpp"
 #include "base/fs/os_error.hpp"
+#include "base/fs/replace_file.hpp"
 #include "base/text/utf8.hpp"
 #include "core/app/update_feed.hpp"
 #include "core/clock.hpp"
@@ -35,8 +37,22 @@ Result<void> make_destination(const std::string& dest) {
 }
 
 Result<void> write_file(const fs::path& path, std::string_view bytes) {
-    if (int err = write_whole_file(path, bytes); err != 0) return fail(os_error_text(err));
+    if (int err = replace_file(path, bytes); err != 0) return fail(replace_error_text(path, err));
     return {};
+}
+
+// Why a copy of the report was not written, for the page to tell the user.
+std::string copy_refusal(const CopyError& error) {
+    switch (error.kind) {
+        case CopyFailure::Os:
+            if (error.err == ELOOP) return "a symbolic link stands in its place; nothing was written through it";
+            return os_error_text(error.err);
+        case CopyFailure::SameFile: return "the destination is the data folder, where this file already is";
+        case CopyFailure::TargetNotRegular: return "something other than a file stands in its place";
+        case CopyFailure::SourceIsLink:
+        case CopyFailure::SourceNotRegular: break;
+    }
+    return "its source is not a regular file";
 }
 
 // A count of the tally, or 0 when it is missing or not a whole number.
@@ -104,26 +120,36 @@ Result<json> export_report(const std::string& data_dir, const std::string& dest,
                          report_meta(install_id(data_dir), unix_millis(), load_dev_mode(data_dir), traces_included)));
 
     json files = json::array({report_meta_name});
+    json skipped = json::array();
     std::vector<fs::path> sources{data / usage_file_name, data / "oskra-desktop.log"};
     if (include_traces) sources.push_back(trace);
     for (const auto& source : sources) {
         if (!status_readable(source)) continue;
-        // Whatever fails (a folder in the way, a disk full, the data folder itself as the
-        // destination) leaves that file out of the report and the source untouched.
+        // Whatever fails (a link or a folder in the way, a disk full, the data folder itself as
+        // the destination) leaves that file out of the report, says why, and leaves the source
+        // and whatever stood at the destination untouched.
         const auto name = source.filename();
-        if (copy_regular_file(source, fs::path(dest) / name, /*follow_source_link=*/true))
-            files.push_back(name.string());
+        auto copied = copy_regular_file(source, fs::path(dest) / name, /*follow_source_link=*/true);
+        if (copied) files.push_back(name.string());
+        else skipped.push_back({{"file", name.string()}, {"reason", copy_refusal(copied.error())}});
     }
     log_line(data_dir,
              fmt::format("[oskra-desktop] usage report exported ({} files, traces={})", files.size(), include_traces));
-    return json{{"dir", dest}, {"files", files}, {"tracePresent", trace_present}, {"tracesIncluded", traces_included}};
+    return json{{"dir", dest},
+                {"files", files},
+                {"skipped", skipped},
+                {"tracePresent", trace_present},
+                {"tracesIncluded", traces_included}};
 }
 
 Result<json> export_receipt(const std::string& data_dir, const std::string& dest, const json& stats) {
     OSKRA_TRY(make_destination(dest));
     const std::string id = install_id(data_dir);
     const std::string usage_path = path_text(fs::path(data_dir) / usage_file_name);
-    OSKRA_TRY(write_file(fs::path(dest) / receipt_name, receipt_text(id, stats, usage_path)));
+    if (auto written = write_file(fs::path(dest) / receipt_name, receipt_text(id, stats, usage_path)); !written) {
+        log_line(data_dir, fmt::format("[oskra-desktop] protection receipt not written: {}", written.error()));
+        return fail(written.error());
+    }
     log_line(data_dir, "[oskra-desktop] protection receipt exported");
     return json{{"dir", dest}, {"file", receipt_name}};
 }
