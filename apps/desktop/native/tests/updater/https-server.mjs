@@ -6,6 +6,7 @@
 //   /short/<name>          sends half with no length announced, and ends cleanly
 //   /stall                 never answers
 //   /stall-after/<name>    sends half, then nothing more
+//   /drip/<name>           sends one byte every 50 ms, never stalling and never done
 // Usage: node https-server.mjs <folder> <cert.pem> <key.pem>; prints PORT=<port> when listening.
 import https from "node:https";
 import fs from "node:fs";
@@ -36,6 +37,12 @@ const server = https.createServer({ cert: fs.readFileSync(cert), key: fs.readFil
     case "short":
       res.writeHead(200);
       return void res.end(half);
+    case "drip": {
+      res.writeHead(200, { "content-length": body.length });
+      let at = 0;
+      const timer = setInterval(() => at < body.length && res.write(body.subarray(at, ++at)), 50);
+      return void res.on("close", () => clearInterval(timer));
+    }
     case "stall-after":
       res.writeHead(200, { "content-length": body.length });
       res.write(half);

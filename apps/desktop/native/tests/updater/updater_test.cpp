@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -356,6 +357,7 @@ TEST_F(Flow, RefusesPackagesThatFailTheirChecks) {
         const char* what;
         json document;
         const char* error;
+        std::chrono::milliseconds deadline{};  // the package's, when shorter than the default
     } cases[] = {
         {"bad signature", feed("0.15.0", "altered.tar.gz", "good.minisig", size), "does not match its contents"},
         {"another key", feed("0.15.0", "oskra-0.15.0.tar.gz", "other-key.minisig", size), "signed by another key"},
@@ -368,6 +370,8 @@ TEST_F(Flow, RefusesPackagesThatFailTheirChecks) {
         {"larger than declared, no length sent", feed("0.15.0", "short/oskra-0.16.0.tar.gz", "good.minisig", 10),
          "larger than allowed"},
         {"stalls", feed("0.15.0", "stall-after/oskra-0.15.0.tar.gz", "good.minisig", size), "stalled"},
+        {"trickles for ever", feed("0.15.0", "drip/oskra-0.15.0.tar.gz", "good.minisig", size),
+         "the update package took longer than the 300 ms it is given in all", std::chrono::milliseconds(300)},
         {"redirected to http", feed("0.15.0", "redirect-http/oskra-0.15.0.tar.gz", "good.minisig", size), "non-HTTPS"},
         {"older package offered as newer", feed("0.16.0", "oskra-0.15.0.tar.gz", "good.minisig", size),
          "not signed as version 0.16.0"},
@@ -378,6 +382,7 @@ TEST_F(Flow, RefusesPackagesThatFailTheirChecks) {
     for (const auto& c : cases) {
         Updater updater;
         auto cfg = serve(c.document);
+        if (c.deadline.count() > 0) cfg.package_deadline = c.deadline;
         auto offer = updater.check(cfg);
         ASSERT_TRUE(offer && !offer->is_null()) << c.what;
         bool finished = false;
@@ -397,13 +402,16 @@ TEST_F(Flow, RefusesFeedsThatCannotBeTrusted) {
         const char* what;
         std::string endpoint;
         bool trust_ca;
-        const char* error;  // empty: an offer
+        const char* error;                     // empty: an offer
+        std::chrono::milliseconds deadline{};  // the feed's, when shorter than the default
     } cases[] = {
         {"through an https redirect", fx->url("redirect/fine.json"), true, ""},
         {"plain http", "http://127.0.0.1:" + std::to_string(fx->port) + "/fine.json", true,
          "must be fetched over HTTPS"},
         {"redirected to http", fx->url("redirect-http/fine.json"), true, "non-HTTPS"},
         {"server that stalls", fx->url("stall"), true, "stalled"},
+        {"server that trickles for ever", fx->url("drip/fine.json"), true,
+         "the update feed took longer than the 300 ms it is given in all", std::chrono::milliseconds(300)},
         {"newer only for another platform", fx->url("elsewhere.json"), true, "has no package for"},
         {"certificate not trusted", fx->url("fine.json"), false, "could not be fetched"},
         {"missing feed", fx->url("absent.json"), true, "answered 404"},
@@ -413,6 +421,7 @@ TEST_F(Flow, RefusesFeedsThatCannotBeTrusted) {
         UpdaterConfig cfg = config("");
         cfg.endpoint = c.endpoint;
         if (!c.trust_ca) cfg.ca_file.reset();
+        if (c.deadline.count() > 0) cfg.feed_deadline = c.deadline;
         auto r = updater.check(cfg);
         if (!*c.error) {
             ASSERT_TRUE(r) << c.what << ": " << r.error();

@@ -60,12 +60,27 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     return n;
 }
 
+// "250 ms", "60 s", "30 min": a time limit as an error text says it.
+std::string duration_text(std::chrono::milliseconds d) {
+    const auto ms = d.count();
+    if (ms < 1000) return fmt::format("{} ms", ms);
+    if (ms % 60000 == 0) return fmt::format("{} min", ms / 60000);
+    return fmt::format("{} s", ms / 1000);
+}
+
 }  // namespace
 
 Result<void> https_get(const std::string& first_url, const HttpsLimits& limits, const HttpsSink& sink,
                        std::string_view what) {
     static std::once_flag global_init;
     std::call_once(global_init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+
+    using Clock = std::chrono::steady_clock;
+    const bool timed = limits.deadline.count() > 0;
+    const Clock::time_point deadline_at = Clock::now() + limits.deadline;
+    const auto too_long = [&] {
+        return fail(fmt::format("{} took longer than the {} it is given in all", what, duration_text(limits.deadline)));
+    };
 
     std::string url = first_url;
     for (int hop = 0;; ++hop) {
@@ -97,6 +112,11 @@ Result<void> https_get(const std::string& first_url, const HttpsLimits& limits, 
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, limits.connect_seconds);
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, limits.stall_seconds);
+        if (timed) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_at - Clock::now());
+            if (left.count() <= 0) return too_long();
+            curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+        }
         curl_easy_setopt(c, CURLOPT_USERAGENT, "oskra-updater");
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
         curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
@@ -104,6 +124,9 @@ Result<void> https_get(const std::string& first_url, const HttpsLimits& limits, 
         const CURLcode rc = curl_easy_perform(c);
         if (t.status == 0) curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &t.status);
         if (t.error) return fail(fmt::format("{} {}", what, *t.error));
+        // The overall limit and a stall both end as a timeout; the clock tells which it was.
+        if (rc == CURLE_OPERATION_TIMEDOUT && timed && Clock::now() >= deadline_at - std::chrono::milliseconds(10))
+            return too_long();
         if (rc == CURLE_OPERATION_TIMEDOUT)
             return fail(fmt::format("{} stalled: nothing arrived for {} s", what, limits.stall_seconds));
         if (rc == CURLE_PARTIAL_FILE) return fail(fmt::format("{} was cut short after {} bytes", what, t.received));

@@ -1,6 +1,8 @@
 #pragma once
 // One GET over HTTPS for the updater. Redirects are followed by hand, so that a hop to any other
-// scheme is refused with a clear text; a server that stops sending is given up on.
+// scheme is refused with a clear text; a server that stops sending is given up on, and so is one
+// that keeps sending too slowly to finish in time.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -14,8 +16,9 @@ namespace oskra {
 struct HttpsLimits {
     std::optional<std::string> ca_file;  // trust this CA instead of the system's (test builds)
     long connect_seconds = 20;
-    long stall_seconds = 30;      // less than a byte a second for this long ends the transfer
-    std::uint64_t max_bytes = 0;  // the body may not be larger; 0: no body is taken
+    long stall_seconds = 30;                // less than a byte a second for this long ends the transfer
+    std::chrono::milliseconds deadline{0};  // the whole request, redirects included; 0: none
+    std::uint64_t max_bytes = 0;            // the body may not be larger; 0: no body is taken
     int max_redirects = 5;
 };
 

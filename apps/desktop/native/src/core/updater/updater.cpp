@@ -23,8 +23,9 @@ namespace {
 
 constexpr std::uint64_t k_max_feed_bytes = 1 << 20;
 
-HttpsLimits limits_for(const UpdaterConfig& config, std::uint64_t max_bytes) {
-    return {.ca_file = config.ca_file, .stall_seconds = config.stall_seconds, .max_bytes = max_bytes};
+HttpsLimits limits_for(const UpdaterConfig& config, std::uint64_t max_bytes, std::chrono::milliseconds deadline) {
+    return {
+        .ca_file = config.ca_file, .stall_seconds = config.stall_seconds, .deadline = deadline, .max_bytes = max_bytes};
 }
 
 // The trusted comment names the version the package was signed as, so an older signed package
@@ -87,7 +88,8 @@ Result<json> Updater::check(const UpdaterConfig& config) {
     auto current = parse_semver(config.current_version);
     if (!current)
         return fail(fmt::format("the installed version \"{}\" is not a semantic version", config.current_version));
-    auto text = OSKRA_TRY(https_get_text(config.endpoint, limits_for(config, k_max_feed_bytes), "the update feed"));
+    auto text = OSKRA_TRY(
+        https_get_text(config.endpoint, limits_for(config, k_max_feed_bytes, config.feed_deadline), "the update feed"));
     auto release = OSKRA_TRY(read_feed(text, *current, config.platform));
     std::lock_guard lock(m_mutex);
     m_offered = release;
@@ -151,7 +153,7 @@ Result<std::string> Updater::download_and_install(const UpdaterConfig& config, c
             return {};
         },
     };
-    auto got = https_get(release.url, limits_for(config, cap), sink, "the update package");
+    auto got = https_get(release.url, limits_for(config, cap, config.package_deadline), sink, "the update package");
     pacer.flush();
     if (!got) return fail(got.error());
     if (std::fflush(file.get()) != 0 || ::fsync(fileno(file.get())) != 0)

@@ -3,6 +3,7 @@
 // minisign signature against the key compiled into the program and installs it (install.hpp).
 // Nothing is unpacked before the signature holds.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -25,6 +26,9 @@ struct UpdaterConfig {
     std::filesystem::path install_root;
     std::optional<std::string> ca_file;  // test builds only
     long stall_seconds = 30;
+    // Each download as a whole, however steadily it trickles in.
+    std::chrono::milliseconds feed_deadline{std::chrono::seconds(60)};
+    std::chrono::milliseconds package_deadline{std::chrono::minutes(30)};
 };
 
 // What a check offers the page: version, currentVersion, body (release notes or null), date.
