@@ -20,6 +20,7 @@
 #include "core/app/port.hpp"
 #include "core/app/setup.hpp"
 #include "core/app/sidecar.hpp"
+#include "core/app/single_instance.hpp"
 #include "core/commands/dispatch.hpp"
 #include "core/paths/paths.hpp"
 #include "core/service/shutdown.hpp"
@@ -107,23 +108,75 @@ void watch_test_input(ShellApp* app) {
         app);
 }
 
+constexpr const char* k_usage =
+    "Usage: oskra\n"
+    "\n"
+    "Oskra takes personal data and secrets out of text and documents before you hand them to AI\n"
+    "tools, and puts the real values back afterwards. Everything runs on this machine. It is a\n"
+    "desktop application: it opens a window and a tray icon, and reads no other argument. Started\n"
+    "again while it runs, it brings its window forward.\n"
+    "\n"
+    "Environment:\n"
+    "  OSKRA_DATA_DIR  the folder for its settings, log and mappings\n"
+    "  OSKRA_PORT      the loopback port of its masking service (8787 when free)\n";
+
+// Arguments are not read, but one who asks how to use the program is answered.
+bool asks_for_help() {
+    const auto args = own_command_line();
+    for (std::size_t i = 1; i < args.size(); ++i)
+        if (args[i] == "--help" || args[i] == "-h") return true;
+    return false;
+}
+
+void watch_show_requests(ShellApp* app, int listen_fd) {
+    g_unix_fd_add(
+        listen_fd, G_IO_IN,
+        +[](int fd, GIOCondition, gpointer data) -> gboolean {
+            bool asked = false;
+            while (take_show_request(fd)) asked = true;
+            if (asked) static_cast<ShellApp*>(data)->show_main_window();
+            return G_SOURCE_CONTINUE;
+        },
+        app);
+}
+
 }  // namespace
 
 void run() {
+    if (asks_for_help()) {
+        std::fputs(k_usage, stdout);
+        std::fflush(stdout);
+        _exit(0);
+    }
     // Before anything else is started: a newer version installed by the updater runs instead.
     struct UserDataDir final : AppHandle {
         std::optional<std::filesystem::path> app_data_dir() const override { return user_app_data_dir(); }
     };
-    hand_off_to_newer_install(resolve_paths(UserDataDir{}).data, manifest().version);
+    const std::string data_dir = resolve_paths(UserDataDir{}).data;
+    hand_off_to_newer_install(data_dir, manifest().version);
+
+    g_set_prgname("oskra");
+    if (!gtk_init_check(nullptr, nullptr))
+        die("error building Oskra Desktop: no display could be opened. Oskra is a desktop application and needs a "
+            "graphical session (DISPLAY or WAYLAND_DISPLAY); see oskra --help");
+
+    // A second launch touches neither the service, the store nor the pairing file: the program
+    // already running shows its window instead.
+    const InstanceClaim claim = claim_instance(data_dir);
+    if (!claim.ours) {
+        std::fputs(claim.asked ? "[oskra-desktop] Oskra is already running; its window was brought forward\n"
+                               : "[oskra-desktop] Oskra is already running\n",
+                   stderr);
+        std::fflush(stderr);
+        _exit(0);
+    }
 
     std::uint16_t port = choose_port();
     auto sidecar = std::make_shared<Sidecar>(keychain_token("bridge-token"), keychain_token("agent-token"), port);
 
     static AppContext context = build_context_on_thread();
 
-    g_set_prgname("oskra");
     g_set_application_name(std::string(context.manifest->product_name).c_str());
-    if (!gtk_init_check(nullptr, nullptr)) die("error building Oskra Desktop: cannot open the display");
 
     // Lives until the process ends: worker threads and the supervisor may still use it at _exit.
     auto* app = new ShellApp(context, sidecar);
@@ -148,6 +201,7 @@ void run() {
         return dispatcher->invoke(name, args, std::move(reply));
     });
 
+    if (claim.listen_fd >= 0) watch_show_requests(app, claim.listen_fd);
     if (env_is("OSKRA_TEST_HOOKS", "1")) watch_test_input(app);
 
     gtk_main();

@@ -10,6 +10,7 @@
 #include <fmt/core.h>
 #include <gtk/gtk.h>
 
+#include "core/app/single_instance.hpp"
 #include "core/commands/dispatch.hpp"
 #include "core/log/log.hpp"
 #include "shell/blobs.hpp"
@@ -131,7 +132,9 @@ void ShellApp::quit() {
 
 void ShellApp::relaunch() {
     // A new process, not exec: the old service watches its parent's pid and must see it end.
-    // The program file is started again; when an update is installed it hands over to it.
+    // The program file is started again; when an update is installed it hands over to it. The
+    // data folder is let go first, or the new process would find it taken and end.
+    release_instance();
     auto args = own_command_line();
     auto argv = argv_of(args);
     const std::string exe = own_executable();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program with the real masking service, under a display (run through with-display.sh):
 # it starts the service with its environment, the main page's status poll sees it ready, the
-# service masks and restores for a paired agent, a SIGTERM'd service comes back on the same port,
+# service masks and restores for a paired agent, a second launch only brings the window forward,
+# a SIGTERM'd service comes back on the same port,
 # and the tray's quit (chosen through the test hook's standard input) leaves no process behind.
 #   program-service.sh <oskra binary>             the test
 #   program-service.sh <oskra binary> bench [N]   start-to-ready and SIGTERM-to-ready figures
@@ -122,6 +123,27 @@ wait_lines 'status: ready=true' 1 || fail "the main page's status poll never saw
 [[ -f "$HOME/.oskra/mcp.json" ]] || fail "no pairing file"
 round_trip || fail "mask and restore through the service"
 
+# A second launch while it runs: it ends at once with status 0, starts no service of its own,
+# leaves the pairing file as it was, and brings the parked main window forward.
+main_shown() { xdotool search --onlyvisible --name '^Oskra$' >/dev/null 2>&1; }
+main_parked() { ! main_shown; }
+wait_until() { local n=$1; shift; for _ in $(seq "$n"); do "$@" && return 0; sleep 0.05; done; return 1; }
+wait_until 600 main_shown || fail "the main window never showed"
+echo hide >&3
+wait_until 200 main_parked || fail "the window did not park"
+cp "$HOME/.oskra/mcp.json" "$scratch/pairing"
+spawned=$(count 'spawning sidecar')
+OSKRA_PORT=$(free_port) "$bin" >"$scratch/second" 2>&1 &
+again=$!
+second_ended() { ! alive "$again"; }
+wait_until 400 second_ended || { kill -9 "$again"; fail "a second launch kept running"; }
+wait "$again" || fail "the second launch ended with status $?"
+grep -q 'already running' "$scratch/second" || fail "the second launch did not say why it ended: $(cat "$scratch/second")"
+wait_until 200 main_shown || fail "the second launch did not bring the window forward"
+cmp -s "$HOME/.oskra/mcp.json" "$scratch/pairing" || fail "the second launch rewrote the pairing file"
+(( $(count 'spawning sidecar') == spawned )) || fail "the second launch started a service"
+round_trip || fail "mask and restore after the second launch"
+
 first=$(service_pid)
 [[ -n "$first" ]] || fail "no service process under the program"
 kill -TERM "$first"
@@ -134,5 +156,5 @@ grep -q 'ana.perez' "$log" && fail "text reached the log"
 
 quit_program || fail "exit status $?"
 alive "$second" && fail "the service outlived the program"
-echo "ok: service ready, masked and restored, restarted on the same port, nothing left after quit"
+echo "ok: service ready, masked and restored, one instance, restarted on the same port, nothing left after quit"
 echo "1 passed, 0 failed"

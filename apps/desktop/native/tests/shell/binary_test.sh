@@ -1,15 +1,26 @@
 #!/usr/bin/env bash
-# The real program: it opens its main page, logs into its data directory, and the tray's
-# "Quit Oskra" (chosen here through the test hook's standard input) ends it with status 0.
+# The real program: without a display it answers --help and says what it needs; with one it opens
+# its main page, logs into its data directory, and the tray's "Quit Oskra" (chosen here through
+# the test hook's standard input) ends it with status 0.
 set -uo pipefail
 bin=$1
 scratch=$(mktemp -d)
 out=$scratch/stderr
+pid=
+fail() { echo "FAIL: $*"; echo "--- stderr:"; cat "$out"; [[ -n "$pid" ]] && kill -9 "$pid" 2>/dev/null; rm -rf "$scratch"; exit 1; }
+
+# Without a display: asked for help, it answers with its usage; started, it says what it needs.
+env -u DISPLAY -u WAYLAND_DISPLAY "$bin" --help >"$out" 2>&1 || fail "--help ended with status $?"
+grep -q '^Usage: oskra$' "$out" || fail "--help printed no usage"
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY "$bin" >"$out" 2>&1 || status=$?
+(( status != 0 )) || fail "started without a display"
+grep -q 'needs a graphical session' "$out" || fail "no word of the missing display"
+
 mkfifo "$scratch/menu"
 OSKRA_BENCH=1 OSKRA_TEST_HOOKS=1 "$bin" <"$scratch/menu" 2>"$out" &
 pid=$!
 exec 3>"$scratch/menu"
-fail() { echo "FAIL: $*"; echo "--- stderr:"; cat "$out"; kill -9 "$pid" 2>/dev/null; rm -rf "$scratch"; exit 1; }
 
 for _ in $(seq 600); do
   grep -q 'bench: main page loaded' "$out" && break
