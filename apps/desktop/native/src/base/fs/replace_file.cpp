@@ -63,7 +63,8 @@ int replace_file_with(const std::filesystem::path& path, const std::function<int
 }
 
 int replace_file(const std::filesystem::path& path, std::string_view bytes, ReplaceOptions options) {
-    return replace_file_with(path, [bytes](int fd) { return write_all(fd, bytes) ? 0 : errno; }, options);
+    return replace_file_with(
+        path, [bytes](int fd) { return write_all(fd, bytes) ? 0 : errno; }, options);
 }
 
 std::string replace_error_text(const std::filesystem::path& path, int err) {
