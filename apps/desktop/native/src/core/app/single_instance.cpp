@@ -38,10 +38,9 @@ int listen_at(const std::filesystem::path& path) {
     if (fd < 0) return -1;
     // Whoever made the socket before has gone: the lock was free.
     ::unlink(path.c_str());
-    const mode_t umask_before = ::umask(077);
+    // A connection can only ever ask for the window; owner-only all the same.
     const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
-    ::umask(umask_before);
-    if (!bound || ::listen(fd, 8) != 0) {
+    if (!bound || ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 8) != 0) {
         ::close(fd);
         return -1;
     }
