@@ -163,7 +163,7 @@ try {
 
   const scan = await pngOf(await textPdf([pageLines(30, 0)], { size: 11 }), 300);
   const ocr = await timed(svc, '/mask-file', { filename: 'scan.png', dataBase64: b64(scan) });
-  row('one 300-dpi page through OCR', '5 s', ocr, `  ${ocr.reply.text.split('\n').filter(Boolean).length} lines read`);
+  row('one 300-dpi page through OCR', '3 s', ocr, `  ${ocr.reply.text.split('\n').filter(Boolean).length} lines read`);
 
   const pdf10 = await textPdf(Array.from({ length: 10 }, (_, p) => pageLines(40, p)));
   const burned = await timed(svc, '/burn-file', { filename: 'lease.pdf', dataBase64: b64(pdf10) });

@@ -483,6 +483,43 @@ describe('document jobs', () => {
     assert.equal(made, 3);
   });
 
+  test('a tall page is cut where no line of text is, and its bands read side by side', async () => {
+    const width = 100;
+    const height = 1400;
+    const head = Buffer.from(`P5\n${width} ${height}\n255\n`, 'latin1');
+    const page = new Uint8Array(head.length + width * height).fill(255);
+    page.set(head);
+    // Lines of ink everywhere but rows 600-640 and 1000-1400: the one place to cut near the middle.
+    for (let y = 0; y < 1000; y++)
+      if (y < 600 || y >= 640) page.fill(0, head.length + y * width, head.length + y * width + 10);
+    const ocr = new Ocr({ assetsDir: ocrDir, langs: ['eng'], parallel: 2 });
+    const bands = [];
+    ocr.create = async () => ({
+      async recognize(image) {
+        bands.push(Buffer.from(image.subarray(0, 16)).toString('latin1').split('\n')[1]);
+        const word = `w${bands.length}`;
+        return {
+          data: {
+            blocks: [{ paragraphs: [{ lines: [{ words: [{ text: word, bbox: { x0: 1, y0: 5, x1: 9, y1: 15 } }] }] }] }],
+          },
+        };
+      },
+      terminate: async () => {},
+    });
+    const { text, words } = await ocr.recognize(page);
+    await ocr.close();
+    const cut = 1400 - Number(bands[1].split(' ')[1]);
+    assert.ok(cut > 600 && cut < 640, `cut at row ${cut}`);
+    assert.equal(text, 'w1\n\nw2');
+    assert.deepEqual(
+      words.map((w) => [w.start, w.bbox.y0]),
+      [
+        [0, 5],
+        [4, cut + 5],
+      ],
+    );
+  });
+
   test('a job that runs too long is stopped with a clear error', async () => {
     const jobs = documentLane({ ocr: {}, maxMs: 1 });
     const bytes = await textPdf(Array.from({ length: 40 }, () => [LINE]));

@@ -43,8 +43,17 @@ export class Ocr {
 
   // Words of an encoded image (PGM, PNG or JPEG), with their boxes in its pixels, and the text
   // they make: words of a line joined by a blank, lines by a line break, paragraphs by an empty
-  // line. Each word carries its place in that text.
+  // line. Each word carries its place in that text. A tall grey (PGM) page is cut across blank
+  // rows into as many bands as there are recognizers, read side by side: one page takes about
+  // that many times less time.
   async recognize(image) {
+    const bands = this.parallel > 1 ? cutBands(image, this.parallel) : null;
+    if (!bands) return this.recognizeWhole(image);
+    const read = await Promise.all(bands.map((band) => this.recognizeWhole(band.image)));
+    return joinBands(read, bands);
+  }
+
+  async recognizeWhole(image) {
     clearTimeout(this.timer);
     const entry = await this.take();
     let worker;
@@ -151,5 +160,82 @@ export function wordsToText(blocks) {
       }
     }
   }
+  return { text: parts.join(''), words };
+}
+
+// A page of text in grey is cut only where a row holds no ink, so no line of text is split: in
+// the blank stretch nearest to each even cut, within a sixth of the page. A page shorter than
+// this, or without such rows (a photograph), is read whole.
+const MIN_BAND_ROWS = 600;
+const INK = 128;
+
+function cutBands(image, count) {
+  if (!(image instanceof Uint8Array)) return null;
+  const start = Buffer.from(image.buffer, image.byteOffset, Math.min(32, image.length)).toString('latin1');
+  const head = /^P5\n(\d+) (\d+)\n255\n/.exec(start);
+  if (!head) return null;
+  const width = Number(head[1]);
+  const height = Number(head[2]);
+  const n = Math.min(count, Math.floor(height / MIN_BAND_ROWS));
+  if (n < 2) return null;
+  const top = head[0].length;
+  // Rows with at most a speck or two of ink count as blank.
+  const blank = new Uint8Array(height);
+  for (let y = 0; y < height; y++) {
+    let ink = 0;
+    for (let o = top + y * width, end = o + width; o < end && ink <= 2; o++) if (image[o] < INK) ink++;
+    blank[y] = ink <= 2 ? 1 : 0;
+  }
+  const cuts = [0];
+  for (let k = 1; k < n; k++) {
+    const ideal = Math.round((height * k) / n);
+    const reach = Math.floor(height / 6);
+    let cut = -1;
+    for (let d = 0; d <= reach && cut < 0; d++) {
+      for (const y of [ideal + d, ideal - d]) {
+        // The middle of three blank rows, away from the last cut.
+        if (y > cuts.at(-1) + MIN_BAND_ROWS / 2 && y < height - 1 && blank[y - 1] && blank[y] && blank[y + 1]) {
+          cut = y;
+          break;
+        }
+      }
+    }
+    if (cut < 0) return cuts.length > 1 ? bandsOf(image, top, width, height, cuts) : null;
+    cuts.push(cut);
+  }
+  return bandsOf(image, top, width, height, cuts);
+}
+
+function bandsOf(image, top, width, height, cuts) {
+  return cuts.map((y0, k) => {
+    const y1 = k + 1 < cuts.length ? cuts[k + 1] : height;
+    const head = Buffer.from(`P5\n${width} ${y1 - y0}\n255\n`, 'latin1');
+    const band = new Uint8Array(head.length + width * (y1 - y0));
+    band.set(head);
+    band.set(image.subarray(top + y0 * width, top + y1 * width), head.length);
+    return { y0, image: band };
+  });
+}
+
+// The bands' words as one page: boxes moved down to where each band stands, each band's text a
+// paragraph of its own.
+function joinBands(read, bands) {
+  const parts = [];
+  const words = [];
+  let length = 0;
+  read.forEach(({ text, words: bandWords }, k) => {
+    if (text === '') return;
+    if (length > 0) {
+      parts.push('\n\n');
+      length += 2;
+    }
+    const dy = bands[k].y0;
+    for (const w of bandWords) {
+      const { x0, y0, x1, y1 } = w.bbox;
+      words.push({ start: w.start + length, end: w.end + length, bbox: { x0, y0: y0 + dy, x1, y1: y1 + dy } });
+    }
+    parts.push(text);
+    length += text.length;
+  });
   return { text: parts.join(''), words };
 }
