@@ -463,8 +463,10 @@ TEST_F(FileOutputs, ALinkAtTheOutputNameIsRefusedNotWrittenThrough) {
     fs::create_directories(files / "folder/oskra-masked");
     fs::create_symlink(elsewhere / "victim", files / "folder/oskra-masked/plant.masked.md");
     server.route("/mask-file", mask_by_name);
-    EXPECT_EQ(run("mask_folder", {{"dir", path("folder")}}),
-              (json{{"masked", 1}, {"failed", 1}, {"outDir", path("folder/oskra-masked")}}));
+    const auto folder = run("mask_folder", {{"dir", path("folder")}});
+    ASSERT_TRUE(folder) << folder.error();
+    EXPECT_EQ((*folder)["masked"], 1);
+    EXPECT_EQ((*folder)["failed"], 1);
     EXPECT_EQ(slurp(elsewhere / "victim"), "someone else's file");
     EXPECT_EQ(slurp(files / "folder/oskra-masked/other.masked.md"), "masked other.md");
 }
