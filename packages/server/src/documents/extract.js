@@ -79,6 +79,8 @@ async function pdfPages(bytes, { forceOcr, ocr, regions }) {
       const page = await doc.getPage(n);
       const layer = forceOcr ? null : await pageText(page, { drawn: regions });
       read.push({ page, layer });
+      // The recognizer starts on the first page without text, while the others are read.
+      if ((!layer || layer.text.trim() === '') && ocr.available()) ocr.warm();
     }
     const hasText = (r) => r.layer && r.layer.text.trim() !== '';
     const needOcr = read.filter((r) => !hasText(r));
@@ -87,7 +89,6 @@ async function pdfPages(bytes, { forceOcr, ocr, regions }) {
     // text layer gives when OCR is missing, unless the pages must be located for redaction.
     const ocrReady = needOcr.length > 0 && ocr.available();
     if (needOcr.length > 0 && !ocrReady && (regions || needOcr.length === read.length)) throw errors.ocrNotInstalled();
-    if (ocrReady) ocr.warm();
     if (regions || ocrReady) checkImages(bytes);
     // Scanned pages are read side by side, as many at once as there are recognizers: each is
     // rendered here while the others are being read.
