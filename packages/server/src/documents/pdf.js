@@ -57,10 +57,12 @@ export function checkImages(bytes) {
   const IMAGE = /\/Subtype\s*\/Image(?![A-Za-z0-9#])/g;
   let largest = 0;
   for (let m = IMAGE.exec(text); m !== null; m = IMAGE.exec(text)) {
-    const from = Math.max(m.index - 4096, text.lastIndexOf('obj', m.index));
-    let to = text.indexOf('stream', m.index);
-    if (to < 0 || to - m.index > 4096) to = m.index + 4096;
-    const dict = text.slice(from, to);
+    // The dictionary: from its object's header (or a little before) to its stream (or a little
+    // after), looked for only that far, so a file of many such names costs no more than its size.
+    const before = text.slice(Math.max(0, m.index - 1024), m.index);
+    const after = text.slice(m.index, m.index + 1024);
+    const stream = after.indexOf('stream');
+    const dict = before.slice(before.lastIndexOf('obj') + 1) + (stream < 0 ? after : after.slice(0, stream));
     const width = /\/Width\s+(\d+)(?![\d.]|\s+\d+\s+R)/.exec(dict);
     const height = /\/Height\s+(\d+)(?![\d.]|\s+\d+\s+R)/.exec(dict);
     if (width && height) largest = Math.max(largest, Number(width[1]) * Number(height[1]));
@@ -162,7 +164,11 @@ function gatherLines(items, viewport, lib, drawn) {
       // An earlier line on this baseline takes the run only when it lies right beside it.
       const reach = Math.max(height * 0.5, 1);
       for (let band = Math.floor((run.p - reach) / BAND); band <= Math.floor((run.p + reach) / BAND); band++) {
-        for (const other of onBaseline.get(`${angle}|${band}`) ?? []) {
+        // The latest few lines of each band: a page of thousands of runs on one baseline, each
+        // far from the others, costs no more than a page of lines.
+        const others = onBaseline.get(`${angle}|${band}`) ?? [];
+        for (let k = others.length - 1; k >= Math.max(0, others.length - 32); k--) {
+          const other = others[k];
           const gap = Math.max(other.s0 - (run.s + run.width), run.s - other.s1);
           if (near(other) && gap <= height) line = other;
         }
@@ -207,9 +213,12 @@ async function fieldTexts(page, viewport) {
     if (Array.isArray(a.textContent) && a.textContent.length > 0) texts.push(a.textContent.join('\n'));
     else if (a.subtype === 'FreeText' && a.contentsObj?.str) texts.push(a.contentsObj.str);
     if (a.subtype === 'Widget' && a.fieldType !== 'Btn') {
-      for (const v of [a.fieldValue].flat()) if (typeof v === 'string' && !texts.includes(v)) texts.push(v);
-      if (a.listBox)
-        for (const o of a.options ?? []) if (typeof o.displayValue === 'string') texts.push(o.displayValue);
+      const values = [a.fieldValue].flat();
+      // A choice shows the text of the option chosen (a list box shows them all), which may
+      // differ from the value it stands for.
+      const shown = (a.options ?? []).filter((o) => a.listBox || values.includes(o.exportValue));
+      for (const v of [...values, ...shown.map((o) => o.displayValue)])
+        if (typeof v === 'string' && !texts.includes(v)) texts.push(v);
     }
     const str = texts
       .map((t) => t.trim())

@@ -34,16 +34,16 @@ function glued(a, b) {
   return sameLine && b.bbox.x0 - a.bbox.x1 < height * GLUED;
 }
 
-// Whether most of an area already lies under paint: OCR may read a few marks at the edge of a
-// bar as letters, which is nothing left to paint.
-export function underPaint(rect, painted) {
+// The share of an area that already lies under paint. OCR may read a few marks at the edge of a
+// bar as letters: an area mostly under paint holds nothing left to paint.
+export function paintedShare(rect, painted) {
   const area = Math.max(0, rect[2] - rect[0]) * Math.max(0, rect[3] - rect[1]);
-  if (area === 0) return true;
+  if (area === 0) return 1;
   let covered = 0;
   for (const p of painted) {
     const w = Math.min(rect[2], p[2]) - Math.max(rect[0], p[0]);
     const h = Math.min(rect[3], p[3]) - Math.max(rect[1], p[1]);
     if (w > 0 && h > 0) covered += w * h;
   }
-  return covered >= area * 0.5;
+  return Math.min(1, covered / area);
 }

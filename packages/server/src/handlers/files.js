@@ -1,7 +1,7 @@
 import { errors, logText } from '../errors.js';
 import { BURNABLE, MASKABLE, extensionOf, kindOf } from '../documents/formats.js';
 import { marksAroundValues, withoutMarks } from '../documents/marks.js';
-import { underPaint, wordRects } from '../documents/words.js';
+import { paintedShare, wordRects } from '../documents/words.js';
 import { optionalBoolean, requiredString } from '../http/fields.js';
 import { JsonParts } from '../http/reply.js';
 import { KEEP, decideActions, parsePolicy } from '../masking/policy.js';
@@ -81,11 +81,14 @@ export async function burnFile(body, context) {
     );
     const again = new Set();
     out.seen.forEach((page, k) => {
+      const painted = out.rects[page.page];
       for (const span of found[k]) {
-        const areas = wordRects(page.words, page.scale, [span]).filter((r) => !underPaint(r, out.rects[page.page]));
-        if (areas.length === 0) continue;
-        tally(span);
-        extra[page.page].push(...areas);
+        const shares = wordRects(page.words, page.scale, [span]).map((r) => [r, paintedShare(r, painted)]);
+        const open = shares.filter(([, share]) => share < 0.5).map(([r]) => r);
+        if (open.length === 0) continue;
+        // A value painted before but still legible is painted again, and counted once.
+        if (shares.every(([, share]) => share === 0)) tally(span);
+        extra[page.page].push(...open);
         again.add(page.page);
       }
     });
