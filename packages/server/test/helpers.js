@@ -1,6 +1,8 @@
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { request as httpRequest } from 'node:http';
 import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -122,4 +124,30 @@ export async function startBuilt(env = {}, children = new Set()) {
 export async function stopBuilt(svc) {
   svc.child.kill('SIGTERM');
   return svc.exited;
+}
+
+// Mounting a small disk needs root: the reason to skip a full-disk test, or false.
+let mountable;
+export function mountSkip() {
+  if (mountable !== undefined) return mountable;
+  if (process.getuid?.() !== 0) return (mountable = 'needs root to mount a small tmpfs');
+  const probe = mkdtempSync(join(tmpdir(), 'oskra-mount-'));
+  try {
+    execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=64k', 'tmpfs', probe], { stdio: 'ignore' });
+    execFileSync('umount', [probe]);
+    mountable = false;
+  } catch {
+    mountable = 'cannot mount a tmpfs here';
+  } finally {
+    rmSync(probe, { recursive: true, force: true });
+  }
+  return mountable;
+}
+
+// A tmpfs of `size` mounted on a new folder under `parent`, unmounted when the test ends.
+export function smallDisk(t, parent, size) {
+  const folder = mkdtempSync(join(parent, 'disk-'));
+  execFileSync('mount', ['-t', 'tmpfs', '-o', `size=${size},mode=0700`, 'tmpfs', folder]);
+  t.after(() => execFileSync('umount', ['-l', folder]));
+  return folder;
 }

@@ -5,7 +5,9 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, 
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { SERVER, call, startBuilt, stopBuilt } from './helpers.js';
+import { MappingRegistry } from '../src/mappings/registry.js';
+import { Vault } from '../src/mappings/vault.js';
+import { SERVER, call, mountSkip, startBuilt, stopBuilt } from './helpers.js';
 
 const dir = mkdtempSync(join(tmpdir(), 'oskra-proc-'));
 const children = new Set();
@@ -18,21 +20,6 @@ after(() => {
 
 const start = (env) => startBuilt(env, children);
 const stop = stopBuilt;
-
-// Mounting a small disk needs root; elsewhere the full-disk case is left to the unit tests.
-function mountSkip() {
-  if (process.getuid?.() !== 0) return 'needs root to mount a small tmpfs';
-  const probe = mkdtempSync(join(tmpdir(), 'oskra-mount-'));
-  try {
-    execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=64k', 'tmpfs', probe], { stdio: 'ignore' });
-    execFileSync('umount', [probe]);
-    return false;
-  } catch {
-    return 'cannot mount a tmpfs here';
-  } finally {
-    rmSync(probe, { recursive: true, force: true });
-  }
-}
 
 const SAMPLE = 'Maria Garcia Lopez, DNI 12345678Z, maria.garcia@example.com, +34 612 345 678';
 

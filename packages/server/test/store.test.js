@@ -27,6 +27,7 @@ import { maskText } from '../src/masking/mask.js';
 import { parsePolicy } from '../src/masking/policy.js';
 import { MappingRegistry } from '../src/mappings/registry.js';
 import { Vault } from '../src/mappings/vault.js';
+import { mountSkip, smallDisk } from './helpers.js';
 
 const dir = mkdtempSync(join(tmpdir(), 'oskra-store-'));
 after(() => rmSync(dir, { recursive: true, force: true }));
@@ -306,12 +307,131 @@ describe('encrypted store', () => {
     assert.match(reg.problem(), /ENOTDIR/);
     assert.throws(() => addOne(reg, 'ana@example.com'), { status: 500, message: /ENOTDIR/ });
 
-    // Once the disk is usable again, the next mask saves what only memory held.
+    // The refused mask left nothing behind; once the disk is usable again, masks are saved.
     rmSync(blocker);
     const m = addOne(reg, 'bob@example.com');
-    const [held] = reg.mappings.values();
-    assert.equal(restored(registry(path), held.id), 'ana@example.com');
+    assert.deepEqual([...reg.mappings.keys()], [m.id]);
+    assert.deepEqual([...registry(path).mappings.keys()], [m.id]);
     assert.equal(restored(registry(path), m.id), 'bob@example.com');
+  });
+});
+
+describe('a refused mask changes nothing', () => {
+  const DISK_FULL = { status: 500, message: /\(ENOSPC: the disk is full\), so nothing was masked/ };
+  const addMany = (mapping, tag, count = 300) => {
+    for (let i = 0; i < count; i++) mapping.addToken('email', `${tag}.${i}@example.com`);
+    return mapping;
+  };
+  // Appends fail while `full.on` is set, as on a full disk.
+  function failingVault(path) {
+    const vault = new Vault(path, 'pass-1');
+    const append = vault.append.bind(vault);
+    const full = { on: false };
+    vault.append = (frames) => {
+      if (full.on && frames.length) throw Object.assign(new Error('full'), { code: 'ENOSPC' });
+      append(frames);
+    };
+    return { vault, full };
+  }
+
+  test(
+    'on a full disk no acknowledged mapping is dropped for refused ones, in memory or on disk',
+    { skip: mountSkip() },
+    (t) => {
+      const path = join(smallDisk(t, dir, '2m'), 'mappings.enc');
+      const reg = registry(path, { limits: { maxMappings: 12, maxEntries: 1000 } });
+      const acknowledged = Array.from({ length: 10 }, (_, i) => addOne(reg, `kept${i}@example.com`));
+      const filler = join(dirname(path), 'filler');
+      assert.throws(() => writeFileSync(filler, Buffer.alloc(4 << 20, 1)), { code: 'ENOSPC' });
+
+      // Each would take a mapping past the caps and, saved, push the acknowledged ones out.
+      for (let k = 0; k < 5; k++) assert.throws(() => reg.commit(addMany(reg.create(), `refused${k}`)), DISK_FULL);
+      const grown = addMany(reg.get(acknowledged[0].id), 'grown');
+      assert.throws(() => reg.commit(grown), DISK_FULL);
+      assert.equal(grown.size, 1);
+      assert.deepEqual(new Set(reg.mappings.keys()), new Set(acknowledged.map((m) => m.id)));
+      acknowledged.forEach((m, i) => assert.equal(restored(reg, m.id), `kept${i}@example.com`));
+
+      rmSync(filler);
+      grown.addToken('email', 'next@example.com');
+      reg.commit(grown);
+      const again = registry(path);
+      assert.deepEqual(new Set(again.mappings.keys()), new Set(acknowledged.map((m) => m.id)));
+      acknowledged.forEach((m, i) => assert.equal(restored(again, m.id), `kept${i}@example.com`));
+      assert.equal(restored(again, grown.id, '⟦EMAIL_2⟧'), 'next@example.com', 'the refused tokens were never issued');
+    },
+  );
+
+  test('a mask in flight on a mapping taken back is refused too, even once the disk works', () => {
+    const path = freshPath();
+    const { vault, full } = failingVault(path);
+    const reg = registry(path, { vault, retryMs: 20 });
+    const m = addOne(reg, 'kept@example.com');
+    const since = m.generation; // a large mask on `m` under way...
+    m.addToken('email', 'planned@example.com');
+    full.on = true;
+    m.addToken('email', 'small@example.com'); // ...when a small one on it is refused
+    assert.throws(() => reg.commit(m), DISK_FULL);
+    full.on = false;
+    assert.throws(() => reg.commit(m, { since }), DISK_FULL);
+    assert.equal(m.restore('⟦EMAIL_1⟧ ⟦EMAIL_2⟧ ⟦EMAIL_3⟧').unrestored, 2);
+    m.addToken('email', 'after@example.com');
+    reg.commit(m);
+    assert.equal(restored(registry(path), m.id, '⟦EMAIL_1⟧ ⟦EMAIL_2⟧'), 'kept@example.com after@example.com');
+  });
+
+  test('frames queued behind refused ones are numbered again, so the file reads back whole', async () => {
+    const path = freshPath();
+    const { vault, full } = failingVault(path);
+    const logs = [];
+    const reg = registry(path, { vault, retryMs: 20, logs });
+    const m = addOne(reg, 'kept@example.com');
+    const other = addOne(reg, 'other@example.com');
+    full.on = true;
+    // Restores queue what masks under way added, each behind the last.
+    other.addToken('email', 'other2@example.com');
+    reg.touch(other);
+    m.addToken('email', 'pending@example.com');
+    reg.touch(m);
+    other.addToken('email', 'other3@example.com');
+    reg.touch(other);
+    m.addToken('email', 'refused@example.com');
+    assert.throws(() => reg.commit(m), DISK_FULL);
+    full.on = false;
+    await sleep(80); // saving resumes on its own
+    assert.equal(reg.problem(), null);
+    const again = registry(path, { logs });
+    assert.equal(
+      restored(again, other.id, '⟦EMAIL_1⟧ ⟦EMAIL_2⟧ ⟦EMAIL_3⟧'),
+      'other@example.com other2@example.com other3@example.com',
+    );
+    assert.equal(restored(again, m.id, '⟦EMAIL_1⟧ ⟦EMAIL_2⟧'), 'kept@example.com ⟦EMAIL_2⟧');
+    assert.ok(!logs.some((l) => /damaged|torn|unfinished/.test(l)), logs.join('\n'));
+  });
+
+  test('a mask waits for the unsaved frame holding values it found, and is refused with it', async () => {
+    const path = freshPath();
+    const { vault, full } = failingVault(path);
+    const reg = registry(path, { vault, retryMs: 20 });
+    const m = addOne(reg, 'kept@example.com');
+    full.on = true;
+    const large = reg.commit(addMany(m, 'large', 5000), { inShares: true });
+    const reusing = reg.commit(m); // its text held only values of the large mask
+    assert.ok(reusing instanceof Promise, 'not answered before those values are saved');
+    await assert.rejects(large, DISK_FULL);
+    await assert.rejects(reusing, DISK_FULL);
+    full.on = false;
+    assert.equal(m.size, 1);
+    assert.equal(restored(registry(path), m.id, '⟦EMAIL_1⟧ ⟦EMAIL_2⟧'), 'kept@example.com ⟦EMAIL_2⟧');
+
+    // A frame that cannot be sealed leaves the store to be written whole: masks wait for that.
+    vault.sealInShares = () => Promise.reject(new Error('sealing failed'));
+    vault.rewrite = () => {
+      throw Object.assign(new Error('full'), { code: 'ENOSPC' });
+    };
+    await assert.rejects(reg.commit(addMany(m, 'unsealed', 3000), { inShares: true }), DISK_FULL);
+    assert.throws(() => reg.commit(addMany(m, 'small', 1)), DISK_FULL);
+    assert.equal(m.size, 1);
   });
 });
 
@@ -446,23 +566,24 @@ describe('large mappings saved a share at a time', () => {
   test('two large changes and the end of one mapping in flight keep their order', async () => {
     const path = freshPath();
     const reg = registry(path, { limits: { maxMappings: 1, maxEntries: 500_000 } });
-    const a = reg.create();
+    const a = addOne(reg, 'a@example.com');
     many(a, 20_000);
     const first = reg.commit(a, { inShares: true });
     many(a, 4000, 20_000);
     const second = reg.commit(a, { inShares: true }); // smaller: written out before the first
     const b = reg.create();
     b.addToken('email', 'b@example.com');
-    const dropping = reg.commit(b); // drops `a`, whose end waits behind its changes
-    assert.ok(dropping instanceof Promise);
-    await Promise.all([first, second, dropping]);
+    assert.equal(reg.commit(b), undefined); // saved at once, it drops `a`, whose end waits behind its changes
+    assert.equal(reg.get(a.id), null);
+    await Promise.all([first, second]);
     const frames = bodies(path).filter((f) => f.m?.id !== b.id);
     assert.deepEqual(
       frames.map((f) => [f.k, f.oseq, f.m?.entries.length]),
       [
-        ['m', 0, 20_000],
-        ['d', 1, 4000],
-        ['x', 2, undefined],
+        ['m', 0, 1],
+        ['d', 1, 20_000],
+        ['d', 2, 4000],
+        ['x', 3, undefined],
       ],
     );
     const again = registry(path);
@@ -498,26 +619,22 @@ describe('large mappings saved a share at a time', () => {
     assert.match(reg.problem(), /cannot be written \(ENOSPC/);
     assert.equal(new Vault(path, 'pass-1').read().frames.length, 0, 'nothing of it reached the file');
 
-    // Once the disk works again, what failed is written, before anything later of the mapping.
+    // Nothing of the refused masks stays, in memory or later on disk.
+    assert.equal(reg.mappings.size, 0);
+    assert.equal(big.size, 0);
     full = false;
-    big.addToken('email', 'after@example.com');
-    await reg.commit(big);
+    const next = addOne(reg, 'after@example.com');
     assert.equal(reg.problem(), null);
-    const again = registry(path);
-    assert.equal(
-      restored(again, big.id, '⟦EMAIL_2500⟧ ⟦EMAIL_2501⟧ ⟦EMAIL_2502⟧'),
-      'user4999@example.com behind@example.com after@example.com',
-    );
-    assert.equal(restored(again, small.id), 'small@example.com');
+    assert.deepEqual([...registry(path).mappings.keys()], [next.id]);
 
     // A frame that cannot be sealed loses its number: the store is written whole instead.
     const seal = vault.sealInShares.bind(vault);
     vault.sealInShares = () => Promise.reject(new Error('sealing failed'));
-    big.addToken('email', 'resealed@example.com');
-    many(big, 3000, 5000);
-    await reg.commit(big, { inShares: true });
+    next.addToken('email', 'resealed@example.com');
+    many(next, 3000, 5000);
+    await reg.commit(next, { inShares: true });
     vault.sealInShares = seal;
-    assert.equal(restored(registry(path), big.id, '⟦EMAIL_2503⟧'), 'resealed@example.com');
+    assert.equal(restored(registry(path), next.id, '⟦EMAIL_1⟧ ⟦EMAIL_2⟧'), 'after@example.com resealed@example.com');
 
     // A store that could not be written from the start stays failing while the frame is sealed.
     const blocker = join(dir, 'blocks-a-folder');

@@ -18,6 +18,8 @@ export async function mask(body, { config, registry, engine }, found = null) {
   // forgotten) starts a new mapping under a fresh id; the reply's id is the one to keep. Looked
   // up after detection, which may have waited, so the mapping is the one there now.
   const mapping = (mappingId ? registry.getForMasking(mappingId) : null) ?? registry.create();
+  // The mapping as this mask found it: a refused mask on it meanwhile refuses this one too.
+  const since = mapping.generation;
   registry.checkRoom(mapping, found, text);
   const job = {
     text,
@@ -27,10 +29,11 @@ export async function mask(body, { config, registry, engine }, found = null) {
     surrogates: engine.surrogates,
     rules: { isCredential: engine.isCredential, personPseudo: config.personPseudo, linkage: config.linkage },
     includeSpans,
+    since,
   };
   if (text.length >= LARGE_TEXT) return maskLargeText(job, registry);
   const result = maskText(job);
-  await registry.commit(mapping);
+  await registry.commit(mapping, { since });
   const reply = { text: result.text, mappingId: mapping.id, counts: result.counts };
   if (includeSpans) reply.spans = result.spans;
   return reply;
@@ -41,7 +44,7 @@ export async function mask(body, { config, registry, engine }, found = null) {
 async function maskLargeText(job, registry) {
   const plan = await planLarge(job);
   // The mapping is saved while the reply is rendered; the reply waits for both.
-  const saved = registry.commit(job.mapping, { inShares: true });
+  const saved = registry.commit(job.mapping, { inShares: true, since: job.since });
   const [pieces] = await Promise.all([renderLarge(job.text, plan, { includeSpans: job.includeSpans }), saved]);
   const parts = [
     '{"text":"',

@@ -42,6 +42,14 @@ export class Mapping {
     this.unsaved = []; // entries added since the store last took them
     this.aliases = [];
     this.savedReserved = 0; // how many of `reserved` (in insertion order) the store holds
+    // What the store's file holds of this mapping is this mapping less the entries added since
+    // (`pending`), with the counters and reserved tokens of `held`: a mask that could not be
+    // saved goes back to it (`rollback`), and `generation` tells the masks working on the
+    // mapping meanwhile that what they found in it may be gone.
+    this.pending = [];
+    this.pendingBase = 0; // the number of entries ever added before pending[0]
+    this.held = { reserved: 0, counters: new Map() };
+    this.generation = 0;
   }
 
   get size() {
@@ -107,12 +115,14 @@ export class Mapping {
     return this.#add({ type: entry.type, value, replacement: entry.replacement, kind: ALIAS });
   }
 
+  // Masking adds only values the mapping does not hold; a stored mapping read back may repeat one.
   #add(entry) {
     let values = this.byType.get(entry.type);
     if (!values) this.byType.set(entry.type, (values = new StringMap()));
     if (!values.has(entry.value)) this.count++;
     values.set(entry.value, entry);
     this.unsaved.push(entry);
+    this.pending.push(entry);
     if (entry.kind === ALIAS) this.aliases.push(entry);
     else this.byReplacement.set(entry.replacement, entry);
     return entry;
@@ -253,6 +263,54 @@ export class Mapping {
     this.savedReserved = this.reserved.size;
   }
 
+  // Where this mapping stands now, for `confirm` once the store's file holds it.
+  mark() {
+    return {
+      at: this.pendingBase + this.pending.length,
+      reserved: this.reserved.size,
+      counters: new Map(this.counters),
+    };
+  }
+
+  // The file holds this mapping as it stood at `mark`.
+  confirm(mark = this.mark()) {
+    const n = mark.at - this.pendingBase;
+    if (n < 0) return;
+    this.pending = n === this.pending.length ? [] : this.pending.slice(n);
+    this.pendingBase = mark.at;
+    this.held = { reserved: mark.reserved, counters: mark.counters };
+  }
+
+  // Goes back to what the file holds: what was added since is forgotten.
+  rollback() {
+    const aliases = new Set();
+    for (let i = this.pending.length - 1; i >= 0; i--) {
+      const entry = this.pending[i];
+      const values = this.byType.get(entry.type);
+      if (values?.get(entry.value) === entry) {
+        values.delete(entry.value);
+        this.count--;
+      }
+      if (entry.kind === ALIAS) aliases.add(entry);
+      else if (this.byReplacement.get(entry.replacement) === entry) {
+        this.byReplacement.delete(entry.replacement);
+        if (entry.kind === SURROGATE) this.surrogateCount--;
+      }
+    }
+    if (aliases.size) this.aliases = this.aliases.filter((e) => !aliases.has(e));
+    this.pendingBase += this.pending.length;
+    this.pending = [];
+    if (this.reserved.size > this.held.reserved) {
+      let i = 0;
+      for (const token of [...this.reserved]) if (i++ >= this.held.reserved) this.reserved.delete(token);
+    }
+    this.counters = new Map(this.held.counters);
+    this.surrogateIndex = null;
+    this.unsaved = [];
+    this.savedReserved = this.reserved.size;
+    this.generation++;
+  }
+
   // A mapping from its stored whole; throws on anything that is not one.
   static fromSnapshot(data) {
     if (typeof data?.id !== 'string' || !Number.isFinite(data.createdAt)) throw new Error('mapping');
@@ -288,6 +346,7 @@ export class Mapping {
       else if (kind !== ALIAS || this.byReplacement.has(replacement)) this.#add({ type, value, replacement, kind });
     }
     this.markSaved();
+    this.confirm(); // read from the store
   }
 }
 

@@ -20,8 +20,11 @@ const ENTRIES_IN_SHARES = 2048;
 // optional encrypted store behind them.
 //
 // Every change is appended to the store before the reply that reports it, in the order the
-// changes were made. Restoring reads memory only and never fails for the disk's sake. When the
-// store cannot be written, masks fail with the reason and what is only in memory goes out as
+// changes were made: a mask is saved first and published after, so a mapping's state that a
+// reply reports is always one the store holds. A mask that cannot be saved changes nothing: its
+// mapping goes back to what the store holds (a new one is forgotten) and nothing is dropped to
+// make room for it. Restoring reads memory only and never fails for the disk's sake; when the
+// store cannot be written, masks fail with the reason and what restores changed goes out as
 // soon as a write succeeds again.
 export class MappingRegistry {
   constructor({
@@ -39,15 +42,21 @@ export class MappingRegistry {
     this.now = now;
     this.log = log;
     this.mappings = new Map(); // Map order is the recency order: oldest first
-    this.stored = new Map(); // id -> { next: owner frame number, usedAt: as saved, bytes }
-    // Frames numbered and not yet written, in order: { frame, batch }, `frame` null while it is
-    // sealed. Frames of a mapping whose large body is still being written out wait in `held`
-    // (id -> [{ id, oseq, body, saved, batch }], `body` null until ready), so that only the
-    // frames of that mapping wait for it.
+    // Mappings of masks not saved yet: not counted by the caps, and forgotten if the save fails.
+    this.unpublished = new Set();
+    // id -> { next: owner frame number, written: frames in the file, usedAt: as saved, bytes }
+    this.stored = new Map();
+    // Frames numbered and not yet written, in order: { id, oseq, gseq, owner, body, frame, saved,
+    // mapping, mark, batches }, `frame` null while it is sealed; a small frame keeps its body
+    // until it is written, so that it can be numbered again. Frames of a mapping whose large
+    // body is still being written out wait in `held` (id -> items, `body` null until ready), so
+    // that only the frames of that mapping wait for it.
     this.pending = [];
     this.held = new Map();
-    this.batch = null; // the commit under way: { left: its frames not yet written }
-    this.waiting = new Set(); // batches of commits waiting for their frames, with resolve/reject
+    // Commits waiting for their mapping's frames: { left, mapping, resolve, reject }; those
+    // made while the store is to be written whole wait for that in `rewriteWaits`.
+    this.waiting = new Set();
+    this.rewriteWaits = [];
     this.rewriteNeeded = false; // the file must be written whole before anything is appended
     this.asideNeeded = false; // ... and what stands there moved away first
     this.waste = 0; // bytes of the file that no longer count
@@ -105,7 +114,7 @@ export class MappingRegistry {
     let expired = 0;
     for (const { mapping, next } of list.sort((a, b) => a.mapping.usedAt - b.mapping.usedAt)) {
       this.mappings.set(mapping.id, mapping);
-      if (!this.rewriteNeeded) this.stored.set(mapping.id, { next, usedAt: mapping.usedAt, bytes: 0 });
+      if (!this.rewriteNeeded) this.stored.set(mapping.id, { next, written: next, usedAt: mapping.usedAt, bytes: 0 });
       if (this.#expired(mapping)) expired++;
     }
     this.log(logText.storeLoaded(this.mappings.size - expired, expired));
@@ -166,27 +175,130 @@ export class MappingRegistry {
     }
   }
 
-  // Records a mask with `mapping` (new or not), enforces the caps on the others, and saves
-  // what changed before returning. Throws a ServiceError when it cannot be saved.
+  // Records a mask with `mapping` (new or not) and saves it, with all that the mapping holds
+  // and the file does not yet, before returning; then enforces the caps on the others. Throws a
+  // ServiceError when it cannot be saved, after taking the mapping back to what the file holds.
+  // `since` is the mapping's `generation` when the mask began: a mapping taken back meanwhile
+  // (another mask on it refused) may have lost values this mask found in it, so it is refused.
   //
   // With `inShares` (a large text's mask), a large frame is written out and sealed a share at a
   // time between other requests. A commit whose frames wait for such a frame returns a promise
   // instead, settled once they are in the file (or with the ServiceError).
-  commit(mapping, { inShares = false } = {}) {
+  commit(mapping, { inShares = false, since = mapping.generation } = {}) {
     this.#assertLoaded();
-    const batch = { left: 0 };
-    this.batch = batch;
-    try {
-      this.#use(mapping);
-      this.#evict(mapping);
-      this.#record(mapping, inShares);
-    } finally {
-      this.batch = null;
+    if (mapping.generation !== since) {
+      const code = mapping.refusedFor ?? 'EIO';
+      this.#refuse([mapping], code);
+      throw errors.storeWriteFailed(code);
     }
-    const failed = this.#save({ required: true });
-    if (failed) throw errors.storeWriteFailed(failed);
-    if (batch.left === 0) return undefined;
-    return new Promise((resolve, reject) => this.waiting.add(Object.assign(batch, { resolve, reject })));
+    if (this.mappings.get(mapping.id) !== mapping) this.unpublished.add(mapping.id);
+    this.#use(mapping);
+    this.#record(mapping, inShares);
+    const batch = { left: 0, mapping, refused: null };
+    this.#awaitFrames(batch);
+    this.#save({ required: true, batch });
+    if (batch.refused) throw errors.storeWriteFailed(batch.refused);
+    if (batch.left === 0) {
+      this.#publish(mapping);
+      return undefined;
+    }
+    return new Promise((resolve, reject) =>
+      this.waiting.add(
+        Object.assign(batch, {
+          resolve: () => {
+            this.#publish(mapping);
+            resolve();
+          },
+          reject,
+        }),
+      ),
+    );
+  }
+
+  // A commit waits for the last frame of its mapping not yet in the file: its own, or one that
+  // holds values its mask found in the mapping, queued by another request.
+  #awaitFrames(batch) {
+    if (this.rewriteNeeded) {
+      this.rewriteWaits.push(batch);
+      batch.left = 1;
+      return;
+    }
+    const { id } = batch.mapping;
+    let last = this.held.get(id)?.at(-1);
+    for (let i = this.pending.length - 1; !last && i >= 0; i--) if (this.pending[i].id === id) last = this.pending[i];
+    if (!last) return;
+    (last.batches ??= []).push(batch);
+    batch.left = 1;
+  }
+
+  // A saved mask's mapping is there for everyone; making room for it may drop older ones.
+  #publish(mapping) {
+    this.unpublished.delete(mapping.id);
+    if (this.#evict(mapping)) this.#save({ required: false });
+  }
+
+  // Takes refused masks' mappings back to what the file holds: their frames not yet written go
+  // (every commit waiting for one is refused), those of other mappings numbered after them are
+  // numbered again, and a mapping no reply ever named is forgotten.
+  #refuse(mappings, code) {
+    const ids = new Set(mappings.map((m) => m.id));
+    const batches = new Set();
+    const savedOf = new Map();
+    const take = (item) => {
+      item.dropped = true;
+      for (const b of item.batches ?? []) batches.add(b);
+      savedOf.set(item.id, item.saved);
+    };
+    let gap = null;
+    this.pending = this.pending.filter((item) => {
+      if (!ids.has(item.id)) return true;
+      take(item);
+      gap ??= item.gseq;
+      return false;
+    });
+    for (const id of ids) {
+      for (const item of this.held.get(id) ?? []) take(item);
+      this.held.delete(id);
+    }
+    this.rewriteWaits = this.rewriteWaits.filter((b) => !(ids.has(b.mapping.id) && batches.add(b)));
+    if (gap !== null) this.#renumber(gap);
+    for (const mapping of mappings) {
+      mapping.refusedFor = code;
+      mapping.rollback();
+      const saved = this.stored.get(mapping.id) ?? savedOf.get(mapping.id);
+      const kept = this.mappings.get(mapping.id) === mapping && !this.unpublished.has(mapping.id);
+      this.unpublished.delete(mapping.id);
+      if (!kept) {
+        if (this.mappings.get(mapping.id) === mapping) this.mappings.delete(mapping.id);
+        this.stored.delete(mapping.id);
+      }
+      if (!saved) continue;
+      saved.next = saved.written;
+      // A mapping the file holds and memory no longer does still has its end to be written.
+      if (!kept && saved.written > 0 && !this.rewriteNeeded)
+        this.#enqueue({ id: mapping.id, oseq: saved.next++, body: body.dropped(), saved });
+    }
+    for (const batch of batches) {
+      batch.refused = code;
+      if (this.waiting.delete(batch)) batch.reject(errors.storeWriteFailed(code));
+    }
+  }
+
+  // Frames from number `from` on are sealed again under consecutive numbers: frame numbers must
+  // run without gaps through the file. A large frame among them cannot be sealed again at once,
+  // so the store is then written whole instead.
+  #renumber(from) {
+    let gseq = from;
+    for (const item of this.pending) {
+      if (item.gseq < from) continue;
+      if (typeof item.body !== 'string') {
+        this.rewriteNeeded = true;
+        return;
+      }
+      item.gseq = gseq++;
+      item.frame = this.vault.seal(item, item.body);
+    }
+    this.vault.gseq = gseq;
   }
 
   // Records a restore with `mapping`. Never fails: its last use goes to the disk when it can.
@@ -206,40 +318,48 @@ export class MappingRegistry {
   // Queues what the store does not hold of `mapping` yet.
   #record(mapping, inShares = false) {
     // Without a store nothing ever takes the changes, which would pile up for the mapping's life.
-    if (!this.vault) mapping.markSaved();
+    if (!this.vault) {
+      mapping.markSaved();
+      mapping.confirm();
+    }
     if (!this.vault || this.rewriteNeeded) return;
     const saved = this.stored.get(mapping.id);
     if (!saved) {
       const whole = bodyParts.whole(mapping.snapshotParts());
-      this.#queue(mapping.id, { next: 0, usedAt: mapping.usedAt, bytes: 0 }, whole, inShares);
+      this.#queue(mapping, { next: 0, written: 0, usedAt: mapping.usedAt, bytes: 0 }, whole, inShares);
       mapping.markSaved();
       return;
     }
     const changes = mapping.takeChangeParts();
-    if (changes !== null) this.#queue(mapping.id, saved, bodyParts.changes(changes), inShares);
+    if (changes !== null) this.#queue(mapping, saved, bodyParts.changes(changes), inShares);
     else if (mapping.usedAt - saved.usedAt >= USE_SAVE_GRANULARITY_MS) {
       this.waste += FRAME_OVERHEAD + 32; // the use it saved before
-      this.#queue(mapping.id, saved, body.used(mapping.usedAt));
+      this.#queue(mapping, saved, body.used(mapping.usedAt));
     } else return;
     saved.usedAt = mapping.usedAt;
   }
 
-  // Queues a frame of `content`: a body's text, or a mapping's parts (see `bodyParts`).
-  #queue(id, saved, content, inShares = false) {
+  // Queues a frame of `content`: a body's text, or a mapping's parts (see `bodyParts`), with
+  // the mark that the mapping is confirmed to once it is written.
+  #queue(mapping, saved, content, inShares = false) {
     if (saved.bytes > 0) this.waste += FRAME_OVERHEAD; // would be one frame, rewritten whole
-    this.stored.set(id, saved);
+    this.stored.set(mapping.id, saved);
     const large = typeof content !== 'string' && inShares && content.entries.length >= ENTRIES_IN_SHARES;
     const text = typeof content === 'string' || large ? content : partsText(content);
-    const item = this.#enqueue({ id, oseq: saved.next++, body: large ? null : text, saved });
+    const item = {
+      id: mapping.id,
+      oseq: saved.next++,
+      body: large ? null : text,
+      saved,
+      mapping,
+      mark: mapping.mark(),
+    };
+    this.#enqueue(item);
     if (large) this.#writeOut(item, content);
   }
 
   // Numbers a frame now, or holds it behind a large body of its mapping still being written out.
   #enqueue(item) {
-    if (this.batch) {
-      item.batch = this.batch;
-      this.batch.left++;
-    }
     const held = this.held.get(item.id);
     if (held) held.push(item);
     else if (item.body === null) this.held.set(item.id, [item]);
@@ -274,23 +394,28 @@ export class MappingRegistry {
 
   // Gives a frame its number and seals it; a large one is sealed a share at a time, in its place.
   #number(item) {
+    const numbers = this.vault.reserve(item.id, item.oseq);
+    item.gseq = numbers.gseq;
+    item.owner = numbers.owner;
+    this.pending.push(item);
     if (typeof item.body === 'string') {
-      const frame = this.vault.frame(item.id, item.oseq, item.body);
-      item.saved.bytes += frame.length;
-      this.pending.push({ frame, batch: item.batch });
+      item.frame = this.vault.seal(item, item.body);
+      item.saved.bytes += item.frame.length;
       return;
     }
-    const place = { frame: null, batch: item.batch };
-    this.pending.push(place);
-    this.vault.sealInShares(this.vault.reserve(item.id, item.oseq), item.body).then(
+    item.frame = null;
+    this.vault.sealInShares(numbers, item.body).then(
       (frame) => {
-        place.frame = frame;
+        if (item.dropped) return; // written whole meanwhile, or refused
+        item.frame = frame;
+        item.body = null;
         item.saved.bytes += frame.reduce((n, b) => n + b.length, 0);
         this.#saveLater();
       },
       () => {
+        if (item.dropped) return;
         // Its frame number is lost with it, so the store is written whole from memory instead.
-        if (this.pending.includes(place)) this.rewriteNeeded = true;
+        this.rewriteNeeded = true;
         this.#saveLater();
       },
     );
@@ -309,18 +434,28 @@ export class MappingRegistry {
     }
   }
 
+  // Drops the least recently used mappings beyond the caps, counting only what the file holds:
+  // a mask still being saved, which may yet be refused, never makes room for itself.
   #evict(keep) {
+    const held = (m) => Math.max(0, m.size - m.pending.length);
+    let count = 0;
     let total = 0;
-    for (const m of this.mappings.values()) total += m.size;
+    for (const m of this.mappings.values()) {
+      if (this.unpublished.has(m.id)) continue;
+      count++;
+      total += held(m);
+    }
     let dropped = 0;
     for (const mapping of this.mappings.values()) {
-      if (this.mappings.size <= this.limits.maxMappings && total <= this.limits.maxEntries) break;
-      if (mapping === keep) continue;
-      total -= mapping.size;
+      if (count <= this.limits.maxMappings && total <= this.limits.maxEntries) break;
+      if (mapping === keep || this.unpublished.has(mapping.id)) continue;
+      count--;
+      total -= held(mapping);
       this.#drop(mapping.id);
       dropped++;
     }
     if (dropped) this.log(logText.evicted(dropped));
+    return dropped;
   }
 
   #drop(id) {
@@ -338,7 +473,7 @@ export class MappingRegistry {
   // still being sealed. Returns the error code of a failure, for the caller that needs the save
   // (a mask), and fails the commits still waiting; a failure is noted and tried again on a
   // timer, so restores never wait on a failing disk.
-  #save({ required, atStart = false, retry = false }) {
+  #save({ required, atStart = false, retry = false, batch = null }) {
     if (!this.vault) return null;
     if (!required && !atStart && !retry && this.failing !== null) return null;
     try {
@@ -353,23 +488,30 @@ export class MappingRegistry {
       if (this.failing !== code) this.log(atStart ? logText.storeNotWritable(code) : logText.storeWriteFailed(code));
       this.failing = code;
       this.#retryLater();
-      this.#settle(code);
+      this.#settle(code, batch);
       return code;
     }
     if (this.failing !== null) this.log(logText.storeWritable());
     this.failing = null;
-    this.#settle(null);
+    this.#settle(null, batch);
     return null;
   }
 
-  // Answers the waiting commits whose frames are all in the file, or all of them with a failure.
-  #settle(failed) {
+  // Answers the waiting commits whose frames are all in the file; after a failure, refuses the
+  // others, and `current`, the commit under way, unless it has nothing left to write.
+  #settle(failed, current = null) {
+    const done = [];
     for (const batch of this.waiting) {
-      if (batch.left === 0) batch.resolve();
-      else if (failed) batch.reject(errors.storeWriteFailed(failed));
-      else continue;
+      if (batch.left !== 0) continue;
       this.waiting.delete(batch);
+      done.push(batch);
     }
+    if (failed) {
+      const refused = [...this.waiting];
+      if (current?.left > 0) refused.push(current);
+      if (refused.length) this.#refuse([...new Set(refused.map((b) => b.mapping))], failed);
+    }
+    for (const batch of done) batch.resolve();
   }
 
   // Returns false when it could try nothing: what is queued waits for a large frame.
@@ -390,7 +532,7 @@ export class MappingRegistry {
       while (ready < this.pending.length && this.pending[ready].frame !== null) ready++;
       if (ready === 0 && (this.pending.length || this.held.size) && !atStart) return false;
       if (ready || atStart) this.vault.append(this.pending.slice(0, ready).map((p) => p.frame));
-      for (const { batch } of this.pending.splice(0, ready)) if (batch) batch.left--;
+      for (const item of this.pending.splice(0, ready)) this.#written(item);
     } catch (err) {
       if (!err.gone) throw err;
       // The file went away under us: everything memory holds is written anew.
@@ -400,19 +542,28 @@ export class MappingRegistry {
     return true;
   }
 
+  #written(item) {
+    item.saved.written++;
+    for (const batch of item.batches ?? []) batch.left--;
+    if (item.mark) item.mapping.confirm(item.mark);
+  }
+
   #rewrite() {
     const items = [...this.mappings.values()].map((m) => ({ id: m.id, body: body.whole(m.snapshot()) }));
     this.vault.rewrite(items);
     // Whatever was queued is in the new file now.
     for (const item of [...this.pending, ...[...this.held.values()].flat()]) {
       item.dropped = true;
-      if (item.batch) item.batch.left = 0;
+      for (const batch of item.batches ?? []) batch.left = 0;
     }
+    for (const batch of this.rewriteWaits) batch.left = 0;
+    this.rewriteWaits = [];
     this.held = new Map();
     this.stored = new Map();
     for (const m of this.mappings.values()) {
       m.markSaved();
-      this.stored.set(m.id, { next: 1, usedAt: m.usedAt, bytes: 0 });
+      m.confirm();
+      this.stored.set(m.id, { next: 1, written: 1, usedAt: m.usedAt, bytes: 0 });
     }
     this.pending = [];
     this.waste = 0;

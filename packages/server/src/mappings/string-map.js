@@ -59,6 +59,12 @@ export class StringMap {
     return this;
   }
 
+  delete(key) {
+    if (!this.#mapOf(key).delete(key)) return false;
+    this.#size--;
+    return true;
+  }
+
   #split() {
     this.#shards = Array.from({ length: SHARDS }, () => new Map());
     for (const [key, value] of this.#one) this.#shards[shardOf(key)].set(key, value);

@@ -206,8 +206,12 @@ export class Vault {
   }
 
   frame(id, oseq, body) {
-    const numbers = this.reserve(id, oseq); // first: it makes the key when there is none yet
-    return encodeFrame(this.key, this.header, { ...numbers, body });
+    return this.seal(this.reserve(id, oseq), body); // reserved first: it makes the key when there is none yet
+  }
+
+  // A frame of `body` under numbers already reserved ({ gseq, oseq, owner }).
+  seal({ gseq, oseq, owner }, body) {
+    return encodeFrame(this.key, this.header, { gseq, oseq, owner, body });
   }
 
   // A reserved frame sealed a share at a time (see `bodyInShares`): a list of buffers.

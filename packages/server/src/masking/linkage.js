@@ -64,8 +64,9 @@ function addToIndex(index, entry) {
 
 function indexOf(mapping) {
   let index = indexes.get(mapping);
-  if (index) return index;
-  index = { byWord: new Map(), words: new Map() };
+  // A mapping taken back to what its store holds (a mask refused) may have lost indexed entries.
+  if (index?.generation === mapping.generation) return index;
+  index = { byWord: new Map(), words: new Map(), generation: mapping.generation };
   for (const type of LINKED_TYPES) {
     for (const entry of mapping.byType.get(type)?.values() ?? []) if (entry.kind !== ALIAS) addToIndex(index, entry);
   }
@@ -75,7 +76,7 @@ function indexOf(mapping) {
 
 export function noteLinkable(mapping, entry) {
   const index = indexes.get(mapping);
-  if (index && LINKED_TYPES.has(entry.type)) addToIndex(index, entry);
+  if (index?.generation === mapping.generation && LINKED_TYPES.has(entry.type)) addToIndex(index, entry);
 }
 
 const within = (small, large) => small.every((w) => large.includes(w));
