@@ -27,6 +27,7 @@ const CODE_MEANING = {
   EPERM: 'no permission in the data folder',
   ENOTDIR: 'a file stands where the data folder should be',
   EIO: 'the disk reported an error',
+  ELOCKED: 'another Oskra service is using it, so this one writes nothing to it',
 };
 
 export function codeText(code) {

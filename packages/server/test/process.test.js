@@ -116,6 +116,40 @@ describe('service process', () => {
     await stop(second);
   });
 
+  test('a second service on the same store writes nothing to it and says so; the store stays whole', async () => {
+    const env = { OSKRA_PERSIST_PATH: join(dir, 'shared', 'mappings.enc'), OSKRA_PERSIST_PASS: 'k'.repeat(44) };
+    const first = await start(env);
+    const masked = await call(first.port, { token: first.token, body: { text: SAMPLE } });
+    const second = await start(env);
+    const inUse =
+      /could not be read (?:yet )?\(ELOCKED: another Oskra service is using it, so this one writes nothing to it\)/;
+    assert.match(second.stderr, inUse);
+    assert.match((await call(second.port, { method: 'GET', path: '/health' })).body.problem, inUse);
+    const refused = await call(second.port, { token: second.token, body: { text: SAMPLE } });
+    assert.equal(refused.status, 503);
+    assert.match(refused.body.error, inUse);
+    const more = await call(first.port, {
+      token: first.token,
+      body: { text: 'more@example.com', mappingId: masked.body.mappingId },
+    });
+    await stop(second);
+
+    // Another holder waits while the first runs, and reads the store whole once it is gone.
+    const logs = [];
+    const reg = new MappingRegistry({
+      vault: new Vault(env.OSKRA_PERSIST_PATH, env.OSKRA_PERSIST_PASS),
+      retryMs: 20,
+      log: (l) => logs.push(l),
+    });
+    reg.load();
+    assert.match(reg.problem(), /ELOCKED/);
+    await stop(first);
+    while (reg.problem() !== null) await new Promise((r) => setTimeout(r, 20));
+    const mapping = reg.get(masked.body.mappingId);
+    assert.equal(mapping.restore(`${masked.body.text} ${more.body.text}`).text, `${SAMPLE} more@example.com`);
+    assert.ok(!logs.some((l) => /damaged|unfinished/.test(l)), logs.join('\n'));
+  });
+
   test('without persistence a restart forgets', async () => {
     const first = await start();
     const masked = await call(first.port, { token: first.token, body: { text: SAMPLE } });

@@ -29,6 +29,7 @@ import {
   readFrames,
   sealInShares,
 } from './frames.js';
+import { lockStore } from './lock.js';
 
 // The file of the encrypted mapping store: reading it, appending frames to it, rewriting it
 // whole, and setting a file it cannot use aside. It never writes over a file it could not read,
@@ -72,9 +73,9 @@ export class Vault {
   //   { kind: 'log', frames, lastLoss, torn }         a store of frames (see readFrames)
   //   { kind: 'legacy', mappings }                    the first format's list of mappings
   //   { kind: 'unreadable', why }                     not a store this key opens; to be set aside
-  //   { kind: 'unavailable', code }                   could not be read just now
+  //   { kind: 'unavailable', code }                   could not be read just now (ELOCKED: another
+  //                                                   process holds the store)
   read({ retries = true } = {}) {
-    this.#removeLeftovers();
     let result;
     for (const wait of [...(retries ? READ_RETRIES_MS : []), null]) {
       result = this.#readOnce();
@@ -85,6 +86,10 @@ export class Vault {
   }
 
   #readOnce() {
+    // Another service writing the store would interleave its frames with ours: nothing is read
+    // or written until it has gone (a service that just quit lets go within moments).
+    if (!lockStore(this.path)) return { kind: 'unavailable', code: 'ELOCKED' };
+    this.#removeLeftovers();
     let fd;
     try {
       // Non-blocking: a FIFO at the path must not hold the service up.
