@@ -34,11 +34,12 @@ export class Ocr {
     return this.languages() !== null;
   }
 
-  // Starts a recognizer now, without waiting for it: loading the language data takes a second or
-  // more, which then passes while the first page is decoded or rendered.
+  // Starts the recognizers now, without waiting for them: loading the language data takes a
+  // second or more, which then passes while the first page is decoded or rendered. A page is
+  // read by all of them at once, so all are started.
   warm() {
-    clearTimeout(this.timer);
-    if (this.workers.length === 0) this.idle.push(this.start());
+    while (this.workers.length < this.parallel) this.idle.push(this.start());
+    this.idleLater();
   }
 
   // Words of an encoded image (PGM, PNG or JPEG), with their boxes in its pixels, and the text
@@ -86,10 +87,15 @@ export class Ocr {
     const next = this.waiting.shift();
     if (next) return next(entry);
     this.idle.push(entry);
-    if (this.idle.length === this.workers.length) {
-      this.timer = setTimeout(() => this.close(), IDLE_MS);
-      this.timer.unref?.();
-    }
+    this.idleLater();
+  }
+
+  // Recognizers all without work are let go after a quiet spell, unless one is asked for first.
+  idleLater() {
+    clearTimeout(this.timer);
+    if (this.idle.length < this.workers.length) return;
+    this.timer = setTimeout(() => this.close(), IDLE_MS);
+    this.timer.unref?.();
   }
 
   // A recognizer that failed, or never started, is ended; whoever waits gets a new one.
