@@ -13,19 +13,11 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { Worker } from 'node:worker_threads';
-import { pngOf, textPdf } from '../test/documents-fixtures.js';
+import { LEASE_LINES as LINES, leaseLines as pageLines, pngOf, textPdf } from '../test/documents-fixtures.js';
 import { cpuMs, loadLine, median, percentile, post, rssMb, sleep, start } from './service.mjs';
 import { largeDocx } from './word-docx.mjs';
 
 const RUNS = Number(process.argv[2] ?? 3);
-
-const LINES = [
-  'Contact Ana Garcia at ana.garcia@example.com or +34 612 345 678 about the lease.',
-  'Payments go to IBAN ES91 2100 0418 4502 0005 1332 before the fifth of each month.',
-  'The tenant, NIF 12345678Z, keeps the keys until the inspection is signed off.',
-  'Meeting notes: budget review, hiring plan and the office move next spring.',
-];
-const pageLines = (n, page) => Array.from({ length: n }, (_, i) => `${page + 1}.${i + 1} ${LINES[i % LINES.length]}`);
 
 // /health and a 2 KB /mask asked in turn every 20 ms from a thread of its own, so that this
 // process reading a large reply does not count as the service being slow.

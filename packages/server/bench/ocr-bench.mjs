@@ -19,18 +19,12 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gunzipSync } from 'node:zlib';
 import { PDFDocument } from 'pdf-lib';
-import { pngOf, textPdf } from '../test/documents-fixtures.js';
+import { leaseLines, pngOf, textPdf } from '../test/documents-fixtures.js';
 import { cpuMs, loadLine, median, peakMb, post, rssMb, start } from './service.mjs';
 
 const RUNS = Number(process.argv[2] ?? 5);
 
-const LINES = [
-  'Contact Ana Garcia at ana.garcia@example.com or +34 612 345 678 about the lease.',
-  'Payments go to IBAN ES91 2100 0418 4502 0005 1332 before the fifth of each month.',
-  'The tenant, NIF 12345678Z, keeps the keys until the inspection is signed off.',
-  'Meeting notes: budget review, hiring plan and the office move next spring.',
-];
-const pageLines = Array.from({ length: 30 }, (_, i) => `1.${i + 1} ${LINES[i % LINES.length]}`);
+const pageLines = leaseLines(30);
 
 const work = mkdtempSync(join(tmpdir(), 'oskra-ocr-bench-'));
 const ocrDir = join(work, 'tesseract');

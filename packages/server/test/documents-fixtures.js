@@ -166,6 +166,17 @@ export function wordDocx(body, { links = {}, footnotes = {} } = {}) {
   });
 }
 
+// Lines of a lease with identifiers in them, for documents of any length: `leaseLines(n, page)`
+// gives n numbered lines of page `page` (from 0).
+export const LEASE_LINES = [
+  'Contact Ana Garcia at ana.garcia@example.com or +34 612 345 678 about the lease.',
+  'Payments go to IBAN ES91 2100 0418 4502 0005 1332 before the fifth of each month.',
+  'The tenant, NIF 12345678Z, keeps the keys until the inspection is signed off.',
+  'Meeting notes: budget review, hiring plan and the office move next spring.',
+];
+export const leaseLines = (n, page = 0) =>
+  Array.from({ length: n }, (_, i) => `${page + 1}.${i + 1} ${LEASE_LINES[i % LEASE_LINES.length]}`);
+
 // A PDF with a text layer: one array of lines per page.
 export async function textPdf(pages, { size = 11, title } = {}) {
   const doc = await PDFDocument.create();
