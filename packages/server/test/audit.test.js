@@ -255,19 +255,66 @@ describe('audit service over a fixture home', () => {
 });
 
 describe('audit database', () => {
-  test('a damaged database is set aside and a new one started', () => {
+  test('a damaged database is set aside and a new one started', async () => {
     const dir = tmp('audit-damaged');
     const file = path.join(dir, 'audit.db');
     writeFileSync(file, 'SQLite format 3\0'.padEnd(4096, 'garbage'));
     const lines = [];
     const store = openStore(file, { log: (l) => lines.push(l), now: () => 42 });
-    assert.deepEqual(store.runs(), []);
+    assert.deepEqual(await store.runs(), []);
     store.close();
     assert.ok(readdirSync(dir).includes('audit.db.damaged-42'));
     assert.match(
       lines[0],
       /^audit database could not be read \(.+\); moved aside to audit\.db\.damaged-42, starting a new one$/,
     );
+  });
+});
+
+describe('audit database, large runs', () => {
+  test('a run is written and read back a share at a time, and never seen half-written', async () => {
+    const store = openStore(':memory:');
+    const findings = Array.from({ length: 20_000 }, (_, i) => ({
+      type: i % 4 ? 'email' : 'github_token',
+      kind: i % 4 ? 'pii' : 'secret',
+      high: i % 4 === 0,
+      fingerprint: `f${i}`,
+      preview: 'a…b',
+      tool: 'Claude Code',
+      src: '~/s.jsonl',
+      line: i + 1,
+      count: 2,
+    }));
+    let turns = 0;
+    let counting = true;
+    const tick = () => {
+      if (!counting) return;
+      turns++;
+      setImmediate(tick);
+    };
+    setImmediate(tick);
+    const run = { scannedAt: 1, modules: ['ai-assistants'], tier: 'fast', sinceDays: null, sessions: 1, tools: ['x'] };
+    const saving = store.saveRun({ ...run, findings });
+    const listed = store.runs(); // asked while it is written: answered once it is whole
+    const id = await saving;
+    const whileSaving = turns;
+    assert.deepEqual(
+      (await listed).map((r) => [r.id, r.total]),
+      [[id, 40_000]],
+    );
+    const again = await store.saveRun({ ...run, scannedAt: 2, findings: findings.slice(0, 10_000) });
+    const state = await store.state(again);
+    counting = false;
+    assert.ok(whileSaving > 2 && turns > whileSaving + 2, `${whileSaving} then ${turns} turns of the loop`);
+    assert.deepEqual(
+      state.groups.map((g) => [g.type, g.count, g.locations.length, g.delta]),
+      [
+        ['github_token', 5000, 5, 0],
+        ['email', 15_000, 5, 0],
+      ],
+    );
+    assert.equal(state.totalDelta, -20_000);
+    store.close();
   });
 });
 
@@ -287,7 +334,7 @@ describe('cancelling a scan', () => {
       const stopped = await jobs.cancel(job.id);
       assert.equal(stopped.status, 'cancelled');
       assert.ok(Date.now() - asked < 1000, `${Date.now() - asked} ms`);
-      assert.deepEqual(store.runs(), []);
+      assert.deepEqual(await store.runs(), []);
     } finally {
       await pool.close();
     }

@@ -8,6 +8,7 @@ import { open } from 'node:fs/promises';
 import os from 'node:os';
 import { errors } from '../errors.js';
 import { sharedPool } from '../workers/pool.js';
+import { inShares } from '../workers/shares.js';
 import { resolveTargets } from './sources/select.js';
 
 // Pieces small enough that a cancel is noticed quickly and each thread holds little at once.
@@ -120,8 +121,9 @@ export class AuditJobs {
         const pieces = [];
         for (let start = 0; start < file.size; start += pieceSize)
           pieces.push([start, Math.min(file.size, start + pieceSize)]);
-        const results = await Promise.all(
-          pieces.map(([start, end]) =>
+        const merging = merged.file(file);
+        const done = await Promise.all(
+          pieces.map(([start, end], k) =>
             this.lane
               .run(
                 'auditScan',
@@ -140,15 +142,18 @@ export class AuditJobs {
               )
               .then((r) => {
                 if (r) for (const f of r.findings) job[f.kind === 'secret' ? 'secrets' : 'pii']++;
-                return r;
+                return merging.arrive(k, r);
               }),
           ),
-        ).catch((err) => {
-          if (signal.aborted) throw signal.reason;
-          if (err?.name === 'WorkerStopped' || err?.code === 'ENOENT' || err?.code === 'EACCES') return null; // gone or unreadable: skip the file
-          throw err;
-        });
-        if (results) merged.add(file, results);
+        ).then(
+          () => true,
+          (err) => {
+            if (signal.aborted) throw signal.reason;
+            if (err?.name === 'WorkerStopped' || err?.code === 'ENOENT' || err?.code === 'EACCES') return false; // gone or unreadable: skip the file
+            throw err;
+          },
+        );
+        if (done) await merging.finish();
         filesDone++;
         job.scanned = filesDone;
         job.step = `Scanning ${plan.title.toLowerCase()} · ${filesDone} of ${unique.length} files`;
@@ -169,6 +174,8 @@ export class AuditJobs {
 }
 
 // Findings of all pieces of all files, one record per value per file, with its first line.
+// Each piece is merged as soon as those before it in its file are, a share at a time, so that
+// neither a file of millions of findings nor its pieces kept until its end hold the HTTP loop.
 class Merge {
   constructor(home) {
     this.home = home;
@@ -177,35 +184,60 @@ class Merge {
     this.piiTools = new Set();
   }
 
-  add(file, pieces) {
-    this.files++;
+  // The merging of one file's pieces: `arrive(k, result)` as each piece ends (in any order),
+  // then `finish()` once all have. A file whose scan stops part way (gone, unreadable) keeps
+  // what its pieces before that found.
+  file(file) {
     const src = file.path.startsWith(`${this.home}/`) ? `~${file.path.slice(this.home.length)}` : file.path;
+    const waiting = new Map(); // piece number -> result, until those before it are merged
+    let next = 0;
     let linesBefore = 0;
-    for (const piece of pieces) {
-      if (!piece) continue;
-      for (const f of piece.findings) {
-        if (f.kind === 'pii') this.piiTools.add(file.tool);
-        // Past the cap, further values are still counted, in one record per type.
-        const full = this.records.size >= MAX_DISTINCT;
-        const key = full ? `${f.type}\0*` : `${f.type}\0${f.fingerprint}\0${src}`;
-        const known = this.records.get(key);
-        if (known) known.count++;
-        else {
-          const line = f.line === null || full ? null : linesBefore + f.line;
-          this.records.set(key, {
-            type: f.type,
-            kind: f.kind,
-            high: f.high,
-            fingerprint: full ? '' : f.fingerprint,
-            preview: f.preview,
-            tool: file.tool,
-            src: full ? 'more places' : src,
-            line,
-            count: 1,
-          });
-        }
+    let chain = Promise.resolve();
+    const mergeReady = async () => {
+      while (waiting.has(next)) {
+        const piece = waiting.get(next);
+        waiting.delete(next++);
+        if (!piece) continue;
+        const at = linesBefore;
+        await inShares(piece.findings.length, (from, to) => {
+          for (let i = from; i < to; i++) this.#add(file, src, piece.findings[i], at);
+        });
+        linesBefore += piece.newlines;
       }
-      linesBefore += piece.newlines;
+    };
+    return {
+      arrive: (k, result) => {
+        waiting.set(k, result);
+        chain = chain.then(mergeReady);
+        return chain;
+      },
+      finish: async () => {
+        await chain;
+        this.files++;
+      },
+    };
+  }
+
+  #add(file, src, f, linesBefore) {
+    if (f.kind === 'pii') this.piiTools.add(file.tool);
+    // Past the cap, further values are still counted, in one record per type.
+    const full = this.records.size >= MAX_DISTINCT;
+    const key = full ? `${f.type}\0*` : `${f.type}\0${f.fingerprint}\0${src}`;
+    const known = this.records.get(key);
+    if (known) known.count++;
+    else {
+      const line = f.line === null || full ? null : linesBefore + f.line;
+      this.records.set(key, {
+        type: f.type,
+        kind: f.kind,
+        high: f.high,
+        fingerprint: full ? '' : f.fingerprint,
+        preview: f.preview,
+        tool: file.tool,
+        src: full ? 'more places' : src,
+        line,
+        count: 1,
+      });
     }
   }
 

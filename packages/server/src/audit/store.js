@@ -4,15 +4,23 @@
 //
 // A database that cannot be opened or read is moved aside (never deleted: it is the user's
 // history) and a new one started.
+//
+// A run holds up to hundreds of thousands of findings, and the database lives on the HTTP
+// loop: a run is written, and read back, a share of a few milliseconds at a time, with turns of
+// the loop between. The store's work is done one piece at a time, in order, so that no request
+// ever sees a run half-written.
 
 import { randomBytes } from 'node:crypto';
 import { closeSync, existsSync, mkdirSync, openSync, readFileSync, renameSync, writeSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
+import { inShares } from '../workers/shares.js';
 
 const require = createRequire(import.meta.url);
 const SCHEMA_VERSION = 1;
 const LOCATIONS_SHOWN = 5; // the panel lists five places per group and counts the rest
+// Findings read back at once: a page of rows between two looks at the clock.
+const ROWS_PER_PAGE = 256;
 
 const SCHEMA = `
   CREATE TABLE IF NOT EXISTS runs (
@@ -116,6 +124,7 @@ class AuditStore {
     this.db = db;
     this.key = key;
     this.now = now;
+    this.queue = Promise.resolve();
     this.q = {
       insertRun:
         db.prepare(`INSERT INTO runs (scanned_at, modules, tier, since_days, sessions, tools, total, secret_total, pii_total)
@@ -129,10 +138,10 @@ class AuditStore {
       previous: db.prepare(
         'SELECT * FROM runs WHERE modules = ? AND (scanned_at < ? OR (scanned_at = ? AND id < ?)) ORDER BY scanned_at DESC, id DESC LIMIT 1',
       ),
+      span: db.prepare('SELECT min(rowid) AS first, max(rowid) AS last FROM findings WHERE run_id = ?'),
       findings: db.prepare(
-        'SELECT type, kind, high, fingerprint, preview, tool, src, line, count FROM findings WHERE run_id = ? ORDER BY rowid',
+        'SELECT type, kind, high, fingerprint, preview, tool, src, line, count FROM findings WHERE rowid BETWEEN ? AND ? AND run_id = ? ORDER BY rowid',
       ),
-      keys: db.prepare('SELECT type, fingerprint, src FROM findings WHERE run_id = ?'),
       rotatedOf: db.prepare('SELECT type, fingerprint FROM rotations'),
       fingerprintsOfType: db.prepare('SELECT DISTINCT fingerprint FROM findings WHERE type = ?'),
       rotate: db.prepare('INSERT OR IGNORE INTO rotations (type, fingerprint, rotated_at) VALUES (?, ?, ?)'),
@@ -144,16 +153,29 @@ class AuditStore {
     this.db.close();
   }
 
-  // Saves one finished run. `findings`: { type, kind, high, fingerprint, preview, tool, src,
-  // line, count }, one per value per file.
+  // Runs `work` once all the store's work before it is done.
+  #inTurn(work) {
+    const done = this.queue.then(work);
+    this.queue = done.catch(() => {});
+    return done;
+  }
+
+  // Saves one finished run, in one transaction written a share at a time. `findings`: { type,
+  // kind, high, fingerprint, preview, tool, src, line, count }, one per value per file.
+  // Resolves with the run's id.
   saveRun({ scannedAt, modules, tier, sinceDays, sessions, tools, findings }) {
+    return this.#inTurn(() => this.#saveRun({ scannedAt, modules, tier, sinceDays, sessions, tools, findings }));
+  }
+
+  async #saveRun({ scannedAt, modules, tier, sinceDays, sessions, tools, findings }) {
     let secretTotal = 0;
     let piiTotal = 0;
     for (const f of findings) {
       if (f.kind === 'secret') secretTotal += f.count;
       else piiTotal += f.count;
     }
-    const save = this.db.transaction(() => {
+    this.db.exec('BEGIN IMMEDIATE');
+    try {
       const { lastInsertRowid } = this.q.insertRun.run({
         scannedAt,
         modules: JSON.stringify(modules),
@@ -166,32 +188,65 @@ class AuditStore {
         piiTotal,
       });
       const runId = Number(lastInsertRowid);
-      for (const f of findings) this.q.insertFinding.run({ ...f, runId, high: f.high ? 1 : 0, line: f.line ?? null });
+      await inShares(findings.length, (from, to) => {
+        for (let i = from; i < to; i++) {
+          const f = findings[i];
+          this.q.insertFinding.run({ ...f, runId, high: f.high ? 1 : 0, line: f.line ?? null });
+        }
+      });
+      this.db.exec('COMMIT');
       return runId;
-    });
-    return save();
+    } catch (err) {
+      if (this.db.inTransaction) this.db.exec('ROLLBACK');
+      throw err;
+    }
   }
 
   runs() {
-    return this.q.runs
-      .all()
-      .map((r) => ({ id: r.id, scannedAt: r.scanned_at, total: r.total, modules: JSON.parse(r.modules) }));
+    return this.#inTurn(() =>
+      this.q.runs
+        .all()
+        .map((r) => ({ id: r.id, scannedAt: r.scanned_at, total: r.total, modules: JSON.parse(r.modules) })),
+    );
   }
 
   // The findings of one run (the latest when `id` is null) as the Audit panel reads them, with
-  // the change against the previous run of the same modules; null when there is no such run.
+  // the change against the previous run of the same modules; resolves with null when there is
+  // no such run. The findings are read a share at a time.
   state(id = null) {
+    return this.#inTurn(() => this.#state(id));
+  }
+
+  // Each finding of run `runId`, in the order written, a share at a time.
+  async #eachFinding(runId, visit) {
+    const { first, last } = this.q.span.get(runId);
+    if (first === null) return;
+    const page = (p) => {
+      const from = first + p * ROWS_PER_PAGE;
+      for (const f of this.q.findings.all(from, from + ROWS_PER_PAGE - 1, runId)) visit(f);
+    };
+    await inShares(
+      Math.ceil((last - first + 1) / ROWS_PER_PAGE),
+      (from, to) => {
+        for (let p = from; p < to; p++) page(p);
+      },
+      1,
+    );
+  }
+
+  async #state(id) {
     const run = id === null ? this.q.latest.get() : this.q.run.get(id);
     if (!run) return null;
-    const findings = this.q.findings.all(run.id);
     const previous = this.q.previous.get(run.modules, run.scanned_at, run.scanned_at, run.id);
-    const seenBefore = previous
-      ? new Set(this.q.keys.all(previous.id).map((k) => `${k.type}\0${k.fingerprint}\0${k.src}`))
-      : null;
+    let seenBefore = null;
+    if (previous) {
+      seenBefore = new Set();
+      await this.#eachFinding(previous.id, (k) => seenBefore.add(`${k.type}\0${k.fingerprint}\0${k.src}`));
+    }
     const rotated = new Set(this.q.rotatedOf.all().map((r) => `${r.type}\0${r.fingerprint}`));
 
     const groups = new Map();
-    for (const f of findings) {
+    await this.#eachFinding(run.id, (f) => {
       let g = groups.get(f.type);
       if (!g) {
         g = { type: f.type, kind: f.kind, count: 0, high: false, locations: [], delta: 0, allRotated: true };
@@ -206,7 +261,7 @@ class AuditStore {
       }
       if (seenBefore && !seenBefore.has(`${f.type}\0${f.fingerprint}\0${f.src}`)) g.delta += f.count;
       if (!rotated.has(`${f.type}\0${f.fingerprint}`)) g.allRotated = false;
-    }
+    });
     const ordered = [...groups.values()].sort(
       (a, b) => b.high - a.high || b.count - a.count || (a.type < b.type ? -1 : 1),
     );
@@ -232,6 +287,10 @@ class AuditStore {
   // Marks every value of a credential type seen so far as rotated (or clears the marks). A
   // value of that type found later is a new task, so the mark covers only values already known.
   rotate(type, rotated) {
+    return this.#inTurn(() => this.#rotate(type, rotated));
+  }
+
+  #rotate(type, rotated) {
     if (!rotated) return { type, rotated: false, values: this.q.unrotate.run(type).changes };
     const at = this.now();
     const mark = this.db.transaction(() => {

@@ -27,11 +27,11 @@ export function auditRuns(_body, { audit }) {
   return audit.open().store.runs();
 }
 
-export function auditRun(body, { audit }) {
+export async function auditRun(body, { audit }) {
   const id = body.id ?? null;
   if (id !== null && !Number.isSafeInteger(id)) throw errors.wrongType('id', 'a run id or null');
   const { store } = audit.open();
-  const state = store.state(id);
+  const state = await store.state(id);
   if (state === null && id !== null) throw errors.auditUnknownRun();
   return state;
 }
