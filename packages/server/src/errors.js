@@ -89,6 +89,11 @@ export const errors = {
   auditCancelled: () => new ServiceError(409, 'the scan was cancelled'),
   auditFailed: () => new ServiceError(500, 'the scan failed'),
   auditBadMode: () => new ServiceError(400, 'mode must be "copy" or "in-place"'),
+  auditNoCopiesFolder: () =>
+    new ServiceError(
+      409,
+      'redacted copies are written into the data folder, which this service was not given (OSKRA_AUDIT_DB)',
+    ),
   auditStoreFailed: (code) => new ServiceError(500, `could not open the audit database (${code || 'unknown error'})`),
   modelFailed: () => new ServiceError(500, 'model detection failed; nothing was masked'),
   notImplemented: () => new ServiceError(501, 'not available in this version of the service'),

@@ -1,5 +1,7 @@
 import { randomBytes } from 'node:crypto';
 import { createServer } from 'node:http';
+import path from 'node:path';
+import { clearRedactionLeftovers } from './audit/leftovers.js';
 import { logText } from './errors.js';
 import { documentLane } from './documents/lane.js';
 import { createRequestHandler } from './http/app.js';
@@ -36,6 +38,8 @@ export function startService({ config, engine, stdout = process.stdout, log, exi
       Math.min(EXPIRY_SWEEP_MS, Math.max(config.ttlMs, 1000)),
     ).unref();
   }
+
+  if (config.auditDb) clearRedactionLeftovers(path.dirname(config.auditDb), { log });
 
   const documents = documentLane({ ocr: { assetsDir: config.ocrAssetsDir, langs: config.ocrLangs } });
   const handle = createRequestHandler({

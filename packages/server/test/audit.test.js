@@ -8,6 +8,7 @@ import {
   readFileSync,
   readdirSync,
   statSync,
+  utimesSync,
   writeFileSync,
 } from 'node:fs';
 import os from 'node:os';
@@ -17,6 +18,8 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { readConfig } from '../src/config.js';
 import { scanText } from '../src/audit/detect/scan.js';
 import { AuditJobs } from '../src/audit/jobs.js';
+import { TEMP_MARK, clearRedactionLeftovers, journalOf } from '../src/audit/leftovers.js';
+import { sanitizeFile } from '../src/audit/sanitize-task.js';
 import { openStore } from '../src/audit/store.js';
 import { startService } from '../src/service.js';
 import { WorkerPool } from '../src/workers/pool.js';
@@ -346,20 +349,26 @@ describe('redacting histories', () => {
   let port;
   let server;
   let token;
+  const data = tmp('redact-data');
   const session = () => path.join(fixture.home, '.claude/projects/-home-user-app/5f0c.jsonl');
   const codex = () => path.join(fixture.home, '.codex/sessions/2025/01/02/rollout-1.jsonl');
+  const backup = () => path.join(fixture.home, '.claude/history.jsonl.oskra-bak');
+  const redact = (body) => call(port, { path: '/sanitize-history', token, body });
+  const leftAround = (dir) => readdirSync(dir).filter((n) => /oskra-(?:tmp|bak)|\.masked\./.test(n));
 
   before(async () => {
     fixture = makeAuditHome();
     process.env.HOME = fixture.home;
+    // A backup that an earlier version kept of a history it redacted in place.
+    writeFileSync(backup(), `${JSON.stringify({ display: 'my key is ghp_0123456789abcdefghijklmnopqrstuvwxyz' })}\n`);
     // Written a while ago: a file touched in the last moments counts as being written.
     const past = new Date(Date.now() - 60_000);
-    for (const f of [session(), codex()]) (await import('node:fs')).utimesSync(f, past, past);
+    for (const f of [session(), codex(), backup()]) utimesSync(f, past, past);
     port = await freePort();
     await new Promise((resolve) => {
       let out = '';
       server = startService({
-        config: readConfig({ OSKRA_PORT: String(port) }),
+        config: readConfig({ OSKRA_PORT: String(port), OSKRA_AUDIT_DB: path.join(data, 'audit.db') }),
         engine: fakeEngine,
         stdout: {
           write: (s) => {
@@ -383,47 +392,143 @@ describe('redacting histories', () => {
     for (const p of fixture.personal) assert.ok(!text.includes(p.value), p.type);
   };
 
-  test('copies are masked beside the originals, which stay as they were', async () => {
+  test('copies go into the data folder under the histories own names; the tool folders stay as they were', async () => {
     const before = readFileSync(session());
-    const r = await call(port, { path: '/sanitize-history', token, body: { mode: 'copy' } });
+    const r = await redact({ mode: 'copy' });
     assert.equal(r.status, 200);
-    const outputs = r.body
-      .filter((o) => o.masked > 0)
-      .map((o) => o.output)
-      .sort();
+    const copies = path.join(data, 'redacted-histories');
+    const mirror = (f) => path.join(copies, path.relative(fixture.home, f).replace(/^\./, ''));
     assert.deepEqual(
-      outputs,
-      [codex().replace(/\.jsonl$/, '.masked.jsonl'), session().replace(/\.jsonl$/, '.masked.jsonl')].sort(),
+      r.body
+        .filter((o) => o.masked > 0)
+        .map((o) => [o.output, o.outDir])
+        .sort(),
+      [session(), codex(), backup()].map((f) => [mirror(f), copies]).sort(),
     );
-    assert.ok(r.body.every((o) => o.tool && (o.masked > 0 || o.skipped)));
-    for (const o of outputs) assertClean(o);
+    for (const f of [session(), codex()]) assertClean(mirror(f));
     assert.deepEqual(readFileSync(session()), before);
+    for (const f of [session(), codex()]) assert.deepEqual(leftAround(path.dirname(f)), []);
+    assert.equal(statSync(mirror(session())).mode & 0o777, 0o600);
   });
 
-  test('in place: backup first, mode kept, JSONL valid, a file being written is skipped', async () => {
+  test('in place: no copy of the original is kept, mode kept, JSONL valid, a file being written is skipped', async () => {
     chmodSync(session(), 0o640);
-    const original = readFileSync(session());
     const writer = spawn('sh', ['-c', 'exec 3>>"$0"; sleep 30', codex()], { stdio: 'ignore' });
     try {
       await sleep(200);
       const codexBefore = readFileSync(codex());
-      const r = await call(port, { path: '/sanitize-history', token, body: { mode: 'in-place', tier: 'balanced' } });
+      const r = await redact({ mode: 'in-place', tier: 'balanced' });
       assert.equal(r.status, 200);
       const mine = r.body.find((o) => o.source === session());
-      assert.equal(mine.backup, `${session()}.oskra-bak`);
-      assert.deepEqual(readFileSync(mine.backup), original);
-      assert.equal(statSync(mine.backup).mode & 0o777, 0o600);
+      assert.ok(mine.masked > 0 && !('backup' in mine));
       assert.equal(statSync(session()).mode & 0o777, 0o640);
       assertClean(session());
+      assert.deepEqual(leftAround(path.dirname(session())), []);
+      assert.ok(!readFileSync(backup(), 'utf8').includes('ghp_'), 'an earlier backup is redacted too');
       const skipped = r.body.find((o) => o.source === codex());
       assert.deepEqual([skipped.masked, skipped.skipped], [0, 'being written by its tool']);
       assert.deepEqual(readFileSync(codex()), codexBefore);
-      assert.deepEqual(
-        readdirSync(path.dirname(session())).filter((n) => n.includes('oskra-tmp')),
-        [],
-      );
     } finally {
       writer.kill();
     }
+  });
+});
+
+describe('redacting one history', () => {
+  const dir = tmp('redact-file');
+  let n = 0;
+  const redactFile = (text, { format = 'jsonl', limits, mode = 'in-place' } = {}) => {
+    const file = path.join(dir, `h${++n}.${format === 'text' ? 'md' : format}`);
+    writeFileSync(file, text);
+    const r = sanitizeFile({ file, mode, tier: 'fast', countries: null, format, limits }, { cancelled: () => false });
+    return { ...r, text: readFileSync(file, 'utf8'), bytes: readFileSync(file) };
+  };
+  // Lines a parse and a stringify would change; nothing in them is to be masked.
+  const UNTOUCHED = [
+    '{"n":12345678901234567890,"f":1.0,"e":1e5,"k":"a","k":"b","__proto__":{"x":1},"u":"caf\\u00e9"}',
+    '{ "spaced" : [ 1 , 2 ] }\r',
+    '',
+  ];
+
+  test('changes only what it masks: other lines byte for byte, values replaced inside their line', () => {
+    const masked = [
+      [
+        '{"message":{"content":"mail ana.lopez@example.com\\nthanks","n":1.0}}',
+        '{"message":{"content":"mail ⟦EMAIL_1⟧\\nthanks","n":1.0}}',
+      ],
+      // What the Text panel masks too: a token in a provider's shape with a bad checksum.
+      ['{"t":"use ghp_abcdefghijklmnopqrstuvwxyz0123456789 now","e":1e5}', '{"t":"use ⟦API_KEY_1⟧ now","e":1e5}'],
+      [
+        '{"db":"postgres://admin:s3cretPass99@db.example.com/app"}',
+        '{"db":"postgres://admin:⟦CONNECTION_STRING_1⟧@db.example.com/app"}',
+      ],
+      ['cut short {"x":"bob@example.org', 'cut short {"x":"⟦EMAIL_2⟧'],
+    ];
+    const source = [...UNTOUCHED, ...masked.map(([line]) => line)].join('\n');
+    const expected = [...UNTOUCHED, ...masked.map(([, line]) => line)].join('\n');
+    // Read in chunks much smaller than a line, as a large file is.
+    for (const limits of [undefined, { chunk: 7 }]) {
+      const r = redactFile(source, { limits });
+      assert.equal(r.text, expected);
+      assert.equal(r.masked, 4);
+      assert.deepEqual(
+        readdirSync(dir).filter((f) => f.includes('oskra')),
+        [],
+      );
+    }
+    const doc = '{\n  "a": 1.0,\n  "note": "key sk-proj-abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUV"\n}\n';
+    assert.equal(redactFile(doc, { format: 'json' }).text, '{\n  "a": 1.0,\n  "note": "key ⟦OPENAI_KEY_1⟧"\n}\n');
+  });
+
+  test('a redacted history redacted again finds nothing new, and issues none of its tokens again', () => {
+    const once = redactFile('{"a":"ana@example.com"}\n{"db":"postgres://admin:s3cretPass99@db.example.com/app"}\n');
+    const file = path.join(dir, `h${n}.jsonl`);
+    const again = sanitizeFile(
+      { file, mode: 'in-place', tier: 'balanced', countries: null, format: 'jsonl' },
+      { cancelled: () => false },
+    );
+    assert.equal(again.masked, 0);
+    assert.deepEqual(readFileSync(file), once.bytes);
+    // A new value before a line holding ⟦EMAIL_1⟧ gets a token of its own.
+    const grown = redactFile(`{"new":"bob@example.org"}\n${once.text}`);
+    assert.equal(grown.text, `{"new":"⟦EMAIL_2⟧"}\n${once.text}`);
+  });
+
+  test('a history larger than what may be read at once is streamed; one that cannot be is said too large', () => {
+    const line = (i) => JSON.stringify({ i, text: `note ${i} to user${i}@example.com` });
+    const lines = Array.from({ length: 200 }, (_, i) => line(i));
+    const r = redactFile(`${lines.join('\n')}\n`, { limits: { chunk: 1024, maxLine: 4096 } });
+    assert.equal(r.masked, 200);
+    assert.deepEqual(r.text.split('\n').slice(0, 2), [
+      '{"i":0,"text":"note 0 to ⟦EMAIL_1⟧"}',
+      '{"i":1,"text":"note 1 to ⟦EMAIL_2⟧"}',
+    ]);
+    const long = `${line(0)}\n${JSON.stringify({ text: `x${' '.repeat(5000)} ana@example.com` })}\n`;
+    const refused = redactFile(long, { limits: { chunk: 1024, maxLine: 4096 } });
+    assert.deepEqual([refused.masked, refused.skipped], [0, 'too large to redact (a line of more than 4096 bytes)']);
+    assert.equal(refused.text, long);
+    const doc = redactFile('{"a":"ana@example.com"}', { format: 'json', limits: { maxDocument: 10 } });
+    assert.deepEqual(
+      [doc.skipped, doc.text],
+      ['too large to redact (a JSON document of more than 10 bytes)', '{"a":"ana@example.com"}'],
+    );
+  });
+
+  test('temporary files of a redaction cut short are removed at the next start, and nothing else', async () => {
+    const data = tmp('redact-journal');
+    const tool = tmp('redact-tool');
+    const temp = path.join(tool, `.s.jsonl${TEMP_MARK}0a1b2c3d`);
+    const history = path.join(tool, 's.jsonl');
+    for (const f of [temp, history]) writeFileSync(f, 'x');
+    const dead = spawn(process.execPath, ['-e', '0']);
+    await new Promise((resolve) => dead.on('exit', resolve));
+    writeFileSync(journalOf(data, dead.pid), `${temp}\n${history}\n`);
+    writeFileSync(journalOf(data, process.ppid), `${history}\n`); // a live process: its redaction may be under way
+    const logs = [];
+    await clearRedactionLeftovers(data, { log: (l) => logs.push(l) });
+    assert.equal(existsSync(temp), false);
+    assert.equal(existsSync(history), true);
+    assert.deepEqual(readdirSync(data), [path.basename(journalOf(data, process.ppid))]);
+    assert.deepEqual(logs, ['removed 1 temporary files of history redactions that did not finish']);
   });
 });

@@ -9,6 +9,7 @@ import {
   countText,
   credLabel,
   defaultTargets,
+  redactionNote,
   rotateUrlFor,
   scanRequest,
   sourceStateWord,
@@ -18,6 +19,8 @@ import {
 } from "./logic/audit.js";
 
 const POLL_MS = 700;
+const FIRST_RUN_NOTE =
+  "Scan the places sensitive data collects on this machine — AI assistant histories, config files, shell history, your clipboard manager — for leaked credentials and personal data.";
 const SHOWN_RUNS = 6;
 const SHOWN_LOCATIONS = 5;
 
@@ -287,6 +290,7 @@ function renderFindings(state) {
   if (!state || groups.length === 0) {
     $("auditFindings").hidden = true;
     $("auditEmpty").hidden = false;
+    renderEmpty(state);
     renderJobs();
     return;
   }
@@ -309,6 +313,20 @@ function renderFindings(state) {
   renderRotated();
   showFindingsTab(A.findingsTab);
   renderJobs();
+}
+
+// Before any scan, what the tab is for; after a scan that found nothing, that it found nothing,
+// where and when.
+function renderEmpty(state) {
+  const [title, note] = $("auditEmpty").querySelectorAll("p");
+  if (!state) {
+    title.textContent = "Nothing audited yet.";
+    note.textContent = FIRST_RUN_NOTE;
+    return;
+  }
+  const titles = sourceTitles(state.modules, A.modules);
+  title.textContent = "Nothing found.";
+  note.textContent = `${titles.length ? titles.join(", ") : "Scanned"} · ${timeAgo(state.scannedAt)}: no credentials or personal data found.`;
 }
 
 function renderChange(state) {
@@ -438,18 +456,14 @@ async function runAuditSanitize(mode) {
     note.textContent = `Redaction failed: ${e}`;
     return;
   }
-  const total = (Array.isArray(reply) ? reply : []).reduce((n, r) => n + (Number(r?.masked) || 0), 0);
-  note.textContent =
-    mode === "copy"
-      ? `Masked ${total} item(s) into .masked copies alongside the originals.`
-      : `Masked ${total} item(s) in place; originals backed up to .oskra-bak.`;
+  note.textContent = redactionNote(mode, reply);
 }
 
 async function redactInPlace() {
   let yes = false;
   try {
     yes = await bridge().dialog.confirm(
-      "Rewrite the original files in place? Each is backed up to a .oskra-bak file first.",
+      "Rewrite the original files in place? No unmasked copy is kept, so what is masked cannot be brought back.",
       { title: "Redact in place", kind: "warning" },
     );
   } catch {

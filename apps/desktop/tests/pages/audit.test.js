@@ -291,30 +291,48 @@ describe("audit", () => {
     await context.close();
   });
 
+  test("a run that found nothing says so, with its sources and time", async () => {
+    const { page, context } = await open({
+      audit_run: { ...STATE, scannedAt: Date.now() - 180_000, groups: [], total: 0, secretTotal: 0, piiTotal: 0 },
+    });
+    await page.click("#tab-audit");
+    await page.waitForFunction(() => document.querySelector("#auditEmpty p").textContent === "Nothing found.");
+    assert.deepEqual(await page.locator("#auditEmpty p").allTextContents(), [
+      "Nothing found.",
+      "AI assistant histories · 3m ago: no credentials or personal data found.",
+    ]);
+    assert.equal(await page.locator("#auditFindings").isHidden(), true);
+    await context.close();
+  });
+
   test("redaction: copies at once, in place only after the confirmation", async () => {
     const { page, context } = await open({
       audit_run: STATE,
-      sanitize_history: [{ masked: 4 }, { masked: 3, backup: "x" }],
+      sanitize_history: [
+        { masked: 4, source: "/h/.claude/a.jsonl", outDir: "/data/redacted-histories" },
+        { masked: 3, source: "/h/.claude/b.jsonl", outDir: "/data/redacted-histories" },
+        { masked: 0, source: "/h/.codex/c.jsonl", skipped: "being written by its tool" },
+      ],
     });
     await page.click("#tab-audit");
     await page.waitForSelector("#auditFindings:not([hidden])");
     await page.click("#findTabPii");
     assert.equal(
       await page.locator("#auditRedactNote").textContent(),
-      "Redaction rewrites the files Oskra can safely rewrite; originals are backed up.",
+      "Redaction masks what Oskra finds in the AI-tool histories, in the files themselves or in copies in Oskra's data folder. No unmasked copy is kept.",
     );
     await page.click("#auditRedactInPlace");
     await sleep(100);
     assert.deepEqual(await calls(page, "sanitize_history"), []);
     assert.equal(
       await page.locator("#auditRedactNote").textContent(),
-      "Redaction rewrites the files Oskra can safely rewrite; originals are backed up.",
+      "Redaction masks what Oskra finds in the AI-tool histories, in the files themselves or in copies in Oskra's data folder. No unmasked copy is kept.",
     );
     await page.click("#auditRedactCopies");
     await page.waitForFunction(() => document.getElementById("auditRedactNote").textContent.startsWith("Masked"));
     assert.equal(
       await page.locator("#auditRedactNote").textContent(),
-      "Masked 7 item(s) into .masked copies alongside the originals.",
+      "Masked 7 item(s) into copies in /data/redacted-histories; the originals are unchanged. Left as they were: c.jsonl (being written by its tool).",
     );
     await fake(page, () => {
       window.oskra.dialog.confirm = async (text, opts) => {
@@ -326,10 +344,10 @@ describe("audit", () => {
     await page.waitForFunction(() => document.getElementById("auditRedactNote").textContent.includes("in place"));
     assert.equal(
       await page.locator("#auditRedactNote").textContent(),
-      "Masked 7 item(s) in place; originals backed up to .oskra-bak.",
+      "Masked 7 item(s) in place; no unmasked copy was kept. Left as they were: c.jsonl (being written by its tool).",
     );
     assert.deepEqual(await page.evaluate(() => window.__fake.asked), [
-      "Rewrite the original files in place? Each is backed up to a .oskra-bak file first.",
+      "Rewrite the original files in place? No unmasked copy is kept, so what is masked cannot be brought back.",
       { title: "Redact in place", kind: "warning" },
     ]);
     assert.deepEqual(await calls(page, "sanitize_history"), [

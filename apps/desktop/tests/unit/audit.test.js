@@ -5,6 +5,7 @@ import {
   SECRET_TYPES,
   censorParts,
   credLabel,
+  redactionNote,
   rotateUrlFor,
   scanRequest,
   sourceStateWord,
@@ -91,4 +92,23 @@ test("targets and the scan request", () => {
   assert.equal(sourceStateWord({ present: true, targets: [t] }), "1 target");
   assert.equal(sourceStateWord({ present: true, targets: [t, off] }), "2 targets");
   assert.equal(sourceStateWord({ present: true, targets: [] }), "ready");
+});
+
+test("redaction notes: how much, where, and what was left with the reason", () => {
+  const skip = (name, why) => ({ masked: 0, source: `/home/u/.claude/${name}`, skipped: why });
+  const cases = [
+    ["copy", [], "Nothing to mask: no credentials or personal data found in the histories."],
+    [
+      "in-place",
+      [skip("a.jsonl", "too large to redact")],
+      "Nothing was masked. Left as they were: a.jsonl (too large to redact).",
+    ],
+    ["in-place", [{ masked: 2 }, { masked: 1 }], "Masked 3 item(s) in place; no unmasked copy was kept."],
+    [
+      "copy",
+      [{ masked: 2, outDir: "/d/redacted-histories" }, ...["a", "b", "c", "d", "e"].map((n) => skip(n, "why"))],
+      "Masked 2 item(s) into copies in /d/redacted-histories; the originals are unchanged. Left as they were: a (why), b (why), c (why), 2 more.",
+    ],
+  ];
+  for (const [mode, reply, note] of cases) assert.equal(redactionNote(mode, reply), note);
 });

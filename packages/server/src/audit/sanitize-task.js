@@ -1,151 +1,315 @@
-// Redacts one history file, in a pool thread: every credential and piece of personal data the
-// audit finds becomes a token, through the same masking step as /mask. JSON and JSONL files
-// are rewritten value by value, so they stay valid JSON.
+// Redacts one history file, in a pool thread: every credential and piece of personal data found
+// becomes a token (see redact.js). The file is read a chunk at a time and written out the same
+// way, so its size is bounded by the disk, not by memory; lines with nothing to mask are copied
+// byte for byte, and a masked value is replaced inside its line's own text.
 //
-// "copy" writes <stem>.masked<ext> beside the original. "in-place" first writes the original's
-// bytes to <file>.oskra-bak, then replaces the file atomically (temporary file, fsync, rename)
-// with its mode and owner kept. A file that changes while it is being redacted is left alone.
+// The result goes to a temporary file beside the target, flushed and renamed over it: "copy"
+// writes a new file, "in-place" replaces the history itself, keeping its mode and owner. No
+// backup is kept: the rename leaves either the whole original or the whole redacted file. A
+// history that changes while it is redacted is left alone. Each temporary file is noted in a
+// journal first, so one left by a crash is removed at the next start (see leftovers.js).
 
+import { randomBytes } from 'node:crypto';
 import {
+  appendFileSync,
   closeSync,
   constants,
-  existsSync,
   fchmodSync,
   fchownSync,
   fstatSync,
   fsyncSync,
+  mkdirSync,
   openSync,
-  readFileSync,
+  readSync,
   renameSync,
   statSync,
   unlinkSync,
   writeSync,
 } from 'node:fs';
-import { randomBytes } from 'node:crypto';
 import path from 'node:path';
-import { Mapping } from '../mappings/mapping.js';
-import { maskText } from '../masking/mask.js';
-import { parsePolicy } from '../masking/policy.js';
-import { scanText } from './detect/scan.js';
+import { TEMP_MARK } from './leftovers.js';
+import { Redactor, applyEdits } from './redact.js';
 
-const POLICY = parsePolicy(null);
-const RULES = { isCredential: () => true, personPseudo: false, linkage: false };
-const NO_SURROGATES = { makeSurrogate: () => null, rng: Math.random };
+const LIMITS = {
+  chunk: 4 << 20,
+  // Beyond these a piece of text is not redacted at all: the file is said to be too large.
+  maxLine: 64 << 20,
+  maxDocument: 256 << 20,
+  // Plain text is read this much at a time, or up to the most while a key block is open in it.
+  textBatch: 1 << 20,
+  textBatchMost: 8 << 20,
+};
+const TOKEN_OPEN = Buffer.from('\u27E6');
+const TOKEN_BYTES_MOST = 64;
 
-export function sanitizeFile({ file, mode, tier, countries, format }, { cancelled }) {
-  const before = statSync(file);
-  const original = readFileSync(file);
-  const mapping = new Mapping('redaction', Date.now());
-  let masked = 0;
-  const mask = (text) => {
-    if (text.length < 4) return text;
-    const found = scanText(text, { tier, pii: true, countries });
-    if (!found.length) return text;
-    const result = maskText({ text, found, mapping, policy: POLICY, surrogates: NO_SURROGATES, rules: RULES });
-    for (const n of Object.values(result.counts)) masked += n;
-    return result.text;
-  };
-  const text = original.toString('utf8');
-  const out =
-    format === 'jsonl' ? maskJsonLines(text, mask) : format === 'json' ? maskJsonDocument(text, mask) : mask(text);
-  if (cancelled()) return null;
-  const result = { source: file, masked };
-  if (masked === 0) return { ...result, output: file };
+class TooLarge extends Error {}
 
-  const bytes = Buffer.from(out, 'utf8');
-  if (mode === 'copy') {
-    const output = maskedName(file);
-    writeAtomically(output, bytes, before, { keepOwner: false });
-    return { ...result, output };
-  }
-  const backup = freeName(`${file}.oskra-bak`);
-  writeAtomically(backup, original, before, { keepOwner: true, mode: 0o600 });
-  const now = statSync(file);
-  if (now.size !== before.size || now.mtimeMs !== before.mtimeMs || now.ino !== before.ino) {
-    unlinkSync(backup);
-    return { ...result, output: file, masked: 0, skipped: 'changed while being redacted' };
-  }
-  writeAtomically(file, bytes, before, { keepOwner: true });
-  return { ...result, output: file, backup };
-}
-
-function maskJsonLines(text, mask) {
-  return text
-    .split('\n')
-    .map((line) => {
-      if (!line.trim()) return line;
-      let value;
+export function sanitizeFile(
+  { file, output = file, mode, tier, countries, format, journal = null, limits = {} },
+  { cancelled },
+) {
+  const L = { ...LIMITS, ...limits };
+  const base = { source: file, output: file, masked: 0 };
+  const fd = openSync(file, constants.O_RDONLY | constants.O_NOFOLLOW);
+  try {
+    const before = fstatSync(fd);
+    const redactor = new Redactor({ tier, countries });
+    reserveTokens(fd, before.size, redactor, L.chunk);
+    const out = new Rewrite(fd, output, L.chunk, {
+      like: before,
+      keepOwner: mode === 'in-place',
+      mode: mode === 'in-place' ? before.mode & 0o7777 : 0o600,
+      journal,
+    });
+    try {
       try {
-        value = JSON.parse(line);
-      } catch {
-        return mask(line); // a torn line is not JSON to begin with: mask it as text
+        if (format === 'jsonl') redactLines(lines(fd, before.size, L), redactor, out, cancelled);
+        else redactBatches(lines(fd, before.size, L), before.size, format === 'json', L, redactor, out, cancelled);
+      } catch (err) {
+        if (!(err instanceof TooLarge)) throw err;
+        out.discard();
+        return { ...base, skipped: err.message };
       }
-      return JSON.stringify(maskStrings(value, mask));
-    })
-    .join('\n');
-}
-
-function maskJsonDocument(text, mask) {
-  let value;
-  try {
-    value = JSON.parse(text);
-  } catch {
-    return mask(text);
-  }
-  const indent = /^[[{]\r?\n([ \t]+)/.exec(text)?.[1] ?? '';
-  return JSON.stringify(maskStrings(value, mask), null, indent) + (text.endsWith('\n') ? '\n' : '');
-}
-
-// Values are masked, names are not: a name is the file's structure, not what was said.
-function maskStrings(value, mask) {
-  if (typeof value === 'string') return mask(value);
-  if (Array.isArray(value)) return value.map((v) => maskStrings(v, mask));
-  if (value && typeof value === 'object') {
-    const out = {};
-    for (const [k, v] of Object.entries(value)) out[k] = maskStrings(v, mask);
-    return out;
-  }
-  return value;
-}
-
-// session.jsonl -> session.masked.jsonl; .bash_history -> .bash_history.masked
-export function maskedName(file) {
-  const dir = path.dirname(file);
-  const base = path.basename(file);
-  const dot = base.lastIndexOf('.');
-  const name = dot > 0 ? `${base.slice(0, dot)}.masked${base.slice(dot)}` : `${base}.masked`;
-  return path.join(dir, name);
-}
-
-function freeName(wanted) {
-  if (!existsSync(wanted)) return wanted;
-  for (let n = 2; ; n++) if (!existsSync(`${wanted}.${n}`)) return `${wanted}.${n}`;
-}
-
-// Temporary file in the same folder, created owner-only, filled, flushed to the disk, given
-// the original's mode (and owner), then renamed over the target; the folder is flushed too.
-function writeAtomically(target, bytes, like, { keepOwner, mode = like.mode & 0o7777 }) {
-  const tmp = path.join(path.dirname(target), `.${path.basename(target)}.oskra-tmp-${randomBytes(4).toString('hex')}`);
-  const fd = openSync(tmp, constants.O_WRONLY | constants.O_CREAT | constants.O_EXCL, 0o600);
-  try {
-    for (let at = 0; at < bytes.length;) at += writeSync(fd, bytes, at, bytes.length - at);
-    fsyncSync(fd);
-    if (keepOwner) {
-      const mine = fstatSync(fd);
-      if (mine.uid !== like.uid || mine.gid !== like.gid) fchownSync(fd, like.uid, like.gid);
+      if (cancelled()) {
+        out.discard();
+        return null;
+      }
+      if (redactor.masked === 0) {
+        out.discard();
+        return base;
+      }
+      const now = statSync(file);
+      if (now.size !== before.size || now.mtimeMs !== before.mtimeMs || now.ino !== before.ino) {
+        out.discard();
+        return { ...base, skipped: 'changed while being redacted' };
+      }
+      out.commit(before.size);
+      return { ...base, output, masked: redactor.masked };
+    } catch (err) {
+      out.discard();
+      throw err;
     }
-    fchmodSync(fd, mode);
-  } catch (err) {
-    closeSync(fd);
-    unlinkSync(tmp);
-    throw err;
-  }
-  closeSync(fd);
-  renameSync(tmp, target);
-  const dirFd = openSync(path.dirname(target), 'r');
-  try {
-    fsyncSync(dirFd);
   } finally {
-    closeSync(dirFd);
+    closeSync(fd);
   }
+}
+
+// Tokens standing anywhere in the file, found before anything is masked.
+function reserveTokens(fd, size, redactor, chunk) {
+  const buf = Buffer.allocUnsafe(chunk + TOKEN_BYTES_MOST);
+  for (let pos = 0; pos < size; pos += chunk) {
+    const view = buf.subarray(0, readSync(fd, buf, 0, Math.min(buf.length, size - pos), pos));
+    for (let i = view.indexOf(TOKEN_OPEN); i >= 0 && i < chunk; i = view.indexOf(TOKEN_OPEN, i + 1))
+      redactor.reserve(view.toString('utf8', i, i + TOKEN_BYTES_MOST));
+  }
+}
+
+// The file's lines in order: { at, length } in bytes (without the newline) and `text`.
+function* lines(fd, size, { chunk, maxLine }) {
+  const buf = Buffer.allocUnsafe(chunk);
+  let carry = [];
+  let carried = 0;
+  let carryAt = 0;
+  const line = (at, bytes) => {
+    if (bytes.length > maxLine) throw new TooLarge(`too large to redact (a line of more than ${mb(maxLine)})`);
+    return { at, length: bytes.length, text: bytes.toString('utf8') };
+  };
+  for (let pos = 0; pos < size;) {
+    const n = readSync(fd, buf, 0, Math.min(chunk, size - pos), pos);
+    if (n === 0) break;
+    const got = buf.subarray(0, n);
+    let start = 0;
+    for (let nl = got.indexOf(10); nl >= 0; nl = got.indexOf(10, start)) {
+      if (carried) {
+        yield line(carryAt, Buffer.concat([...carry, got.subarray(0, nl)]));
+        carry = [];
+        carried = 0;
+      } else yield line(pos + start, got.subarray(start, nl));
+      start = nl + 1;
+    }
+    if (start < n) {
+      if (!carried) carryAt = pos + start;
+      carry.push(Buffer.from(got.subarray(start)));
+      carried += n - start;
+      if (carried > maxLine) throw new TooLarge(`too large to redact (a line of more than ${mb(maxLine)})`);
+    }
+    pos += n;
+  }
+  if (carried) yield line(carryAt, Buffer.concat(carry));
+}
+
+// JSON Lines: each line on its own; one that is not JSON (cut short) is read as text.
+function redactLines(lines, redactor, out, cancelled) {
+  let n = 0;
+  for (const line of lines) {
+    if ((++n & 1023) === 0 && cancelled()) return;
+    if (line.text.trim() === '') continue;
+    let json = true;
+    try {
+      JSON.parse(line.text);
+    } catch {
+      json = false;
+    }
+    const edits = json ? redactor.jsonEdits(line.text) : redactor.textEdits(line.text);
+    if (edits.length) out.edit(line.at, line.length, encode(applyEdits(line.text, edits)));
+  }
+}
+
+// Plain text a batch of lines at a time, never cut inside a key block; a JSON document whole.
+function redactBatches(lines, size, whole, { maxDocument, textBatch, textBatchMost }, redactor, out, cancelled) {
+  if (whole && size > maxDocument)
+    throw new TooLarge(`too large to redact (a JSON document of more than ${mb(maxDocument)})`);
+  let batch = [];
+  let bytes = 0;
+  const flush = () => {
+    if (batch.length === 0) return;
+    const text = batch.map((l) => l.text).join('\n');
+    let json = false;
+    if (whole) {
+      try {
+        JSON.parse(text);
+        json = true;
+      } catch {
+        // not JSON after all: read as text
+      }
+    }
+    applyToLines(batch, text, json ? redactor.jsonEdits(text) : redactor.textEdits(text), out);
+    batch = [];
+    bytes = 0;
+  };
+  for (const line of lines) {
+    batch.push(line);
+    bytes += line.length + 1;
+    if (whole || bytes < textBatch) continue;
+    if (bytes < textBatchMost && keyBlockOpen(batch)) continue;
+    if (cancelled()) return;
+    flush();
+  }
+  flush();
+}
+
+function keyBlockOpen(batch) {
+  for (let i = batch.length - 1; i >= 0; i--) {
+    const { text } = batch[i];
+    if (text.includes('-----END ')) return false;
+    if (text.includes('-----BEGIN ')) return true;
+  }
+  return false;
+}
+
+// Writes the edits of a batch's text line by line: each run of lines an edit reaches is
+// rewritten, the others stay as they are.
+function applyToLines(batch, text, edits, out) {
+  if (edits.length === 0) return;
+  const starts = [];
+  let at = 0;
+  for (const line of batch) {
+    starts.push(at);
+    at += line.text.length + 1;
+  }
+  let i = 0; // line of the group under way
+  for (let e = 0; e < edits.length;) {
+    while (starts[i] + batch[i].text.length < edits[e][0]) i++;
+    const first = i;
+    const group = [];
+    do {
+      while (starts[i] + batch[i].text.length < edits[e][1]) i++;
+      group.push(edits[e++]);
+    } while (e < edits.length && edits[e][0] <= starts[i] + batch[i].text.length);
+    const from = starts[first];
+    const to = starts[i] + batch[i].text.length;
+    const last = batch[i];
+    out.edit(
+      batch[first].at,
+      last.at + last.length - batch[first].at,
+      encode(applyEdits(text.slice(from, to), group, from)),
+    );
+    i++;
+  }
+}
+
+const encode = (text) => Buffer.from(text, 'utf8');
+const mb = (bytes) => (bytes >= 1 << 20 ? `${bytes / (1 << 20)} MB` : `${bytes} bytes`);
+
+// The target rewritten from the source: what was not edited is copied from the source as it
+// stands. Nothing is created until the first edit.
+class Rewrite {
+  constructor(source, target, chunk, { like, keepOwner, mode, journal }) {
+    this.source = source;
+    this.chunk = chunk;
+    this.target = target;
+    this.like = like;
+    this.keepOwner = keepOwner;
+    this.mode = mode;
+    this.journal = journal;
+    this.fd = null;
+    this.tmp = null;
+    this.copied = 0; // source bytes written out so far
+    this.buf = null;
+  }
+
+  edit(at, length, bytes) {
+    this.#open();
+    this.#copyTo(at);
+    writeAll(this.fd, bytes);
+    this.copied = at + length;
+  }
+
+  commit(size) {
+    this.#copyTo(size);
+    fsyncSync(this.fd);
+    if (this.keepOwner) {
+      const mine = fstatSync(this.fd);
+      if (mine.uid !== this.like.uid || mine.gid !== this.like.gid) fchownSync(this.fd, this.like.uid, this.like.gid);
+    }
+    fchmodSync(this.fd, this.mode);
+    closeSync(this.fd);
+    this.fd = null;
+    renameSync(this.tmp, this.target);
+    this.tmp = null;
+    const dirFd = openSync(path.dirname(this.target), 'r');
+    try {
+      fsyncSync(dirFd);
+    } finally {
+      closeSync(dirFd);
+    }
+  }
+
+  discard() {
+    if (this.fd !== null) {
+      try {
+        closeSync(this.fd);
+      } catch {}
+      this.fd = null;
+    }
+    if (this.tmp !== null) {
+      try {
+        unlinkSync(this.tmp);
+      } catch {}
+      this.tmp = null;
+    }
+  }
+
+  #open() {
+    if (this.fd !== null) return;
+    const dir = path.dirname(this.target);
+    mkdirSync(dir, { recursive: true, mode: 0o700 });
+    this.tmp = path.join(dir, `.${path.basename(this.target)}${TEMP_MARK}${randomBytes(4).toString('hex')}`);
+    if (this.journal) appendFileSync(this.journal, `${this.tmp}\n`, { mode: 0o600 });
+    this.fd = openSync(this.tmp, constants.O_WRONLY | constants.O_CREAT | constants.O_EXCL, 0o600);
+  }
+
+  #copyTo(until) {
+    this.buf ??= Buffer.allocUnsafe(this.chunk);
+    while (this.copied < until) {
+      const n = readSync(this.source, this.buf, 0, Math.min(this.chunk, until - this.copied), this.copied);
+      if (n === 0) throw Object.assign(new Error('the history got shorter'), { code: 'EAGAIN' });
+      writeAll(this.fd, this.buf.subarray(0, n));
+      this.copied += n;
+    }
+  }
+}
+
+function writeAll(fd, bytes) {
+  for (let at = 0; at < bytes.length;) at += writeSync(fd, bytes, at, bytes.length - at);
 }

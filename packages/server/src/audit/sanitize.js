@@ -1,18 +1,34 @@
 // /sanitize-history: the AI-tool histories rewritten with their credentials and personal data
-// masked, in copies or in place. Files a tool has open for writing, or wrote in the last
-// moments, are skipped rather than torn.
+// masked, in place or in copies. Copies go into a folder of the data directory, under the
+// names of the histories (as they stand under the home folder), never beside the histories,
+// where the tools would list them as sessions of their own. Files a tool has open for writing,
+// or wrote in the last moments, are skipped rather than torn.
 
 import { readdir, readFile, readlink, realpath } from 'node:fs/promises';
+import path from 'node:path';
 import { errors } from '../errors.js';
 import { TIERS } from './detect/scan.js';
-import { moduleById } from './sources/catalogue.js';
+import { journalOf } from './leftovers.js';
+import { LEGACY_BACKUP, moduleById } from './sources/catalogue.js';
 
 const QUIET_MS = 2000;
 const O_ACCMODE = 3;
+export const COPIES_FOLDER = 'redacted-histories';
 
-export async function sanitizeHistories({ mode = 'copy', tier = 'fast', home, countries, lane, now = Date.now }) {
+export async function sanitizeHistories({
+  mode = 'copy',
+  tier = 'fast',
+  home,
+  dataDir = null,
+  countries,
+  lane,
+  now = Date.now,
+}) {
   if (mode !== 'copy' && mode !== 'in-place') throw errors.auditBadMode();
   if (!TIERS.includes(tier)) throw errors.auditBadTier();
+  if (mode === 'copy' && !dataDir) throw errors.auditNoCopiesFolder();
+  const outDir = mode === 'copy' ? path.join(dataDir, COPIES_FOLDER) : null;
+  const journal = dataDir ? journalOf(dataDir) : null;
   const histories = moduleById('ai-assistants');
   const files = [];
   for (const target of histories.targets) {
@@ -24,9 +40,18 @@ export async function sanitizeHistories({ mode = 'copy', tier = 'fast', home, co
     files.map(async (f) => {
       const base = { tool: f.tool, source: f.path, output: f.path, masked: 0 };
       if (writing.has(f.path) || now() - f.mtimeMs < QUIET_MS) return { ...base, skipped: 'being written by its tool' };
-      if (f.size > histories.maxFileSize) return { ...base, skipped: 'too large' };
+      if (f.size > histories.maxFileSize) return { ...base, skipped: 'too large to redact' };
+      const output = outDir ? copyName(f.path, home, outDir) : f.path;
       try {
-        const r = await lane.run('auditSanitize', { file: f.path, mode, tier, countries, format: f.format });
+        const r = await lane.run('auditSanitize', {
+          file: f.path,
+          output,
+          mode,
+          tier,
+          countries,
+          format: f.format,
+          journal,
+        });
         return { ...base, ...r, tool: f.tool };
       } catch (err) {
         if (err?.status) throw err;
@@ -34,12 +59,22 @@ export async function sanitizeHistories({ mode = 'copy', tier = 'fast', home, co
       }
     }),
   );
-  return results.filter((r) => r.masked > 0 || r.skipped);
+  const out = results.filter((r) => r && (r.masked > 0 || r.skipped));
+  return outDir ? out.map((r) => ({ ...r, outDir })) : out;
+}
+
+// Where the copy of a history goes: its path under the home folder, below `outDir`, with the
+// leading dot of its first folder dropped so that the copies are not hidden there.
+export function copyName(file, home, outDir) {
+  let rel = path.relative(home, file);
+  if (rel.startsWith('..') || path.isAbsolute(rel)) rel = file.replace(/^\/+/, '');
+  return path.join(outDir, rel.replace(/^\.(?=[^./])/, ''));
 }
 
 function formatOf(file, declared) {
-  if (file.endsWith('.jsonl')) return 'jsonl';
-  if (file.endsWith('.json')) return 'json';
+  const name = file.replace(LEGACY_BACKUP, '');
+  if (name.endsWith('.jsonl')) return 'jsonl';
+  if (name.endsWith('.json')) return 'json';
   return declared === 'jsonl' || declared === 'json' ? 'text' : declared;
 }
 

@@ -1,6 +1,7 @@
 // The audit routes. Each answers the shapes the Audit panel reads; the scanning itself runs as
 // jobs in the worker pool.
 
+import path from 'node:path';
 import { errors } from '../errors.js';
 import { sanitizeHistories } from '../audit/sanitize.js';
 import { describeModules } from '../audit/sources/select.js';
@@ -63,6 +64,7 @@ export function sanitizeHistory(body, { audit, config }) {
     mode: body.mode ?? 'copy',
     tier: body.tier ?? 'fast',
     home: audit.home,
+    dataDir: config.auditDb ? path.dirname(config.auditDb) : null,
     countries: config.countries,
     lane: jobs.lane,
   });

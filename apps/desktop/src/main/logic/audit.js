@@ -222,3 +222,33 @@ export function countText(n, one, many) {
 export function sourceTitles(ids, modules) {
   return (ids ?? []).map((id) => modules.find((m) => m.id === id)?.title ?? id);
 }
+
+const SKIPPED_SHOWN = 3;
+
+/**
+ * What the footer says after a redaction: how many values were masked and where they went, and
+ * which histories were left as they were, with the reason.
+ */
+export function redactionNote(mode, reply) {
+  const list = (Array.isArray(reply) ? reply : []).filter((r) => r && typeof r === "object");
+  const total = list.reduce((n, r) => n + (Number(r.masked) || 0), 0);
+  const skipped = list.filter((r) => typeof r.skipped === "string" && r.skipped);
+  let note;
+  if (total === 0)
+    note = skipped.length
+      ? "Nothing was masked."
+      : "Nothing to mask: no credentials or personal data found in the histories.";
+  else if (mode === "copy") {
+    const outDir = list.find((r) => typeof r.outDir === "string" && r.outDir)?.outDir;
+    note = `Masked ${total} item(s) into copies in ${outDir ?? "Oskra's data folder"}; the originals are unchanged.`;
+  } else note = `Masked ${total} item(s) in place; no unmasked copy was kept.`;
+  if (skipped.length === 0) return note;
+  const named = skipped.slice(0, SKIPPED_SHOWN).map(
+    (r) =>
+      `${String(r.source ?? "")
+        .split("/")
+        .pop()} (${r.skipped})`,
+  );
+  if (skipped.length > SKIPPED_SHOWN) named.push(`${skipped.length - SKIPPED_SHOWN} more`);
+  return `${note} Left as they were: ${named.join(", ")}.`;
+}

@@ -17,7 +17,8 @@ export const TIERS = ['fast', 'balanced'];
 // Overlaps go to the most specific finding.
 const RANK = { account: 7, provider: 6, key: 6, url: 5, named: 4, generic: 3, classified: 2, entropy: 1 };
 
-export function scanText(raw, { tier = 'fast', pii = false, countries = null, json = false } = {}) {
+// `spans`: the text detector's findings over `raw`, when the caller has them already.
+export function scanText(raw, { tier = 'fast', pii = false, countries = null, json = false, spans = null } = {}) {
   const text = json ? unquoteJson(raw) : raw;
   const found = [];
   scanProviders(text, found);
@@ -26,7 +27,7 @@ export function scanText(raw, { tier = 'fast', pii = false, countries = null, js
   const urls = [];
   scanUrls(text, urls);
   for (const f of urls) found.push({ ...f, rank: RANK.url });
-  const engineSpans = pii ? detect(text, { countries }) : genericSpans(text);
+  const engineSpans = spans ?? (pii ? detect(text, { countries }) : genericSpans(text));
   const personal = [];
   for (const s of engineSpans) {
     if (!SECRET_TYPES.has(s.type)) personal.push(s);

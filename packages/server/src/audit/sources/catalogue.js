@@ -2,6 +2,7 @@
 // Each module reads only its own sources under the home folder (and the folders a user adds to
 // a module that accepts them); each target is one tool or one kind of file.
 
+import { readdir } from 'node:fs/promises';
 import path from 'node:path';
 import { MB, knownFile, walk } from './files.js';
 
@@ -20,12 +21,30 @@ const both =
   async (home) =>
     (await Promise.all(finders.map((f) => f(home)))).flat();
 
-// Our own outputs (masked copies, backups) are not sessions of the tool.
-const ours = (name) => /\.masked(?:\.[^.]+)?$|\.oskra-bak$|\.oskra-tmp/.test(name);
+// Our own outputs (masked copies written beside the histories by earlier versions, files being
+// written) are not sessions of the tool. The backups that earlier versions kept of a history
+// redacted in place are read as that history, though: they hold what was redacted, in clear.
+export const LEGACY_BACKUP = /\.oskra-bak(?:\.\d+)?$/;
+const ours = (name) => /\.masked(?:\.[^.]+)?$|\.oskra-tmp/.test(name);
 const ext =
   (...list) =>
   (name) =>
-    !ours(name) && list.some((e) => name.endsWith(e));
+    !ours(name) && list.some((e) => name.replace(LEGACY_BACKUP, '').endsWith(e));
+
+// Well-known history files, with the backups of them that earlier versions kept.
+const histories =
+  (...names) =>
+  async (home) => {
+    const found = await files(...names)(home);
+    for (const name of names) {
+      const full = path.join(home, name);
+      const entries = await readdir(path.dirname(full)).catch(() => []);
+      const backups = entries.filter((e) => e.startsWith(path.basename(full)) && LEGACY_BACKUP.test(e));
+      const known = await files(...backups.map((b) => path.join(path.dirname(name), b)))(home);
+      found.push(...known.filter((f) => f.path.replace(LEGACY_BACKUP, '') === full));
+    }
+    return found;
+  };
 
 const assistant = (id, label, find, format = 'jsonl') => ({ id, label, tool: label, format, find, rewritable: true });
 
@@ -42,9 +61,13 @@ const MODULES = [
       assistant(
         'claude-code',
         'Claude Code',
-        both(tree(['.claude/projects'], ext('.jsonl')), files('.claude/history.jsonl')),
+        both(tree(['.claude/projects'], ext('.jsonl')), histories('.claude/history.jsonl')),
       ),
-      assistant('codex', 'Codex CLI', both(tree(['.codex/sessions'], ext('.jsonl')), files('.codex/history.jsonl'))),
+      assistant(
+        'codex',
+        'Codex CLI',
+        both(tree(['.codex/sessions'], ext('.jsonl')), histories('.codex/history.jsonl')),
+      ),
       assistant('gemini-cli', 'Gemini CLI', tree(['.gemini/tmp'], ext('.json', '.jsonl')), 'json'),
       assistant('qwen-code', 'Qwen Code', tree(['.qwen/tmp'], ext('.json', '.jsonl')), 'json'),
       assistant('opencode', 'opencode', tree(['.local/share/opencode/storage'], ext('.json')), 'json'),
@@ -57,7 +80,7 @@ const MODULES = [
         'json',
       ),
       assistant('jan', 'Jan', tree(['.local/share/Jan/data/threads', 'jan/threads'], ext('.json', '.jsonl')), 'json'),
-      assistant('aider', 'Aider', files('.aider.chat.history.md', '.aider.input.history'), 'text'),
+      assistant('aider', 'Aider', histories('.aider.chat.history.md', '.aider.input.history'), 'text'),
     ],
   },
   {
