@@ -1,4 +1,4 @@
 // Downloads the document model into $OSKRA_MODEL_OUT_DIR/onnx-community/gliner_multi_pii-v1.
-import { fetchPinnedModel, main, requiredDir } from './fetch-lib.mjs';
+import { fetchModel, main, requiredDir } from './fetch-lib.mjs';
 
-main(() => fetchPinnedModel('onnx-community/gliner_multi_pii-v1', requiredDir('OSKRA_MODEL_OUT_DIR')));
+main(() => fetchModel('onnx-community/gliner_multi_pii-v1', requiredDir('OSKRA_MODEL_OUT_DIR')));

@@ -1,16 +1,44 @@
-// What the fetch scripts share: one file downloaded over HTTPS into a temporary name, resumed
-// when a part is already there, checked against its pinned digest, and only then renamed into
-// place; progress on standard output, failures on standard error with a non-zero exit.
+// What the fetch scripts share. Every file comes over HTTPS (plain HTTP only from this machine)
+// into a temporary name, is hashed as its bytes arrive, and is renamed into place only once its
+// digest matches. A model is taken from one commit of its repository, checked against the
+// digests the model host publishes for that commit (or those pinned in pins.json, which win),
+// and a manifest beside it records what was installed, so a resume or a repair stays on that
+// commit and the application can tell a damaged folder from a whole one.
+// Progress goes to standard output. A failure ends with its reason as the last line there (the
+// application shows that line to the user), the details on standard error, and exit status 1.
 import { createHash } from 'node:crypto';
-import { createReadStream, createWriteStream, mkdirSync, readFileSync, renameSync, rmSync, statSync } from 'node:fs';
+import {
+  createReadStream,
+  mkdirSync,
+  readFileSync,
+  renameSync,
+  rmSync,
+  statSync,
+  statfsSync,
+  writeFileSync,
+} from 'node:fs';
 import { get as httpGet } from 'node:http';
 import { get as httpsGet } from 'node:https';
-import { dirname } from 'node:path';
+import { dirname, join } from 'node:path';
+import { Worker } from 'node:worker_threads';
 
 const REDIRECTS = 5;
 const IDLE_MS = 60_000;
+const JSON_LIMIT = 16 * 1024 * 1024;
+const LIST_PAGES = 50;
+const COMMIT = /^[0-9a-f]{40}$/;
 
-export class FetchError extends Error {}
+// The record of an installed model, in its folder.
+export const MANIFEST = 'oskra-manifest.json';
+export const MODEL_HOST = 'the model host';
+
+export class FetchError extends Error {
+  // `message` is the reason a user reads; `detail` only goes to the log.
+  constructor(message, detail) {
+    super(message);
+    this.detail = detail;
+  }
+}
 
 const LOOPBACK = new Set(['127.0.0.1', 'localhost', '[::1]']);
 
@@ -32,29 +60,45 @@ export function baseUrl(name, fallback) {
   return (value && value.trim() ? value.trim() : fallback).replace(/\/+$/, '');
 }
 
-// `digest`: { algorithm: 'sha256' | 'sha512', value, encoding: 'hex' | 'base64' }.
-export function sha256(hex) {
-  return { algorithm: 'sha256', value: hex, encoding: 'hex' };
+// A digest: { algorithm, value, encoding, blob (hashed as a git blob: "blob <size>\0" first),
+// source ("published" or "pinned", as the user is told on a mismatch) }.
+export function sha256(hex, source = 'pinned') {
+  return { algorithm: 'sha256', value: hex, encoding: 'hex', blob: false, source };
 }
 
 // An npm "integrity" field (Subresource Integrity: sha512-<base64>).
 export function integrity(sri) {
   const m = /^(sha256|sha384|sha512)-([A-Za-z0-9+/=]+)$/.exec(sri ?? '');
   if (!m) throw new FetchError(`not an integrity value: ${sri}`);
-  return { algorithm: m[1], value: m[2], encoding: 'base64' };
+  return { algorithm: m[1], value: m[2], encoding: 'base64', blob: false, source: 'pinned' };
 }
 
-async function digestOf(path, algorithm, encoding) {
-  const hash = createHash(algorithm);
-  for await (const chunk of createReadStream(path)) hash.update(chunk);
-  return hash.digest(encoding);
+// The manifest's form of a digest, and back.
+const digestText = (d) => `${d.blob ? 'git-blob-sha1' : d.algorithm}:${d.value}`;
+function parseDigest(text, source) {
+  const m = /^(sha256|git-blob-sha1):([0-9a-f]+)$/.exec(text ?? '');
+  if (!m) return null;
+  if (m[1] === 'sha256') return m[2].length === 64 ? sha256(m[2], source) : null;
+  return m[2].length === 40 ? { algorithm: 'sha1', value: m[2], encoding: 'hex', blob: true, source } : null;
 }
 
-function exists(path) {
+function hasher(digest, size) {
+  const hash = createHash(digest.algorithm);
+  if (digest.blob) hash.update(`blob ${size}\0`);
+  return hash;
+}
+
+async function hashFile(path, hash) {
+  for await (const chunk of createReadStream(path, { highWaterMark: 1 << 20 })) hash.update(chunk);
+  return hash;
+}
+
+function sizeOf(path) {
   try {
-    return statSync(path).isFile();
+    const st = statSync(path);
+    return st.isFile() ? st.size : null;
   } catch {
-    return false;
+    return null;
   }
 }
 
@@ -72,15 +116,29 @@ function progress(label, total, out) {
   };
 }
 
+const OFFLINE = new Set(['ENOTFOUND', 'EAI_AGAIN', 'EAI_FAIL', 'ENETUNREACH', 'ENETDOWN', 'EHOSTUNREACH']);
+
+// A failed connection as the user can act on it.
+function connectionError(err, url, host) {
+  if (err instanceof FetchError) return err;
+  const code = err?.code ?? '';
+  const detail = `${url.host}: ${code || err?.message}`;
+  if (OFFLINE.has(code)) return new FetchError('no network connection', detail);
+  if (code === 'ECONNREFUSED') return new FetchError(`${host} refused the connection`, detail);
+  if (/CERT|SSL|TLS|SIGNATURE|ISSUER/.test(code))
+    return new FetchError(`${host}'s certificate could not be verified (${code})`, detail);
+  return new FetchError(`${host} could not be reached (${code || err?.message})`, detail);
+}
+
 // One GET, following redirects (never from HTTPS down to plain HTTP). Resolves with the response.
-function request(url, headers, redirects = REDIRECTS) {
+function request(url, { headers = {}, host }, redirects = REDIRECTS) {
   return new Promise((resolve, reject) => {
     const get = url.protocol === 'https:' ? httpsGet : httpGet;
     const req = get(url, { headers: { 'User-Agent': 'oskra-fetch', ...headers } }, (res) => {
       const status = res.statusCode ?? 0;
       if (status >= 300 && status < 400 && res.headers.location) {
         res.resume();
-        if (redirects === 0) return reject(new FetchError(`too many redirects for ${url.pathname}`));
+        if (redirects === 0) return reject(new FetchError(`${host} sent too many redirects for ${url.pathname}`));
         let next;
         try {
           next = checkedUrl(new URL(res.headers.location, url).href);
@@ -90,90 +148,250 @@ function request(url, headers, redirects = REDIRECTS) {
         if (url.protocol === 'https:' && next.protocol !== 'https:') {
           return reject(new FetchError(`refusing a redirect from HTTPS to ${next.protocol.replace(':', '')}`));
         }
-        return request(next, headers, redirects - 1).then(resolve, reject);
+        return request(next, { headers, host }, redirects - 1).then(resolve, reject);
       }
       resolve(res);
     });
-    req.setTimeout(IDLE_MS, () => req.destroy(new FetchError(`no answer from ${url.host} for ${IDLE_MS / 1000} s`)));
-    req.on('error', (err) =>
-      reject(err instanceof FetchError ? err : new FetchError(`${url.host}: ${err.code ?? err.message}`)),
-    );
+    req.setTimeout(IDLE_MS, () => req.destroy(new FetchError(`${host} did not answer for ${IDLE_MS / 1000} s`)));
+    req.on('error', (err) => reject(connectionError(err, url, host)));
   });
 }
 
-// Downloads `url` to `dest` unless a file with the pinned digest is there already. A part left
-// by an earlier attempt (`dest`.part) is resumed; a part that does not check out is deleted, so
-// the next attempt starts clean. Nothing ever appears under `dest` unchecked.
-export async function download({ url, dest, digest, label, out = console.log }) {
-  if (!digest?.value) throw new FetchError(`no pinned digest for ${label}; refusing to install an unchecked file`);
+// A JSON reply of an API; `what` names it in errors.
+async function getJson(url, what, host) {
+  const res = await request(checkedUrl(url), { host, headers: { Accept: 'application/json' } });
+  if (res.statusCode !== 200) {
+    res.resume();
+    throw new FetchError(`${host} answered ${res.statusCode} for ${what}`);
+  }
+  const chunks = [];
+  let length = 0;
+  try {
+    for await (const chunk of res) {
+      length += chunk.length;
+      if (length > JSON_LIMIT) throw new FetchError(`${host} sent more than ${mb(JSON_LIMIT)} MB for ${what}`);
+      chunks.push(chunk);
+    }
+  } catch (err) {
+    throw err instanceof FetchError ? err : new FetchError(`the connection to ${host} was cut`, err?.code);
+  }
+  try {
+    return { body: JSON.parse(Buffer.concat(chunks).toString('utf8')), headers: res.headers };
+  } catch {
+    throw new FetchError(`${host} did not answer with a list for ${what}`);
+  }
+}
+
+function writeFailure(err, path) {
+  const code = err?.code ?? err?.message;
+  if (code === 'ENOSPC' || code === 'EDQUOT') return new FetchError('disk full', `cannot write ${path} (${code})`);
+  return new FetchError(`cannot write ${path} (${code})`);
+}
+
+// One download's part file, written and hashed on a thread of its own (fetch-sink.mjs) while this
+// thread reads the network. The network's small chunks are gathered into a few large buffers that
+// go to that thread and come back empty, handed over rather than copied. `write` says false when
+// every buffer is out, and `onDrain` is called when one has come back; `onFail` is told of a
+// write that failed.
+class Sink {
+  static BATCH = 1 << 20;
+  static BUFFERS = 16;
+
+  constructor(part, digest, size, resume) {
+    this.free = [];
+    this.made = 0;
+    this.batch = null;
+    this.filled = 0;
+    this.failure = null;
+    this.closing = null;
+    this.onDrain = null;
+    this.onFail = null;
+    this.worker = new Worker(new URL('./fetch-sink.mjs', import.meta.url));
+    this.worker.on('message', (m) => {
+      if (m.back) {
+        this.free.push(Buffer.from(m.back));
+        const drain = this.onDrain;
+        this.onDrain = null;
+        drain?.();
+      } else if (m.error) this.fail(writeFailure(m.error, part));
+      else if (m.digest) this.closing?.resolve(m);
+    });
+    this.worker.on('error', (err) => this.fail(new FetchError(`cannot write ${part} (${err.message})`)));
+    const prefix = digest.blob ? `blob ${size}\0` : null;
+    this.worker.postMessage({ open: { path: part, resume, algorithm: digest.algorithm, prefix } });
+  }
+
+  fail(err) {
+    if (this.failure) return;
+    this.failure = err;
+    this.onFail?.(err);
+    this.closing?.reject(err);
+  }
+
+  write(chunk) {
+    for (let at = 0; at < chunk.length;) {
+      if (!this.batch) {
+        this.batch = this.free.pop() ?? Buffer.allocUnsafeSlow(Sink.BATCH);
+        if (this.made < Sink.BUFFERS) this.made++;
+      }
+      const n = chunk.copy(this.batch, this.filled, at);
+      this.filled += n;
+      at += n;
+      if (this.filled === Sink.BATCH) this.flush();
+    }
+    return this.free.length > 0 || this.made < Sink.BUFFERS;
+  }
+
+  flush() {
+    if (!this.filled) return;
+    this.worker.postMessage({ chunk: this.batch.subarray(0, this.filled) }, [this.batch.buffer]);
+    this.batch = null;
+    this.filled = 0;
+  }
+
+  // Once every byte written so far is in the file: { digest, bytes }.
+  close(encoding) {
+    if (this.failure) return Promise.reject(this.failure);
+    this.flush();
+    return new Promise((resolve, reject) => {
+      this.closing = { resolve, reject };
+      this.worker.postMessage({ close: encoding });
+    });
+  }
+
+  destroy() {
+    return this.worker.terminate();
+  }
+}
+
+// Feeds the response to `sink`, after the `have` bytes already in the part. Whatever arrived
+// before a cut is kept, so the next attempt resumes from it.
+function receive(res, sink, { have, size, label, host, out }) {
+  const length = Number(res.headers['content-length'] ?? 0);
+  const total = size ?? (length ? have + length : 0);
+  const show = progress(label, total, out);
+  show(have);
+  let done = have;
+  return new Promise((resolve, reject) => {
+    let stopped = false;
+    const stop = (err) => {
+      if (stopped) return;
+      stopped = true;
+      res.destroy();
+      // What was received is written out before the failure is reported.
+      sink.close('hex').then(
+        () => reject(err),
+        (writeErr) => reject(writeErr),
+      );
+    };
+    sink.onFail = (err) => {
+      stopped = true;
+      res.destroy();
+      reject(err);
+    };
+    res.on('data', (chunk) => {
+      if (stopped) return;
+      done += chunk.length;
+      if (size !== null && done > size) return stop(new FetchError(`${host} sent more of ${label} than it published`));
+      if (!sink.write(chunk)) {
+        res.pause();
+        sink.onDrain = () => res.resume();
+      }
+      show(done);
+    });
+    const cut = () =>
+      stop(
+        new FetchError(
+          `the connection to ${host} was cut at ${mb(done)}${total ? ` of ${mb(total)}` : ''} MB of ${label}; retry to resume`,
+        ),
+      );
+    res.on('aborted', cut);
+    res.on('error', cut);
+    res.on('end', () => {
+      if (!stopped) resolve(done);
+    });
+  });
+}
+
+// Downloads `url` to `dest` unless a file with the expected digest is there already. A part left
+// by an earlier attempt (`dest`.part) is resumed; a file that does not check out is deleted, so
+// nothing unchecked is ever left under `dest`. `size`, when known, is the published size;
+// `what` names the file in the host's answers.
+export async function download({ url, dest, digest, size = null, label, what = label, host, out = console.log }) {
+  if (!digest?.value)
+    throw new FetchError(`${label}: no digest to check it against; refusing to install an unchecked file`);
   const target = checkedUrl(url);
-  if (exists(dest) && (await digestOf(dest, digest.algorithm, digest.encoding)) === digest.value) {
-    out(`${label}: 100% (already present)`);
-    return;
+  const present = sizeOf(dest);
+  if (present !== null) {
+    if (
+      (size === null || present === size) &&
+      (await hashFile(dest, hasher(digest, present))).digest(digest.encoding) === digest.value
+    ) {
+      out(`${label}: 100% (already present)`);
+      return;
+    }
+    process.stderr.write(`${label}: the installed copy does not match its digest; downloading it again\n`);
+    rmSync(dest, { force: true });
   }
   mkdirSync(dirname(dest), { recursive: true });
   const part = `${dest}.part`;
-  let have = exists(part) ? statSync(part).size : 0;
-
-  const res = await request(target, have ? { Range: `bytes=${have}-` } : {});
-  const status = res.statusCode ?? 0;
-  if (status === 416 && have) {
-    res.resume(); // the part is whole already: only the check is left
-  } else {
-    if (status !== 200 && status !== 206) {
-      res.resume();
-      throw new FetchError(`${label}: the server answered ${status} for ${target.pathname}`);
-    }
-    if (status === 200) have = 0; // no resume offered: start over
-    const length = Number(res.headers['content-length'] ?? 0);
-    const total = length ? have + length : 0;
-    const show = progress(label, total, out);
-    show(have);
-    let done = have;
-    // What arrived before a cut is written out before the failure is reported, so the next
-    // attempt resumes from it.
-    await new Promise((resolve, reject) => {
-      const file = createWriteStream(part, { flags: have ? 'a' : 'w' });
-      let failure = null;
-      const cut = (err) => {
-        if (failure) return;
-        failure = err;
-        res.unpipe(file);
-        file.end();
-      };
-      res.on('data', (chunk) => {
-        done += chunk.length;
-        show(done);
-      });
-      res.on('aborted', () => cut(new FetchError(`${label}: the connection was cut at ${mb(done)} MB`)));
-      res.on('error', (err) => cut(new FetchError(`${label}: ${err.code ?? err.message}`)));
-      file.on('error', (err) => reject(new FetchError(`${label}: cannot write ${part} (${err.code ?? err.message})`)));
-      file.on('close', () => (failure ? reject(failure) : resolve()));
-      res.pipe(file);
-    });
-    if (length && done !== total)
-      throw new FetchError(`${label}: the connection was cut at ${mb(done)} of ${mb(total)} MB`);
-  }
-  const got = await digestOf(part, digest.algorithm, digest.encoding);
-  if (got !== digest.value) {
+  let have = sizeOf(part) ?? 0;
+  if (size !== null && have > size) {
     rmSync(part, { force: true });
-    throw new FetchError(
-      `${label}: checksum mismatch (${digest.algorithm} expected ${digest.value}, got ${got}); the download was discarded`,
-    );
+    have = 0;
+  }
+  let sink = null;
+  try {
+    if (size === null || have < size) {
+      const res = await request(target, { host, headers: have ? { Range: `bytes=${have}-` } : {} });
+      const status = res.statusCode ?? 0;
+      const from = Number(/^bytes (\d+)-/.exec(res.headers['content-range'] ?? '')?.[1] ?? -1);
+      if (status === 416 && have) {
+        res.resume(); // nothing more to send: the part is whole, only the check is left
+      } else if (status === 200 || (status === 206 && from === have)) {
+        if (status === 200) have = 0; // no resume offered: start over
+        sink = new Sink(part, digest, size, have > 0);
+        have = await receive(res, sink, { have, size, label, host, out });
+      } else {
+        res.resume();
+        if (status !== 206) throw new FetchError(`${host} answered ${status} for ${what}`);
+        rmSync(part, { force: true });
+        throw new FetchError(`${host} resumed ${label} at the wrong place; retry to download it again`);
+      }
+    }
+    // The part already whole from an earlier attempt is hashed here.
+    sink ??= new Sink(part, digest, size, true);
+    const { digest: got, bytes } = await sink.close(digest.encoding);
+    if (size !== null && bytes < size)
+      throw new FetchError(
+        `the connection to ${host} was cut at ${mb(bytes)} of ${mb(size)} MB of ${label}; retry to resume`,
+      );
+    if (got !== digest.value) {
+      rmSync(part, { force: true });
+      throw new FetchError(
+        `${label} did not match its ${digest.source} digest; the download was discarded`,
+        `${digestText(digest)} expected, ${digest.blob ? 'git-blob-sha1' : digest.algorithm}:${got} received`,
+      );
+    }
+  } finally {
+    await sink?.destroy();
   }
   renameSync(part, dest);
 }
 
-// A script's main: runs `work`, and turns any failure into one line on standard error and exit
-// status 1.
+// A script's main: runs `work`; any failure ends it with the reason as the last line of
+// standard output, the details on standard error, and exit status 1.
 export function main(work) {
-  work().then(
-    () => process.exit(0),
-    (err) => {
-      process.stderr.write(`error: ${err instanceof FetchError ? err.message : (err?.stack ?? err)}\n`);
-      process.exit(1);
-    },
-  );
+  const fail = (err) => {
+    const known = err instanceof FetchError;
+    process.stdout.write(`${known ? err.message : 'the download stopped on an unexpected error (see the log)'}\n`);
+    const detail = known ? (err.detail ? `${err.message} (${err.detail})` : err.message) : (err?.stack ?? err);
+    process.stderr.write(`error: ${detail}\n`);
+    process.exit(1);
+  };
+  process.on('uncaughtException', fail);
+  process.on('unhandledRejection', fail);
+  work().then(() => process.exit(0), fail);
 }
 
 export function requiredDir(name) {
@@ -182,23 +400,159 @@ export function requiredDir(name) {
   return value;
 }
 
-// The digests pinned for this build, from pins.json beside the scripts.
+// The revisions and digests pinned for this build, from pins.json beside the scripts.
 export function pins() {
   return JSON.parse(readFileSync(new URL('./pins.json', import.meta.url), 'utf8'));
 }
 
-// Downloads the pinned files of one model repository into `outDir`/<repo>/.
-// `OSKRA_MODEL_BASE_URL` points at a mirror of the repositories.
-export async function fetchPinnedModel(repo, outDir, out = console.log) {
-  const { revision, files } = pins().models[repo];
+// The manifest of `dir` when it is one of `repo`'s, else null.
+export function readManifest(dir, repo) {
+  let m;
+  try {
+    m = JSON.parse(readFileSync(join(dir, MANIFEST), 'utf8'));
+  } catch {
+    return null;
+  }
+  if (m?.repository !== repo || !COMMIT.test(m.commit ?? '') || typeof m.files !== 'object' || !m.files) return null;
+  for (const f of Object.values(m.files))
+    if (!parseDigest(f?.digest) || !Number.isSafeInteger(f?.size) || f.size < 0) return null;
+  return m;
+}
+
+function writeManifest(dir, manifest) {
+  const text = `${JSON.stringify(manifest, null, 2)}\n`;
+  const path = join(dir, MANIFEST);
+  try {
+    if (readFileSync(path, 'utf8') === text) return;
+  } catch {
+    // not there yet
+  }
+  mkdirSync(dir, { recursive: true });
+  try {
+    writeFileSync(`${path}.part`, text);
+    renameSync(`${path}.part`, path);
+  } catch (err) {
+    throw writeFailure(err, path);
+  }
+}
+
+async function resolveCommit(base, repo, revision) {
+  const { body } = await getJson(
+    `${base}/api/models/${repo}/revision/${encodeURIComponent(revision)}`,
+    `revision ${revision} of ${repo}`,
+    MODEL_HOST,
+  );
+  if (!COMMIT.test(body?.sha ?? '')) throw new FetchError(`${MODEL_HOST} named no commit for ${repo} at ${revision}`);
+  return body.sha;
+}
+
+// What the host publishes for a file of its listing: its SHA-256 for a large (LFS) file, its git
+// blob id for a small one; null when it publishes neither.
+function publishedDigest(entry) {
+  if (entry.lfs) return /^[0-9a-f]{64}$/.test(entry.lfs.oid ?? '') ? sha256(entry.lfs.oid, 'published') : null;
+  return /^[0-9a-f]{40}$/.test(entry.oid ?? '')
+    ? { algorithm: 'sha1', value: entry.oid, encoding: 'hex', blob: true, source: 'published' }
+    : null;
+}
+
+// The host's listing of the folders that hold `paths`, at `commit`: path -> { digest, size }.
+async function publishedFiles(base, repo, commit, paths) {
+  const files = new Map();
+  for (const dir of new Set(paths.map((p) => (p.includes('/') ? dirname(p) : '')))) {
+    let url = `${base}/api/models/${repo}/tree/${commit}${dir ? `/${dir}` : ''}`;
+    for (let page = 0; url && page < LIST_PAGES; page++) {
+      const { body, headers } = await getJson(url, `the file list of ${repo}`, MODEL_HOST);
+      if (!Array.isArray(body)) throw new FetchError(`${MODEL_HOST} did not answer with a list for ${repo}`);
+      for (const e of body)
+        if (e?.type === 'file' && typeof e.path === 'string')
+          files.set(e.path, { digest: publishedDigest(e), size: e.lfs?.size ?? e.size });
+      const next = /<([^>]+)>;\s*rel="next"/.exec(headers.link ?? '')?.[1];
+      url = next ? new URL(next, url).href : null;
+    }
+  }
+  return files;
+}
+
+// Fails early when the bytes still to come cannot fit.
+function checkSpace(dir, needed) {
+  let free;
+  try {
+    const st = statfsSync(dir);
+    free = st.bavail * st.bsize;
+  } catch {
+    return;
+  }
+  if (needed > free)
+    throw new FetchError(`disk full: ${mb(needed)} MB are needed in ${dir} and ${mb(free)} MB are free`);
+}
+
+// Downloads the files pinned for one model repository into `outDir`/<repo>/, all from one commit:
+// the one an earlier download recorded, else the one pins.json names, else the one the pinned
+// revision resolves to now. `OSKRA_MODEL_BASE_URL` points at a mirror of the host.
+export async function fetchModel(repo, outDir, out = console.log) {
+  const pin = pins().models[repo];
+  if (!pin) throw new FetchError(`pins.json names no model ${repo}`);
+  const revision = pin.revision || 'main';
   const base = baseUrl('OSKRA_MODEL_BASE_URL', 'https://huggingface.co');
-  for (const [path, hex] of Object.entries(files)) {
+  const dir = join(outDir, repo);
+  const paths = Object.keys(pin.files);
+  const installed = readManifest(dir, repo);
+  const commit =
+    installed && (!COMMIT.test(revision) || revision === installed.commit)
+      ? installed.commit
+      : COMMIT.test(revision)
+        ? revision
+        : await resolveCommit(base, repo, revision);
+  const recorded = installed?.commit === commit ? installed.files : {};
+  const listed = paths.every((p) => recorded[p]) ? null : await publishedFiles(base, repo, commit, paths);
+
+  const plan = [];
+  for (const path of paths) {
+    const entry = listed?.get(path);
+    if (listed && !entry) throw new FetchError(`${MODEL_HOST} lists no ${path} in ${repo} at ${commit.slice(0, 12)}`);
+    const digest = pin.files[path]
+      ? sha256(pin.files[path])
+      : recorded[path]
+        ? parseDigest(recorded[path].digest, 'published')
+        : entry.digest;
+    if (!digest)
+      throw new FetchError(
+        `${MODEL_HOST} publishes no digest for ${repo}/${path}; refusing to install an unchecked file`,
+      );
+    const size = recorded[path]?.size ?? entry?.size;
+    if (!Number.isSafeInteger(size) || size < 0)
+      throw new FetchError(`${MODEL_HOST} publishes no size for ${repo}/${path}`);
+    plan.push({ path, digest, size });
+  }
+  const record = () =>
+    writeManifest(dir, {
+      repository: repo,
+      commit,
+      files: Object.fromEntries(plan.map((f) => [f.path, { digest: digestText(f.digest), size: f.size }])),
+    });
+  record();
+  checkSpace(
+    dir,
+    plan.reduce((n, f) => {
+      const dest = join(dir, f.path);
+      return n + (sizeOf(dest) === f.size ? 0 : Math.max(0, f.size - (sizeOf(`${dest}.part`) ?? 0)));
+    }, 0),
+  );
+  const name = repo.split('/').pop();
+  for (const f of plan) {
+    const dest = join(dir, f.path);
     await download({
-      url: `${base}/${repo}/resolve/${revision}/${path}`,
-      dest: `${outDir}/${repo}/${path}`,
-      digest: hex ? sha256(hex) : null,
-      label: `${repo.split('/').pop()}/${path}`,
+      url: `${base}/${repo}/resolve/${commit}/${f.path}`,
+      dest,
+      digest: f.digest,
+      // The published size belongs to the published digest; a pinned file is held to its digest.
+      size: f.digest.source === 'pinned' ? null : f.size,
+      label: `${name}/${f.path}`,
+      what: `${repo}/${f.path}`,
+      host: MODEL_HOST,
       out,
     });
+    f.size = sizeOf(dest);
   }
+  record();
 }

@@ -1,9 +1,10 @@
 // Installs the OCR assets into $OSKRA_OCR_OUT_DIR: worker.min.js from the OCR engine the service
 // depends on, and for each code of $OSKRA_OCR_LANGS (all known ones when unset) its trained data
 // from the @tesseract.js-data/<lang> package of the npm registry, whose tarball is checked
-// against the integrity pinned in pins.json. $OSKRA_OCR_LANGS_ONLY=1 installs the packs only.
-// $OSKRA_OCR_BASE_URL points at a mirror of the registry.
-import { copyFileSync, mkdirSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
+// against the integrity pinned in pins.json (the registry's own, copied when the packs were
+// pinned). $OSKRA_OCR_LANGS_ONLY=1 installs the packs only. $OSKRA_OCR_BASE_URL points at a
+// mirror of the registry. Failures end as the model scripts' do (fetch-lib.mjs).
+import { mkdirSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { gunzipSync } from 'node:zlib';
 import { FetchError, baseUrl, download, integrity, main, pins, requiredDir } from './fetch-lib.mjs';
@@ -52,8 +53,14 @@ export function fileFromTarball(gz, want) {
 
 function writeAtomically(dest, data) {
   const part = `${dest}.part`;
-  writeFileSync(part, data);
-  renameSync(part, dest);
+  try {
+    writeFileSync(part, data);
+    renameSync(part, dest);
+  } catch (err) {
+    rmSync(part, { force: true });
+    if (err.code === 'ENOSPC' || err.code === 'EDQUOT') throw new FetchError('disk full', `cannot write ${part}`);
+    throw new FetchError(`cannot write ${dest} (${err.code ?? err.message})`);
+  }
 }
 
 async function installWorker(outDir) {
@@ -63,9 +70,7 @@ async function installWorker(outDir) {
   } catch {
     throw new FetchError('the OCR engine (tesseract.js) is not installed beside the service');
   }
-  const part = `${outDir}/worker.min.js.part`;
-  copyFileSync(source, part);
-  renameSync(part, `${outDir}/worker.min.js`);
+  writeAtomically(`${outDir}/worker.min.js`, readFileSync(source));
   console.log('worker.min.js: 100%');
 }
 
@@ -77,6 +82,8 @@ async function installPack(lang, pin, version, langDir) {
     dest: tarball,
     digest: integrity(pin),
     label: `${lang} language pack`,
+    what: `@tesseract.js-data/${lang} ${version}`,
+    host: 'the package registry',
   });
   const data = fileFromTarball(readFileSync(tarball), `package/${VARIANT}/${lang}.traineddata.gz`);
   if (!data) throw new FetchError(`${lang} language pack: the package holds no ${VARIANT}/${lang}.traineddata.gz`);

@@ -1,4 +1,4 @@
 // Downloads the source-file model into $OSKRA_MODEL_OUT_DIR/openai/privacy-filter.
-import { fetchPinnedModel, main, requiredDir } from './fetch-lib.mjs';
+import { fetchModel, main, requiredDir } from './fetch-lib.mjs';
 
-main(() => fetchPinnedModel('openai/privacy-filter', requiredDir('OSKRA_MODEL_OUT_DIR')));
+main(() => fetchModel('openai/privacy-filter', requiredDir('OSKRA_MODEL_OUT_DIR')));
