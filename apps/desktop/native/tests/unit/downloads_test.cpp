@@ -128,6 +128,10 @@ TEST_F(Downloads, FailuresEndTheFullDownloadWithoutDone) {
     const std::vector<Case> cases = {
         {"document script fails", kFails, kInstallOcr, "sh", "fetch failed: " + script_path("fetch-full-model.mjs")},
         {"OCR script fails", kInstallGliner, kFails, "sh", "fetch failed: " + script_path("fetch-ocr-models.mjs")},
+        {"the script says why", "echo 'gliner: 5%'\necho 'no network connection'\nexit 1\n", kInstallOcr, "sh",
+         "no network connection"},
+        {"a crash after progress", "echo 'gliner: 5%'\nkill -9 $$\n", kInstallOcr, "sh",
+         "fetch failed: " + script_path("fetch-full-model.mjs")},
         {"files missing after success", "echo fine\n", kInstallOcr, "sh",
          "model download did not complete (model files missing)"},
         {"node missing", kInstallGliner, kInstallOcr, "/nonexistent/node", "No such file or directory (os error 2)"},

@@ -276,6 +276,36 @@ TEST(ServicePresence, MissingOcrLanguagesAndPartialModels) {
     EXPECT_FALSE(lite_present(lite.str())) << "a dangling link is not a file";
 }
 
+TEST(ServicePresence, AModelFolderMustMatchTheManifestItsDownloadLeft) {
+    const std::string kDir = "models/onnx-community/gliner_multi_pii-v1";
+    struct Case {
+        const char* name;
+        std::string manifest;
+        std::optional<std::string> damage;
+    };
+    const std::vector<Case> cases = {
+        {"no manifest: laid out by hand", "", std::nullopt},
+        {"matches", R"({"files":{"onnx/model.onnx":{"size":3},"tokenizer.json":{"size":2}}})", std::nullopt},
+        {"a size differs", R"({"files":{"onnx/model.onnx":{"size":4},"tokenizer.json":{"size":2}}})",
+         "onnx/model.onnx is 3 bytes, its manifest says 4"},
+        {"a listed file is gone", R"({"files":{"tokenizer.json":{"size":2},"gliner_config.json":{"size":9}}})",
+         "gliner_config.json is missing"},
+        {"a path outside the folder", R"({"files":{"../../x":{"size":1}}})", "oskra-manifest.json cannot be read"},
+        {"not a manifest", "{", "oskra-manifest.json cannot be read"},
+    };
+    for (const Case& c : cases) {
+        TempDir data;
+        write_file(data / kDir / "onnx/model.onnx", "abc");
+        write_file(data / kDir / "tokenizer.json", "{}");
+        if (!c.manifest.empty()) write_file(data / kDir / "oskra-manifest.json", c.manifest);
+        EXPECT_EQ(model_damage(data.str()), c.damage) << c.name;
+        EXPECT_EQ(model_present(data.str()), !c.damage) << c.name;
+    }
+    TempDir data;
+    write_file(data / kDir / "oskra-manifest.json", R"({"files":{"tokenizer.json":{"size":2}}})");
+    EXPECT_EQ(model_damage(data.str()), std::nullopt) << "a download under way is not damage";
+}
+
 TEST(ServiceLaunchEnv, FixedEntriesThenComposedThenTierFallback) {
     Sidecar sidecar("bridge-tok", "agent-tok", 8123);
     const EnvList composed{{"OSKRA_AUDIT_DB", "/d/audit.db"}, {"OSKRA_TIER", "lite"}};

@@ -119,7 +119,8 @@ TEST_F(Bridge, StatusReadsTierWithoutTokenAndLogsEveryCall) {
                              {"modelInstalled", true},
                              {"intensity", "high"},
                              {"effectiveIntensity", "standard"},
-                             {"liteReady", false}}));
+                             {"liteReady", false},
+                             {"ocrInstalled", false}}));
     EXPECT_EQ(server.last().headers.count("authorization"), 0u);
 
     server.route("/health", {200, "not json"});
@@ -159,7 +160,7 @@ TEST_F(Bridge, StatusSaysWhatKeepsTheServiceFromWorking) {
         ASSERT_TRUE(status);
         if (c.problem) EXPECT_EQ(status->value("problem", json()), *c.problem);
         else EXPECT_FALSE(status->contains("problem"));
-        EXPECT_EQ(status->size(), c.problem ? 7u : 6u);
+        EXPECT_EQ(status->size(), c.problem ? 8u : 7u);
     }
 }
 

@@ -25,6 +25,11 @@ Result<void> setup(std::shared_ptr<Sidecar> sidecar, AppHandle& app) {
     log_line(paths.data, fmt::format("[oskra-desktop] start: data_dir={} model_present={} server_js={}",
                                      debug_quote(paths.data), model_present(paths.data), paths.server_js));
     if (paths.data_note) log_line(paths.data, fmt::format("[oskra-desktop] {}", *paths.data_note));
+    if (const auto damage = model_damage(paths.data))
+        log_line(paths.data,
+                 fmt::format("[oskra-desktop] the document model is damaged ({}); it is not loaded until it is "
+                             "downloaded again",
+                             *damage));
 
     // Mapping persistence: decided here, before the service environment is composed below. Only an
     // explicit false turns it off; a missing or odd value keeps the user's mappings.

@@ -60,7 +60,11 @@ Result<json> status(CommandContext& ctx, const Args&) {
         {"intensity", load_intensity_setting(data_dir)},
         {"effectiveIntensity", effective_intensity(data_dir, lite_dir)},
         {"liteReady", lite_present(lite_dir)},
+        // OCR comes with the document model's download; when that stage failed the engine row
+        // offers the download again.
+        {"ocrInstalled", ocr_present(data_dir)},
     };
+    if (model_damage(data_dir)) result["modelDamaged"] = true;
     // Only while something is wrong: a start that keeps failing, else what the service says
     // keeps it from working, so the page can tell the user why nothing gets masked.
     std::string problem = sidecar.start_failure().value_or(health.problem);

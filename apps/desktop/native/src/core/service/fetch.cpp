@@ -36,9 +36,11 @@ Result<void> run_fetch(AppHandle* app, const std::string& data_dir, const std::s
         });
     });
 
+    std::string last;
     for_each_line(child.stdout_fd, [&](std::string_view line) {
         if (!is_valid_utf8(line)) return false;
         const std::string text(line);
+        last = text;
         log_line(data_dir, text);
         if (app) {
             try {
@@ -58,6 +60,9 @@ Result<void> run_fetch(AppHandle* app, const std::string& data_dir, const std::s
     if (wait_error) return fail(os_error_text(wait_error));
     for (const std::string& line : errors) log_line(data_dir, fmt::format("[fetch] {}", line));
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+    // A script that failed on its own terms said why on its last line; a crash says nothing
+    // a user could act on.
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kReasonStatus && !last.empty()) return fail(std::move(last));
     return fail(fmt::format("fetch failed: {}", script));
 }
 

@@ -12,8 +12,13 @@ namespace oskra {
 // The event that carries each progress line to the pages.
 inline constexpr std::string_view kModelProgress = "model-progress";
 
-// Blocks until the script has ended. Fails with the system's text when it cannot be started, or
-// "fetch failed: <script>" when it ends unsuccessfully. `app` may be null (no events).
+// A script that exits with this status has printed the reason, one a user can act on ("no
+// network connection", "disk full", …), as its last line of standard output.
+inline constexpr int kReasonStatus = 1;
+
+// Blocks until the script has ended. Fails with the system's text when it cannot be started,
+// with the script's last progress line when it exits with kReasonStatus after printing one, or
+// with "fetch failed: <script>" when it ends unsuccessfully otherwise. `app` may be null.
 Result<void> run_fetch(AppHandle* app, const std::string& data_dir, const std::string& node, const std::string& script,
                        const EnvList& env);
 
