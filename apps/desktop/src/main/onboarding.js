@@ -12,6 +12,30 @@ import { startCoach } from "./coach.js";
 
 const FULL_READY =
   "Full model is installed, so names, addresses and organizations are detected too. Paste text or drop a file to anonymize it.";
+const FULL_DOWNLOADING =
+  "The full models are downloading in the background. Oskra already masks emails, phones and ID numbers, and starts catching names and addresses as soon as the download finishes.";
+const READY_TITLE = "You're all set.";
+
+// The full engine is there: the document model and the OCR that comes with it. A download whose
+// OCR stage failed leaves the model without OCR, and is offered again.
+export function fullInstalled(status) {
+  return status?.modelInstalled === true && status?.ocrInstalled !== false;
+}
+
+// The ready step while the onboarding download runs, after it succeeded, and after it failed:
+// never "all set" beside a failure.
+function paintReady(state, error) {
+  const title = $("readyTitle");
+  const lede = $("readyLede");
+  $("dlRetry").hidden = state !== "failed";
+  if (state === "failed") {
+    title.textContent = "Ready, without the full model.";
+    lede.textContent = `The full model could not be downloaded (${error}). Oskra works without it and already masks emails, phones and ID numbers. Retry below, or later from Settings → Detection.`;
+    return;
+  }
+  title.textContent = READY_TITLE;
+  lede.textContent = state === "done" ? FULL_READY : FULL_DOWNLOADING;
+}
 
 export function gotoStep(n) {
   for (const step of document.querySelectorAll(".onboard-step")) step.hidden = Number(step.dataset.step) !== n;
@@ -74,6 +98,7 @@ export async function startDownload(origin) {
   if (S.downloading) return;
   S.downloadOrigin = origin;
   S.downloading = true;
+  if (origin === "onboard") paintReady("downloading");
   hooks.setDlButtonDisabled(true);
   cancelDlDismiss();
   for (const p of panels()) {
@@ -93,8 +118,12 @@ export async function startDownload(origin) {
     }
     setStatus("Full model installed.", "success");
     dismissDlPanelsSoon();
-    if (origin === "onboard") $("readyLede").textContent = FULL_READY;
+    // Maximum can be chosen now: the intensity row and the Files view's redaction gate read
+    // what is installed from the settings.
+    invoke("get_settings").then(hooks.onSettings, () => {});
+    if (origin === "onboard") paintReady("done");
   } catch (e) {
+    if (origin === "onboard") paintReady("failed", e);
     for (const p of panels()) {
       stopBar(p.bar);
       p.msg.textContent = `Download failed: ${e}`;
@@ -158,23 +187,23 @@ export function wireOnboarding() {
   }
   $("engineLite").addEventListener("click", () => {
     S.onboardEngine = "lite";
+    $("readyTitle").textContent = READY_TITLE;
     $("readyLede").textContent =
       "Running in Lite mode. Regex rules catch emails, phones and ID numbers. You can download the full AI model later from Settings.";
     gotoStep(2);
   });
   $("engineFull").addEventListener("click", () => {
     S.onboardEngine = "full";
-    if (S.lastStatus?.modelInstalled === true) {
-      $("readyLede").textContent = FULL_READY;
+    if (fullInstalled(S.lastStatus)) {
+      paintReady("done");
       gotoStep(2);
       return;
     }
     $("engineFull").classList.add("is-selected");
-    $("readyLede").textContent =
-      "The full models are downloading in the background. Oskra already masks emails, phones and ID numbers, and starts catching names and addresses as soon as the download finishes.";
     gotoStep(2);
     startDownload("onboard");
   });
+  $("dlRetry").addEventListener("click", () => startDownload("onboard"));
   $("enterApp").addEventListener("click", enterApp);
 }
 

@@ -7,6 +7,7 @@ import { S, hooks } from "./state.js";
 import { record, setStatus } from "./frame.js";
 import {
   startDownload,
+  fullInstalled,
   cancelDlDismiss,
   dismissDlPanelsSoon,
   panels,
@@ -34,13 +35,21 @@ let fullReady = false;
 
 const plural = (n, word) => `${n} ${word}${n === 1 ? "" : "s"}`;
 
+function engineText(status) {
+  if (fullInstalled(status))
+    return "Full: local AI model plus OCR. Detects names, addresses and organizations on top of structured identifiers.";
+  if (status?.modelInstalled === true)
+    return "Full: local AI model. OCR for scans and images is not installed yet: download again to add it (files already here are only checked).";
+  if (status?.modelDamaged === true && !S.downloading)
+    return "The full model's files no longer match what was downloaded, so it is not used. Download it again to repair it.";
+  return "Lite: regex rules only (emails, phones, IDs). Download the full AI model to also catch names and addresses.";
+}
+
 export function paintEngine(status) {
-  const installed = status?.modelInstalled === true;
+  const installed = fullInstalled(status);
   $("engineFullPill").hidden = !installed;
   $("dl").hidden = installed || S.downloading;
-  $("engineState").textContent = installed
-    ? "Full: local AI model plus OCR. Detects names, addresses and organizations on top of structured identifiers."
-    : "Lite: regex rules only (emails, phones, IDs). Download the full AI model to also catch names and addresses.";
+  $("engineState").textContent = engineText(status);
   refreshOcrLangs();
 }
 

@@ -142,11 +142,15 @@ describe("boot and readiness", () => {
     assert.equal(await page.locator("#dlMsg").textContent(), "verifying…");
     await page.evaluate(() => window.__fake.emit("model-progress", "120%"));
     assert.equal(await page.locator("#dlBar").evaluate((b) => b.style.transform), "scaleX(1)");
+    const settingsReads = () => page.evaluate(() => window.__fake.calls.filter((c) => c.cmd === "get_settings").length);
+    const before = await settingsReads();
     await page.evaluate(() => window.__fake.release("download_model"));
     await page.waitForFunction(
       () => document.getElementById("dlMsg").textContent === "Installed. Switching to the full engine.",
     );
     assert.equal(await statusText(page), "Full model installed.");
+    // What is installed now is read again, so Maximum can be chosen.
+    await page.waitForFunction((n) => window.__fake.calls.filter((c) => c.cmd === "get_settings").length > n, before);
 
     // Turning persistence off in onboarding applies it on entering.
     assert.equal(await page.locator("#obPersist").isChecked(), true);
@@ -169,17 +173,34 @@ describe("boot and readiness", () => {
     await context.close();
   });
 
-  test("a failed download keeps its message and offers the card again", async () => {
-    const { page, context } = await env.open("index.html", { cfg: { fail: { download_model: "disk full <b>x</b>" } } });
+  test("a failed download says so in place of all set, and a retry starts it again", async () => {
+    const { page, context } = await env.open("index.html", {
+      cfg: { fail: { download_model: "disk full <b>x</b>" }, hold: ["download_model"] },
+    });
     await page.waitForSelector("#onboarding:not([hidden])");
     await page.click("text=Get started");
     await page.click("#engineFull");
+    assert.equal(await page.locator("#readyTitle").textContent(), "You're all set.");
+    await page.evaluate(() => window.__fake.release("download_model"));
     await page.waitForFunction(() => document.getElementById("dlMsg").textContent.startsWith("Download failed"));
     assert.equal(await page.locator("#dlMsg").textContent(), "Download failed: disk full <b>x</b>");
     assert.equal(await statusText(page), "Download failed: disk full <b>x</b>");
     assert.equal(await page.locator("#engineFull").getAttribute("class"), "engine-card is-recommended");
+    assert.equal(await page.locator("#readyTitle").textContent(), "Ready, without the full model.");
+    assert.match(
+      await page.locator("#readyLede").textContent(),
+      /^The full model could not be downloaded \(disk full <b>x<\/b>\)\./,
+    );
     await page.waitForTimeout(2800);
     assert.equal(await page.locator("#dlPanel").isVisible(), true);
+
+    await page.evaluate(() => delete window.__fake.fail.download_model);
+    await page.click("#dlRetry");
+    await page.waitForFunction(() => document.getElementById("dlMsg").textContent.startsWith("Installed"));
+    assert.equal(await page.locator("#readyTitle").textContent(), "You're all set.");
+    assert.match(await page.locator("#readyLede").textContent(), /^Full model is installed/);
+    assert.equal(await page.locator("#dlRetry").isVisible(), false);
+    assert.equal(await page.evaluate(() => window.__fake.calls.filter((c) => c.cmd === "download_model").length), 2);
     await context.close();
   });
 

@@ -38,6 +38,20 @@ describe("detection engine row", () => {
         { ocr: "2 language packs available (tur, afr)." },
       ],
       [{ replies: { status: INSTALLED }, fail: { ocr_lang_status: "no data dir" } }, { ocr: false }],
+      // OCR comes with the model's download: when that stage failed, the download is offered again.
+      [
+        { replies: { status: { ...INSTALLED, ocrInstalled: false }, ocr_lang_status: [] } },
+        {
+          dl: true,
+          pill: false,
+          ocr: false,
+          state: /^Full: local AI model\. OCR for scans and images is not installed/,
+        },
+      ],
+      [
+        { replies: { status: { ready: true, tier: "regex", modelInstalled: false, modelDamaged: true } } },
+        { dl: true, pill: false, state: /^The full model's files no longer match what was downloaded/ },
+      ],
     ];
     for (const [cfg, want] of cases) {
       const { page, context, errors } = await openDetection(cfg);
@@ -59,7 +73,7 @@ describe("detection engine row", () => {
 
   test("the Settings button starts the shared download; a failure stops the bar and offers the button again", async () => {
     const { page, context } = await openDetection({
-      fail: { download_model: "fetch failed: /x/fetch-full-model.mjs" },
+      fail: { download_model: "no network connection" },
       hold: ["download_model"],
     });
     await page.click("#dl");
@@ -78,7 +92,7 @@ describe("detection engine row", () => {
     assert.deepEqual(await calls(page, "topup_ocr_langs"), []);
     await page.evaluate(() => window.__fake.release("download_model"));
     await page.waitForFunction(() => document.getElementById("dlMsg2").textContent.startsWith("Download failed"));
-    assert.equal(await text(page, "dlMsg2"), "Download failed: fetch failed: /x/fetch-full-model.mjs");
+    assert.equal(await text(page, "dlMsg2"), "Download failed: no network connection");
     assert.deepEqual(await bar(page, "dlBar2"), ["scaleX(0.07)", false]);
     assert.equal(await page.locator("#dl").isDisabled(), false);
     const [start] = await rows(page, "modelDownload");
