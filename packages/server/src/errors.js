@@ -137,7 +137,7 @@ export const errors = {
   ocrNotInstalled: () =>
     new ServiceError(
       422,
-      'this document needs OCR, which is not installed yet: add the OCR languages in Settings → Detection',
+      'this document needs OCR, which is not available: it comes with the full model (Settings → Detection → Download full model) and runs at the High and Maximum intensities',
     ),
   ocrFailed: () => new ServiceError(422, 'OCR could not read this document'),
   burnStillReadable: (page) =>

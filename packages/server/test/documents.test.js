@@ -219,7 +219,7 @@ describe('OCR reads scans and images from the language data on disk', () => {
     ]) {
       const r = await maskFile(withoutOcr, name, bytes);
       assert.equal(r.status, 422);
-      assert.match(r.body.error, /OCR.*not installed.*Settings → Detection/);
+      assert.match(r.body.error, /OCR.*not available.*Settings → Detection → Download full model/);
     }
   });
 });
