@@ -16,7 +16,7 @@ if [[ -x "$bin" && -f "$root/packages/server/dist/server.js" ]]; then
   OSKRA_BIN=$bin bash tests/e2e/text-roundtrip.sh
   OSKRA_BIN=$bin bash tests/e2e/files-roundtrip.sh
   OSKRA_BIN=$bin bash tests/e2e/audit-scan.sh
-  OSKRA_BIN=$bin bash tests/e2e/model-download.sh
+  OSKRA_BIN=$bin bash tests/e2e/maximum-road.sh
   OSKRA_BIN=$bin bash tests/e2e/receipt.sh
 else
   echo "end-to-end round trip skipped: build the application first (make build)"
