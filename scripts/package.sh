@@ -30,7 +30,19 @@ day=$(date -u -d "@$SOURCE_DATE_EPOCH" +%F)
 root="$out/root"
 rm -rf "$out"
 mkdir -p "$root"
-STAGE_DIR="$root/usr" BUILD="$build" bash scripts/stage.sh >/dev/null
+
+# The lite model ships in the package when the model host can be reached: fetched and checked
+# into the build folder (a later run finds it there and only checks it again). Where it cannot be
+# fetched the package is built without it, and runs at Standard (README, Detection models).
+lite_dir="$build/lite-model"
+if node packages/server/scripts/package-lite-model.mjs "$lite_dir" >"$build/lite-model.log" 2>"$build/lite-model.err"; then
+  lite="$lite_dir/Xenova/bert-base-multilingual-cased-ner-hrl"
+  echo "package: lite model included (commit $(node -p 'JSON.parse(require("fs").readFileSync(process.argv[1])).commit' "$lite/oskra-manifest.json"))" >&2
+else
+  lite=
+  echo "package: the lite model could not be fetched ($(tail -n 1 "$build/lite-model.log")): building the package without it, so it detects at Standard (pattern rules) until its user downloads the full model" >&2
+fi
+OSKRA_STAGE_LITE="$lite" STAGE_DIR="$root/usr" BUILD="$build" bash scripts/stage.sh >/dev/null
 res="$root/usr/lib/oskra/resources"
 
 # The program without its debugging sections, and the runtime the service and oskra-mcp run on.

@@ -45,11 +45,14 @@ if node -e 'process.exit(Object.keys(require(process.argv[1]).dependencies ?? {}
   done
 fi
 
-# The lite model, when a release has fetched it (packages/server/scripts/package-lite-model.mjs).
-lite=apps/extension/public/models/Xenova/bert-base-multilingual-cased-ner-hrl
-if [[ -d "$lite" ]]; then
+# The lite model, when it has been fetched (packages/server/scripts/package-lite-model.mjs): from
+# the source tree, or from $OSKRA_STAGE_LITE (scripts/package.sh; empty: none). A download's
+# unfinished parts stay behind.
+lite=${OSKRA_STAGE_LITE-apps/extension/public/models/Xenova/bert-base-multilingual-cased-ner-hrl}
+if [[ -n "$lite" && -d "$lite" ]]; then
   mkdir -p "$res/sidecar/models/Xenova"
-  cp -RL "$lite" "$res/sidecar/models/Xenova/"
+  cp -RL "$lite" "$res/sidecar/models/Xenova/bert-base-multilingual-cased-ner-hrl"
+  find "$res/sidecar/models" -name '*.part' -delete
 fi
 
 # The MCP server is staged as one file: its launcher with the modules it imports bundled in, by
