@@ -5,9 +5,15 @@
 // share of those times, and resident memory around a 10 MiB request on fresh processes (theirs
 // the minute's wait, side by side).
 //
+// A request's time runs from its start to the last byte of its reply, with its body encoded
+// beforehand and the reply joined, parsed and checked only afterwards, for the echo and the
+// service alike: the client's own JSON work is no part of either. The echo is measured beside
+// each service process (the same load for both), and the ratios of /mask to it close the run.
+//
 // Every figure is the median over several fresh service processes (BENCH_RUNS, 3 by default)
 // of each process's own median; the range across processes follows in brackets.
-// Run: npm run build && node bench/http-speed.mjs   (BENCH_QUICK=1 skips the one-minute wait)
+// Run: npm run build && node bench/http-speed.mjs   (BENCH_QUICK=1 skips the one-minute wait;
+// BENCH_MEMORY=0 skips the memory processes altogether)
 // BENCH_ROUND_TRIPS=N then masks N pairs of 1 MiB documents, each pair on a fresh mapping with
 // surrogates on, and counts the pairs that do not restore exactly (a surrogate that collided
 // with a real value).
@@ -17,8 +23,9 @@ import { request } from 'node:http';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { GEN, makeRng, pick } from './quality/values.mjs';
+import { POLICY, document, log } from './http-texts.mjs';
 import {
+  bodyBytes,
   cpuMs,
   exchange,
   freePort,
@@ -34,96 +41,23 @@ import {
   start,
   startProber,
   threadCount,
+  timedPost,
 } from './service.mjs';
 
 const ECHO = join(dirname(fileURLToPath(import.meta.url)), 'echo-server.mjs');
 const RUNS = Number(process.env.BENCH_RUNS) || 3;
 const QUICK = process.env.BENCH_QUICK === '1';
+const MEMORY = process.env.BENCH_MEMORY !== '0';
+const GOAL_RATIO = 1.6;
 const ROUND_TRIPS = Number(process.env.BENCH_ROUND_TRIPS) || 0;
 const MiB = 1024 * 1024;
 const MAPPING_TTL_MS = 20_000;
 
-const POLICY = {
-  default: 'REDACT',
-  ...Object.fromEntries(
-    ['iban', 'email', 'phone', 'dni_nif', 'nie', 'cif', 'person', 'address'].map((t) => [t, 'PSEUDO']),
-  ),
-  ...Object.fromEntries(['openai_key', 'secret', 'password', 'api_key'].map((t) => [t, 'REDACT'])),
-  ...Object.fromEntries(
-    ['organization', 'location', 'job_title', 'nationality', 'date', 'age', 'url'].map((t) => [t, 'KEEP']),
-  ),
-};
-
-// Deterministic mixed text: prose with identifiers of several kinds every few lines.
-function document(bytes, seed = 7) {
-  let s = seed;
-  const rnd = () => (s = (s * 1103515245 + 12345) % 2147483648) / 2147483648;
-  const digits = (n) => Array.from({ length: n }, () => Math.floor(rnd() * 10)).join('');
-  const dni = () => {
-    const n = digits(8);
-    return n + 'TRWAGMYFPDXBNJZSQVHLCKE'[Number(n) % 23];
-  };
-  const words =
-    'the contract was signed by both parties after a long review of the terms and the annex with the schedule of payments'.split(
-      ' ',
-    );
-  const lines = [];
-  let size = 0;
-  for (let i = 0; size < bytes; i++) {
-    const prose = Array.from({ length: 14 }, () => words[Math.floor(rnd() * words.length)]).join(' ');
-    const extra = [
-      `Contact: user${digits(4)}@example.com or +34 6${digits(2)} ${digits(3)} ${digits(3)}.`,
-      `DNI ${dni()} signed on 2024-0${1 + (i % 9)}-1${i % 10}.`,
-      `Pay to ES${digits(2)} ${digits(4)} ${digits(4)} ${digits(2)} ${digits(10)} before Friday.`,
-      `Ünïcödé prose — façade, naïve, 東京 ${digits(3)} items.`,
-      `key sk-${digits(24)}abcdEFGH in config`,
-    ][i % 5];
-    const line = `${prose}. ${extra}\n`;
-    lines.push(line);
-    size += Buffer.byteLength(line);
-  }
-  return lines.join('');
-}
-
-// A service log: mostly routine lines, an address, card, phone, IBAN or key in about one in
-// four, as in the logs people paste.
-function log(bytes, seed = 11) {
-  const rng = makeRng(seed);
-  const hex = (n) => Array.from({ length: n }, () => '0123456789abcdef'[Math.floor(rng() * 16)]).join('');
-  const lines = [];
-  let size = 0;
-  let ms = Date.UTC(2024, 4, 1, 12);
-  for (let i = 0; size < bytes; i++) {
-    ms += Math.floor(rng() * 900);
-    const at = new Date(ms).toISOString();
-    const routine = [
-      `INFO  api.request id=${hex(8)} method=GET path=/v1/orders/${Math.floor(rng() * 99999)} status=200 ms=${Math.floor(rng() * 80)}`,
-      `DEBUG db.query table=orders rows=${Math.floor(rng() * 50)} ms=${Math.floor(rng() * 9)} plan=index_scan`,
-      `INFO  cache.hit key=session:${hex(16)} ttl=3600`,
-      `WARN  worker.slow job=${hex(12)} queue=mail elapsed=${Math.floor(rng() * 9000)}ms`,
-    ];
-    const withValue = [
-      `INFO  auth.login user=${GEN.email(rng, 'en')} ip=10.${Math.floor(rng() * 255)}.${Math.floor(rng() * 255)}.7 ok=true`,
-      `WARN  payments.retry attempt=2 card=${GEN.credit_card(rng)} phone=${GEN.phone(rng, 'es')}`,
-      `INFO  payout.created iban=${GEN.iban(rng, pick(rng, ['es', 'de', 'fr']))} amount=${Math.floor(rng() * 5000)}.00`,
-      `ERROR mail.send to=${GEN.email(rng, 'es')} code=550 msg="mailbox unavailable"`,
-      `DEBUG config.load OPENAI_API_KEY=sk-proj-${hex(40)} region=eu`,
-    ];
-    const line = `${at} ${rng() < 0.25 ? pick(rng, withValue) : pick(rng, routine)}\n`;
-    lines.push(line);
-    size += line.length;
-  }
-  return lines.join('');
-}
-
 const post = (svc, path, body) => exchange(svc.port, svc.token, 'POST', path, JSON.stringify(body));
 
-// Milliseconds for one exchange, the client's own JSON work included.
-async function timed(fn) {
-  const t0 = process.hrtime.bigint();
-  const value = await fn();
-  return { ms: Number(process.hrtime.bigint() - t0) / 1e6, value };
-}
+// Milliseconds for one exchange of a body encoded beforehand, and the parsed reply: the window
+// holds the exchange alone, never the client's JSON work (see timedPost).
+const timed = (svc, path, bytes) => timedPost(svc.port, svc.token, path, bytes);
 
 async function startEcho() {
   const port = await freePort();
@@ -140,25 +74,28 @@ function stop(svc) {
 }
 
 // Masks `text` `rounds` times on one mapping after a first round that fills it; returns the
-// median time and the service's CPU time per request.
+// median time and the service's CPU time per request. Each reply must carry the first one's
+// masked text again: checked once every time is taken.
 async function maskRounds(svc, text, rounds, mappingId) {
   const first = await post(svc, '/mask', { text, mappingId, policy: POLICY });
   const back = await post(svc, '/unmask', { text: first.text, mappingId: first.mappingId });
   if (back.text !== text) throw new Error('round trip failed');
+  const bytes = bodyBytes({ text, mappingId: first.mappingId, policy: POLICY });
   const times = [];
   const cpu0 = cpuMs(svc.child.pid);
   const main0 = cpuMs(svc.child.pid, true);
-  for (let i = 0; i < rounds; i++)
-    times.push((await timed(() => post(svc, '/mask', { text, mappingId: first.mappingId, policy: POLICY }))).ms);
-  const values = Object.values(first.counts).reduce((a, b) => a + b, 0);
+  const replies = [];
+  for (let i = 0; i < rounds; i++) {
+    const { ms, reply } = await timed(svc, '/mask', bytes);
+    times.push(ms);
+    replies.push(reply);
+  }
   const cpu = (cpuMs(svc.child.pid) - cpu0) / rounds;
-  return {
-    ms: median(times),
-    cpu,
-    mainCpu: (cpuMs(svc.child.pid, true) - main0) / rounds,
-    values,
-    mappingId: first.mappingId,
-  };
+  const mainCpu = (cpuMs(svc.child.pid, true) - main0) / rounds;
+  for (const reply of replies)
+    if (reply.text !== first.text || reply.mappingId !== first.mappingId) throw new Error('a mask differed');
+  const values = Object.values(first.counts).reduce((a, b) => a + b, 0);
+  return { ms: median(times), cpu, mainCpu, values, mappingId: first.mappingId };
 }
 
 // While `text` is masked by one client, another (a process of its own, started beforehand) asks
@@ -182,14 +119,31 @@ async function echoRun(doc, logText, pastes) {
   const echo = await startEcho();
   const times = async (texts) => {
     const ms = [];
-    for (const text of texts) ms.push((await timed(() => post(echo, '/', { text, policy: POLICY }))).ms);
+    const bodies = texts.map((text) => bodyBytes({ text, policy: POLICY }));
+    const replies = [];
+    for (const bytes of bodies) {
+      const t = await timed(echo, '/', bytes);
+      ms.push(t.ms);
+      replies.push(t.reply);
+    }
+    replies.forEach((reply, i) => {
+      if (reply.text !== texts[i]) throw new Error('the echo differed');
+    });
     return ms;
   };
   await times([doc, logText]);
   const small = await times(pastes);
+  const cpu0 = cpuMs(echo.child.pid);
+  const docTimes = await times(Array(5).fill(doc));
+  const docCpu = (cpuMs(echo.child.pid) - cpu0) / 5;
+  const cpu1 = cpuMs(echo.child.pid);
+  const logTimes = await times(Array(3).fill(logText));
+  const logCpu = (cpuMs(echo.child.pid) - cpu1) / 3;
   const r = {
-    doc: median(await times(Array(5).fill(doc))),
-    log: median(await times(Array(3).fill(logText))),
+    doc: median(docTimes),
+    docCpu,
+    log: median(logTimes),
+    logCpu,
     pasteMedian: median(small),
     pasteP99: percentile(small, 0.99),
   };
@@ -202,13 +156,15 @@ async function serviceRun(env, doc, logText, pastes) {
   await sleep(500);
   const r = {};
 
+  // The pastes go into one mapping, started before the clock.
+  const { mappingId } = await post(svc, '/mask', { text: pastes[0], policy: POLICY });
+  const bodies = pastes.map((text) => bodyBytes({ text, mappingId, policy: POLICY }));
   const small = [];
   const { times } = await requestTimes(svc, async () => {
-    let mappingId = null;
-    for (const text of pastes) {
-      const t = await timed(() => post(svc, '/mask', { text, mappingId, policy: POLICY }));
+    for (const bytes of bodies) {
+      const t = await timed(svc, '/mask', bytes);
+      if (t.reply.mappingId !== mappingId) throw new Error('a paste left its mapping');
       small.push(t.ms);
-      mappingId = t.value.mappingId;
     }
   });
   r.pasteMedian = median(small);
@@ -374,14 +330,6 @@ console.log(
   `texts: 1 MiB mixed document (${docMiB.toFixed(2)} MiB), 10 MiB log (${logMiB.toFixed(2)} MiB), 300 pastes of 2 KB`,
 );
 
-const echoes = [];
-for (let i = 0; i < RUNS; i++) echoes.push(await echoRun(doc, logText, pastes));
-console.log('\nJSON echo floor (parse and send back, nothing else)');
-console.log(`  2 KB paste:     median ${fmt(echoes, 'pasteMedian', 2)} ms, p99 ${fmt(echoes, 'pasteP99', 2)} ms`);
-console.log(`  1 MiB document: ${fmt(echoes, 'doc')} ms = ${rate(docMiB, echoes, 'doc')}`);
-console.log(`  10 MiB log:     ${fmt(echoes, 'log')} ms = ${rate(logMiB, echoes, 'log')}`);
-const echoOf = (key) => median(echoes.map((e) => e[key]));
-
 const dir = mkdtempSync(join(tmpdir(), 'oskra-bench-'));
 try {
   const configs = [
@@ -395,31 +343,38 @@ try {
       },
     ],
   ];
+  const summary = [];
   for (const [label, env] of configs) {
+    // The floor is measured beside each service process, so that both see the same load.
+    const echoes = [];
     const runs = [];
     for (let i = 0; i < RUNS; i++) {
       rmSync(join(dir, 'mappings.enc'), { force: true });
+      echoes.push(await echoRun(doc, logText, pastes));
       runs.push(await serviceRun(env, doc, logText, pastes));
     }
-    // Each process its own store, as they are alive together and none may start on another's.
-    const ownStore = (name) => (env.OSKRA_PERSIST_PATH ? { ...env, OSKRA_PERSIST_PATH: join(dir, name) } : env);
-    const waiting = [];
-    for (let i = 0; i < RUNS; i++)
-      waiting.push((await memoryRun(ownStore(`doc-${i}.enc`), ownStore(`log-${i}.enc`), doc, logText)).later);
-    const mem = await Promise.all(waiting);
+    const ratio = (key) => median(runs.map((r) => r[key])) / median(echoes.map((e) => e[key]));
     const last = runs.at(-1);
-    console.log(`\n${label}`);
+    console.log(`\n${label} (${await loadLine()})`);
+    console.log('  JSON echo floor (parse and send back, nothing else), timed the same way beside each process:');
+    console.log(`    2 KB paste:     median ${fmt(echoes, 'pasteMedian', 2)} ms, p99 ${fmt(echoes, 'pasteP99', 2)} ms`);
     console.log(
-      `  2 KB paste /mask:       median ${fmt(runs, 'pasteMedian', 2)} ms (echo ${(median(runs.map((r) => r.pasteMedian)) / echoOf('pasteMedian')).toFixed(2)}x), p99 ${fmt(runs, 'pasteP99', 2)} ms (echo ${(median(runs.map((r) => r.pasteP99)) / echoOf('pasteP99')).toFixed(2)}x)`,
+      `    1 MiB document: ${fmt(echoes, 'doc')} ms = ${rate(docMiB, echoes, 'doc')}, CPU ${fmt(echoes, 'docCpu', 0)} ms`,
+    );
+    console.log(
+      `    10 MiB log:     ${fmt(echoes, 'log')} ms = ${rate(logMiB, echoes, 'log')}, CPU ${fmt(echoes, 'logCpu', 0)} ms`,
+    );
+    console.log(
+      `  2 KB paste /mask:       median ${fmt(runs, 'pasteMedian', 2)} ms (echo ${ratio('pasteMedian').toFixed(2)}x), p99 ${fmt(runs, 'pasteP99', 2)} ms (echo ${ratio('pasteP99').toFixed(2)}x)`,
     );
     console.log(
       `    in the service (headers read to reply handed to the kernel): median ${fmt(runs, 'pasteInServiceMedian', 2)} ms, p99 ${fmt(runs, 'pasteInServiceP99', 2)} ms`,
     );
     console.log(
-      `  1 MiB document /mask:   ${fmt(runs, 'doc')} ms = ${rate(docMiB, runs, 'doc')} (echo ${(median(runs.map((r) => r.doc)) / median(echoes.map((e) => e.doc))).toFixed(2)}x), CPU ${fmt(runs, 'docCpu', 0)} ms (HTTP loop ${fmt(runs, 'docMainCpu', 0)}), ${last.docValues} values`,
+      `  1 MiB document /mask:   ${fmt(runs, 'doc')} ms = ${rate(docMiB, runs, 'doc')} (echo ${ratio('doc').toFixed(2)}x), CPU ${fmt(runs, 'docCpu', 0)} ms (HTTP loop ${fmt(runs, 'docMainCpu', 0)}), ${last.docValues} values`,
     );
     console.log(
-      `  10 MiB log /mask:       ${fmt(runs, 'log')} ms = ${rate(logMiB, runs, 'log')} (echo ${(median(runs.map((r) => r.log)) / median(echoes.map((e) => e.log))).toFixed(2)}x), CPU ${fmt(runs, 'logCpu', 0)} ms (HTTP loop ${fmt(runs, 'logMainCpu', 0)}), ${last.logValues} values`,
+      `  10 MiB log /mask:       ${fmt(runs, 'log')} ms = ${rate(logMiB, runs, 'log')} (echo ${ratio('log').toFixed(2)}x), CPU ${fmt(runs, 'logCpu', 0)} ms (HTTP loop ${fmt(runs, 'logMainCpu', 0)}), ${last.logValues} values`,
     );
     console.log(
       `  while the log is masked, another client (goal: within 20 ms): /health max ${fmt(runs, 'healthMax')} ms (median ${fmt(runs, 'healthMedian', 2)}), 2 KB /mask max ${fmt(runs, 'pasteUnderLoadMax')} ms (median ${fmt(runs, 'pasteUnderLoadMedian', 2)})`,
@@ -430,6 +385,16 @@ try {
     console.log(
       `  HTTP loop held at most:  ${fmt(runs, 'heldWall')} ms (timer delay), ${fmt(runs, 'heldCpu')} ms of its own CPU without a turn`,
     );
+    summary.push(
+      `  ${label}: 1 MiB document ${ratio('doc').toFixed(2)}x, 10 MiB log ${ratio('log').toFixed(2)}x the echo`,
+    );
+    if (!MEMORY) continue;
+    // Each process its own store, as they are alive together and none may start on another's.
+    const ownStore = (name) => (env.OSKRA_PERSIST_PATH ? { ...env, OSKRA_PERSIST_PATH: join(dir, name) } : env);
+    const waiting = [];
+    for (let i = 0; i < RUNS; i++)
+      waiting.push((await memoryRun(ownStore(`doc-${i}.enc`), ownStore(`log-${i}.enc`), doc, logText)).later);
+    const mem = await Promise.all(waiting);
     console.log(
       `  memory, 10 MiB request (goal: peak under 4x the text, +40 MB): ${fmt(mem, 'idle')} MB at rest; peak +${fmt(mem, 'peakAboveIdle')} MB above that with its threads started for it`,
     );
@@ -447,6 +412,8 @@ try {
       `  memory, 1 MiB document: peak +${fmt(mem, 'docPeakAboveIdle')} MB above rest with its threads started for it`,
     );
   }
+  console.log(`\n/mask against the JSON echo (goal: at most ${GOAL_RATIO}x), ${await loadLine()}`);
+  for (const line of summary) console.log(line);
 } finally {
   rmSync(dir, { recursive: true, force: true });
 }

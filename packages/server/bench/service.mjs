@@ -42,6 +42,33 @@ export function exchange(port, token, method, path, payload) {
 
 export const post = (port, token, path, body) => exchange(port, token, 'POST', path, JSON.stringify(body));
 
+// One POST of a body already encoded (`bytes`), timed from the request's start to the reply's
+// last byte and nothing more: the reply's chunks are kept as they arrive and only joined and
+// parsed once the clock has stopped, so the client's own JSON work stays out of the figure.
+// Resolves with { ms, reply }; a status other than 200 rejects with the service's text.
+export function timedPost(port, token, path, bytes) {
+  const headers = { 'Content-Type': 'application/json', 'Content-Length': bytes.length };
+  if (token) headers.Authorization = `Bearer ${token}`;
+  return new Promise((resolve, reject) => {
+    const t0 = process.hrtime.bigint();
+    const req = request({ host: '127.0.0.1', port, path, method: 'POST', agent: false, headers }, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => {
+        const ms = Number(process.hrtime.bigint() - t0) / 1e6;
+        const reply = JSON.parse(Buffer.concat(chunks).toString('utf8'));
+        if (res.statusCode !== 200) reject(new Error(`${res.statusCode} ${reply.error}`));
+        else resolve({ ms, reply });
+      });
+    });
+    req.on('error', reject);
+    req.end(bytes);
+  });
+}
+
+// A request body encoded once, ahead of any timing.
+export const bodyBytes = (body) => Buffer.from(JSON.stringify(body), 'utf8');
+
 // The memory settings the application starts the service with, the C allocator's and V8's young
 // generation (the desktop's supervisor, with_allocator_limits in
 // apps/desktop/native/src/core/service/supervisor.cpp; the drift check compares the two). Without
