@@ -24,13 +24,14 @@ export function fullInstalled(status) {
 
 // The ready step while the onboarding download runs, after it succeeded, and after it failed:
 // never "all set" beside a failure.
-function paintReady(state, error) {
+function paintReady(state) {
   const title = $("readyTitle");
   const lede = $("readyLede");
   $("dlRetry").hidden = state !== "failed";
   if (state === "failed") {
     title.textContent = "Ready, without the full model.";
-    lede.textContent = `The full model could not be downloaded (${error}). Oskra works without it and already masks emails, phones and ID numbers. Retry below, or later from Settings → Detection.`;
+    lede.textContent =
+      "The full model could not be downloaded (the reason is below). Oskra works without it and already masks emails, phones and ID numbers. Retry below, or later from Settings → Detection.";
     return;
   }
   title.textContent = READY_TITLE;
@@ -123,7 +124,7 @@ export async function startDownload(origin) {
     invoke("get_settings").then(hooks.onSettings, () => {});
     if (origin === "onboard") paintReady("done");
   } catch (e) {
-    if (origin === "onboard") paintReady("failed", e);
+    if (origin === "onboard") paintReady("failed");
     for (const p of panels()) {
       stopBar(p.bar);
       p.msg.textContent = `Download failed: ${e}`;

@@ -189,7 +189,7 @@ describe("boot and readiness", () => {
     assert.equal(await page.locator("#readyTitle").textContent(), "Ready, without the full model.");
     assert.match(
       await page.locator("#readyLede").textContent(),
-      /^The full model could not be downloaded \(disk full <b>x<\/b>\)\./,
+      /^The full model could not be downloaded \(the reason/,
     );
     await page.waitForTimeout(2800);
     assert.equal(await page.locator("#dlPanel").isVisible(), true);
