@@ -3,7 +3,8 @@
 // the longest gap between two painted frames from the paste until the result
 // has settled (sweep and ledger included), the same two figures for Edit on the
 // result, and what a Copy clicked straight after the paste put on the
-// clipboard. Frame gaps are wall-clock time and grow with whatever else the
+// clipboard; then, in the long draft the Edit opened, a letter typed, Ctrl+A and
+// Delete, and Ctrl+Z, each from the key to the next painted frame. Frame gaps are wall-clock time and grow with whatever else the
 // machine runs, so beside each the CPU time of the page's longest main-thread
 // task is printed, which does not. Run: npm run build && node bench/large-paste.mjs
 import { launch, openPage, startServer } from "../tests/pages/harness.js";
@@ -150,10 +151,27 @@ try {
     });
     const editGap = await page.evaluate(() => window.__frames.max());
 
+    // Editing the long draft: each key from the press to the next painted frame.
+    const keyToFrame = (key) =>
+      longestTask(browser, page, async () => {
+        const t0 = await page.evaluate(() => performance.now());
+        await page.keyboard.press(key);
+        return page.evaluate((t) => new Promise((r) => requestAnimationFrame(() => r(performance.now() - t))), t0);
+      });
+    const typed = await keyToFrame("x");
+    await page.keyboard.press("Control+a");
+    const deleted = await keyToFrame("Delete");
+    const undone = await keyToFrame("Control+z");
+    const emptied = await page.evaluate(() => document.getElementById("draftLong").textContent.length);
+
     const ms = (x, w) => `${x.toFixed(0).padStart(w)} ms`;
     console.log(
       `${label.padEnd(6)} paste → masked painted ${ms(painted, 5)}, longest frame gap ${ms(pasteGap, 5)} (longest task ${ms(pasteTask, 4)} CPU);` +
         ` Edit → draft shown ${ms(editShown, 5)}, longest frame gap ${ms(editGap, 5)} (longest task ${ms(editTask, 4)} CPU); Copy during the paste: ${copied}`,
+    );
+    const key = (r) => `${ms(r.value, 5)} (task ${ms(r.longest, 4)} CPU)`;
+    console.log(
+      `${"".padEnd(6)} in the long draft, key → painted: a letter ${key(typed)}, Ctrl+A Delete ${key(deleted)}, Ctrl+Z ${key(undone)}; draft after the undo ${emptied > 0 ? "holds the text" : "EMPTY"}`,
     );
     await context.close();
   }

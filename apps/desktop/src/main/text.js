@@ -23,7 +23,7 @@ import { setLedger, setLedgerFrom } from "./ledger-view.js";
 import { coachAdvance } from "./coach.js";
 import {
   fillLongDraft,
-  longDraftSelection,
+  insertIntoLongDraft,
   longDraftText,
   placeLongCaret,
   revealLongCaret,
@@ -274,15 +274,13 @@ function holdLargePaste(e) {
   return true;
 }
 
-// The long-draft box takes every paste as plain text itself: it is refilled
-// with the new draft, which costs little whatever the length.
+// The long-draft box takes every paste as plain text itself, as one step of
+// its history, which costs little whatever the length.
 function pasteIntoLongDraft(e) {
   e.preventDefault();
   const pasted = (e.clipboardData?.getData("text/plain") ?? "").replace(/\r\n?/g, "\n");
-  const text = longDraftText(el.long);
-  const sel = longDraftSelection(el.long) ?? { start: text.length, end: text.length };
-  setDraft(text.slice(0, sel.start) + pasted + text.slice(sel.end));
-  focusDraft(sel.start + pasted.length);
+  insertIntoLongDraft(el.long, pasted);
+  revealLongCaret(el.long);
   scheduleAuto();
 }
 

@@ -298,12 +298,22 @@ describe("Text panel", () => {
     assert.ok(clip.endsWith(" ⟦PERSON_2⟧") && !clip.includes("Ruiz"));
     assert.equal(await page.locator("#fieldLabel").textContent(), "anonymized");
 
-    // Everything selected and typed over: what the engine leaves outside the blocks still counts.
+    // Everything selected and typed over, then undone in one step and redone.
     await page.click("#editBtn");
+    const longText = () =>
+      page.evaluate(() =>
+        [...document.getElementById("draftLong").children].map((b) => b.textContent.replace(/\n$/, "")).join("\n"),
+      );
+    const opened = await longText();
+    assert.equal(opened, await page.locator("#result").textContent());
     await page.keyboard.press("Control+a");
     await page.keyboard.type("hello");
     await page.keyboard.press("Enter");
     await page.keyboard.type("world");
+    assert.equal(await longText(), "hello\nworld");
+    await page.keyboard.press("Control+z");
+    assert.equal(await longText(), opened);
+    await page.keyboard.press("Control+Shift+z");
     assert.equal(await runDraft(), "hello\nworld");
     await context.close();
   });

@@ -8,6 +8,9 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <vector>
+
+#include <gdk/gdkx.h>
 
 #include "live_page.hpp"
 
@@ -182,6 +185,116 @@ TEST_F(LivePageTest, FilesDroppedTogetherShareOneMappingAndEmptyRestoresSaySo) {
     EXPECT_EQ(shown["plain.md"],
               std::make_pair(std::string("error"), std::string("→ plain.unmasked.md · nothing restored")))
         << rows.dump();
+}
+
+// Real input, as X delivers it: xdotool against the main window, the loop turning meanwhile.
+void xdotool(const std::vector<std::string>& args) {
+    std::vector<gchar*> argv{const_cast<gchar*>("xdotool")};
+    for (const auto& a : args) argv.push_back(const_cast<gchar*>(a.c_str()));
+    argv.push_back(nullptr);
+    GPid pid = 0;
+    GError* error = nullptr;
+    ASSERT_TRUE(g_spawn_async(nullptr, argv.data(), nullptr,
+                              static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr,
+                              nullptr, &pid, &error))
+        << (error ? error->message : "?");
+    bool done = false;
+    g_child_watch_add(
+        pid, +[](GPid, gint, gpointer data) { *static_cast<bool*>(data) = true; }, &done);
+    spin_until([&] { return done; });
+}
+
+std::string window_id() {
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(live->view()));
+    return std::to_string(gdk_x11_window_get_xid(gtk_widget_get_window(top)));
+}
+
+void click_at(const json& point) {
+    xdotool({"mousemove", "--window", window_id(), std::to_string(point.at("x").get<int>()),
+             std::to_string(point.at("y").get<int>()), "click", "1"});
+}
+
+// Sends the keys, then a Shift that does nothing, and waits until the page has seen that Shift
+// come up: by then it has handled every key before it.
+void keys(const std::vector<std::string>& names) {
+    const int seen = run(R"JS(
+      if (window.__shifts === undefined) {
+        window.__shifts = 0;
+        document.addEventListener('keyup', (e) => { if (e.key === 'Shift') window.__shifts++; }, true);
+      }
+      return window.__shifts;)JS")
+                         .get<int>();
+    std::vector<std::string> args{"key", "--delay", "60"};
+    args.insert(args.end(), names.begin(), names.end());
+    args.emplace_back("shift");
+    xdotool(args);
+    run(fmt::format("await until(() => window.__shifts > {}, 'the keys handled'); return 1;", seen));
+}
+
+std::string clipboard_text() {
+    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    std::string out = text ? text : "";
+    g_free(text);
+    return out;
+}
+
+// The draft's text as the page holds it: the long draft's blocks, or the text area.
+std::string draft_text() {
+    return run(R"JS(
+      const long = $('draftLong');
+      if (long.hidden) return $('input').value;
+      return [...long.children].map((b) => b.textContent.replace(/\n$/, '')).join('\n');)JS")
+        .get<std::string>();
+}
+
+// Whether two long texts are equal; what differs first, for the failure message.
+::testing::AssertionResult same_text(const std::string& got, const std::string& want) {
+    if (got == want) return ::testing::AssertionSuccess();
+    std::size_t at = 0;
+    while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+    return ::testing::AssertionFailure() << "lengths " << got.size() << " and " << want.size()
+                                         << ", first difference at " << at << ": \"" << got.substr(at, 60)
+                                         << "\" instead of \"" << want.substr(at, 60) << "\"";
+}
+
+// A paste of 290 KB, masked, opened again by a click in the result: select-all, delete, undo,
+// cut and paste work on the whole draft, as in a text area, and the next paste is masked alone.
+TEST_F(LivePageTest, ALongDraftEditsAsATextAreaDoes) {
+    open_page();
+    std::string text;
+    for (int i = 1; text.size() < 290 * 1024; ++i)
+        text += fmt::format("Ticket {}: the customer wrote from user{}@example.com about order {} and its invoice.\n",
+                            i, i, 40000 + i);
+    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(), static_cast<gint>(text.size()));
+    click_at(run(R"JS(const r = $('input').getBoundingClientRect(); return { x: r.left + 40, y: r.top + 30 };)JS"));
+    keys({"ctrl+v"});
+    const json at = run(R"JS(
+      await until(() => !$('result').hidden && $('status').textContent.startsWith('Anonymized'), 'the paste masked');
+      const r = $('result').getBoundingClientRect();
+      return { x: r.left + 60, y: r.top + 24 };)JS");
+    const std::string masked = run("return $('result').textContent;").get<std::string>();
+    ASSERT_GT(masked.size(), 200'000u);
+    click_at(at);
+    ASSERT_EQ(run("await until(() => !$('draftLong').hidden, 'the long draft'); return document.activeElement.id;"),
+              "draftLong");
+    EXPECT_TRUE(same_text(draft_text(), masked));
+
+    keys({"ctrl+a", "Delete"});
+    EXPECT_TRUE(same_text(draft_text(), "")) << "select-all and Delete leave nothing";
+    keys({"ctrl+z"});
+    EXPECT_TRUE(same_text(draft_text(), masked)) << "undo brings the whole text back";
+    keys({"ctrl+a", "ctrl+x"});
+    EXPECT_TRUE(same_text(draft_text(), "")) << "select-all and cut leave nothing";
+    EXPECT_TRUE(same_text(clipboard_text(), masked)) << "the cut takes the whole text";
+
+    const std::string next = "Write to ana.ruiz@example.com today.";
+    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), next.c_str(), static_cast<gint>(next.size()));
+    keys({"ctrl+v"});
+    const json settled = run(R"JS(
+      await until(() => !$('result').hidden && $('status').textContent.startsWith('Anonymized'), 'the next paste masked');
+      return $('result').textContent;)JS");
+    EXPECT_EQ(settled.get<std::string>().rfind("Write to ⟦EMAIL_", 0), 0u) << settled;
+    EXPECT_EQ(settled.get<std::string>().find("Ticket"), std::string::npos) << "masked alone";
 }
 
 }  // namespace
