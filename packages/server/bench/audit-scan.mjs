@@ -3,12 +3,11 @@
 // reported, peak memory of the process during the scan, and /health latency while it runs.
 // Usage: node bench/audit-scan.mjs [megabytes]   (after npm run build: it runs the built service)
 import { closeSync, mkdirSync, mkdtempSync, openSync, rmSync, writeSync } from 'node:fs';
-import { get } from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { openStore } from '../src/audit/store.js';
 import { CONTEXT, MAKERS, lookalikes } from '../test/fixtures/audit-home.js';
-import { cpuMs, loadLine, percentile, post, rssMb, sleep, start } from './service.mjs';
+import { cpuMs, healthMs, loadLine, percentile, post, rssMb, sleep, start } from './service.mjs';
 
 const MB = 1 << 20;
 const totalMb = Number(process.argv[2] ?? 1024);
@@ -85,14 +84,7 @@ console.log(
 
 const service = await start({ HOME: home, OSKRA_AUDIT_DB: path.join(dbDir, 'audit.db') });
 const call = (p, body = {}) => post(service.port, service.token, p, body);
-const health = () =>
-  new Promise((resolve, reject) => {
-    const t = performance.now();
-    get({ host: '127.0.0.1', port: service.port, path: '/health', agent: false }, (res) => {
-      res.resume();
-      res.on('end', () => resolve(performance.now() - t));
-    }).on('error', reject);
-  });
+const health = () => healthMs(service.port);
 
 async function scan(tier) {
   const latencies = [];

@@ -4,11 +4,10 @@
 // the /health latencies a client saw, and the service's peak memory.
 // Usage: node bench/history-large.mjs [megabytes]   (after npm run build)
 import { closeSync, mkdirSync, mkdtempSync, openSync, rmSync, statSync, writeSync } from 'node:fs';
-import { get } from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { MAKERS } from '../test/fixtures/audit-home.js';
-import { loadLine, loopHeld, peakMb, percentile, post, resetPeak, sleep, start } from './service.mjs';
+import { healthMs, loadLine, loopHeld, peakMb, percentile, post, resetPeak, sleep, start } from './service.mjs';
 
 const MB = 1 << 20;
 const totalMb = Number(process.argv[2] ?? 2048);
@@ -52,14 +51,7 @@ console.log(`one session of ${(statSync(file).size / MB).toFixed(0)} MB`);
 
 const svc = await start({ HOME: home, OSKRA_AUDIT_DB: path.join(data, 'audit.db') }, { watchLoop: true });
 const call = (p, body = {}) => post(svc.port, svc.token, p, body);
-const health = () =>
-  new Promise((resolve, reject) => {
-    const t = performance.now();
-    get({ host: '127.0.0.1', port: svc.port, path: '/health', agent: false }, (res) => {
-      res.resume();
-      res.on('end', () => resolve(performance.now() - t));
-    }).on('error', reject);
-  });
+const health = () => healthMs(svc.port);
 
 async function measured(name, work) {
   resetPeak(svc.child.pid);

@@ -2,7 +2,7 @@
 // connection as the application makes it, and reading the process's memory and CPU.
 import { spawn } from 'node:child_process';
 import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
-import { request } from 'node:http';
+import { get, request } from 'node:http';
 import { createServer } from 'node:net';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -68,6 +68,16 @@ export function timedPost(port, token, path, bytes) {
 
 // A request body encoded once, ahead of any timing.
 export const bodyBytes = (body) => Buffer.from(JSON.stringify(body), 'utf8');
+
+// The time of one GET /health over a fresh connection, in ms.
+export const healthMs = (port) =>
+  new Promise((resolve, reject) => {
+    const t = performance.now();
+    get({ host: '127.0.0.1', port, path: '/health', agent: false }, (res) => {
+      res.resume();
+      res.on('end', () => resolve(performance.now() - t));
+    }).on('error', reject);
+  });
 
 // The memory settings the application starts the service with, the C allocator's and V8's young
 // generation (the desktop's supervisor, with_allocator_limits in
