@@ -39,10 +39,12 @@ const dir = path.join(home, '.claude/projects/-home-user-bench');
 mkdirSync(dir, { recursive: true });
 const file = path.join(dir, 'session.jsonl');
 const fd = openSync(file, 'w');
-for (let size = 0; size < totalMb * MB;) {
+// Up to the size asked for, never past it: 2 GB is as large as a history the audit reads.
+for (let size = 0; ;) {
   const chunk = `${Array.from({ length: 2000 }, message).join('\n')}\n`;
-  writeSync(fd, chunk);
   size += Buffer.byteLength(chunk);
+  if (size > totalMb * MB) break;
+  writeSync(fd, chunk);
 }
 closeSync(fd);
 const past = new Date(Date.now() - 60_000);
