@@ -16,7 +16,9 @@ const CREDENTIAL_NAME = /(?:^|_)(?:key|secret|password|passwd|token|credential)s
 // text may come as a SharedText.
 export const engine = {
   detect: (text, options) =>
-    text.length < LARGE_TEXT ? detect(text, options) : detectInParallel(text, options, sharedPool()),
+    text.length < LARGE_TEXT
+      ? detect(text, { ...options, mentions: true })
+      : detectInParallel(text, options, sharedPool()),
   isCredential: (type) => credentials.has(type) || CREDENTIAL_NAME.test(type),
   surrogates: { makeSurrogate, rng: cryptoRng() },
 };

@@ -4,8 +4,9 @@ import { once } from 'node:events';
 import { Worker } from 'node:worker_threads';
 import { detect, SECRET_TYPES, COUNTRY_TYPES, UNIVERSAL_TYPES } from '../src/detect/index.js';
 
+// The identifier rules alone: names and addresses have tables of their own.
 function found(text, countries = null) {
-  return detect(text, { countries }).map((s) => [s.type, text.slice(s.start, s.end)]);
+  return detect(text, { countries, names: false }).map((s) => [s.type, text.slice(s.start, s.end)]);
 }
 
 // [type, text around the value, the value, the same text with the value's check
@@ -218,8 +219,13 @@ test('spans are sorted, disjoint, and in UTF-16 offsets', () => {
 test('the built-in self-test sample comes back with its identifiers found', () => {
   const sample = 'Lucia Garcia Lopez, NIF 12345678Z, lucia.garcia@example.com, +34 612 345 678';
   assert.deepEqual(
-    found(sample).map(([t]) => t),
-    ['dni_nif', 'email', 'phone'],
+    detect(sample).map((s) => [s.type, sample.slice(s.start, s.end)]),
+    [
+      ['person', 'Lucia Garcia Lopez'],
+      ['dni_nif', '12345678Z'],
+      ['email', 'lucia.garcia@example.com'],
+      ['phone', '+34 612 345 678'],
+    ],
   );
 });
 

@@ -118,25 +118,25 @@ describe('/mask-file reads each format into Markdown that keeps its shape', () =
       (t, body) => {
         assert.equal(t.split('\n')[0], '| Name | NHS | Email |');
         assert.equal(t.split('\n')[1], '| --- | --- | --- |');
-        assert.match(t, /\| Gil, Luis \| ⟦NHS_UK_1⟧ \| x \|/);
+        assert.match(t, /\| ⟦PERSON_2⟧, ⟦PERSON_3⟧ \| ⟦NHS_UK_1⟧ \| x \|/);
         // The column header names the bare number: without it, it would read as a phone.
-        assert.deepEqual(body.counts, { nhs_uk: 2, email: 1 });
+        assert.deepEqual(body.counts, { person: 3, nhs_uk: 2, email: 1 });
       },
     ],
     [
       'semi.csv',
       () => Buffer.from(`Nombre;DNI\nAna;${DNI}\n`),
-      (t) => assert.equal(t, '| Nombre | DNI |\n| --- | --- |\n| Ana | ⟦DNI_NIF_1⟧ |\n'),
+      (t) => assert.equal(t, '| Nombre | DNI |\n| --- | --- |\n| ⟦PERSON_1⟧ | ⟦DNI_NIF_1⟧ |\n'),
     ],
     [
       'sheet.tsv',
       () => Buffer.from(`Name\tIBAN\nAna\t${IBAN}\n`),
-      (t) => assert.equal(t, '| Name | IBAN |\n| --- | --- |\n| Ana | ⟦IBAN_1⟧ |\n'),
+      (t) => assert.equal(t, '| Name | IBAN |\n| --- | --- |\n| ⟦PERSON_1⟧ | ⟦IBAN_1⟧ |\n'),
     ],
     [
       'letter.rtf',
       () => rtf(["Se\\'f1ora Ana", `Mail ${EMAIL}`]),
-      (t) => assert.equal(t, 'Señora Ana\n\nMail ⟦EMAIL_1⟧\n'),
+      (t) => assert.equal(t, 'Señora ⟦PERSON_1⟧\n\nMail ⟦EMAIL_1⟧\n'),
     ],
     [
       'contract.docx',

@@ -392,10 +392,11 @@ describe('linkage', () => {
     assert.equal(again.restore('⟦PERSON_1⟧').text, 'Marta Vidal Roca');
   });
 
-  test('no link on a given name alone, on an ambiguous surname, or with linkage off', () => {
+  test('no link on a name that fits two people, or with linkage off', () => {
     const m = new Mapping('m2', 0);
-    maskPeople(m, 'Marta Vidal Roca, Pere Vidal', ['Marta Vidal Roca', 'Pere Vidal']);
+    maskPeople(m, 'Marta Vidal Roca, Pere Vidal, Marta Soler', ['Marta Vidal Roca', 'Pere Vidal', 'Marta Soler']);
     assert.equal(linkedEntry(m, 'person', 'Marta'), null);
+    assert.equal(linkedEntry(m, 'person', 'Pere').replacement, '⟦PERSON_2⟧');
     assert.equal(linkedEntry(m, 'person', 'Sr. Vidal'), null);
     assert.equal(linkedEntry(m, 'person', 'Roca').replacement, '⟦PERSON_1⟧');
     assert.equal(linkedEntry(m, 'organization', 'Roca'), null);
@@ -450,10 +451,10 @@ async function serve(env) {
 }
 
 describe('tiers in the service', () => {
-  test('each tier masks the people the pattern rules miss, keeps the rules, and reports itself', async () => {
+  test('each tier masks the people, keeps the rules, and reports itself', async () => {
     const text = `${SIGNED} NIF 12345678Z, marta@example.com.`;
     const cases = [
-      [{ OSKRA_TIER: 'regex' }, 'regex', `${SIGNED} NIF ⟦DNI_NIF_1⟧, ⟦EMAIL_1⟧.`],
+      [{ OSKRA_TIER: 'regex' }, 'regex', '⟦PERSON_1⟧ signed with ⟦PERSON_2⟧ in Barcelona. NIF ⟦DNI_NIF_1⟧, ⟦EMAIL_1⟧.'],
       [
         { OSKRA_TIER: 'lite', OSKRA_MODEL_DIR: LITE },
         'lite',
@@ -498,7 +499,9 @@ describe('tiers in the service', () => {
   test('a threshold above every score finds no one', async () => {
     const svc = await serve({ OSKRA_TIER: 'full', OSKRA_MODEL_DIR: FULL, OSKRA_FULL_THRESHOLD: '0.999' });
     try {
-      assert.equal((await svc.mask(SIGNED)).body.text, SIGNED);
+      // A name the pattern rules have no evidence for: only a model could find it.
+      const text = 'We met Zorvan in Barcelona.';
+      assert.equal((await svc.mask(text)).body.text, text);
     } finally {
       await svc.close();
     }

@@ -99,7 +99,7 @@ async function runSelfTest() {
     const r = await invoke("self_test");
     const line = selfTestLine(r);
     showSelfTest(line.text, line.error);
-    record({ op: "selfTest", ok: r?.ok === true, found: r?.found });
+    record({ op: "selfTest", ok: r?.ok === true && !line.error, found: r?.found });
   } catch (e) {
     showSelfTest(`Couldn't reach the local engine: ${e}`, true);
     record({ op: "selfTest", ok: false, error: String(e) });

@@ -93,6 +93,24 @@ test("self-test result line", () => {
     selfTestLine({ ok: true, found: 3, port: 1, masked: "m" }).text,
     "Worked. 3 identifiers replaced on 127.0.0.1:1. Result: m",
   );
+  // Worked only when every item of the sample came back masked; otherwise what stayed is named.
+  const sample = "Lucia Garcia Lopez, NIF 12345678Z, lucia.garcia@correo.es, +34 612 345 678";
+  const cases = [
+    ["⟦PERSON_1⟧, NIF ⟦DNI_NIF_1⟧, ⟦EMAIL_1⟧, ⟦PHONE_1⟧", null],
+    ["Lucia Garcia Lopez, NIF ⟦DNI_NIF_1⟧, ⟦EMAIL_1⟧, ⟦PHONE_1⟧", "Lucia Garcia Lopez"],
+    ["⟦PERSON_1⟧ Lopez, NIF ⟦DNI_NIF_1⟧, ⟦EMAIL_1⟧, ⟦PHONE_1⟧", "Lucia Garcia Lopez"],
+    ["⟦PERSON_1⟧, NIF 12345678Z, ⟦EMAIL_1⟧, +34 612 345 678", "12345678Z, +34 612 345 678"],
+  ];
+  for (const [masked, stayed] of cases) {
+    const line = selfTestLine({ ok: true, found: 3, port: 9, sample, masked });
+    assert.equal(line.error, stayed !== null, masked);
+    assert.equal(
+      line.text,
+      stayed === null
+        ? `Worked. 3 identifiers replaced on 127.0.0.1:9. Result: ${masked}`
+        : `The engine answered, but part of the sample stayed in clear: ${stayed}. Result: ${masked}`,
+    );
+  }
   assert.deepEqual(selfTestLine({ ok: false, found: 0 }), {
     error: true,
     text: "The engine answered but found nothing in the sample, which should not happen. Check Diagnostics.",

@@ -80,7 +80,8 @@ export class Redactor {
 // Spans of `text` to mask, sorted and apart: every finding of either detector, overlapping
 // ones joined (the type of the longest), and none that touches a token.
 function found(text, tier, countries) {
-  const detected = detect(text, { countries });
+  // The exact identifiers, as the audit reports them: names and addresses are left to the text.
+  const detected = detect(text, { countries, names: false });
   const all = [...scanText(text, { tier, pii: true, countries, spans: detected }), ...detected];
   if (all.length === 0) return all;
   all.sort((a, b) => a.start - b.start || b.end - a.end);

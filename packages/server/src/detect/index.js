@@ -3,13 +3,19 @@
 //
 // Each family runs as one pass over the text, and only when a cheap test says it
 // can match at all (no "@", no e-mail scan; no digit, no number scan), so a
-// megabyte of prose costs a handful of regex scans.
+// megabyte of prose costs a handful of regex scans. Person names and postal
+// addresses are found from words and context (names/), and lose to any exact
+// finding they overlap; `names: false` leaves them out, and `mentions: true` also
+// takes the later mentions of a name found in full (it reads the whole text, so
+// it is for texts detected in one piece).
 
 import { scanEmails } from './email.js';
 import { scanNumbers } from './numbers.js';
 import { scanLetters, scanLowerFiscalCodes, scanLowerIbans } from './letters.js';
 import { scanSecrets, SECRET_TYPES } from './secrets.js';
 import { Context } from './context.js';
+import { scanAddresses } from './names/addresses.js';
+import { scanPeople } from './names/people.js';
 
 export { SECRET_TYPES };
 
@@ -53,6 +59,7 @@ export function activeCountries(countries) {
 }
 
 const HAS_DIGIT = /\d/;
+const HAS_UPPER = /\p{Lu}/u;
 const HAS_UPPER_DIGIT = /[A-Z][ \-]?\d/;
 
 export function detect(text, options = {}) {
@@ -76,6 +83,10 @@ export function detect(text, options = {}) {
     lists.length = 0;
     lists.push(prior);
     pass((l) => scanNumbers(text, active, l, new Context(text, options.above), prior));
+  }
+  if (options.names !== false && HAS_UPPER.test(text)) {
+    if (HAS_DIGIT.test(text)) pass((l) => scanAddresses(text, l));
+    pass((l) => scanPeople(text, l, { above: options.above, mentions: options.mentions === true }));
   }
   return resolve(merge(lists));
 }

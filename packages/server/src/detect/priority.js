@@ -8,4 +8,7 @@ export const PRIORITY = {
   strong: 70,
   card: 65,
   phone: 50,
+  // Found from words and context rather than a check rule: any exact finding wins over them.
+  address: 35,
+  person: 30,
 };

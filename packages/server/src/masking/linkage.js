@@ -1,7 +1,7 @@
-// Linkage of person names within one mapping: "Marta Vidal Roca", "Marta Vidal" and "Ms Vidal"
-// are one person and get one token. A shorter mention links to a fuller name it is part of (or
-// a fuller one to a shorter name already held) when they share a family name, never on a given
-// name alone, and only when exactly one person of the mapping fits.
+// Linkage of person names within one mapping: "Marta Vidal Roca", "Marta Vidal", "Ms Vidal" and
+// "Marta" are one person and get one token. A shorter mention links to a fuller name it is part
+// of (or a fuller one to a shorter name already held) only when exactly one person of the
+// mapping fits: "Marta" stays a person of its own where the mapping holds two Martas.
 
 import { ALIAS } from '../mappings/mapping.js';
 
@@ -94,10 +94,41 @@ export function linkedEntry(mapping, type, value) {
     const other = index.words.get(entry);
     const [small, large] = words.length <= other.length ? [words, other] : [other, words];
     if (!within(small, large)) continue;
-    // A given name alone is no link: it must hold a word past the fuller name's first.
-    if (!small.some((w) => large.indexOf(w) > 0)) continue;
     if (found && found.replacement !== entry.replacement) return null;
     found = entry;
   }
   return found;
+}
+
+// The surrogate of a shorter mention of a person whose full name became a surrogate: each word
+// of the mention takes the surrogate's word in the same place ("Ms Vidal" of "Marta Vidal Roca"
+// → "Lucía Navarro Ortega" gives "Ms Navarro"), titles and letter case kept. Null when the words
+// do not line up.
+export function mentionSurrogate(entry, value) {
+  const real = entry.value.trim().split(/\s+/);
+  const fake = entry.replacement.trim().split(/\s+/);
+  if (real.length !== fake.length) return null;
+  const byWord = new Map();
+  for (let i = 0; i < real.length; i++) {
+    const key = bare(real[i]);
+    if (!key || HONORIFICS.has(key)) continue;
+    byWord.set(key, fake[i]);
+  }
+  let mapped = 0;
+  const out = value.replace(/[\p{L}\p{M}'’-]+/gu, (word) => {
+    const key = bare(word);
+    if (HONORIFICS.has(key)) return word;
+    const f = byWord.get(key);
+    if (f === undefined) return word;
+    mapped++;
+    return caseOf(word, f);
+  });
+  return mapped > 0 && nameWords(out).every((w) => !nameWords(value).includes(w)) ? out : null;
+}
+
+const bare = (w) => w.toLowerCase().replace(/\.$/, '');
+
+function caseOf(model, word) {
+  if (model === model.toUpperCase() && model !== model.toLowerCase()) return word.toUpperCase();
+  return word;
 }

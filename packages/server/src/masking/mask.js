@@ -1,5 +1,5 @@
-import { ownCopy } from '../mappings/mapping.js';
-import { linkedEntry, noteLinkable } from './linkage.js';
+import { SURROGATE as SURROGATE_KIND, ownCopy } from '../mappings/mapping.js';
+import { linkedEntry, mentionSurrogate, noteLinkable } from './linkage.js';
 import { KEEP, PSEUDO, actionDecider, linkContext } from './policy.js';
 import { maskedText, spanRecord } from './output.js';
 
@@ -150,7 +150,14 @@ export class MaskPlan {
         if (!entry && this.linkage) {
           const linked = linkedEntry(mapping, span.type, value);
           if (linked) {
-            entry = mapping.addAlias(this.own(value), linked);
+            // A person whose full name became a surrogate is named the same way here: the
+            // matching words of that surrogate, so that "Ms Vidal" reads "Ms Navarro".
+            const surrogate =
+              actions[i] === PSEUDO && linked.kind === SURROGATE_KIND ? mentionSurrogate(linked, value) : null;
+            if (surrogate !== null && !this.textValues) this.gather(0, this.size);
+            if (surrogate !== null && mapping.surrogateIsFree(surrogate, this.textValues))
+              entry = mapping.addSurrogate(span.type, this.own(value), surrogate);
+            else entry = mapping.addAlias(this.own(value), linked);
             this.changed = true;
           }
         }

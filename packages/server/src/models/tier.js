@@ -72,14 +72,33 @@ export async function startModelTier(config, log) {
 }
 
 // Pattern findings win where the two overlap: they are exact, and they carry the credential
-// and identifier types the policy treats most strictly.
+// and identifier types the policy treats most strictly. A name or an address that the rules
+// found in part ("Marta Vidal" of "Marta Vidal Roca") takes the model's fuller span of the same
+// type, where that covers no other finding.
+const WIDENED = new Set(['person', 'address']);
+
 export function joinFindings(rules, models) {
   if (models.length === 0) return rules;
   const out = [];
   let r = 0;
+  let copied = false;
   for (const m of models) {
     while (r < rules.length && rules[r].end <= m.start) out.push(rules[r++]);
-    if (r < rules.length && rules[r].start < m.end) continue;
+    const prevEnd = out.length ? out[out.length - 1].end : 0;
+    if (r < rules.length && rules[r].start < m.end) {
+      const f = rules[r];
+      const fuller = m.start < f.start || m.end > f.end;
+      const free = (r + 1 >= rules.length || rules[r + 1].start >= m.end) && prevEnd <= m.start;
+      if (WIDENED.has(f.type) && m.type === f.type && fuller && free) {
+        if (!copied) {
+          rules = rules.slice();
+          copied = true;
+        }
+        rules[r] = { ...f, start: Math.min(f.start, m.start), end: Math.max(f.end, m.end) };
+      }
+      continue;
+    }
+    if (prevEnd > m.start) continue;
     out.push(m);
   }
   while (r < rules.length) out.push(rules[r++]);

@@ -84,7 +84,29 @@ export function provenanceLine(stats) {
     : "";
 }
 
+// The items of the self-test sample that still stand in the result, in whole or in part. The
+// sample's items are separated by a comma and a blank; a short capitalised label before a value
+// ("NIF 12345678Z") is not part of it. A word of three characters or more of a value that the
+// result still holds, as a word of its own, means the value stayed.
+export function unmaskedItems(sample, masked) {
+  if (typeof sample !== "string" || typeof masked !== "string") return [];
+  const words = new Set(masked.split(/[^\p{L}\p{N}@.+_-]+/u).filter(Boolean));
+  const stayed = [];
+  for (const item of sample.split(", ")) {
+    const value = item.replace(/^\p{Lu}{2,5}\s+(?=\S)/u, "");
+    if (value.split(/\s+/).some((w) => w.length >= 3 && words.has(w.replace(/[.,]$/, "")))) stayed.push(value);
+  }
+  return stayed;
+}
+
 export function selfTestLine(r) {
+  const stayed = r?.ok === true ? unmaskedItems(r.sample, r.masked) : [];
+  if (r?.ok === true && stayed.length > 0) {
+    return {
+      error: true,
+      text: `The engine answered, but part of the sample stayed in clear: ${stayed.join(", ")}. Result: ${r.masked}`,
+    };
+  }
   if (r?.ok === true) {
     const found = num(r.found);
     return {

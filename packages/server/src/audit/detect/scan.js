@@ -27,7 +27,9 @@ export function scanText(raw, { tier = 'fast', pii = false, countries = null, js
   const urls = [];
   scanUrls(text, urls);
   for (const f of urls) found.push({ ...f, rank: RANK.url });
-  const engineSpans = spans ?? (pii ? detect(text, { countries }) : genericSpans(text));
+  // Names and addresses are read from context, which the audit's sources (histories, configuration
+  // files, shell history) give little of: it reports the exact identifiers.
+  const engineSpans = spans ?? (pii ? detect(text, { countries, names: false }) : genericSpans(text));
   const personal = [];
   for (const s of engineSpans) {
     if (!SECRET_TYPES.has(s.type)) personal.push(s);

@@ -1,0 +1,197 @@
+// Postal addresses: a street type of one of the languages we read with the street's name and a
+// house number (floor, door, flat), the postal code and town where they follow, post-office
+// boxes, the value of an address label, and the lines of an address block below its street
+// line. A street named without a number ("la Calle Mayor estaba cortada") is a place and stays.
+// Each line of an address is a finding of its own: no finding spans a line break.
+
+import { PRIORITY } from '../priority.js';
+
+const U = '\\p{Lu}';
+const L = '[\\p{L}\\p{M}]';
+// One word of a street's or a town's name: capitalised, or an ordinal ("5th", "17.").
+const NAMEW = `(?:${U}${L}*(?:['’.-]${L}+)*\\.?|\\d{1,3}(?:st|nd|rd|th|º|ª|\\.)(?=\\s))`;
+const PART =
+  "(?:de|del|dels|de la|de las|de los|d'|d’|di|della|delle|dei|degli|dello|do|da|dos|das|du|des|de l'|la|le|les|el|l'|l’|en|na|sant|san|santa|sao|são|von|am|an der|auf der|in der|zum|zur|of|the)";
+const SP = '[ \\u00a0]+';
+const STREET_NAME = `(?:${PART}(?:${SP}|(?<=['’])))*${NAMEW}(?:${SP}(?:${PART}(?:${SP}|(?<=['’])))*${NAMEW}){0,5}`;
+const NUM =
+  '(?:(?:n(?:º|°|o\\.?|úm\\.?|um\\.?|r\\.?|\\.)|No\\.?|Nº|Núm\\.?|Nr\\.?)\\s*)?\\d{1,5}(?:\\s?[-/]\\s?\\d{1,4})?(?:\\s?(?:bis|ter|quater|[A-Za-z])(?![\\p{L}\\d]))?';
+const SN = '(?:s\\/n|S\\/N|sin número|sn)';
+const UNIT =
+  '(?:,?\\s*(?:-\\s*)?(?:' +
+  [
+    '\\d{1,2}\\s?[ºª°]\\.?(?:\\s?(?:[A-Z0-9]{1,2}|izq(?:da|uierda)?|dcha|der(?:echa)?|dch|esq\\.?|dto\\.?|dt\\.?|frente)(?![\\p{L}]))?\\.?',
+    '\\d{1,2}(?:r|n|t|è|o|er|e|ème)\\.?\\s?\\d{0,2}[aª]?(?![\\p{L}])',
+    '(?:piso|planta|pl\\.|puerta|pta\\.?|esc(?:alera)?\\.?|bajo|bajos|entlo\\.?|entresuelo|ático|atico|principal|pral\\.?|bloque|blq\\.?|portal|local|int\\.?|interno|scala|sc\\.|apt\\.?|apto\\.?|appt\\.?|apartment|flat|suite|ste\\.?|unit|floor|fl\\.|étage|etage|bât\\.?|bâtiment|bat\\.?|escalier|porte|andar|sala|stock|og|whg\\.?|wohnung|daire|kat|d\\.?)(?:\\s*[:.]?\\s*[\\w.ºª°-]{1,6})?',
+  ].join('|') +
+  '))';
+const TOWN = `(?:${U}${L}*(?:['’.-]${L}+)*(?:[ -](?:(?:de|del|la|le|sur|sous|am|an der|im|di|del|da|do|en|i)\\s)?${U}${L}*(?:['’.-]${L}+)*){0,3}(?:\\s?\\((?:${U}${L}*|[A-Z]{2})\\)|\\/${U}${L}*)?)`;
+const POSTCODE =
+  '(?:\\d{5}|\\d{4}-\\d{3}|[A-Z]{1,2}\\d[A-Z\\d]?\\s\\d[A-Z]{2}|[A-Z]-\\d{4,5}|\\d{4}|D-\\d{5}|F-\\d{5}|I-\\d{5}|E-\\d{5})';
+const UK_POST = '[A-Z]{1,2}\\d[A-Z\\d]?\\s?\\d[A-Z]{2}';
+// The town with its postal code, after the street: "28013 Madrid", "London NW1 6XE",
+// "Springfield, IL 62704", "Pretoria 0081", "Nairobi 00100".
+const TAIL =
+  `(?:,?\\s*(?:-\\s*)?${POSTCODE}\\s+${TOWN}` +
+  `|(?:,\\s*${TOWN}){1,2},?\\s+(?:[A-Z]{2}\\s+\\d{5}(?:-\\d{4})?|${UK_POST}|\\d{4,5}(?:-\\d{3})?)(?![\\w]))`;
+
+const TYPE_FIRST =
+  "(?:[Cc]alle|C\\/|[Aa]vda\\.?|[Aa]venida|[Aa]v\\.|[Cc]arrer|C\\.(?=\\s*d[e'’])|[Rr]úa|[Rr]ua|R\\.(?=\\s*d[aoe]s?\\s)|[Pp]laza|[Pp]za\\.?|[Pp]laça|[Pp]raza|[Pp]aseo|P[ºo]\\.?|[Pp]asseig|[Pp]g\\.|[Cc]amino|[Cc]amí|[Rr]onda|[Tt]ravesía|[Tt]ravessera|[Cc]arretera|[Cc]tra\\.?|[Gg]lorieta|[Uu]rb\\.|[Uu]rbanización|[Vv]ia|V\\.le|[Vv]iale|[Pp]iazza|P\\.z?za|[Pp]iazzale|[Cc]orso|C\\.so|[Ll]argo|[Vv]icolo|[Ss]trada|[Pp]raça|[Tt]ravessa|[Ee]strada|[Aa]lameda|[Rr]ue|[Bb]oulevard|[Bb]d|[Bb]lvd|[Aa]llée|[Cc]hemin|[Ii]mpasse|[Qq]uai|[Cc]ours|[Rr]oute|[Aa]venue)";
+const FR_TYPE =
+  '(?:rue|Rue|avenue|Avenue|av\\.|Av\\.|boulevard|Boulevard|bd|Bd|place|Place|allée|Allée|chemin|Chemin|impasse|Impasse|quai|Quai|cours|Cours|route|Route|square|Square|passage|Passage|rond-point|faubourg|Faubourg|rua|Rua|via|Via|viale|Viale|piazza|Piazza|calle|Calle|avenida|Avenida)';
+const EN_TYPE =
+  '(?:Street|St\\.?|Road|Rd\\.?|Lane|Ln\\.?|Avenue|Ave\\.?|Drive|Dr\\.?|Close|Court|Ct\\.?|Way|Crescent|Cres\\.?|Place|Pl\\.?|Boulevard|Blvd\\.?|Terrace|Tce\\.?|Square|Sq\\.?|Parkway|Pkwy\\.?|Highway|Hwy\\.?|Row|Gardens|Grove|Hill|Walk|Mews|Circle|Cir\\.?|Trail|Plaza|Park|View|Rise|Green|Parade|Esplanade|Quay|Wharf|Yard|Alley)';
+const DE_SUFFIX =
+  '(?:straße|strasse|str\\.|weg|allee|platz|gasse|ring|damm|ufer|chaussee|steig|pfad|markt|graben|kamp|stieg)';
+const DE_TYPE = '(?:Straße|Strasse|Str\\.|Weg|Allee|Platz|Gasse|Ring|Damm|Ufer|Chaussee)';
+const TR_TYPE =
+  '(?:Mahallesi|Mah\\.|Sokak|Sokağı|Sok\\.|Caddesi|Cad\\.|Cd\\.|Bulvarı|Blv\\.|Kalea|kalea|Etorbidea|etorbidea)';
+const BEFORE = '(?<![\\p{L}\\p{N}_@/.-])';
+const AFTER = '(?![\\p{L}\\p{N}@])';
+
+const PATTERNS = [
+  // Calle Mayor, 12, 3º B, 28013 Madrid · Carrer de Verdi 112 · Via Garibaldi 5, 00184 Roma
+  `${TYPE_FIRST}${SP}${STREET_NAME},?${SP.replace('+', '*')}(?:${NUM}|${SN})${AFTER}(?:${UNIT}){0,3}(?:${TAIL})?`,
+  // 12 rue de la Paix, 75002 Paris · 12 bis, avenue Victor Hugo
+  `\\d{1,4}(?:\\s?(?:bis|ter|[A-Z]))?,?${SP}${FR_TYPE}${SP}${STREET_NAME}(?:${UNIT}){0,2}(?:${TAIL})?`,
+  // Flat 3, 221B Baker Street, London NW1 6XE · Plot 5, Adeola Odeku Street
+  `(?:(?:Flat|Apt\\.?|Apartment|Unit|Suite|Plot|House|Block|Blk|Erf|Stand)${SP}\\w{1,5},?${SP})?\\d{1,5}[A-Za-z]?(?:-\\d{1,5})?,?${SP}${STREET_NAME}${SP}${EN_TYPE}${AFTER}(?:,?\\s*(?:Apt\\.?|Apartment|Suite|Ste\\.?|Unit|Flat|Floor|Fl\\.?|#)\\s*\\w{1,5})?(?:${TAIL})?`,
+  // Plot 5, Adeola Odeku Street (a plot or house number before the street)
+  `(?:Plot|House|Block|Erf|Stand|Flat|Apartment|Apt\\.?|Unit)${SP}\\d{1,5}[A-Za-z]?,?${SP}${STREET_NAME}${SP}${EN_TYPE}${AFTER}(?:${TAIL})?`,
+  // Lindenstraße 12, 10115 Berlin · Berliner Straße 5a
+  `${U}[\\p{L}ß-]*${DE_SUFFIX}${SP}\\d{1,4}(?:\\s?[a-z])?(?:\\s?-\\s?\\d{1,4})?${AFTER}(?:${TAIL})?`,
+  `${U}[\\p{L}-]*${SP}${DE_TYPE}${SP}\\d{1,4}(?:\\s?[a-z])?${AFTER}(?:${TAIL})?`,
+  // Atatürk Caddesi No: 12 D: 3 · Nagusia kalea 5
+  `(?:${U}${L}*${SP}){1,3}${TR_TYPE}(?:,?${SP}(?:${U}${L}*${SP}){1,3}${TR_TYPE})?,?\\s*(?:(?:No|Nu|no)\\s*[:.]?\\s*)?\\d{1,4}(?:\\s*\\/\\s*\\d{1,3})?(?:\\s*(?:D|Daire|Kat|K)\\s*[:.]?\\s*\\d{1,3})*(?:,?\\s*\\d{5})?(?:\\s+${TOWN}(?:\\s*\\/\\s*${TOWN})?)?`,
+  // P.O. Box 12345-00100, Nairobi · Apartado de Correos 45 · Postfach 10 20 30
+  `(?:P\\.?\\s?O\\.?\\s?Box|Post Office Box|Private Bag|Apartado(?: de [Cc]orreos)?|Apdo\\.?|Postfach|Casella [Pp]ostale|Caixa Postal|B\\.P\\.|Boîte [Pp]ostale)\\s*X?\\d{1,6}(?:\\s\\d{2}){0,2}(?:\\s*-\\s*\\d{5})?(?:,?\\s*(?:(?:\\d{4,5}|GPO)\\s+)?${TOWN}(?:\\s+\\d{4,5})?)?`,
+];
+
+const STREET_RE = new RegExp(`${BEFORE}(?:${PATTERNS.join('|')})`, 'gu');
+
+// The value of an address label, to the end of its line.
+const LABEL_RE = new RegExp(
+  '(?:^|\\n)[ \\t]*(?:[-*•][ \\t]*)?(?:' +
+    [
+      'address|home address|postal address|mailing address|residential address|street address|billing address|shipping address|delivery address|registered address|correspondence address|permanent address|physical address|addr',
+      'dirección|direccion|dirección postal|domicilio|domicilio fiscal|domicilio social|residencia|adreça|adreca|helbidea|enderezo',
+      'adresse|adresse postale|domicile|siège social|siege social',
+      'anschrift|adresse|wohnort|wohnanschrift|postanschrift|straße|strasse',
+      'indirizzo|residenza|recapito|sede legale',
+      'morada|endereço|endereco|residência|residencia',
+      'adres|ev adresi|anwani',
+    ].join('|') +
+    ')[ \\t]*[:：][ \\t]*',
+  'giu',
+);
+
+// A line that goes on an address block: a postal code with its town, or a town with its code.
+const CONTINUATION_RE = new RegExp(
+  `^[ \\t]*(?:${POSTCODE}\\s+${TOWN}(?:,?\\s*${TOWN})?|${TOWN},?\\s+(?:[A-Z]{2}\\s+\\d{5}(?:-\\d{4})?|${UK_POST}|\\d{4,5}(?:-\\d{3})?))[ \\t.,]*$`,
+  'u',
+);
+const STREETISH = new RegExp(`${STREET_RE.source}`, 'u');
+
+function push(out, start, end) {
+  if (end > start) out.push({ start, end, type: 'address', prio: PRIORITY.address });
+}
+
+function lineEnd(text, i) {
+  const e = text.indexOf('\n', i);
+  return e < 0 ? text.length : e;
+}
+
+// Trailing commas, blanks and dots are not part of an address.
+function trimEnd(text, start, end) {
+  while (end > start && /[\s,;:]/.test(text[end - 1])) end--;
+  if (
+    end > start &&
+    text[end - 1] === '.' &&
+    !/(?:\b[A-Z]|St|Rd|Ave|Dr|Pl|Sq|Cres|Blvd|Ln|Ct|str|Str)\.$/.test(text.slice(start, end))
+  )
+    end--;
+  return end;
+}
+
+// Lines below a finding that carry on its block: the postal code and town, the country.
+function continuation(text, end, out) {
+  let at = end;
+  for (let k = 0; k < 2; k++) {
+    if (text[at] !== '\n' && !(text[at] === ',' && text[at + 1] === '\n')) {
+      // The line must end with the finding.
+      const rest = text.slice(at, lineEnd(text, at));
+      if (rest.trim() !== '' && rest.trim() !== ',') return;
+      at = lineEnd(text, at);
+      if (at >= text.length) return;
+    }
+    const s = at + 1;
+    const e = lineEnd(text, s);
+    const line = text.slice(s, e);
+    if (!CONTINUATION_RE.test(line)) return;
+    const lead = line.length - line.trimStart().length;
+    push(out, s + lead, trimEnd(text, s + lead, e));
+    at = e;
+  }
+}
+
+export function scanAddresses(text, out) {
+  const found = [];
+  STREET_RE.lastIndex = 0;
+  let m;
+  while ((m = STREET_RE.exec(text)) !== null) {
+    let end = m.index + m[0].length;
+    // "via Slack 3 times": after a bare number, a word of running text says it was no address.
+    if (/^[Vv]ia\s/.test(m[0]) && /^\s+\p{Ll}{2,}/u.test(text.slice(end, end + 12))) continue;
+    // A name broken over a line is no address; the match stays on its line.
+    const nl = m[0].indexOf('\n');
+    if (nl >= 0) end = m.index + nl;
+    end = trimEnd(text, m.index, end);
+    found.push({ start: m.index, end });
+  }
+  LABEL_RE.lastIndex = 0;
+  while ((m = LABEL_RE.exec(text)) !== null) {
+    const s = m.index + m[0].length;
+    let e = lineEnd(text, s);
+    if (s === e) {
+      // The label on a line of its own: the block below it, to a blank line, three lines at most.
+      let at = e;
+      for (let k = 0; k < 3 && at < text.length; k++) {
+        const ls = at + 1;
+        const le = lineEnd(text, ls);
+        const line = text.slice(ls, le);
+        if (line.trim() === '' || line.length > 120) break;
+        if (k === 0 && !/\d/.test(line) && !STREETISH.test(line)) break;
+        const lead = line.length - line.trimStart().length;
+        found.push({ start: ls + lead, end: trimEnd(text, ls, le) });
+        at = le;
+      }
+      continue;
+    }
+    const cut = text.slice(s, e).search(/\s[|]\s|\t|\s{3,}|;\s*(?:tel|phone|email|e-mail|móvil|movil)/i);
+    if (cut >= 0) e = s + cut;
+    const value = text.slice(s, e);
+    if (value.length > 160 || value.length < 4) continue;
+    if (!/\d/.test(value) && !STREETISH.test(value)) continue;
+    found.push({ start: s, end: trimEnd(text, s, e) });
+  }
+  if (found.length === 0) return;
+  found.sort((a, b) => a.start - b.start || b.end - a.end);
+  let last = -1;
+  const kept = [];
+  for (const f of found) {
+    if (f.start < last) {
+      const prev = kept[kept.length - 1];
+      if (f.end > prev.end) prev.end = f.end;
+      last = prev.end;
+      continue;
+    }
+    kept.push({ ...f });
+    last = f.end;
+  }
+  const more = [];
+  for (const f of kept) {
+    push(out, f.start, f.end);
+    continuation(text, f.end, more);
+  }
+  for (const f of more) if (!kept.some((k) => k.start < f.end && f.start < k.end)) out.push(f);
+}

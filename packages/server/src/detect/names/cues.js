@@ -1,0 +1,209 @@
+// The words around a name or an address that a careful reader goes by, in the languages we read
+// (English, Spanish with Catalan, Basque and Galician, French, German, Italian, Portuguese, and
+// the English of Turkey, South Africa, Nigeria and Kenya). All folded: lower case, no accents.
+
+const words = (s) => new Set(s.split(/\s+/).filter(Boolean));
+const alt = (s) =>
+  s
+    .split('|')
+    .map((w) =>
+      w
+        .trim()
+        .replace(/[.*+?^${}()[\]\\]/g, '\\$&')
+        .replace(/ /g, '\\s+'),
+    )
+    .join('|');
+
+// Courtesy titles, before a name. A title makes what follows a name.
+export const TITLES = words(`
+  mr mrs ms miss mx dr prof sir dame lady lord rev hon mstr
+  sr sra srta dra d dna don dona senor senora senorita sres
+  mme mlle m monsieur madame mademoiselle me
+  herr frau hr fr
+  dott dottssa dott.ssa dottoressa sig sigra sig.ra sigrina sig.na signor signora signorina avv ing geom arch rag
+  senhor senhora sr.a sra.a
+  bay bayan
+  chief alhaji alhaja mallam oba
+  mwalimu bi bw
+`);
+
+// Words that open a letter or a message before the name of the one it is written to.
+export const GREETINGS = words(`
+  dear hi hello hey hiya morning evening afternoon greetings
+  hola estimado estimada estimados estimadas querido querida apreciado apreciada buenas buenos
+  bon benvolgut benvolguda estimat estimada kaixo agur ola ola
+  bonjour bonsoir salut cher chere coucou
+  sehr geehrte geehrter geehrtes liebe lieber hallo moin servus tag
+  gentile gentilissimo gentilissima egregio egregia caro cara carissimo carissima ciao buongiorno buonasera salve
+  prezado prezada prezados exmo exma exmos olá oi bom boa
+  sayin merhaba
+  habari jambo sawubona howzit molo dumela
+`);
+
+// Closing words of a letter; the name stands after them, on the same line or the next.
+export const SIGNOFF_RE = new RegExp(
+  '^(?:' +
+    alt(
+      'best|best regards|best wishes|regards|kind regards|warm regards|warmest regards|many thanks|thanks|thank you|thanks again|cheers|sincerely|yours sincerely|sincerely yours|yours faithfully|yours truly|yours|all the best|with thanks|love|talk soon|speak soon|take care' +
+        '|saludos|un saludo|saludos cordiales|muchas gracias|gracias|atentamente|un abrazo|abrazos|besos|cordialmente|un cordial saludo|reciba un cordial saludo' +
+        '|salutacions|una salutacio|cordialment|moltes gracies|gracies|besades|agurrak|ondo izan|saudos|un saudo|grazas' +
+        "|cordialement|bien cordialement|bien a vous|bien a toi|amicalement|merci|merci beaucoup|salutations|sinceres salutations|a bientot|bises|je vous prie d'agreer" +
+        '|mit freundlichen grussen|mit freundlichem gruss|freundliche grusse|viele grusse|beste grusse|liebe grusse|herzliche grusse|gruss|grusse|lg|vg|mfg|danke|vielen dank' +
+        '|cordiali saluti|distinti saluti|saluti|un saluto|un caro saluto|grazie|grazie mille|a presto|un abbraccio' +
+        '|atenciosamente|cumprimentos|com os melhores cumprimentos|melhores cumprimentos|obrigado|obrigada|abracos|beijos|um abraco|saudacoes' +
+        '|saygilarimla|saygilar|tesekkurler|asante|shukran|regards from|sent from my iphone',
+    ) +
+    ')[\\s,.!-]*$',
+);
+
+// Labels of forms, headers and records whose value is a person's name.
+const PERSON_LABELS =
+  'name|full name|first name|given name|given names|last name|surname|surnames|family name|middle name|maiden name|legal name|display name|nickname|names' +
+  '|nombre|nombres|nombre completo|nombre y apellidos|apellido|apellidos|primer apellido|segundo apellido|nom i cognoms|cognoms|izena|abizenak|izen abizenak|nome e apelidos|apelidos' +
+  "|nom|noms|prenom|prenoms|nom complet|nom de famille|nom et prenom|nom prenom|nom d'usage" +
+  '|vorname|vornamen|nachname|familienname|vollstandiger name|name, vorname|geburtsname' +
+  '|cognome|nome|nome completo|nome e cognome|cognome e nome|nominativo' +
+  '|sobrenome|apelido|nome proprio' +
+  '|ad|soyad|ad soyad|adi soyadi|isim' +
+  '|author|authors|autor|autora|auteur|verfasser|autore|co-authored-by|signed-off-by|reviewed-by|acked-by|tested-by|reported-by|suggested-by|helped-by|committer' +
+  '|from|to|cc|bcc|reply-to|sender|recipient|de|para|a|da|von|an|envoye par|expediteur|destinataire|remitente|destinatario|absender|empfanger|mittente|remetente' +
+  '|attendees|attendee|participants|participant|present|apologies|absent|invitees|guests|speakers|speaker|panelists|members|team members|people' +
+  '|asistentes|participantes|presentes|ausentes|invitados|ponentes|assistents|assistentes|presents|excuses|teilnehmer|teilnehmende|anwesend|abwesend|entschuldigt|partecipanti|presenti|assenti|invitati|relatori|katilimcilar' +
+  '|assignee|assigned to|reporter|owner|requester|requested by|approved by|approver|prepared by|created by|updated by|modified by|submitted by|raised by|opened by|closed by|resolved by|handled by|agent|on behalf of' +
+  '|contact|contact name|contact person|point of contact|emergency contact|next of kin|contacto|persona de contacto|interlocutor|ansprechpartner|ansprechpartnerin|kontaktperson|referente|contatto|responsavel|responsable|responsabile|verantwortlich|interlocuteur' +
+  '|customer|customer name|client|client name|cliente|kunde|kundin|patient|paciente|patient name|paziente|employee|employee name|empleado|empleada|mitarbeiter|mitarbeiterin|dipendente|funcionario|colaborador|salarie|applicant|solicitante|antragsteller|candidate|candidato|candidata|candidat|beneficiary|beneficiario|beneficiaire|begunstigter|account holder|holder|titular|titulaire|kontoinhaber|intestatario' +
+  '|tenant|inquilino|arrendatario|landlord|arrendador|buyer|seller|comprador|compradora|vendedor|vendedora|vendeur|acheteur|kaufer|verkaufer|acquirente|venditore|guarantor|avalista|witness|testigo|temoin|zeuge|testimone|testemunha' +
+  '|signed|signature|firmado|firmado por|firma|signe|unterschrift|unterzeichnet|firmato|assinado|assinatura|student|alumno|alumna|eleve|schuler|studente|aluno|parent|guardian|tutor|padre|madre|pere|mere|vater|mutter' +
+  '|driver|conductor|passenger|pasajero|passager|guest|huesped|ospite|hospede|member|socio|socia|membre|mitglied|doctor|medico|physician|gp|referred by|nurse|lawyer|abogado|avocat|rechtsanwalt|avvocato|advogado|notary|notario|notaire|notar|notaio' +
+  '|chair|chaired by|host|moderator|moderador|moderateur|secretary|secretario|secretaria|minutes|minutes by|note taker|actas|acta|redactor|protokoll|verbale|verbalizzante|owner name|nome do titular';
+
+// A label at the start of a line or cell, with its colon, right before the value.
+export const PERSON_LABEL_RE = new RegExp(
+  '(?:^|[\\n\\t|;]|\\s{2})\\s*[-*•]?\\s*(?:' + alt(PERSON_LABELS) + ')\\s*[:：]\\s*$',
+);
+// Labels whose value is a list of people: the whole line after them is names.
+export const LIST_LABEL_RE = new RegExp(
+  '^\\s*[-*•]?\\s*(?:' +
+    alt(
+      'to|cc|bcc|attendees|participants|present|apologies|absent|invitees|guests|speakers|panelists|members|team members|people' +
+        '|asistentes|participantes|presentes|ausentes|invitados|ponentes|assistents|assistentes|presents|excuses|teilnehmer|teilnehmende|anwesend|abwesend|entschuldigt|partecipanti|presenti|assenti|invitati|relatori|katilimcilar' +
+        '|para|a|an|destinataires|destinatarios|empfanger|destinatari|authors|autores|auteurs|co-authored-by',
+    ) +
+    ')\\s*[:：]',
+);
+
+// Header cells of a table column of names.
+export const NAME_HEADER_RE = new RegExp(
+  '^\\s*(?:' +
+    alt(
+      'name|full name|fullname|first name|firstname|given name|last name|lastname|surname|family name|contact|contact name|customer|customer name|client|client name|employee|employee name|patient|patient name|student|owner|holder|account holder|applicant|person|author|assignee|reporter|attendee|member|driver|tenant|beneficiary|recipient|sender' +
+        '|nombre|nombre completo|nombre y apellidos|apellido|apellidos|cliente|contacto|empleado|titular|paciente|alumno|nom i cognoms|cognoms|izena|abizenak' +
+        '|nom|prenom|nom complet|nom prenom|salarie|titulaire|client' +
+        '|vorname|nachname|name vorname|kunde|mitarbeiter|patient|ansprechpartner|inhaber' +
+        '|nome|cognome|nome completo|nominativo|dipendente|referente|intestatario' +
+        '|sobrenome|nome do titular|ad soyad|ad|soyad|adi soyadi',
+    ) +
+    ')\\s*$',
+  'i',
+);
+
+// Prepositions, verbs and nouns that a name follows in running text ("according to X", "her
+// son X", "ask X"). Each needs a name that reads as one on its own words.
+export const BEFORE_RE = new RegExp(
+  '(?:^|[^\\p{L}])(?:' +
+    alt(
+      'according to|as per|per|by|with|from|for|and|or|between|ask|asked|tell|told|call|called|email|emailed|message|messaged|ping|pinged|thank|thanks|thanks to|meet|met|meeting with|spoke to|spoke with|talked to|talked with|cc|contact|married|replaced|hired|introduce|introducing|welcome|congratulations|congrats|assign|assigned|dear' +
+        '|segun|de parte de|con|para|por|y|e|o|entre|pregunta a|preguntale a|llama a|llame a|habla con|hable con|hable|gracias a|agradecer a|reunion con|conoci a|casado con|casada con|sustituye a|a la atencion de|att|attn|a/a|sr|sra' +
+        '|segons|amb|i|de part de|gracies a' +
+        "|selon|avec|par|pour|et|ou|entre|demande a|demandez a|appelle|appelez|parle avec|parle a|merci a|rencontre|marie a|mariee a|remplace|a l'attention de|de la part de" +
+        '|laut|mit|von|fur|und|oder|zwischen|frag|fragen sie|ruf|rufen sie|sprach mit|danke an|dank an|treffen mit|verheiratet mit|ersetzt|zu handen|z\\. ?hd\\.?' +
+        '|secondo|con|da|per|e|o|tra|fra|chiedi a|chiama|parlato con|grazie a|incontro con|sposato con|sposata con|sostituisce|alla cortese attenzione di|c\\.a\\.' +
+        '|segundo|com|de|para|por|e|ou|entre|pergunte a|ligue para|falei com|falar com|obrigado a|reuniao com|casado com|casada com|substitui|a atencao de',
+    ) +
+    ')\\s+$',
+  'u',
+);
+
+// Kin and role nouns, with the possessive or article before them ("her son", "mi jefa",
+// "notre collègue", "unser Kollege", "mio fratello", "o meu pai").
+export const KIN_RE = new RegExp(
+  '(?:^|[^\\p{L}])(?:' +
+    alt(
+      'son|daughter|wife|husband|mother|father|mom|mum|dad|brother|sister|partner|fiance|fiancee|boyfriend|girlfriend|uncle|aunt|cousin|nephew|niece|grandson|granddaughter|grandmother|grandfather|boss|manager|colleague|coworker|co-worker|teammate|friend|neighbour|neighbor|client|customer|patient|tenant|landlord|lawyer|attorney|doctor|nurse|teacher|tutor|student|assistant|secretary|intern|supervisor|director|ceo|cto|cfo|founder|lead|engineer|developer|designer|recruiter|candidate|applicant|contact|counterpart|colleagues|agent|advisor|adviser|accountant|dentist|therapist|caregiver|nanny|driver|employee|author|owner' +
+        '|hijo|hija|esposa|esposo|marido|mujer|madre|padre|mama|papa|hermano|hermana|pareja|novio|novia|tio|tia|primo|prima|sobrino|sobrina|nieto|nieta|abuela|abuelo|jefe|jefa|companero|companera|amigo|amiga|vecino|vecina|cliente|clienta|paciente|inquilino|inquilina|abogado|abogada|medico|medica|doctora|enfermera|enfermero|profesor|profesora|alumno|alumna|asistente|secretaria|becario|becaria|director|directora|gerente|responsable|fundador|fundadora|tecnico|tecnica|agente|asesor|asesora|gestor|gestora|empleado|empleada' +
+        '|fill|filla|germa|germana|avi|avia|cap|company|companya|veina|veí|seme|alaba|anaia|arreba|fillo|filla|irman|irma' +
+        '|fils|fille|femme|mari|mere|pere|frere|soeur|conjoint|conjointe|compagnon|compagne|oncle|tante|cousin|cousine|neveu|niece|chef|patron|patronne|collegue|ami|amie|voisin|voisine|avocat|avocate|medecin|infirmier|infirmiere|professeur|eleve|stagiaire|directeur|directrice|responsable|fondateur|fondatrice|conseiller|conseillere|gestionnaire|employe|employee|locataire|proprietaire' +
+        '|sohn|tochter|frau|mann|ehefrau|ehemann|mutter|vater|bruder|schwester|partnerin|onkel|tante|cousine|neffe|nichte|enkel|enkelin|oma|opa|chef|chefin|kollege|kollegin|freund|freundin|nachbar|nachbarin|anwalt|anwaltin|arzt|arztin|lehrer|lehrerin|praktikant|praktikantin|leiter|leiterin|geschaftsfuhrer|geschaftsfuhrerin|berater|beraterin|mitarbeiter|mitarbeiterin|mieter|mieterin|vermieter|vermieterin|kunde|kundin|betreuer|betreuerin|sachbearbeiter|sachbearbeiterin' +
+        '|figlio|figlia|moglie|marito|madre|padre|fratello|sorella|compagno|compagna|zio|zia|cugino|cugina|nipote|nonna|nonno|capo|collega|amico|amica|vicino|vicina|avvocato|avvocata|medico|dottore|dottoressa|infermiere|infermiera|professore|professoressa|studente|studentessa|stagista|direttore|direttrice|responsabile|fondatore|fondatrice|consulente|dipendente|inquilino|inquilina|cliente' +
+        '|filho|filha|esposa|marido|mae|pai|irmao|irma|namorado|namorada|tio|tia|primo|prima|sobrinho|sobrinha|neto|neta|avo|chefe|colega|amigo|amiga|vizinho|vizinha|advogado|advogada|medico|medica|enfermeiro|enfermeira|professor|professora|aluno|aluna|estagiario|estagiaria|diretor|diretora|fundador|fundadora|consultor|consultora|funcionario|funcionaria|inquilino|inquilina|cliente',
+    ) +
+    '),?\\s+$',
+  'u',
+);
+
+// Verbs a name stands before ("X said").
+export const AFTER_RE = new RegExp(
+  '^(?:,\\s*)?\\s*(?:' +
+    alt(
+      "said|says|wrote|writes|asked|asks|replied|replies|explained|told|confirmed|confirms|added|noted|mentioned|reported|called|emailed|sent|will send|is out|is off|is on leave|joined|left|agreed|approved|signed|thinks|suggested|suggests|promised|wants|needs|has asked|has confirmed|will|would|can|could|has|had|is|was|and i|and me|'s team|'s manager" +
+        '|dijo|dice|comento|comenta|explico|escribio|pregunto|confirmo|anadio|senalo|llamo|envio|enviara|quiere|necesita|ha dicho|ha confirmado|firmo|aprobo' +
+        '|a dit|dit|a ecrit|ecrit|a demande|explique|a confirme|confirme|ajoute|a appele|a envoye|enverra|veut|signe|a signe' +
+        '|sagte|sagt|schrieb|schreibt|fragte|meinte|erklarte|bestatigte|hat gesagt|hat bestatigt|rief an|schickt|wird|mochte|hat unterschrieben' +
+        '|ha detto|dice|ha scritto|scrive|ha chiesto|ha spiegato|ha confermato|conferma|ha aggiunto|ha chiamato|ha inviato|inviera|vuole|ha firmato' +
+        '|disse|diz|escreveu|perguntou|explicou|confirmou|acrescentou|ligou|enviou|enviara|quer|assinou',
+    ) +
+    ')(?![\\p{L}])',
+  'u',
+);
+
+// Words that end a company's name, or head an organisation's, a team's or a place's: a run of
+// capitalised words holding one is not a person.
+export const ORG_WORDS = words(`
+  ltd limited llc llp inc corp corporation co company plc pty nv bv ag gmbh kg ohg ug se sa sl sau slu sas sarl sasu sci eurl spa srl snc sapa scarl lda ltda as ab oy asa aps
+  holdings holding group grupo gruppe gruppo groupe partners associates consulting consultants solutions systems services technologies technology labs studio studios media capital ventures
+  bank banco banca banque foundation fundacion fundacio fondazione fondation stiftung fundacao institute instituto institut istituto university universidad universitat universite universitat universita universidade college colegio school escuela escola ecole schule scuola
+  hospital hospitale clinic clinica klinik clinique ospedale centre center centro zentrum museum museo musee
+  club team teams equipo equipe squadra department dept departamento departement abteilung dipartimento division unit office oficina bureau buro ufficio ministry ministerio ministere ministerium ministero agency agencia agence agentur agenzia
+  council consejo ayuntamiento ajuntament mairie rathaus comune camara court tribunal gericht tribunale
+  hotel restaurant restaurante cafe bar pub shop store tienda boutique pharmacy farmacia apotheke pharmacie
+  project proyecto projet projekt progetto projeto programme program programa sprint release version
+  airlines airways air express logistics motors foods pharma energy telecom networks software cloud digital analytics health healthcare insurance seguros assurance versicherung assicurazioni
+  association asociacion associacio verein associazione associacao union sindicato syndicat gewerkschaft party partido
+  street road avenue lane drive calle avenida plaza carrer rua rue strasse via piazza
+`);
+
+// Street types, word by word, so that a run of capitalised words naming a street is not taken
+// for a person ("Hope Street", "Carrer de Verdi").
+export const STREET_WORDS = words(`
+  street st road rd lane ln avenue ave av drive close court ct way crescent cres terrace square sq parkway pkwy highway hwy boulevard blvd mews grove gardens row
+  calle c avda avenida plaza pza paseo carrer rua plaça placa praza passeig camino cami ronda travesia travessera carretera ctra glorieta urbanizacion urb kalea etorbidea plaza enparantza
+  rue bd boulevard allee chemin impasse quai cours route
+  strasse str gasse weg allee platz ring damm ufer chaussee
+  via viale piazza piazzale corso largo vicolo strada
+  praca travessa estrada alameda avenida largo
+  sokak sokagi sok cadde caddesi cad bulvar bulvari mahallesi mah
+`);
+
+// Words at the start of a sentence or in a heading that are never names, though some lists of
+// names carry them (and words that open a sentence so often that a name after them is read on
+// its own).
+export const NEVER = words(`
+  i a an the this that these those there here it its we you he she they our your their his her my me us them
+  el la los las un una unos unas lo le les un une des du de del ce cette ces der die das den dem ein eine einer il lo gli uno o os as um uma
+  and or but if so then when while after before because since also however therefore
+  hello hi hey dear thanks thank please regards best cheers yes no ok okay sure sorry note notes re fwd fw subject
+  today tomorrow yesterday now soon later next last new old all any some each every other
+  north south east west central upper lower great little saint san santa sao st
+  team teams staff everyone everybody all colleagues folks guys
+  customer client user admin support sales service manager director lead owner
+  total subtotal amount date time status priority summary description title page section chapter part item items step steps
+  api http https url json xml csv pdf html css sql id uuid ip
+`);
+
+// Particles that join the words of one name.
+export const PARTICLES = words(`
+  de del dela della delle dei degli di da das do dos du des la las le los lo y i e
+  van von der den ter ten te zu zum zur
+  bin ibn bint al el abu ben bat
+  mac mc st ste
+`);

@@ -1,0 +1,445 @@
+// Person names found the way a careful reader finds them, without a model: runs of capitalised
+// words (with the particles of the languages we read, initials, hyphens and apostrophes), judged
+// by what stands around them (a title, a greeting, a form label, a sign-off, "according to",
+// "her son", "X said", a table column of names, a display name before an e-mail address) and by
+// their own words (given and family names of many origins; common words, places, months,
+// companies and streets speak against). A name that a text has already shown in full is then
+// known wherever else it stands in that text.
+
+import { Context } from '../context.js';
+import { PRIORITY } from '../priority.js';
+import {
+  AFTER_RE,
+  BEFORE_RE,
+  GREETINGS,
+  KIN_RE,
+  LIST_LABEL_RE,
+  NAME_HEADER_RE,
+  NEVER,
+  ORG_WORDS,
+  PARTICLES,
+  PERSON_LABEL_RE,
+  SIGNOFF_RE,
+  STREET_WORDS,
+  TITLES,
+} from './cues.js';
+import { fold, lexicon } from './lexicon.js';
+
+const STRONG = 3;
+const MEDIUM = 2;
+const WEAK = 1;
+const NONE = 0;
+
+// The first letter of a capitalised word; the rest of it is read by WORD.
+const CAP = /\p{Lu}/gu;
+// A word: a capital, then letters, inner apostrophes and hyphens ("O'Brien", "Jean-Luc",
+// "Sig.ra"); the dot of an initial or an abbreviation is taken only where it belongs to it.
+const WORD = /\p{Lu}(?:[\p{Ll}\p{Lu}\p{M}]|['’](?=\p{L})|-(?=\p{L}))*(?:\.(?:ra|na|ssa|ª)\b)?/uy;
+// Particles between the words of a name ("de la", "van der", "d'", "dell'").
+const PARTICLE =
+  /(?:(?:de|del|della|delle|dei|degli|di|da|das|do|dos|du|des|la|las|le|los|lo|y|i|e|van|von|der|den|ter|ten|te|zu|zum|zur|bin|ibn|bint|al|el|abu|ben)\s|(?:d|dell|l)['’])+(?=\p{Lu})/uy;
+const LOWER = /\p{Ll}/u;
+const UPPER = /\p{Lu}/u;
+// "in Rosario", "à Nice", "nach Essen": a single word there is a place more often than a person.
+const PLACE_BEFORE_RE =
+  /(?:^|[^\p{L}])(?:in|at|near|from|to|en|a|al|desde|hacia|cerca de|a|au|aux|en|pres de|de|nach|aus|in|bei|im|von|zu|da|di|in|a|em|no|na|para|de)\s+$/u;
+// "Rosario is a city", "Jordan es un país": what the word names is said right after it.
+const NOT_PERSON_AFTER_RE =
+  /^\s*(?:,\s*)?(?:is|was|are|were|es|era|est|etait|ist|war|e|era|é)\s+(?:a|an|the|un|una|une|ein|eine|uno|um|uma|la|el|le|der|die|das)\s+(?:\p{L}+\s+)?(?:city|town|country|state|province|region|village|river|island|company|brand|product|firm|band|team|club|restaurant|hotel|ship|street|language|word|ciudad|pueblo|pais|provincia|region|empresa|marca|ville|pays|entreprise|marque|stadt|land|firma|marke|citta|paese|azienda|cidade|empresa)(?![\p{L}])/u;
+const LEFT_SPAN = 80;
+const SIGNOFF_REACH = 100;
+const RIGHT_SPAN = 48;
+
+function isWordChar(c) {
+  return (
+    (c >= 48 && c <= 57) ||
+    (c >= 65 && c <= 90) ||
+    (c >= 97 && c <= 122) ||
+    c === 95 ||
+    (c > 127 && /[\p{L}\p{N}\p{M}]/u.test(String.fromCharCode(c)))
+  );
+}
+
+// A capital glued to these is inside something else: a path, an address, a code identifier.
+function gluedBefore(c) {
+  return isWordChar(c) || c === 64 || c === 47 || c === 92 || c === 46 || c === 35 || c === 36 || c === 61;
+}
+function gluedAfter(c) {
+  return (c >= 48 && c <= 57) || c === 95 || c === 64 || c === 47 || c === 92 || c === 40 || c === 61;
+}
+
+// A courtesy title right before the name, as running text writes it ("il dott. Rossi", "la
+// señora García"); a title of one or two letters counts only with its dot ("M. Dupont").
+function titleBefore(left) {
+  const m = /(?:^|[^\p{L}.])([\p{L}.]+?)(\.?)\s+$/u.exec(left);
+  if (!m || !TITLES.has(m[1])) return false;
+  return m[2] === '.' || m[1].length > 2 || /^(?:mr|ms|dr|sr)$/.test(m[1]);
+}
+
+function lineStartOf(text, i) {
+  return text.lastIndexOf('\n', i - 1) + 1;
+}
+function lineEndOf(text, i) {
+  const e = text.indexOf('\n', i);
+  return e < 0 ? text.length : e;
+}
+
+// Whether a word at `i` begins a sentence: nothing but quotes, bullets and blanks between it and
+// the start of its line or the end of the sentence before.
+function sentenceStart(text, i, lineStart) {
+  for (let k = i - 1; k >= lineStart; k--) {
+    const c = text[k];
+    if (c === ' ' || c === '\t' || c === '"' || c === '“' || c === '«' || c === '(' || c === '¿' || c === '¡') continue;
+    if (c === '-' || c === '*' || c === '•' || c === '>' || c === '–' || c === '—') continue;
+    return c === '.' || c === '!' || c === '?' || c === ':' || c === ';' || c === '…' || /\d/.test(c);
+  }
+  return true;
+}
+
+// What one word tells on its own.
+function wordInfo(raw, lex) {
+  let w = raw;
+  if (w.endsWith("'s") || w.endsWith('’s')) w = w.slice(0, -2);
+  const dot = w.endsWith('.');
+  const bare = dot ? w.slice(0, -1) : w;
+  const f = fold(bare);
+  const initial = bare.length === 1 || /^\p{Lu}\.(?:\p{Lu}\.?)*$/u.test(w);
+  const upper = bare.length > 1 && !LOWER.test(bare);
+  // Capitals inside a word that is not all capitals: a code identifier or a brand
+  // ("MartaVidal", "iPhone", "McDonald" aside).
+  let camel = false;
+  if (!upper && bare.length > 2) {
+    for (let i = 1; i < bare.length; i++) {
+      const ch = bare[i];
+      if (
+        UPPER.test(ch) &&
+        LOWER.test(bare[i - 1]) &&
+        bare[i - 1] !== "'" &&
+        !/^(?:mc|mac|o'|d'|di|de|la|le|van|von)$/i.test(bare.slice(0, i))
+      )
+        camel = true;
+    }
+  }
+  const given = lex.given.has(f);
+  const family = lex.family.has(f);
+  const common = lex.common.has(f) || NEVER.has(f);
+  const place = lex.places.has(f);
+  const calendar = lex.calendar.has(f);
+  const named = given || family;
+  return {
+    f,
+    raw,
+    length: w.length,
+    initial,
+    upper,
+    camel,
+    given,
+    family,
+    named,
+    common,
+    place,
+    calendar,
+    title: TITLES.has(f) || TITLES.has(fold(w)),
+    greeting: GREETINGS.has(f),
+    org: ORG_WORDS.has(f),
+    street: STREET_WORDS.has(f),
+    job: lex.jobs.has(f),
+    never: NEVER.has(f),
+    // Reads as a name on its own words: not an ordinary word (unless it is a name too), not a
+    // place, month or weekday.
+    nameLike:
+      !initial &&
+      !camel &&
+      (named ? !NEVER.has(f) && !(place && !given) : !common && !place && !calendar && !lex.jobs.has(f)),
+    // A name on its own, even alone: in a list of names and in no list of ordinary words.
+    strong: named && !common && !place && !calendar,
+    // A word that opens the phrase around a name rather than the name ("Secondo Luca").
+    cue: BEFORE_RE.test(f + ' ') || KIN_RE.test(f + ' '),
+  };
+}
+
+export class PeopleScanner {
+  // `mentions`: a word of a name found in full elsewhere in the text is a mention of it ("Vidal
+  // confirmed"). It reads the whole text, so pieces of a large one are read without it.
+  constructor(text, above, mentions) {
+    this.text = text;
+    this.above = above;
+    this.mentions = mentions;
+    this.lex = lexicon();
+    this.tables = null;
+    this.found = [];
+    this.known = new Set(); // words of names found in full in this text
+    this.pending = []; // single words left undecided, settled once the whole text is read
+  }
+
+  scan(out) {
+    const { text } = this;
+    CAP.lastIndex = 0;
+    let m;
+    while ((m = CAP.exec(text)) !== null) {
+      const start = m.index;
+      if (start > 0 && gluedBefore(text.charCodeAt(start - 1))) {
+        // Skip the rest of this word.
+        let k = start + 1;
+        while (k < text.length && isWordChar(text.charCodeAt(k))) k++;
+        CAP.lastIndex = k;
+        continue;
+      }
+      const run = this.readRun(start);
+      CAP.lastIndex = Math.max(run.end, start + 1);
+      if (run.tokens.length) this.judge(run);
+    }
+    if (this.mentions)
+      for (const p of this.pending) {
+        if (p.tokens.every((t) => this.known.has(t.info.f)) && (!p.initial || !p.tokens[0].info.common))
+          this.push(p.tokens);
+      }
+    this.found.sort((a, b) => a.start - b.start);
+    for (const f of this.found) out.push(f);
+  }
+
+  // The run of capitalised words (and particles between them) from `start`.
+  readRun(start) {
+    const { text } = this;
+    const tokens = [];
+    let pos = start;
+    let end = start;
+    let bad = false;
+    for (;;) {
+      WORD.lastIndex = pos;
+      const w = WORD.exec(text);
+      if (!w) break;
+      let wEnd = pos + w[0].length;
+      let raw = w[0];
+      // The dot after a single letter or a title belongs to it ("K.", "Dr.", "Sra.").
+      if (text[wEnd] === '.' && (raw.length === 1 || TITLES.has(fold(raw)))) {
+        raw += '.';
+        wEnd++;
+        // "J.R.R." and "A.B."
+        while (/\p{Lu}/u.test(text[wEnd] ?? '') && text[wEnd + 1] === '.') {
+          raw += text.slice(wEnd, wEnd + 2);
+          wEnd += 2;
+        }
+      }
+      const after = text.charCodeAt(wEnd);
+      if (wEnd < text.length && gluedAfter(after)) bad = true;
+      if (text[wEnd] === '.' && /[\p{L}\d]/u.test(text[wEnd + 1] ?? '')) bad = true; // a domain, a file name
+      tokens.push({ start: pos, end: wEnd, raw });
+      end = wEnd;
+      // What joins the next word: one blank (or a non-breaking one), perhaps with particles.
+      const sp = text[wEnd];
+      if (sp !== ' ' && sp !== '\u00a0') break;
+      const next = wEnd + 1;
+      if (next < text.length && UPPER.test(text[next])) {
+        pos = next;
+        continue;
+      }
+      PARTICLE.lastIndex = next;
+      const p = PARTICLE.exec(text);
+      if (p) {
+        pos = next + p[0].length;
+        tokens[tokens.length - 1].particleAfter = text.slice(next, pos);
+        continue;
+      }
+      break;
+    }
+    return { start, end, tokens: bad ? [] : tokens };
+  }
+
+  judge(run) {
+    const { text, lex } = this;
+    const tokens = run.tokens;
+    for (const t of tokens) t.info = wordInfo(t.raw, lex);
+    // Words that say the run is a company, a team, a place or a street, not a person.
+    if (tokens.some((t) => t.info.org || t.info.street)) return;
+    const lineStart = lineStartOf(text, run.start);
+    const leftOfRun = text.slice(Math.max(lineStart, run.start - LEFT_SPAN), run.start);
+    if (
+      /(?:^|[^\p{L}])(?:calle|c\/|avda|avenida|carrer|rua|rue|via|viale|piazza|corso|largo|praca|plaza|paseo|passeig|strasse|platz|street|road)\s+(?:\p{Ll}+\s+)*$/iu.test(
+        leftOfRun,
+      )
+    )
+      return;
+
+    // Words in front that are context, not name: titles, greetings, ordinary words.
+    let context = NONE;
+    let i = 0;
+    let cue = '';
+    while (i < tokens.length) {
+      const info = tokens[i].info;
+      if (info.title && i + 1 < tokens.length) {
+        context = STRONG;
+        cue = 'title';
+      } else if (info.greeting && i + 1 < tokens.length) {
+        if (context < MEDIUM) context = MEDIUM;
+        cue = cue || 'greeting';
+      } else if (info.cue && i + 1 < tokens.length && !info.strong) {
+        // a preposition or a kin word
+      } else if (!info.initial && !info.nameLike && !(info.given && !info.never)) {
+        // an ordinary word
+      } else break;
+      i++;
+      // A particle after a dropped word belongs to the phrase, not to the name.
+      if (tokens[i - 1].particleAfter && i < tokens.length) {
+        if (!/^(?:y|i|e|and)\s$/.test(tokens[i - 1].particleAfter)) return;
+      }
+    }
+    let j = tokens.length;
+    while (j > i) {
+      const info = tokens[j - 1].info;
+      if (info.nameLike || (info.given && !info.never) || (info.family && !info.never)) break;
+      if (info.initial && j - 1 > i) break;
+      // A surname that is also an ordinary word ("Roca", "Serra", "Mata") after two names.
+      if (info.common && !info.never && !info.calendar && !info.job && !info.place && !info.upper) {
+        let named = 0;
+        for (let k = i; k < j - 1; k++) if (tokens[k].info.named && tokens[k].info.nameLike) named++;
+        if (named >= 2 || (named >= 1 && j - 1 - i >= 2)) {
+          info.nameLike = true;
+          break;
+        }
+      }
+      j--;
+    }
+    if (j <= i) return;
+    // An initial alone, or initials only, are not a name.
+    const name = tokens.slice(i, j);
+    if (name.every((t) => t.info.initial)) return;
+    // "y"/"i"/"e" before a given name joins two people ("Marta y Jordi"); before a family name
+    // it joins the two family names of one ("Puig i Serra", "Ortega y Gasset").
+    for (let k = 0; k < name.length - 1; k++) {
+      const joined = name[k].particleAfter && /^(?:y|i|e)\s$/.test(name[k].particleAfter);
+      if (joined && name[k + 1].info.given && !(name[k + 1].info.family && k + 2 === name.length)) {
+        this.judgeName(name.slice(0, k + 1), context, cue, lineStart, name[k].particleAfter);
+        this.judgeName(name.slice(k + 1), NONE, '', lineStart, name[k].particleAfter);
+        return;
+      }
+    }
+    this.judgeName(name, context, cue, lineStart);
+  }
+
+  judgeName(name, context, cue, lineStart, joinedBy = '') {
+    const { text } = this;
+    const start = name[0].start;
+    const end = name[name.length - 1].end;
+    const n = name.length;
+    const words = name.filter((t) => !t.info.initial);
+    const wn = words.length;
+    if (wn === 0) return;
+    const lex = words.filter((t) => t.info.named && !t.info.never).length;
+    const nameLike = words.filter((t) => t.info.nameLike).length;
+    const strongWords = words.filter((t) => t.info.nameLike && t.info.strong).length;
+    const allUpper = words.every((t) => t.info.upper);
+
+    const lineEnd = lineEndOf(text, end);
+    const left = fold(text.slice(Math.max(lineStart, start - LEFT_SPAN), start));
+    const right = text.slice(end, Math.min(lineEnd, end + RIGHT_SPAN));
+    const initial = sentenceStart(text, start, lineStart);
+
+    if (context < STRONG) {
+      if (PERSON_LABEL_RE.test(left) || LIST_LABEL_RE.test(fold(text.slice(lineStart, start)))) context = STRONG;
+      else if (/^\s*[<(]\s*[^\s<>()@]+@[^\s<>()]+[>)]/.test(right)) context = STRONG;
+      else if (this.inNameColumn(start, lineStart)) context = STRONG;
+      else if (this.signedAfter(start, end, lineStart, lineEnd)) context = STRONG;
+    }
+    if (context < MEDIUM) {
+      if (titleBefore(left)) context = STRONG;
+      else if (
+        /(?:^|[^\p{L}])(?:dear|hi|hello|hey|hola|estimad[oa]s?|querid[oa]s?|bonjour|bonsoir|salut|cher|chere|liebe|lieber|hallo|gentile|gentilissim[oa]|car[oa]|ciao|buongiorno|prezad[oa]s?|ola|oi|bom dia|boa tarde|buenos dias|buenas tardes|bon dia|kaixo|merhaba|sayin|habari|jambo|sehr geehrte[rs]?)\s*,?\s*$/u.test(
+          left,
+        )
+      )
+        context = MEDIUM;
+      else if (this.signoffSameLine(left)) context = MEDIUM;
+      else if (KIN_RE.test(left)) context = MEDIUM;
+      else if (BEFORE_RE.test(left) || AFTER_RE.test(fold(right)) || joinedBy) context = WEAK;
+    }
+
+    let take = false;
+    if (context === STRONG) take = nameLike + lex >= 1 || (allUpper && wn >= 1);
+    else if (context === MEDIUM) take = nameLike === wn && nameLike >= 1 && !(wn === 1 && words[0].info.upper);
+    else if (context === WEAK)
+      take =
+        nameLike === wn &&
+        (lex >= 1 || wn >= 2) &&
+        !(wn === 1 && (words[0].info.upper || (initial && words[0].info.common && !joinedBy)));
+    else {
+      const heading = this.headingLine(lineStart, lineEnd);
+      if (wn >= 2 && nameLike === wn && lex >= 1 && !heading) take = !(allUpper && strongWords < 2 && lex < 2);
+      else if (n > wn && nameLike === wn && wn >= 1 && lex >= 1 && !heading)
+        take = true; // "K. Moloi"
+      else if (wn === 1 && n === 1 && strongWords === 1 && !initial && !heading && !words[0].info.upper)
+        take = !PLACE_BEFORE_RE.test(left) && !NOT_PERSON_AFTER_RE.test(fold(right));
+    }
+    if (take && wn === 1 && context < MEDIUM && (words[0].info.place || NOT_PERSON_AFTER_RE.test(fold(right))))
+      take = false;
+    if (take) {
+      this.push(name);
+      if (wn >= 2 || context >= MEDIUM) for (const t of words) if (t.info.nameLike) this.known.add(t.info.f);
+    } else if (wn >= 1 && nameLike === wn && !allUpper) this.pending.push({ tokens: words, initial });
+  }
+
+  push(name) {
+    const first = name[0];
+    const last = name[name.length - 1];
+    let end = last.end;
+    if (last.raw.endsWith("'s") || last.raw.endsWith('’s')) end -= 2;
+    this.found.push({ start: first.start, end, type: 'person', prio: PRIORITY.person });
+  }
+
+  // A line that reads as a heading: most of its words capitalised and no sentence in it.
+  headingLine(lineStart, lineEnd) {
+    if (lineEnd - lineStart > 90) return false;
+    const line = this.text.slice(lineStart, lineEnd);
+    if (/[.!?]\s|,/.test(line)) return false;
+    const ws = line.split(/\s+/).filter((w) => /\p{L}/u.test(w));
+    if (ws.length < 3) return false;
+    const caps = ws.filter((w) => UPPER.test(w[0]) || PARTICLES.has(w)).length;
+    return caps === ws.length;
+  }
+
+  // "Thanks, Marta" / "Best, Ana" / "Un saludo, Jordi".
+  signoffSameLine(left) {
+    const m = /([\p{L}' ]+),\s*$/u.exec(left);
+    return m !== null && SIGNOFF_RE.test(m[1].trim());
+  }
+
+  // A name alone on its line (perhaps with a role after a comma or a dash) under a sign-off.
+  signedAfter(start, end, lineStart, lineEnd) {
+    const { text } = this;
+    if (text.slice(lineStart, start).trim() !== '') return false;
+    const rest = text.slice(end, lineEnd).trim();
+    if (rest !== '' && !/^[,|–—-]/.test(rest) && !/^\(/.test(rest)) return false;
+    // The previous lines, back over blank ones, up to two lines up and never further than a
+    // piece of a large text looks back.
+    let k = lineStart - 1;
+    const stop = lineStart - SIGNOFF_REACH;
+    for (let up = 0; up < 2 && k > 0 && lineStartOf(text, k) >= stop; up++) {
+      const ps = lineStartOf(text, k);
+      const prev = text.slice(ps, k).trim();
+      k = ps - 1;
+      if (prev === '') {
+        up--;
+        if (ps === 0) break;
+        continue;
+      }
+      if (SIGNOFF_RE.test(fold(prev))) return true;
+      // A name under another name's line in a signature block is not read here.
+      return false;
+    }
+    return false;
+  }
+
+  // Whether the value at `start` sits in a column of a table whose header names people.
+  inNameColumn(start, lineStart) {
+    const { text } = this;
+    const line = text.slice(lineStart, lineEndOf(text, lineStart));
+    if (!/[,;\t|]/.test(line)) return false;
+    this.tables ??= new Context(text, this.above);
+    const cell = this.tables.cellOf(start);
+    return cell !== null && NAME_HEADER_RE.test(cell);
+  }
+}
+
+export function scanPeople(text, out, { above = null, mentions = false } = {}) {
+  new PeopleScanner(text, above, mentions).scan(out);
+}
