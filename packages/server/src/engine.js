@@ -1,5 +1,6 @@
 import { SECRET_TYPES, detect } from './detect/index.js';
 import { detectInParallel } from './detect/parallel.js';
+import { lexicon } from './detect/names/lexicon.js';
 import { LARGE_TEXT } from './masking/large.js';
 import { cryptoRng } from './masking/rng.js';
 import { makeSurrogate } from './surrogate/index.js';
@@ -19,6 +20,9 @@ export const engine = {
     text.length < LARGE_TEXT
       ? detect(text, { ...options, mentions: true })
       : detectInParallel(text, options, sharedPool()),
+  prepare: () => {
+    lexicon();
+  },
   isCredential: (type) => credentials.has(type) || CREDENTIAL_NAME.test(type),
   surrogates: { makeSurrogate, rng: cryptoRng() },
 };

@@ -26,6 +26,8 @@ export function startService({ config, engine, stdout = process.stdout, log, exi
   const vault = config.persist ? new Vault(config.persist.path, config.persist.pass) : null;
   const registry = new MappingRegistry({ vault, ttlMs: config.ttlMs, log });
   registry.load();
+  // What the detector reads its words from is made before the first request, not during it.
+  engine.prepare?.();
   if (config.ttlMs !== null) {
     setInterval(
       () => {

@@ -2,11 +2,12 @@
 // the share of identifier characters left unmasked, and the lookalikes touched;
 // our detector and a regex redaction library from the registry side by side.
 //
-// Usage: bash run.sh            (installs the library here, then runs)
+// Usage: bash run.sh            (installs the library here, then runs; names and addresses last)
 //        node run.mjs --show    (also lists our misses and false findings)
 //        node run.mjs --seed N  (another corpus from the same templates)
 
 import { buildCorpus } from './corpus.mjs';
+import { report as namesReport } from './names.mjs';
 import { detect } from '../../src/detect/index.js';
 
 const show = process.argv.includes('--show');
@@ -218,3 +219,5 @@ if (show) {
   console.log('\nmisses:\n' + ours.misses.join('\n'));
   console.log('\nfalse findings:\n' + ours.wrong.join('\n'));
 }
+
+namesReport(show);

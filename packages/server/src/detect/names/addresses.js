@@ -11,7 +11,7 @@ const L = '[\\p{L}\\p{M}]';
 // One word of a street's or a town's name: capitalised, or an ordinal ("5th", "17.").
 const NAMEW = `(?:${U}${L}*(?:['’.-]${L}+)*\\.?|\\d{1,3}(?:st|nd|rd|th|º|ª|\\.)(?=\\s))`;
 const PART =
-  "(?:de|del|dels|de la|de las|de los|d'|d’|di|della|delle|dei|degli|dello|do|da|dos|das|du|des|de l'|la|le|les|el|l'|l’|en|na|sant|san|santa|sao|são|von|am|an der|auf der|in der|zum|zur|of|the)";
+  "(?:de|del|dels|de la|de las|de los|d'|d’|di|della|delle|dei|degli|dello|dell'|dell’|dall'|sull'|all'|do|da|dos|das|du|des|de l'|la|le|les|el|l'|l’|en|na|sant|san|santa|sao|são|von|am|an der|auf der|in der|zum|zur|of|the)";
 const SP = '[ \\u00a0]+';
 const STREET_NAME = `(?:${PART}(?:${SP}|(?<=['’])))*${NAMEW}(?:${SP}(?:${PART}(?:${SP}|(?<=['’])))*${NAMEW}){0,5}`;
 const NUM =
@@ -61,6 +61,8 @@ const PATTERNS = [
   // Lindenstraße 12, 10115 Berlin · Berliner Straße 5a
   `${U}[\\p{L}ß-]*${DE_SUFFIX}${SP}\\d{1,4}(?:\\s?[a-z])?(?:\\s?-\\s?\\d{1,4})?${AFTER}(?:${TAIL})?`,
   `${U}[\\p{L}-]*${SP}${DE_TYPE}${SP}\\d{1,4}(?:\\s?[a-z])?${AFTER}(?:${TAIL})?`,
+  // Am Markt 3 · An der Alster 12 · Unter den Linden 77
+  `(?:Am|An der|Auf der|Im|In der|Zum|Zur|Unter den|Hinter der|Vor dem)${SP}${U}${L}+${SP}\\d{1,4}(?:\\s?[a-z])?${AFTER}(?:${TAIL})?`,
   // Atatürk Caddesi No: 12 D: 3 · Nagusia kalea 5
   `(?:${U}${L}*${SP}){1,3}${TR_TYPE}(?:,?${SP}(?:${U}${L}*${SP}){1,3}${TR_TYPE})?,?\\s*(?:(?:No|Nu|no)\\s*[:.]?\\s*)?\\d{1,4}(?:\\s*\\/\\s*\\d{1,3})?(?:\\s*(?:D|Daire|Kat|K)\\s*[:.]?\\s*\\d{1,3})*(?:,?\\s*\\d{5})?(?:\\s+${TOWN}(?:\\s*\\/\\s*${TOWN})?)?`,
   // P.O. Box 12345-00100, Nairobi · Apartado de Correos 45 · Postfach 10 20 30
@@ -87,18 +89,24 @@ const LABEL_RE = new RegExp(
 
 // A line that goes on an address block: a postal code with its town, or a town with its code.
 const CONTINUATION_RE = new RegExp(
-  `^[ \\t]*(?:${POSTCODE}\\s+${TOWN}(?:,?\\s*${TOWN})?|${TOWN},?\\s+(?:[A-Z]{2}\\s+\\d{5}(?:-\\d{4})?|${UK_POST}|\\d{4,5}(?:-\\d{3})?))[ \\t.,]*$`,
+  `^[ \\t]*(?:${POSTCODE}\\s+${TOWN}(?:,?\\s*${TOWN})?|(?:${TOWN},\\s*){0,2}${TOWN},?\\s+(?:[A-Z]{2}\\s+\\d{5}(?:-\\d{4})?|${UK_POST}|\\d{4,6}(?:-\\d{3})?))[ \\t.,]*$`,
   'u',
 );
+// A district or a town with its region, under a street line: "Wuse II, Abuja", "Rondebosch".
+const PLACE_LINE_RE = new RegExp(`^[ \\t]*${TOWN}(?:,\\s*${TOWN}){0,2}[ \\t.,]*$`, 'u');
+const BOX_RE =
+  /^(?:P\.?\s?O\.?\s?Box|Post Office Box|Private Bag|Apartado|Apdo|Postfach|Casella|Caixa Postal|B\.P\.|Boîte)/i;
 const STREETISH = new RegExp(`${STREET_RE.source}`, 'u');
 
 function push(out, start, end) {
   if (end > start) out.push({ start, end, type: 'address', prio: PRIORITY.address });
 }
 
+// The end of the line from `i`, looked for no further than an address block line can be long.
 function lineEnd(text, i) {
-  const e = text.indexOf('\n', i);
-  return e < 0 ? text.length : e;
+  const stop = Math.min(text.length, i + 400);
+  for (let k = i; k < stop; k++) if (text.charCodeAt(k) === 10) return k;
+  return stop;
 }
 
 // Trailing commas, blanks and dots are not part of an address.
@@ -114,9 +122,9 @@ function trimEnd(text, start, end) {
 }
 
 // Lines below a finding that carry on its block: the postal code and town, the country.
-function continuation(text, end, out) {
+function continuation(text, end, out, box = false) {
   let at = end;
-  for (let k = 0; k < 2; k++) {
+  for (let k = 0; k < 3; k++) {
     if (text[at] !== '\n' && !(text[at] === ',' && text[at + 1] === '\n')) {
       // The line must end with the finding.
       const rest = text.slice(at, lineEnd(text, at));
@@ -127,7 +135,13 @@ function continuation(text, end, out) {
     const s = at + 1;
     const e = lineEnd(text, s);
     const line = text.slice(s, e);
-    if (!CONTINUATION_RE.test(line)) return;
+    if (!CONTINUATION_RE.test(line)) {
+      // A place line goes on the block only with a comma in it, a postal line below it, or
+      // under a post-office box, which names its town on the next line.
+      if (!PLACE_LINE_RE.test(line) || line.length > 60) return;
+      const below = text.slice(e + 1, lineEnd(text, e + 1));
+      if (!line.includes(',') && !CONTINUATION_RE.test(below) && !(k === 0 && box)) return;
+    }
     const lead = line.length - line.trimStart().length;
     push(out, s + lead, trimEnd(text, s + lead, e));
     at = e;
@@ -191,7 +205,7 @@ export function scanAddresses(text, out) {
   const more = [];
   for (const f of kept) {
     push(out, f.start, f.end);
-    continuation(text, f.end, more);
+    continuation(text, f.end, more, BOX_RE.test(text.slice(f.start, f.end)));
   }
   for (const f of more) if (!kept.some((k) => k.start < f.end && f.start < k.end)) out.push(f);
 }

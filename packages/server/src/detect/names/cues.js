@@ -17,9 +17,9 @@ const alt = (s) =>
 // Courtesy titles, before a name. A title makes what follows a name.
 export const TITLES = words(`
   mr mrs ms miss mx dr prof sir dame lady lord rev hon mstr
-  sr sra srta dra d dna don dona senor senora senorita sres
+  sr sra srta dra d dna d.a d.ª dª don dona senor senora senorita sres
   mme mlle m monsieur madame mademoiselle me
-  herr frau hr fr
+  herr herrn frau hr fr
   dott dottssa dott.ssa dottoressa sig sigra sig.ra sigrina sig.na signor signora signorina avv ing geom arch rag
   senhor senhora sr.a sra.a
   bay bayan
@@ -75,6 +75,8 @@ const PERSON_LABELS =
   '|tenant|inquilino|arrendatario|landlord|arrendador|buyer|seller|comprador|compradora|vendedor|vendedora|vendeur|acheteur|kaufer|verkaufer|acquirente|venditore|guarantor|avalista|witness|testigo|temoin|zeuge|testimone|testemunha' +
   '|signed|signature|firmado|firmado por|firma|signe|unterschrift|unterzeichnet|firmato|assinado|assinatura|student|alumno|alumna|eleve|schuler|studente|aluno|parent|guardian|tutor|padre|madre|pere|mere|vater|mutter' +
   '|driver|conductor|passenger|pasajero|passager|guest|huesped|ospite|hospede|member|socio|socia|membre|mitglied|doctor|medico|physician|gp|referred by|nurse|lawyer|abogado|avocat|rechtsanwalt|avvocato|advogado|notary|notario|notaire|notar|notaio' +
+  '|user|usuario|usuaria|utente|utilisateur|utilisatrice|benutzer|benutzerin|operator|operatore|operador|operadora|operateur|operatrice|technician|tecnico|tecnica|technicien|technicienne|techniker|technikerin|comercial|commerciale|sales rep|representative|account manager|gestor|gestora|inspector|auditor|reviewer|approver|interviewer|consultant|consultor|consultora|advisor|asesor|asesora|conseiller|conseillere|berater|beraterin' +
+  "|send to|ship to|deliver to|bill to|attn|attention|enviar a|envio a|a la atencion de|envoyer a|livrer a|a l'attention de|senden an|liefern an|zu handen|spedire a|consegnare a|alla cortese attenzione di|enviar para|entregar a|ao cuidado de" +
   '|chair|chaired by|host|moderator|moderador|moderateur|secretary|secretario|secretaria|minutes|minutes by|note taker|actas|acta|redactor|protokoll|verbale|verbalizzante|owner name|nome do titular';
 
 // A label at the start of a line or cell, with its colon, right before the value.
@@ -96,11 +98,11 @@ export const LIST_LABEL_RE = new RegExp(
 export const NAME_HEADER_RE = new RegExp(
   '^\\s*(?:' +
     alt(
-      'name|full name|fullname|first name|firstname|given name|last name|lastname|surname|family name|contact|contact name|customer|customer name|client|client name|employee|employee name|patient|patient name|student|owner|holder|account holder|applicant|person|author|assignee|reporter|attendee|member|driver|tenant|beneficiary|recipient|sender' +
-        '|nombre|nombre completo|nombre y apellidos|apellido|apellidos|cliente|contacto|empleado|titular|paciente|alumno|nom i cognoms|cognoms|izena|abizenak' +
-        '|nom|prenom|nom complet|nom prenom|salarie|titulaire|client' +
-        '|vorname|nachname|name vorname|kunde|mitarbeiter|patient|ansprechpartner|inhaber' +
-        '|nome|cognome|nome completo|nominativo|dipendente|referente|intestatario' +
+      'name|full name|fullname|first name|firstname|given name|last name|lastname|surname|family name|contact|contact name|customer|customer name|client|client name|employee|employee name|patient|patient name|student|owner|holder|account holder|applicant|person|author|assignee|reporter|attendee|member|driver|tenant|beneficiary|recipient|sender|manager|supervisor|lead|user|agent|advisor|representative|rep|salesperson|teacher|doctor|interviewer|guest|passenger|speaker|buyer|seller|witness|guardian|parent|spouse|partner|next of kin' +
+        '|nombre|nombres|nombre completo|nombre y apellidos|apellido|apellidos|primer apellido|segundo apellido|cliente|contacto|empleado|empleada|titular|paciente|alumno|responsable|comercial|tecnico|usuario|nom i cognoms|cognoms|izena|abizenak' +
+        '|nom|prenom|nom complet|nom prenom|nom de famille|salarie|titulaire|client|responsable|utilisateur' +
+        '|vorname|nachname|name vorname|kunde|mitarbeiter|mitarbeiterin|patient|ansprechpartner|inhaber|benutzer|verantwortlich' +
+        '|nome|cognome|nome completo|nominativo|dipendente|referente|intestatario|utente|responsabile' +
         '|sobrenome|nome do titular|ad soyad|ad|soyad|adi soyadi',
     ) +
     ')\\s*$',
@@ -152,6 +154,8 @@ export const AFTER_RE = new RegExp(
         '|ha detto|dice|ha scritto|scrive|ha chiesto|ha spiegato|ha confermato|conferma|ha aggiunto|ha chiamato|ha inviato|inviera|vuole|ha firmato' +
         '|disse|diz|escreveu|perguntou|explicou|confirmou|acrescentou|ligou|enviou|enviara|quer|assinou',
     ) +
+    // A perfect tense after the name: "ha mandato", "ha enviado", "has asked".
+    '|ha\\s+\\p{Ll}+(?:ado|ido|ato|ito|uto)|han\\s+\\p{Ll}+(?:ado|ido)|has\\s+\\p{Ll}+ed|hat\\s+\\p{Ll}+' +
     ')(?![\\p{L}])',
   'u',
 );
@@ -198,6 +202,7 @@ export const NEVER = words(`
   customer client user admin support sales service manager director lead owner
   total subtotal amount date time status priority summary description title page section chapter part item items step steps
   api http https url json xml csv pdf html css sql id uuid ip
+  address direccion domicilio adreca helbidea enderezo adresse anschrift indirizzo residenza morada endereco adres localidad poblacion ciudad provincia ville localite ort stadt citta localidade city town county country pais pays land paese
 `);
 
 // Particles that join the words of one name.

@@ -34,7 +34,7 @@ const NONE = 0;
 const CAP = /\p{Lu}/gu;
 // A word: a capital, then letters, inner apostrophes and hyphens ("O'Brien", "Jean-Luc",
 // "Sig.ra"); the dot of an initial or an abbreviation is taken only where it belongs to it.
-const WORD = /\p{Lu}(?:[\p{Ll}\p{Lu}\p{M}]|['’](?=\p{L})|-(?=\p{L}))*(?:\.(?:ra|na|ssa|ª)\b)?/uy;
+const WORD = /\p{Lu}(?:[\p{Ll}\p{Lu}\p{M}]|['’](?=\p{L})|-(?=\p{L}))*(?:\.(?:ra|na|ssa|ª)(?![\p{L}]))?/uy;
 // Particles between the words of a name ("de la", "van der", "d'", "dell'").
 const PARTICLE =
   /(?:(?:de|del|della|delle|dei|degli|di|da|das|do|dos|du|des|la|las|le|los|lo|y|i|e|van|von|der|den|ter|ten|te|zu|zum|zur|bin|ibn|bint|al|el|abu|ben)\s|(?:d|dell|l)['’])+(?=\p{Lu})/uy;
@@ -46,7 +46,16 @@ const PLACE_BEFORE_RE =
 // "Rosario is a city", "Jordan es un país": what the word names is said right after it.
 const NOT_PERSON_AFTER_RE =
   /^\s*(?:,\s*)?(?:is|was|are|were|es|era|est|etait|ist|war|e|era|é)\s+(?:a|an|the|un|una|une|ein|eine|uno|um|uma|la|el|le|der|die|das)\s+(?:\p{L}+\s+)?(?:city|town|country|state|province|region|village|river|island|company|brand|product|firm|band|team|club|restaurant|hotel|ship|street|language|word|ciudad|pueblo|pais|provincia|region|empresa|marca|ville|pays|entreprise|marque|stadt|land|firma|marke|citta|paese|azienda|cidade|empresa)(?![\p{L}])/u;
+const GREETING_BEFORE_RE =
+  /(?:^|[^\p{L}])(?:dear|hi|hello|hey|hola|estimad[oa]s?|querid[oa]s?|bonjour|bonsoir|salut|cher|chere|liebe|lieber|hallo|gentile|gentilissim[oa]|car[oa]|ciao|buongiorno|prezad[oa]s?|ola|oi|bom dia|boa tarde|buenos dias|buenas tardes|bon dia|kaixo|merhaba|sayin|habari|jambo|sehr geehrte[rs]?)\s*,?\s*$/u;
+const VERB_AFTER_RE = /^\s+(?!(?:you|we|i|they|he|she|it|be|not|is|are|this|that|the|a|an)\b)\p{Ll}{2,}/u;
+const ARTICLE_BEFORE_RE =
+  /(?:^|[^\p{L}'])(?:the|a|an|this|that|our|your|el|la|los|las|un|una|este|esta|le|les|une|ce|cette|der|die|das|den|dem|ein|eine|il|lo|gli|uno|o|os|as|um|uma)\s+$/u;
 const LEFT_SPAN = 80;
+// The part of the left context that prepositions, titles, greetings and kin words are looked
+// for in; a label and its line start may stand further back.
+const NEAR_SPAN = 36;
+const HEADING_MOST = 90;
 const SIGNOFF_REACH = 100;
 const RIGHT_SPAN = 48;
 
@@ -76,18 +85,25 @@ function titleBefore(left) {
   return m[2] === '.' || m[1].length > 2 || /^(?:mr|ms|dr|sr)$/.test(m[1]);
 }
 
+// The start and end of the line around `i`, looked for no further than LINE_REACH away: a text
+// of one endless line must not be searched from end to end for every word of it.
+const LINE_REACH = 400;
 function lineStartOf(text, i) {
-  return text.lastIndexOf('\n', i - 1) + 1;
+  const stop = Math.max(0, i - LINE_REACH);
+  for (let k = i - 1; k >= stop; k--) if (text.charCodeAt(k) === 10) return k + 1;
+  return stop;
 }
-function lineEndOf(text, i) {
-  const e = text.indexOf('\n', i);
-  return e < 0 ? text.length : e;
+function lineEndOf(text, i, reach = LINE_REACH) {
+  const stop = Math.min(text.length, i + reach);
+  for (let k = i; k < stop; k++) if (text.charCodeAt(k) === 10) return k;
+  return stop;
 }
 
 // Whether a word at `i` begins a sentence: nothing but quotes, bullets and blanks between it and
 // the start of its line or the end of the sentence before.
 function sentenceStart(text, i, lineStart) {
-  for (let k = i - 1; k >= lineStart; k--) {
+  const stop = Math.max(lineStart, i - 64);
+  for (let k = i - 1; k >= stop; k--) {
     const c = text[k];
     if (c === ' ' || c === '\t' || c === '"' || c === '“' || c === '«' || c === '(' || c === '¿' || c === '¡') continue;
     if (c === '-' || c === '*' || c === '•' || c === '>' || c === '–' || c === '—') continue;
@@ -191,8 +207,11 @@ export class PeopleScanner {
     }
     if (this.mentions)
       for (const p of this.pending) {
-        if (p.tokens.every((t) => this.known.has(t.info.f)) && (!p.initial || !p.tokens[0].info.common))
-          this.push(p.tokens);
+        if (!p.tokens.every((t) => this.known.has(t.info.f))) continue;
+        // At the start of a sentence an ordinary word that is also a known name ("Will", "Rosa")
+        // is the name when a verb follows it, not a pronoun.
+        if (p.initial && p.tokens[0].info.common && !p.verbAfter) continue;
+        this.push(p.tokens);
       }
     this.found.sort((a, b) => a.start - b.start);
     for (const f of this.found) out.push(f);
@@ -250,8 +269,14 @@ export class PeopleScanner {
     const { text, lex } = this;
     const tokens = run.tokens;
     for (const t of tokens) t.info = wordInfo(t.raw, lex);
-    // Words that say the run is a company, a team, a place or a street, not a person.
+    // Words that say the run is a company, a team, a place or a street, not a person; so does
+    // an ampersand between capitalised words ("Marks & Spencer", "Johnson & Johnson").
     if (tokens.some((t) => t.info.org || t.info.street)) return;
+    if (
+      /\s&\s*$/.test(text.slice(Math.max(0, run.start - 3), run.start)) ||
+      /^\s*&\s/.test(text.slice(run.end, run.end + 3))
+    )
+      return;
     const lineStart = lineStartOf(text, run.start);
     const leftOfRun = text.slice(Math.max(lineStart, run.start - LEFT_SPAN), run.start);
     if (
@@ -261,12 +286,17 @@ export class PeopleScanner {
     )
       return;
 
+    // Where a label, a list, a table column of names or a sign-off says a name stands here, the
+    // run's words are read as that name even where they are also ordinary words ("Jürgen",
+    // "Rosa" in the lists of common words).
+    const anchored = this.anchoredAt(run.start, run.end, lineStart);
     // Words in front that are context, not name: titles, greetings, ordinary words.
-    let context = NONE;
+    let context = anchored ? STRONG : NONE;
     let i = 0;
     let cue = '';
     while (i < tokens.length) {
       const info = tokens[i].info;
+      if (anchored && !info.title && !info.never) break;
       if (info.title && i + 1 < tokens.length) {
         context = STRONG;
         cue = 'title';
@@ -276,7 +306,23 @@ export class PeopleScanner {
       } else if (info.cue && i + 1 < tokens.length && !info.strong) {
         // a preposition or a kin word
       } else if (!info.initial && !info.nameLike && !(info.given && !info.never)) {
-        // an ordinary word
+        // An ordinary word; inside a sentence and before a name, a name that is also a word
+        // ("Remedios Caballero", "Rosa Iglesias").
+        const next = tokens[i + 1]?.info;
+        if (
+          !info.never &&
+          !info.calendar &&
+          !info.job &&
+          !info.place &&
+          !info.upper &&
+          next?.named &&
+          next.nameLike &&
+          !next.never &&
+          !sentenceStart(this.text, tokens[i].start, lineStart)
+        ) {
+          info.nameLike = true;
+          break;
+        }
       } else break;
       i++;
       // A particle after a dropped word belongs to the phrase, not to the name.
@@ -288,12 +334,26 @@ export class PeopleScanner {
     while (j > i) {
       const info = tokens[j - 1].info;
       if (info.nameLike || (info.given && !info.never) || (info.family && !info.never)) break;
+      // After a label, a word of the list of common words is a name where a name stands
+      // beside it ("Jürgen Krüger"), never alone ("Seller: Contact ...").
+      if (anchored && !info.never && !info.calendar && !info.job && !info.place && j - 1 > i) {
+        let other = false;
+        for (let k = i; k < j - 1; k++) if (tokens[k].info.named || tokens[k].info.nameLike) other = true;
+        if (other) {
+          info.nameLike = true;
+          break;
+        }
+      }
       if (info.initial && j - 1 > i) break;
       // A surname that is also an ordinary word ("Roca", "Serra", "Mata") after two names.
       if (info.common && !info.never && !info.calendar && !info.job && !info.place && !info.upper) {
         let named = 0;
-        for (let k = i; k < j - 1; k++) if (tokens[k].info.named && tokens[k].info.nameLike) named++;
-        if (named >= 2 || (named >= 1 && j - 1 - i >= 2)) {
+        let given = false;
+        for (let k = i; k < j - 1; k++) {
+          if (tokens[k].info.named && tokens[k].info.nameLike) named++;
+          if (tokens[k].info.given && tokens[k].info.nameLike) given = true;
+        }
+        if (named >= 2 || given || (named >= 1 && j - 1 - i >= 2)) {
           info.nameLike = true;
           break;
         }
@@ -301,9 +361,11 @@ export class PeopleScanner {
       j--;
     }
     if (j <= i) return;
-    // An initial alone, or initials only, are not a name.
+    // An initial alone, or initials only, are not a name; nor is a title alone ("Dear Sir").
     const name = tokens.slice(i, j);
-    if (name.every((t) => t.info.initial)) return;
+    if (name.every((t) => t.info.initial || t.info.title)) return;
+    // Capitalised particles inside a name ("Lorenzo De Santis", "Lukas Von Arnim") join it.
+    for (let k = 1; k < name.length - 1; k++) if (PARTICLES.has(name[k].info.f)) name[k].info.particle = true;
     // "y"/"i"/"e" before a given name joins two people ("Marta y Jordi"); before a family name
     // it joins the two family names of one ("Puig i Serra", "Ortega y Gasset").
     for (let k = 0; k < name.length - 1; k++) {
@@ -322,7 +384,7 @@ export class PeopleScanner {
     const start = name[0].start;
     const end = name[name.length - 1].end;
     const n = name.length;
-    const words = name.filter((t) => !t.info.initial);
+    const words = name.filter((t) => !t.info.initial && !t.info.particle);
     const wn = words.length;
     if (wn === 0) return;
     const lex = words.filter((t) => t.info.named && !t.info.never).length;
@@ -330,28 +392,44 @@ export class PeopleScanner {
     const strongWords = words.filter((t) => t.info.nameLike && t.info.strong).length;
     const allUpper = words.every((t) => t.info.upper);
 
-    const lineEnd = lineEndOf(text, end);
-    const left = fold(text.slice(Math.max(lineStart, start - LEFT_SPAN), start));
-    const right = text.slice(end, Math.min(lineEnd, end + RIGHT_SPAN));
+    // What stands around the name on its line, read within a few dozen characters: the tests
+    // below look at the end of `left` and the start of `right`.
+    const lineEnd = lineEndOf(text, end, RIGHT_SPAN);
+    const before = text.slice(Math.max(lineStart, start - LEFT_SPAN), start);
+    const left = fold(before);
+    const near = left.length > NEAR_SPAN ? left.slice(-NEAR_SPAN) : left;
+    const right = text.slice(end, lineEnd);
+    const rightFolded = fold(right);
     const initial = sentenceStart(text, start, lineStart);
+    const colon = /[:：]\s*$/.test(near);
 
     if (context < STRONG) {
-      if (PERSON_LABEL_RE.test(left) || LIST_LABEL_RE.test(fold(text.slice(lineStart, start)))) context = STRONG;
+      if (colon && PERSON_LABEL_RE.test(left)) context = STRONG;
+      else if (this.listLine(lineStart, start)) context = STRONG;
       else if (/^\s*[<(]\s*[^\s<>()@]+@[^\s<>()]+[>)]/.test(right)) context = STRONG;
       else if (this.inNameColumn(start, lineStart)) context = STRONG;
-      else if (this.signedAfter(start, end, lineStart, lineEnd)) context = STRONG;
+      else if (this.signedAfter(start, end, lineStart)) context = STRONG;
+      else if (this.labelAbove(start, lineStart)) context = STRONG;
     }
+    // A speaker in a chat or a transcript: the name opens its line, a colon follows it, and a
+    // sentence follows the colon (a form's label is followed by its value).
+    if (
+      context < MEDIUM &&
+      /^:\s/.test(right) &&
+      /^\s*(?:\[[^\]]{1,24}\]\s*)?$/.test(before) &&
+      (right.match(/(?<![\p{L}])\p{Ll}{2,}/gu)?.length ?? 0) >= 2 &&
+      !words.some((t) => t.info.never || PERSON_LABEL_RE.test(t.info.f + ':')) &&
+      (words.every((t) => t.info.named && !t.info.common) || this.speakerNearby(lineStart, lineEnd))
+    )
+      context = MEDIUM;
+    // "Chloe and Ben", "Marta y Jordi": a given name joined to another.
+    if (context < WEAK && wn === 1 && words[0].info.given && this.joinedToName(near, right)) context = WEAK;
     if (context < MEDIUM) {
-      if (titleBefore(left)) context = STRONG;
-      else if (
-        /(?:^|[^\p{L}])(?:dear|hi|hello|hey|hola|estimad[oa]s?|querid[oa]s?|bonjour|bonsoir|salut|cher|chere|liebe|lieber|hallo|gentile|gentilissim[oa]|car[oa]|ciao|buongiorno|prezad[oa]s?|ola|oi|bom dia|boa tarde|buenos dias|buenas tardes|bon dia|kaixo|merhaba|sayin|habari|jambo|sehr geehrte[rs]?)\s*,?\s*$/u.test(
-          left,
-        )
-      )
-        context = MEDIUM;
-      else if (this.signoffSameLine(left)) context = MEDIUM;
-      else if (KIN_RE.test(left)) context = MEDIUM;
-      else if (BEFORE_RE.test(left) || AFTER_RE.test(fold(right)) || joinedBy) context = WEAK;
+      if (titleBefore(near)) context = STRONG;
+      else if (GREETING_BEFORE_RE.test(near)) context = MEDIUM;
+      else if (/,\s*$/.test(near) && this.signoffSameLine(near)) context = MEDIUM;
+      else if (KIN_RE.test(near)) context = MEDIUM;
+      else if (BEFORE_RE.test(near) || AFTER_RE.test(rightFolded) || joinedBy) context = WEAK;
     }
 
     let take = false;
@@ -363,19 +441,25 @@ export class PeopleScanner {
         (lex >= 1 || wn >= 2) &&
         !(wn === 1 && (words[0].info.upper || (initial && words[0].info.common && !joinedBy)));
     else {
-      const heading = this.headingLine(lineStart, lineEnd);
+      const heading = this.headingLine(lineStart, lineEndOf(text, end, HEADING_MOST));
       if (wn >= 2 && nameLike === wn && lex >= 1 && !heading) take = !(allUpper && strongWords < 2 && lex < 2);
       else if (n > wn && nameLike === wn && wn >= 1 && lex >= 1 && !heading)
         take = true; // "K. Moloi"
       else if (wn === 1 && n === 1 && strongWords === 1 && !initial && !heading && !words[0].info.upper)
-        take = !PLACE_BEFORE_RE.test(left) && !NOT_PERSON_AFTER_RE.test(fold(right));
+        take = !PLACE_BEFORE_RE.test(near) && !NOT_PERSON_AFTER_RE.test(rightFolded);
     }
-    if (take && wn === 1 && context < MEDIUM && (words[0].info.place || NOT_PERSON_AFTER_RE.test(fold(right))))
+    if (take && wn === 1 && context < MEDIUM && (words[0].info.place || NOT_PERSON_AFTER_RE.test(rightFolded)))
       take = false;
+    // "the Jenkins job", "la Rosa": an article makes a single word a thing.
+    if (take && wn === 1 && context < STRONG && ARTICLE_BEFORE_RE.test(near)) take = false;
+    // In a table, a single word no rule vouches for takes its column's word: one that does not
+    // name people keeps it ("Bradford" under "city").
+    if (take && wn === 1 && context < MEDIUM && this.columnHeader(start, lineStart) !== null) take = false;
     if (take) {
       this.push(name);
       if (wn >= 2 || context >= MEDIUM) for (const t of words) if (t.info.nameLike) this.known.add(t.info.f);
-    } else if (wn >= 1 && nameLike === wn && !allUpper) this.pending.push({ tokens: words, initial });
+    } else if (wn >= 1 && nameLike === wn && !allUpper)
+      this.pending.push({ tokens: words, initial, verbAfter: VERB_AFTER_RE.test(right) });
   }
 
   push(name) {
@@ -388,7 +472,8 @@ export class PeopleScanner {
 
   // A line that reads as a heading: most of its words capitalised and no sentence in it.
   headingLine(lineStart, lineEnd) {
-    if (lineEnd - lineStart > 90) return false;
+    if (lineEnd - lineStart >= HEADING_MOST) return false;
+    if (lineEnd < this.text.length && this.text.charCodeAt(lineEnd) !== 10) return false;
     const line = this.text.slice(lineStart, lineEnd);
     if (/[.!?]\s|,/.test(line)) return false;
     const ws = line.split(/\s+/).filter((w) => /\p{L}/u.test(w));
@@ -403,10 +488,56 @@ export class PeopleScanner {
     return m !== null && SIGNOFF_RE.test(m[1].trim());
   }
 
+  // Whether the line above or below opens with a speaker too ("Jess: ok", "[09:15] Amir: yes").
+  speakerNearby(lineStart, lineEnd) {
+    const { text } = this;
+    const speaker = /^\s*(?:\[[^\]]{1,24}\]\s*)?\p{Lu}[\p{L}'’.-]{0,30}(?: \p{Lu}[\p{L}'’.-]{0,30})?:\s+\S/u;
+    if (lineStart >= 2) {
+      const ps = lineStartOf(text, lineStart - 1);
+      if (speaker.test(text.slice(ps, lineStart - 1))) return true;
+    }
+    if (lineEnd < text.length && text.charCodeAt(lineEnd) === 10) {
+      const next = text.slice(lineEnd + 1, lineEndOf(text, lineEnd + 1, 120));
+      if (speaker.test(next)) return true;
+    }
+    return false;
+  }
+
+  // "X and Y" where the other of the two is a given name of its own.
+  joinedToName(near, right) {
+    const lex = this.lex;
+    const after = /^\s+(?:and|y|e|et|und|i|ve|na|&)\s+(\p{Lu}[\p{Ll}\p{M}'’-]+)/u.exec(right);
+    if (after && lex.given.has(fold(after[1]))) return true;
+    const before = /(?:^|[^\p{L}])(\p{L}[\p{L}\p{M}'’-]+)\s+(?:and|y|e|et|und|i|ve|na|&)\s+$/u.exec(near);
+    // `near` is folded: the word before is looked up as it is.
+    return before !== null && lex.given.has(before[1]) && !lex.common.has(before[1]);
+  }
+
+  // Whether the run from `start` to `end` stands where a name is expected whatever its words:
+  // after a label, in a list of people, in a column of names, alone under a sign-off.
+  anchoredAt(start, end, lineStart) {
+    const { text } = this;
+    const before = fold(text.slice(Math.max(lineStart, start - LEFT_SPAN), start));
+    if (/[:：]\s*$/.test(before) && PERSON_LABEL_RE.test(before)) return true;
+    if (this.listLine(lineStart, start)) return true;
+    if (this.inNameColumn(start, lineStart)) return true;
+    if (this.signedAfter(start, end, lineStart)) return true;
+    return this.labelAbove(start, lineStart);
+  }
+
+  // Labels whose value is a list of people ("Attendees:", "To:") at the start of the line.
+  listLine(lineStart, start) {
+    const { text } = this;
+    const head = text.slice(lineStart, Math.min(start, lineStart + 40));
+    if (!/[:：]/.test(head)) return false;
+    return LIST_LABEL_RE.test(fold(head));
+  }
+
   // A name alone on its line (perhaps with a role after a comma or a dash) under a sign-off.
-  signedAfter(start, end, lineStart, lineEnd) {
+  signedAfter(start, end, lineStart) {
     const { text } = this;
     if (text.slice(lineStart, start).trim() !== '') return false;
+    const lineEnd = lineEndOf(text, end, SIGNOFF_REACH);
     const rest = text.slice(end, lineEnd).trim();
     if (rest !== '' && !/^[,|–—-]/.test(rest) && !/^\(/.test(rest)) return false;
     // The previous lines, back over blank ones, up to two lines up and never further than a
@@ -431,12 +562,51 @@ export class PeopleScanner {
 
   // Whether the value at `start` sits in a column of a table whose header names people.
   inNameColumn(start, lineStart) {
-    const { text } = this;
-    const line = text.slice(lineStart, lineEndOf(text, lineStart));
-    if (!/[,;\t|]/.test(line)) return false;
-    this.tables ??= new Context(text, this.above);
-    const cell = this.tables.cellOf(start);
+    const cell = this.columnHeader(start, lineStart);
     return cell !== null && NAME_HEADER_RE.test(cell);
+  }
+
+  // The header cell of the column the value at `start` sits in, when its line is a row of a
+  // delimited table with a header above; null otherwise.
+  columnHeader(start, lineStart) {
+    const { text } = this;
+    if (lineStart === 0) return null;
+    const end = lineEndOf(text, start, 200);
+    const line = text.slice(lineStart, end);
+    let delim = null;
+    for (const d of ['\t', ';', '|', ',']) {
+      if (line.includes(d)) {
+        delim = d;
+        break;
+      }
+    }
+    if (delim === null) return null;
+    this.tables ??= new Context(text, this.above);
+    const top = this.tables.blockTop(lineStart, delim);
+    let header;
+    if (top === -1) header = this.above?.[delim];
+    else if (top < lineStart) header = text.slice(top, lineEndOf(text, top, 400));
+    if (typeof header !== 'string') return null;
+    // The column: delimiters before the value, outside quotes.
+    let col = 0;
+    let quoted = false;
+    for (let k = lineStart; k < start; k++) {
+      const c = text[k];
+      if (c === '"') quoted = !quoted;
+      else if (c === delim && !quoted) col++;
+    }
+    const cells = header.split(delim);
+    const cell = cells[col];
+    return cell === undefined ? null : cell.replace(/[_\-"]+/g, ' ').trim();
+  }
+
+  // A label alone on the line above the name ("Enviar a:", "Ship to:").
+  labelAbove(start, lineStart) {
+    const { text } = this;
+    if (lineStart < 2 || text.slice(lineStart, start).trim() !== '') return false;
+    const ps = lineStartOf(text, lineStart - 1);
+    const prev = text.slice(ps, lineStart - 1);
+    return prev.length <= 60 && /[:：]\s*$/.test(prev) && PERSON_LABEL_RE.test(fold(prev.trimEnd()));
   }
 }
 
