@@ -1,4 +1,6 @@
-// Detection throughput on 1 MB documents and latency on a 2 KB paste.
+// Detection throughput on 1 MB documents and latency on a 2 KB paste; then what the name and
+// address pass adds, on the 1 MiB mixed document of the HTTP benchmark and on a 2 KB paste of
+// it (the identifier rules alone against the whole detection as a paste gets it).
 // Usage: node bench/detect-speed.mjs
 //
 // "dense" is the quality corpus joined into one document: a value to find every
@@ -6,6 +8,8 @@
 // documents with ordinary prose (one value every ~400 characters). "prose" has
 // no identifiers at all, the common case for long documents.
 import { detect } from '../src/detect/index.js';
+import { lexicon } from '../src/detect/names/lexicon.js';
+import { document } from './http-texts.mjs';
 import { buildCorpus } from './quality/corpus.mjs';
 
 const PROSE = [
@@ -69,3 +73,21 @@ for (const [name, text] of cases) {
 }
 const paste = build(2048, 1).slice(0, 2048);
 console.log(`paste 2 KB : ${(time(() => detect(paste, { countries: null }), 3000) * 1000).toFixed(0)} µs`);
+
+// The name and address pass, as CPU time: the whole detection less the identifier rules alone.
+lexicon();
+const mixed = JSON.parse(JSON.stringify(document(1 << 20)));
+const rulesMs = time(() => detect(mixed, { countries: null, names: false }), 15);
+const rulesCpu = lastCpu;
+const allMs = time(() => detect(mixed, { countries: null, mentions: true }), 15);
+const allCpu = lastCpu;
+console.log(
+  `\nHTTP benchmark's 1 MiB mixed document: identifier rules ${rulesMs.toFixed(1)} ms (cpu ${rulesCpu.toFixed(1)}), ` +
+    `with names and addresses ${allMs.toFixed(1)} ms (cpu ${allCpu.toFixed(1)}): the pass costs ${(allCpu - rulesCpu).toFixed(1)} ms of cpu`,
+);
+const mixedPaste = mixed.slice(0, 2048);
+const pasteRules = time(() => detect(mixedPaste, { countries: null, names: false }), 3000);
+const pasteAll = time(() => detect(mixedPaste, { countries: null, mentions: true }), 3000);
+console.log(
+  `its 2 KB paste: identifier rules ${(pasteRules * 1000).toFixed(0)} µs, with names and addresses ${(pasteAll * 1000).toFixed(0)} µs`,
+);

@@ -69,7 +69,45 @@ const PATTERNS = [
   `(?:P\\.?\\s?O\\.?\\s?Box|Post Office Box|Private Bag|Apartado(?: de [Cc]orreos)?|Apdo\\.?|Postfach|Casella [Pp]ostale|Caixa Postal|B\\.P\\.|Boîte [Pp]ostale)\\s*X?\\d{1,6}(?:\\s\\d{2}){0,2}(?:\\s*-\\s*\\d{5})?(?:,?\\s*(?:(?:\\d{4,5}|GPO)\\s+)?${TOWN}(?:\\s+\\d{4,5})?)?`,
 ];
 
-const STREET_RE = new RegExp(`${BEFORE}(?:${PATTERNS.join('|')})`, 'gu');
+const STREET_RE = new RegExp(`${BEFORE}(?:${PATTERNS.join('|')})`, 'uy');
+
+// Every street line holds one of these words (a street type, a box), or a word ending in a
+// German street type: the patterns are tried only on the words just before each of them. The
+// words are looked for without Unicode classes and lookbehinds (which would cost a pattern
+// of them all dearly at every position); what surrounds a hit is checked by the patterns.
+const KEY_WORDS = [
+  'calle|c/|c\\.|avda|avenida|av\\.?|carrer|rúa|rua|r\\.|plaza|pza|plaça|praza|paseo|pº|p[ºo]\\.|passeig|pg\\.|camino|camí|ronda|travesía|travessera|carretera|ctra|glorieta|urb\\.|urbanización',
+  'via|v\\.le|viale|piazza|p\\.z?za|piazzale|corso|c\\.so|largo|vicolo|strada|praça|travessa|estrada|alameda',
+  'rue|boulevard|bd|blvd|allée|chemin|impasse|quai|cours|route|avenue|place|square|passage|faubourg',
+  'street|st|road|rd|lane|ln|ave|drive|dr|close|court|ct|way|crescent|cres|pl|terrace|tce|sq|parkway|pkwy|highway|hwy|row|gardens|grove|hill|walk|mews|circle|cir|trail|park|view|rise|green|parade|esplanade|quay|wharf|yard|alley',
+  'mahallesi|mah|sokak|sokağı|sok|cadde|caddesi|cad|cd|bulvarı|blv|kalea|etorbidea',
+  'box|bag|apartado|apdo|postfach|casella|caixa|b\\.p|boîte',
+].join('|');
+const NOT_LETTER_AFTER = '(?![A-Za-z\\u00C0-\\u024F])';
+const KEY_RE = new RegExp(
+  `\\b(?:${KEY_WORDS})${NOT_LETTER_AFTER}|(?:straße|strasse|str\\.|weg|allee|platz|gasse|ring|damm|ufer|chaussee|steig|pfad|markt|graben|kamp|stieg)${NOT_LETTER_AFTER}`,
+  'gi',
+);
+// How far before its street word an address may begin ("Flat 3, 221B Baker Street").
+const KEY_REACH = 72;
+
+// The address that covers the street word at `hit`, tried from each word start before it.
+function streetAt(text, hit, hitEnd, from) {
+  let p = Math.max(from, hit - KEY_REACH);
+  for (let k = hit - 1; k >= p; k--) {
+    if (text.charCodeAt(k) === 10) {
+      p = k + 1;
+      break;
+    }
+  }
+  for (; p <= hit; p++) {
+    if (p > 0 && !/[\s,;:(("'“«/]/.test(text[p - 1])) continue;
+    STREET_RE.lastIndex = p;
+    const m = STREET_RE.exec(text);
+    if (m !== null && p + m[0].length >= hitEnd) return m;
+  }
+  return null;
+}
 
 // The value of an address label, to the end of its line.
 const LABEL_RE = new RegExp(
@@ -96,7 +134,7 @@ const CONTINUATION_RE = new RegExp(
 const PLACE_LINE_RE = new RegExp(`^[ \\t]*${TOWN}(?:,\\s*${TOWN}){0,2}[ \\t.,]*$`, 'u');
 const BOX_RE =
   /^(?:P\.?\s?O\.?\s?Box|Post Office Box|Private Bag|Apartado|Apdo|Postfach|Casella|Caixa Postal|B\.P\.|Boîte)/i;
-const STREETISH = new RegExp(`${STREET_RE.source}`, 'u');
+const STREETISH = new RegExp(STREET_RE.source, 'u');
 
 function push(out, start, end) {
   if (end > start) out.push({ start, end, type: 'address', prio: PRIORITY.address });
@@ -150,10 +188,16 @@ function continuation(text, end, out, box = false) {
 
 export function scanAddresses(text, out) {
   const found = [];
-  STREET_RE.lastIndex = 0;
+  let from = 0;
+  let key;
   let m;
-  while ((m = STREET_RE.exec(text)) !== null) {
+  KEY_RE.lastIndex = 0;
+  while ((key = KEY_RE.exec(text)) !== null) {
+    m = streetAt(text, key.index, key.index + key[0].length, from);
+    if (m === null) continue;
     let end = m.index + m[0].length;
+    from = end;
+    if (KEY_RE.lastIndex < end) KEY_RE.lastIndex = end;
     // "via Slack 3 times": after a bare number, a word of running text says it was no address.
     if (/^[Vv]ia\s/.test(m[0]) && /^\s+\p{Ll}{2,}/u.test(text.slice(end, end + 12))) continue;
     // A name broken over a line is no address; the match stays on its line.

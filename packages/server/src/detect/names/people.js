@@ -30,8 +30,10 @@ const MEDIUM = 2;
 const WEAK = 1;
 const NONE = 0;
 
-// The first letter of a capitalised word; the rest of it is read by WORD.
-const CAP = /\p{Lu}/gu;
+// Where a capitalised word may begin: the capitals of the Latin script (with lower-case letters
+// of its extended blocks, which WORD then turns down), found without a Unicode class, several
+// times cheaper over a long text. The rest of the word is read by WORD.
+const CAP = /[A-ZÀ-ÖØ-Þ\u0100-\u024F\u1E00-\u1EFF]/g;
 // A word: a capital, then letters, inner apostrophes and hyphens ("O'Brien", "Jean-Luc",
 // "Sig.ra"); the dot of an initial or an abbreviation is taken only where it belongs to it.
 const WORD = /\p{Lu}(?:[\p{Ll}\p{Lu}\p{M}]|['’](?=\p{L})|-(?=\p{L}))*(?:\.(?:ra|na|ssa|ª)(?![\p{L}]))?/uy;
@@ -112,7 +114,33 @@ function sentenceStart(text, i, lineStart) {
   return true;
 }
 
-// What one word tells on its own.
+// What one word tells on its own, kept for the words met most: a text repeats its words, and
+// the judgement below changes only its own copy.
+const seenWords = new Map();
+const SEEN_MOST = 20000;
+
+function infoOf(raw, lex) {
+  let info = seenWords.get(raw);
+  if (info === undefined) {
+    info = wordInfo(raw, lex);
+    if (seenWords.size >= SEEN_MOST) seenWords.clear();
+    seenWords.set(raw, info);
+  }
+  return { ...info };
+}
+
+// Whether a word opens the phrase around a name rather than the name ("Secondo Luca").
+const cueWords = new Map();
+function isCue(f) {
+  let cue = cueWords.get(f);
+  if (cue === undefined) {
+    cue = BEFORE_RE.test(f + ' ') || KIN_RE.test(f + ' ');
+    if (cueWords.size >= SEEN_MOST) cueWords.clear();
+    cueWords.set(f, cue);
+  }
+  return cue;
+}
+
 function wordInfo(raw, lex) {
   let w = raw;
   if (w.endsWith("'s") || w.endsWith('’s')) w = w.slice(0, -2);
@@ -169,8 +197,6 @@ function wordInfo(raw, lex) {
       (named ? !NEVER.has(f) && !(place && !given) : !common && !place && !calendar && !lex.jobs.has(f)),
     // A name on its own, even alone: in a list of names and in no list of ordinary words.
     strong: named && !common && !place && !calendar,
-    // A word that opens the phrase around a name rather than the name ("Secondo Luca").
-    cue: BEFORE_RE.test(f + ' ') || KIN_RE.test(f + ' '),
   };
 }
 
@@ -268,7 +294,14 @@ export class PeopleScanner {
   judge(run) {
     const { text, lex } = this;
     const tokens = run.tokens;
-    for (const t of tokens) t.info = wordInfo(t.raw, lex);
+    for (const t of tokens) t.info = infoOf(t.raw, lex);
+    // A single word that no context can make a name: an ordinary word, a month, a code
+    // identifier; a word in capitals unless a label stands before it.
+    if (tokens.length === 1) {
+      const info = tokens[0].info;
+      if (!info.named && (info.common || info.calendar || info.job || info.camel || info.org || info.street)) return;
+      if (info.upper && !info.named && !text.slice(Math.max(0, run.start - 48), run.start).includes(':')) return;
+    }
     // Words that say the run is a company, a team, a place or a street, not a person; so does
     // an ampersand between capitalised words ("Marks & Spencer", "Johnson & Johnson").
     if (tokens.some((t) => t.info.org || t.info.street)) return;
@@ -303,7 +336,7 @@ export class PeopleScanner {
       } else if (info.greeting && i + 1 < tokens.length) {
         if (context < MEDIUM) context = MEDIUM;
         cue = cue || 'greeting';
-      } else if (info.cue && i + 1 < tokens.length && !info.strong) {
+      } else if (i + 1 < tokens.length && !info.strong && isCue(info.f)) {
         // a preposition or a kin word
       } else if (!info.initial && !info.nameLike && !(info.given && !info.never)) {
         // An ordinary word; inside a sentence and before a name, a name that is also a word
@@ -395,16 +428,16 @@ export class PeopleScanner {
     // What stands around the name on its line, read within a few dozen characters: the tests
     // below look at the end of `left` and the start of `right`.
     const lineEnd = lineEndOf(text, end, RIGHT_SPAN);
-    const before = text.slice(Math.max(lineStart, start - LEFT_SPAN), start);
-    const left = fold(before);
-    const near = left.length > NEAR_SPAN ? left.slice(-NEAR_SPAN) : left;
+    const before = text.slice(Math.max(lineStart, start - NEAR_SPAN), start);
+    const near = fold(before);
     const right = text.slice(end, lineEnd);
     const rightFolded = fold(right);
     const initial = sentenceStart(text, start, lineStart);
     const colon = /[:：]\s*$/.test(near);
 
     if (context < STRONG) {
-      if (colon && PERSON_LABEL_RE.test(left)) context = STRONG;
+      if (colon && PERSON_LABEL_RE.test(fold(text.slice(Math.max(lineStart, start - LEFT_SPAN), start))))
+        context = STRONG;
       else if (this.listLine(lineStart, start)) context = STRONG;
       else if (/^\s*[<(]\s*[^\s<>()@]+@[^\s<>()]+[>)]/.test(right)) context = STRONG;
       else if (this.inNameColumn(start, lineStart)) context = STRONG;
@@ -416,6 +449,7 @@ export class PeopleScanner {
     if (
       context < MEDIUM &&
       /^:\s/.test(right) &&
+      start - lineStart <= NEAR_SPAN &&
       /^\s*(?:\[[^\]]{1,24}\]\s*)?$/.test(before) &&
       (right.match(/(?<![\p{L}])\p{Ll}{2,}/gu)?.length ?? 0) >= 2 &&
       !words.some((t) => t.info.never || PERSON_LABEL_RE.test(t.info.f + ':')) &&
@@ -517,10 +551,27 @@ export class PeopleScanner {
   // after a label, in a list of people, in a column of names, alone under a sign-off.
   anchoredAt(start, end, lineStart) {
     const { text } = this;
-    const before = fold(text.slice(Math.max(lineStart, start - LEFT_SPAN), start));
-    if (/[:：]\s*$/.test(before) && PERSON_LABEL_RE.test(before)) return true;
+    // Each of these needs the run at the start of its line, after a colon or after a
+    // delimiter: the character before it (blanks and quotes aside) says which may apply.
+    let k = start - 1;
+    while (k >= lineStart && (text[k] === ' ' || text[k] === '\t' || text[k] === '"')) k--;
+    const prev = k < lineStart ? '' : text[k];
+    if (prev === ':' || prev === '：') {
+      const before = fold(text.slice(Math.max(lineStart, start - LEFT_SPAN), start));
+      if (PERSON_LABEL_RE.test(before)) return true;
+    }
+    if (
+      prev !== '' &&
+      prev !== ',' &&
+      prev !== ';' &&
+      prev !== '|' &&
+      text[k] !== '\t' &&
+      !this.listLine(lineStart, start)
+    )
+      return false;
     if (this.listLine(lineStart, start)) return true;
     if (this.inNameColumn(start, lineStart)) return true;
+    if (prev !== '') return false;
     if (this.signedAfter(start, end, lineStart)) return true;
     return this.labelAbove(start, lineStart);
   }
