@@ -9,6 +9,7 @@
 import { createHash } from 'node:crypto';
 import {
   createReadStream,
+  createWriteStream,
   mkdirSync,
   readFileSync,
   renameSync,
@@ -20,7 +21,6 @@ import {
 import { get as httpGet } from 'node:http';
 import { get as httpsGet } from 'node:https';
 import { dirname, join } from 'node:path';
-import { Worker } from 'node:worker_threads';
 
 const REDIRECTS = 5;
 const IDLE_MS = 60_000;
@@ -188,115 +188,29 @@ function writeFailure(err, path) {
   return new FetchError(`cannot write ${path} (${code})`);
 }
 
-// One download's part file, written and hashed on a thread of its own (fetch-sink.mjs) while this
-// thread reads the network. The network's small chunks are gathered into a few large buffers that
-// go to that thread and come back empty, handed over rather than copied. `write` says false when
-// every buffer is out, and `onDrain` is called when one has come back; `onFail` is told of a
-// write that failed.
-class Sink {
-  static BATCH = 1 << 20;
-  static BUFFERS = 16;
-
-  constructor(part, digest, size, resume) {
-    this.free = [];
-    this.made = 0;
-    this.batch = null;
-    this.filled = 0;
-    this.failure = null;
-    this.closing = null;
-    this.onDrain = null;
-    this.onFail = null;
-    this.worker = new Worker(new URL('./fetch-sink.mjs', import.meta.url));
-    this.worker.on('message', (m) => {
-      if (m.back) {
-        this.free.push(Buffer.from(m.back));
-        const drain = this.onDrain;
-        this.onDrain = null;
-        drain?.();
-      } else if (m.error) this.fail(writeFailure(m.error, part));
-      else if (m.digest) this.closing?.resolve(m);
-    });
-    this.worker.on('error', (err) => this.fail(new FetchError(`cannot write ${part} (${err.message})`)));
-    const prefix = digest.blob ? `blob ${size}\0` : null;
-    this.worker.postMessage({ open: { path: part, resume, algorithm: digest.algorithm, prefix } });
-  }
-
-  fail(err) {
-    if (this.failure) return;
-    this.failure = err;
-    this.onFail?.(err);
-    this.closing?.reject(err);
-  }
-
-  write(chunk) {
-    for (let at = 0; at < chunk.length;) {
-      if (!this.batch) {
-        this.batch = this.free.pop() ?? Buffer.allocUnsafeSlow(Sink.BATCH);
-        if (this.made < Sink.BUFFERS) this.made++;
-      }
-      const n = chunk.copy(this.batch, this.filled, at);
-      this.filled += n;
-      at += n;
-      if (this.filled === Sink.BATCH) this.flush();
-    }
-    return this.free.length > 0 || this.made < Sink.BUFFERS;
-  }
-
-  flush() {
-    if (!this.filled) return;
-    this.worker.postMessage({ chunk: this.batch.subarray(0, this.filled) }, [this.batch.buffer]);
-    this.batch = null;
-    this.filled = 0;
-  }
-
-  // Once every byte written so far is in the file: { digest, bytes }.
-  close(encoding) {
-    if (this.failure) return Promise.reject(this.failure);
-    this.flush();
-    return new Promise((resolve, reject) => {
-      this.closing = { resolve, reject };
-      this.worker.postMessage({ close: encoding });
-    });
-  }
-
-  destroy() {
-    return this.worker.terminate();
-  }
-}
-
-// Feeds the response to `sink`, after the `have` bytes already in the part. Whatever arrived
-// before a cut is kept, so the next attempt resumes from it.
-function receive(res, sink, { have, size, label, host, out }) {
+// Writes the response into `part` (appending after `have` bytes), feeding `hash` as the bytes
+// arrive. Whatever arrived before a cut is kept, so the next attempt resumes from it. Resolves
+// with the number of bytes in the part.
+function receive(res, { part, have, hash, size, label, host, out }) {
   const length = Number(res.headers['content-length'] ?? 0);
   const total = size ?? (length ? have + length : 0);
   const show = progress(label, total, out);
   show(have);
   let done = have;
   return new Promise((resolve, reject) => {
-    let stopped = false;
+    const file = createWriteStream(part, { flags: have ? 'a' : 'w', highWaterMark: 1 << 20 });
+    let failure = null;
     const stop = (err) => {
-      if (stopped) return;
-      stopped = true;
+      if (failure) return;
+      failure = err;
+      res.unpipe(file);
       res.destroy();
-      // What was received is written out before the failure is reported.
-      sink.close('hex').then(
-        () => reject(err),
-        (writeErr) => reject(writeErr),
-      );
-    };
-    sink.onFail = (err) => {
-      stopped = true;
-      res.destroy();
-      reject(err);
+      file.end();
     };
     res.on('data', (chunk) => {
-      if (stopped) return;
+      hash.update(chunk);
       done += chunk.length;
-      if (size !== null && done > size) return stop(new FetchError(`${host} sent more of ${label} than it published`));
-      if (!sink.write(chunk)) {
-        res.pause();
-        sink.onDrain = () => res.resume();
-      }
+      if (size !== null && done > size) stop(new FetchError(`${host} sent more of ${label} than it published`));
       show(done);
     });
     const cut = () =>
@@ -307,9 +221,12 @@ function receive(res, sink, { have, size, label, host, out }) {
       );
     res.on('aborted', cut);
     res.on('error', cut);
-    res.on('end', () => {
-      if (!stopped) resolve(done);
+    file.on('error', (err) => {
+      failure = writeFailure(err, part);
+      res.destroy();
     });
+    file.on('close', () => (failure ? reject(failure) : resolve(done)));
+    res.pipe(file);
   });
 }
 
@@ -340,41 +257,39 @@ export async function download({ url, dest, digest, size = null, label, what = l
     rmSync(part, { force: true });
     have = 0;
   }
-  let sink = null;
-  try {
-    if (size === null || have < size) {
-      const res = await request(target, { host, headers: have ? { Range: `bytes=${have}-` } : {} });
-      const status = res.statusCode ?? 0;
-      const from = Number(/^bytes (\d+)-/.exec(res.headers['content-range'] ?? '')?.[1] ?? -1);
-      if (status === 416 && have) {
-        res.resume(); // nothing more to send: the part is whole, only the check is left
-      } else if (status === 200 || (status === 206 && from === have)) {
-        if (status === 200) have = 0; // no resume offered: start over
-        sink = new Sink(part, digest, size, have > 0);
-        have = await receive(res, sink, { have, size, label, host, out });
-      } else {
-        res.resume();
-        if (status !== 206) throw new FetchError(`${host} answered ${status} for ${what}`);
-        rmSync(part, { force: true });
-        throw new FetchError(`${host} resumed ${label} at the wrong place; retry to download it again`);
+  // The part already here is hashed first; the rest is hashed as it arrives.
+  let hash = hasher(digest, size);
+  if (have) await hashFile(part, hash);
+  if (size === null || have < size) {
+    const res = await request(target, { host, headers: have ? { Range: `bytes=${have}-` } : {} });
+    const status = res.statusCode ?? 0;
+    const from = Number(/^bytes (\d+)-/.exec(res.headers['content-range'] ?? '')?.[1] ?? -1);
+    if (status === 416 && have) {
+      res.resume(); // nothing more to send: the part is whole, only the check is left
+    } else if (status === 200 || (status === 206 && from === have)) {
+      if (status === 200 && have) {
+        have = 0; // no resume offered: start over
+        hash = hasher(digest, size);
       }
-    }
-    // The part already whole from an earlier attempt is hashed here.
-    sink ??= new Sink(part, digest, size, true);
-    const { digest: got, bytes } = await sink.close(digest.encoding);
-    if (size !== null && bytes < size)
-      throw new FetchError(
-        `the connection to ${host} was cut at ${mb(bytes)} of ${mb(size)} MB of ${label}; retry to resume`,
-      );
-    if (got !== digest.value) {
+      have = await receive(res, { part, have, hash, size, label, host, out });
+    } else {
+      res.resume();
+      if (status !== 206) throw new FetchError(`${host} answered ${status} for ${what}`);
       rmSync(part, { force: true });
-      throw new FetchError(
-        `${label} did not match its ${digest.source} digest; the download was discarded`,
-        `${digestText(digest)} expected, ${digest.blob ? 'git-blob-sha1' : digest.algorithm}:${got} received`,
-      );
+      throw new FetchError(`${host} resumed ${label} at the wrong place; retry to download it again`);
     }
-  } finally {
-    await sink?.destroy();
+    if (size !== null && have < size)
+      throw new FetchError(
+        `the connection to ${host} was cut at ${mb(have)} of ${mb(size)} MB of ${label}; retry to resume`,
+      );
+  }
+  const got = hash.digest(digest.encoding);
+  if (got !== digest.value) {
+    rmSync(part, { force: true });
+    throw new FetchError(
+      `${label} did not match its ${digest.source} digest; the download was discarded`,
+      `${digestText(digest)} expected, ${digest.blob ? 'git-blob-sha1' : digest.algorithm}:${got} received`,
+    );
   }
   renameSync(part, dest);
 }
