@@ -32,7 +32,7 @@ loaded=$(sed -n 's/.*bench: main page loaded at \([0-9]*\).*/\1/p' "$out" | head
 
 # The service is the child that runs the service's script (the others are the web view's).
 children=$(for pid in $(awk -v p="$app" '$4 == p {print $1}' /proc/[0-9]*/stat 2>/dev/null); do
-  tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q 'sidecar/dist/server.js' && echo "$pid"
+  tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qE '^oskra-service( |$)|sidecar/dist/server.js' && echo "$pid"
 done)
 [[ -n $children ]] || fail "no service process"
 for child in $children; do

@@ -43,7 +43,7 @@ service_pid() {
   local stat pid comm ppid rest
   for stat in /proc/[0-9]*/stat; do
     read -r pid comm _ ppid rest < "$stat" 2>/dev/null || continue
-    [[ $ppid == "$app" && $comm == "(node)" ]] && { echo "$pid"; return; }
+    [[ $ppid == "$app" && $comm == "(oskra-service)" ]] && { echo "$pid"; return; }
   done
 }
 # Running and not a zombie waiting for a reaper.
