@@ -11,8 +11,10 @@ import { sharedPool } from '../workers/pool.js';
 import { inShares } from '../workers/shares.js';
 import { resolveTargets } from './sources/select.js';
 
-// Pieces small enough that a cancel is noticed quickly and each thread holds little at once.
-const PIECE = { fast: 1024 * 1024, balanced: 1024 * 1024 };
+// Pieces large enough that the margin read on both sides costs little, small enough that a
+// cancel is noticed quickly and each thread holds little at once; the thorough depth reads each
+// byte more slowly.
+const PIECE = { fast: 4 * 1024 * 1024, balanced: 2 * 1024 * 1024 };
 const KEPT_JOBS = 50;
 const MAX_DISTINCT = 200_000; // findings kept with their location; beyond this only counted
 const DAY_MS = 86_400_000;
@@ -22,9 +24,10 @@ export class AuditJobs {
     this.store = store;
     this.home = home;
     this.countries = countries;
-    // Half the threads: a scan is background work, and each thread scanning holds its piece and
-    // what it makes of it; the rest stay free for masking and documents.
-    this.lane = pool.lane({ running: Math.max(1, Math.ceil(pool.size / 2)), waiting: Infinity });
+    // Half the threads for certain: a scan is background work, and each thread scanning holds
+    // its piece and what it makes of it. The rest too while nothing else waits for a thread,
+    // which then has the next one free, a piece later at most.
+    this.lane = pool.lane({ running: Math.max(1, Math.ceil(pool.size / 2)), spare: pool.size, waiting: Infinity });
     this.now = now;
     this.log = log;
     this.jobs = new Map();
@@ -106,10 +109,13 @@ export class AuditJobs {
         if (signal.aborted) throw signal.reason;
         if (file.mtimeMs < cutoff || file.size === 0 || file.size > plan.maxFileSize) continue;
         if (target.format !== 'strings' && (await looksBinary(file.path))) continue;
-        files.push({ ...file, tool: target.tool, format: target.format });
+        files.push({ ...file, tool: target.tool, format: target.format, pii: target.pii });
       }
     }
-    const unique = [...new Map(files.map((f) => [f.path, f])).values()];
+    // A file two targets share is read once, for personal data when either asks for it.
+    const byPath = new Map();
+    for (const f of files) byPath.set(f.path, { ...f, pii: f.pii || Boolean(byPath.get(f.path)?.pii) });
+    const unique = [...byPath.values()];
     const merged = new Merge(this.home);
     const pieceSize = PIECE[plan.tier];
     const key = this.store.key.toString('hex');
@@ -134,7 +140,7 @@ export class AuditJobs {
                   size: file.size,
                   format: file.format,
                   tier: plan.tier,
-                  pii: plan.pii,
+                  pii: file.pii,
                   countries: this.countries,
                   key,
                 },

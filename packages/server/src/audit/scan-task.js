@@ -6,7 +6,7 @@
 
 import { createHmac } from 'node:crypto';
 import { closeSync, openSync, readSync } from 'node:fs';
-import { scanText } from './detect/scan.js';
+import { scanBytes, scanText } from './detect/scan.js';
 
 export const MARGIN = 64 * 1024;
 
@@ -38,19 +38,17 @@ export function scanPiece({ path, start, end, size, format, tier, pii, countries
 
   const own0 = seam(bytes, start - from, start === 0);
   const own1 = end >= size ? bytes.length : seam(bytes, Math.min(end - from, bytes.length), false);
-  const text = format === 'strings' ? printableRuns(bytes) : bytes.toString('utf8');
-  const ownsAll = format === 'strings';
-  // Character offsets of the own range, counted on the bytes (both seams sit on character
-  // boundaries) rather than by decoding the parts again.
-  const c0 = ownsAll ? 0 : utf16Length(bytes, 0, own0);
-  const c1 = ownsAll ? text.length : c0 + utf16Length(bytes, own0, own1);
-
-  const found = scanText(text, { tier, pii, countries, json: format === 'json' || format === 'jsonl' });
-  const lines = format === 'strings' ? null : lineCounter(text, c0);
+  const json = format === 'json' || format === 'jsonl';
+  const options = { tier, pii, countries, json };
+  // A binary store's text runs are read whole, as one text; anything else as bytes, offsets in
+  // bytes.
+  const strings = format === 'strings';
+  const found = strings ? scanText(printableRuns(bytes), options) : scanBytes(bytes, options);
+  const lines = strings ? null : lineCounter(bytes, own0);
   const hmac = Buffer.from(key, 'hex');
   const out = [];
   for (const f of found) {
-    if (!ownsAll && (f.start < c0 || f.start >= c1)) continue;
+    if (!strings && (f.start < own0 || f.start >= own1)) continue;
     out.push({
       type: f.type,
       kind: f.kind,
@@ -60,7 +58,7 @@ export function scanPiece({ path, start, end, size, format, tier, pii, countries
       line: lines ? lines(f.start) : null,
     });
   }
-  return { findings: out, newlines: ownsAll ? 0 : countNewlines(bytes, own0, own1) };
+  return { findings: out, newlines: strings ? 0 : countNewlines(bytes, own0, own1) };
 }
 
 // The first line start at or after `at` (a piece starts after a newline); with no newline
@@ -74,17 +72,6 @@ function seam(bytes, at, atFileStart) {
   return i;
 }
 
-// UTF-16 code units that bytes[from, to) decode to: one per character, two for a character
-// beyond the basic plane; a stray byte decodes to one replacement character.
-function utf16Length(bytes, from, to) {
-  let n = 0;
-  for (let i = from; i < to; i++) {
-    const b = bytes[i];
-    if ((b & 0xc0) !== 0x80) n += b >= 0xf0 && b <= 0xf4 ? 2 : 1;
-  }
-  return n;
-}
-
 function countNewlines(bytes, from, to) {
   let n = 0;
   for (let i = bytes.indexOf(10, from); i >= 0 && i < to; i = bytes.indexOf(10, i + 1)) n++;
@@ -92,11 +79,11 @@ function countNewlines(bytes, from, to) {
 }
 
 // Lines counted from the piece's own start (1-based there); findings come in text order.
-function lineCounter(text, origin) {
+function lineCounter(bytes, origin) {
   let at = origin;
   let line = 1;
   return (pos) => {
-    for (let i = text.indexOf('\n', at); i >= 0 && i < pos; i = text.indexOf('\n', i + 1)) {
+    for (let i = bytes.indexOf(10, at); i >= 0 && i < pos; i = bytes.indexOf(10, i + 1)) {
       line++;
       at = i + 1;
     }

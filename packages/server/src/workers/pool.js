@@ -63,6 +63,12 @@ export class WorkerPool {
     return this.#threads.size;
   }
 
+  // Tasks that would start at once now: none while tasks wait, else the threads not busy.
+  get free() {
+    if (this.#queue.length) return 0;
+    return this.#size - (this.#threads.size - this.#idle.length);
+  }
+
   // Runs `task` with `payload` (copied, except what `transfer` lists, which moves) and resolves
   // with its result. `signal` cancels it: a queued task is dropped, a running one is told (its
   // `cancelled()` turns true and its own signal aborts) and its thread is stopped if it has not
@@ -95,9 +101,10 @@ export class WorkerPool {
   }
 
   // A share of the pool with its own limits: at most `running` of its tasks at once, at most
-  // `waiting` more in line; beyond that `run` refuses at once with a 503 (busy).
-  lane({ running, waiting = 0 }) {
-    return new Lane(this, running, waiting);
+  // `waiting` more in line; beyond that `run` refuses at once with a 503 (busy). With `spare`,
+  // up to that many run while the pool has threads that no other task is waiting for.
+  lane({ running, spare = running, waiting = 0 }) {
+    return new Lane(this, running, Math.max(running, spare), waiting);
   }
 
   // Starts threads ahead of work that is about to come (a large body still arriving).
@@ -225,20 +232,26 @@ export class WorkerPool {
 class Lane {
   #pool;
   #running;
+  #spare;
   #waiting;
   #active = 0;
   #line = [];
 
-  constructor(pool, running, waiting) {
+  constructor(pool, running, spare, waiting) {
     if (!Number.isInteger(running) || running < 1) throw new RangeError('a lane runs at least one task');
     this.#pool = pool;
     this.#running = running;
+    this.#spare = spare;
     this.#waiting = waiting;
+  }
+
+  #room() {
+    return this.#active < this.#running || (this.#active < this.#spare && this.#pool.free > 0);
   }
 
   run(task, payload, options = {}) {
     if (options.signal?.aborted) return Promise.reject(abortReason(options.signal));
-    if (this.#active < this.#running) return this.#go(task, payload, options);
+    if (this.#room()) return this.#go(task, payload, options);
     if (this.#line.length >= this.#waiting) return Promise.reject(errors.busy());
     return new Promise((resolve, reject) => {
       const entry = { go: () => this.#go(task, payload, options).then(resolve, reject) };
@@ -266,7 +279,7 @@ class Lane {
     this.#active++;
     return this.#pool.run(task, payload, options).finally(() => {
       this.#active--;
-      this.#line.shift()?.go();
+      while (this.#line.length && this.#room()) this.#line.shift().go();
     });
   }
 }

@@ -8,7 +8,6 @@
 import { crcTokenValid, jwtState, placeholderLike, pypiValid } from './checks.js';
 
 const live = () => ({ high: true });
-const low = () => ({ high: false });
 const random = (lead) => (value) => (placeholderLike(value.slice(lead)) ? false : { high: true });
 const testOrLive = (lead) => (value) => (placeholderLike(value.slice(lead)) ? false : { high: !/_test_/.test(value) });
 
@@ -48,12 +47,7 @@ export const PROVIDER_RULES = [
   { type: 'openai_key', re: 'sk-[A-Za-z0-9]{20}T3BlbkFJ[A-Za-z0-9]{20}', lead: 3, check: random(3) },
   { type: 'stripe_secret_key', re: 'sk_(?:live|test)_[A-Za-z0-9]{24,247}', lead: 8, check: testOrLive(8) },
   { type: 'stripe_secret_key', re: 'rk_(?:live|test)_[A-Za-z0-9]{24,247}', lead: 8, check: testOrLive(8) },
-  {
-    type: 'stripe_publishable_key',
-    re: 'pk_(?:live|test)_[A-Za-z0-9]{24,247}',
-    lead: 8,
-    check: (v) => !placeholderLike(v.slice(8)) && low(),
-  },
+  // Publishable keys (pk_live_, pk_test_) are public by design: they ship in web pages.
   { type: 'stripe_webhook_secret', re: 'whsec_[A-Za-z0-9+/]{32,88}={0,2}', lead: 6, check: random(6) },
   { type: 'huggingface_token', re: 'hf_[A-Za-z]{34}', lead: 3, check: random(3) },
   { type: 'huggingface_token', re: 'api_org_[A-Za-z]{34}', lead: 8, check: random(8) },
@@ -109,6 +103,8 @@ export const PROVIDER_RULES = [
     },
   },
   { type: 'private_key', re: 'AGE-SECRET-KEY-1[0-9A-Z]{58}', lead: 15, check: random(15) },
+  { type: 'vault_token', re: 'hvs\\.[A-Za-z0-9_\\-]{24,250}', lead: 4, check: random(4) },
+  { type: 'vault_token', re: 'hvb\\.[A-Za-z0-9_\\-]{100,250}', lead: 4, check: random(4) },
 ];
 
 // One pass finds every rule. Rules are grouped under their first character, so that at most

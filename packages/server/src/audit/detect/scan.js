@@ -5,6 +5,7 @@
 //
 // Findings carry the value only so the caller can fingerprint it; it never leaves the worker.
 
+import { isAscii } from 'node:buffer';
 import { SECRET_TYPES, detect } from '../../detect/index.js';
 import { scanSecrets } from '../../detect/secrets.js';
 import { entropy, placeholderLike } from './checks.js';
@@ -17,53 +18,212 @@ export const TIERS = ['fast', 'balanced'];
 // Overlaps go to the most specific finding.
 const RANK = { account: 7, provider: 6, key: 6, url: 5, named: 4, generic: 3, classified: 2, entropy: 1 };
 
-// `spans`: the text detector's findings over `raw`, when the caller has them already.
-export function scanText(raw, { tier = 'fast', pii = false, countries = null, json = false, spans = null } = {}) {
-  const text = json ? unquoteJson(raw) : raw;
+// Findings in a text, offsets and values as in the text. `spans`: the text detector's findings
+// over `text`, when the caller has them already.
+export function scanText(text, { tier = 'fast', pii = false, countries = null, json = false, spans = null } = {}) {
+  const options = { pii, countries, json };
+  const found = scanAll(text, tier, spans ?? engine(text, options));
+  for (const f of found) {
+    f.value ??= text.slice(f.start, f.end);
+    f.preview ??= censor(f.value, f.lead ?? 0);
+  }
+  return found;
+}
+
+// Findings in UTF-8 bytes, offsets in bytes. Every credential format is ASCII, so the bytes are
+// read as Latin-1, one character per byte, which costs a copy instead of a decoding; a value is
+// decoded from UTF-8 only when it holds other bytes. The personal-data engine reads words and
+// letters, so the lines that hold other characters are decoded for it.
+export function scanBytes(bytes, { tier = 'fast', pii = false, countries = null, json = false } = {}) {
+  const text = bytes.latin1Slice(0, bytes.length);
+  const options = { pii, countries, json };
+  const found = scanAll(text, tier, engineOverBytes(bytes, text, options));
+  for (const f of found) {
+    if (f.value === undefined) {
+      const raw = text.slice(f.start, f.end);
+      f.value = NON_ASCII.test(raw) ? bytes.toString('utf8', f.start, f.end) : raw;
+    }
+    // A preview a rule made is read from the Latin-1 text.
+    if (f.preview === undefined) f.preview = censor(f.value, f.lead ?? 0);
+    else if (NON_ASCII.test(f.preview)) f.preview = Buffer.from(f.preview, 'latin1').toString('utf8');
+  }
+  return found;
+}
+
+function scanAll(text, tier, engineSpans) {
   const found = [];
   scanProviders(text, found);
   scanKeyBlocks(text, found);
   scanAnchored(text, found);
+  scanAwsSecrets(text, found);
   const urls = [];
   scanUrls(text, urls);
   for (const f of urls) found.push({ ...f, rank: RANK.url });
-  // Names and addresses are read from context, which the audit's sources (histories, configuration
-  // files, shell history) give little of: it reports the exact identifiers.
-  const engineSpans = spans ?? (pii ? detect(text, { countries, names: false }) : genericSpans(text));
   const personal = [];
   for (const s of engineSpans) {
     if (!SECRET_TYPES.has(s.type)) personal.push(s);
-    else if (!inUrlUserinfo(text, s.start) && !providerShaped(text, s)) found.push(named(text, s));
+    else if (!inUrlUserinfo(text, s.start) && !providerShaped(text, s) && !notAValue(s, text))
+      found.push(named(text, s));
   }
   if (tier === 'balanced') {
     scanEncoded(text, found);
     scanRandom(text, found);
   }
   const secrets = settle(found);
-  const out = secrets.map((f) => ({ ...f, kind: 'secret', value: f.value ?? text.slice(f.start, f.end) }));
-  for (const s of personal) {
-    if (secrets.some((f) => f.start < s.end && s.start < f.end)) continue;
-    const value = text.slice(s.start, s.end);
-    out.push({ start: s.start, end: s.end, type: s.type, kind: 'pii', high: false, value, preview: censor(value) });
+  const out = [...secrets];
+  for (const f of secrets) f.kind = 'secret';
+  // Both lists are in text order: a credential that ends before a piece of personal data ends
+  // before every later one too.
+  let k = 0;
+  for (const s of personal.sort((a, b) => a.start - b.start)) {
+    while (k < secrets.length && secrets[k].end <= s.start) k++;
+    if (k < secrets.length && secrets[k].start < s.end) continue;
+    out.push({ start: s.start, end: s.end, type: s.type, kind: 'pii', high: false, value: s.value });
   }
-  out.sort((a, b) => a.start - b.start);
-  for (const f of out) if (f.preview === undefined) f.preview = censor(f.value, f.lead ?? 0);
-  return out;
+  return out.sort((a, b) => a.start - b.start);
 }
 
-// Inside JSON strings a quoted value reads \"value\". Each escaped quote becomes a plain quote
-// and a blank, the blank on the side away from the value, so offsets stay those of the file.
-function unquoteJson(text) {
-  if (!text.includes('\\"')) return text;
-  return text.replace(/\\"/g, (_m, at) => (OPENS.test(text[at - 1] ?? ' ') ? ' "' : '" '));
+// What the text detector finds: credentials by name and shape, and personal data when asked.
+// In JSON, a quoted value inside a string reads \"value\" (or \\\"value\\\" one level deeper): the
+// places where such a quote stands near a secret's name are read again with the escapes undone.
+function engine(text, { pii, countries, json }) {
+  // Names and addresses are read from context, which the audit's sources (histories, configuration
+  // files, shell history) give little of: it reports the exact identifiers.
+  let spans = pii ? detect(text, { countries, names: false }) : genericSpans(text);
+  if (!json) return spans;
+  for (const s of spans) if (SECRET_TYPES.has(s.type)) s.end = escapeFree(text, s.start, s.end);
+  spans = spans.filter((s) => s.end - s.start >= 4);
+  const more = escapedSpans(text);
+  return more.length ? spans.concat(more) : spans;
 }
-const OPENS = /[=:([{,\s>]/;
 
 function genericSpans(text) {
   const list = [];
   scanSecrets(text, list);
   return list;
 }
+
+const NON_ASCII = /[\x80-\xff]/;
+const NON_ASCII_G = /[\x80-\xff]/g;
+// Names of secrets that are not ASCII, as their UTF-8 bytes read as Latin-1 ("contraseña", "şifre").
+const NON_ASCII_NAMES = /contrase\xc3[\xb1\x91]a|\xc5[\x9f\x9e]ifre/i;
+
+// The engine over the Latin-1 reading, except on lines with other characters where it must see
+// them as they are: those lines are decoded and read apart (all of the text at once when they
+// are most of it). Without personal data asked for, only lines naming a secret in other letters
+// need that.
+function engineOverBytes(bytes, text, options) {
+  if (isAscii(bytes)) return engine(text, options);
+  const lines = [];
+  let total = 0;
+  NON_ASCII_G.lastIndex = 0;
+  let m;
+  while ((m = NON_ASCII_G.exec(text)) !== null) {
+    const start = text.lastIndexOf('\n', m.index) + 1;
+    let end = text.indexOf('\n', m.index);
+    if (end < 0) end = text.length;
+    NON_ASCII_G.lastIndex = end;
+    if (!options.pii && !NON_ASCII_NAMES.test(text.slice(start, end))) continue;
+    const last = lines[lines.length - 1];
+    if (last && last[1] + 1 >= start) last[1] = end;
+    else lines.push([start, end]);
+    total += end - start;
+  }
+  if (lines.length === 0) return engine(text, options);
+  if (total * 4 > text.length) return decoded(bytes, 0, bytes.length, options);
+  const spans = engine(text, options).filter((s) => !within(lines, s.start));
+  for (const [start, end] of lines) for (const s of decoded(bytes, start, end, options)) spans.push(s);
+  return spans.sort((a, b) => a.start - b.start);
+}
+
+// The engine over bytes[from, to) decoded from UTF-8, its offsets turned back into bytes and
+// its values kept as decoded.
+function decoded(bytes, from, to, options) {
+  const text = bytes.toString('utf8', from, to);
+  const spans = engine(text, options);
+  let char = 0;
+  let byte = from;
+  const toByte = (at) => {
+    byte += Buffer.byteLength(text.slice(char, at));
+    char = at;
+    return byte;
+  };
+  // Starts in order, ends in between: each span's end is counted from its own start.
+  for (const s of spans) {
+    const value = text.slice(s.start, s.end);
+    const start = toByte(s.start);
+    s.value = value;
+    s.start = start;
+    s.end = start + Buffer.byteLength(value);
+  }
+  return spans;
+}
+
+function within(ranges, at) {
+  let lo = 0;
+  let hi = ranges.length - 1;
+  while (lo <= hi) {
+    const mid = (lo + hi) >> 1;
+    if (at < ranges[mid][0]) hi = mid - 1;
+    else if (at > ranges[mid][1]) lo = mid + 1;
+    else return true;
+  }
+  return false;
+}
+
+// A value read from a JSON string ends where an escape begins ("secret\nnext line").
+function escapeFree(text, start, end) {
+  const at = text.indexOf('\\', start);
+  return at >= 0 && at < end && 'nrt"\\'.includes(text[at + 1] ?? '') ? at : end;
+}
+
+// Names whose value the text detector reads, and what makes one stand before an escaped quote:
+// the rest of the name, a quote closing it, the ":" or "=" and the quote opening the value.
+const SECRET_NAME =
+  /pass|pwd|pw|psk|mdp|clave|senha|parola|ifre|auth|secret|token|api[_\-]?key|access[_\-]?key|private[_\-]?key|credential|contrase|kennwort/gi;
+const BEFORE_QUOTE = /[^\s\\"']{0,40}(?:\\*["'])?[ \t]{0,3}(?::=|=>|=|:)?[ \t]{0,3}\\+"/y;
+
+function escapedSpans(text) {
+  if (!text.includes('\\"')) return [];
+  const out = [];
+  let windowEnd = -1;
+  SECRET_NAME.lastIndex = 0;
+  let m;
+  while ((m = SECRET_NAME.exec(text)) !== null) {
+    if (m.index < windowEnd) continue;
+    BEFORE_QUOTE.lastIndex = m.index + m[0].length;
+    if (!BEFORE_QUOTE.test(text)) continue;
+    const from = Math.max(0, m.index - 40);
+    windowEnd = Math.min(text.length, BEFORE_QUOTE.lastIndex + 300);
+    const plain = unescapeQuotes(text.slice(from, windowEnd));
+    for (const s of genericSpans(plain)) {
+      if (s.start + from < m.index) continue;
+      out.push({ ...s, start: s.start + from, end: s.end + from });
+    }
+  }
+  return out;
+}
+
+// Each escaped quote becomes a plain quote with blanks for its backslashes, on the side away
+// from the value it opens or closes, so offsets stay those of the text; "\n", "\t" and "\r"
+// become blanks.
+function unescapeQuotes(text) {
+  return text.replace(/\\+"|\\[nrt]/g, (m, at) => {
+    if (m[m.length - 1] !== '"') return '  ';
+    const blanks = ' '.repeat(m.length - 1);
+    return OPENS.test(text[at - 1] ?? ' ') ? `${blanks}"` : `"${blanks}`;
+  });
+}
+const OPENS = /[=:([{,\s>]/;
+
+// Code, not a value: a keyword, a call, a member read through optional chaining, an identifier
+// made of words standing where a key should be; or the documentation's example.
+function notAValue(span, text) {
+  const value = span.value ?? text.slice(span.start, span.end);
+  if (CODE_WORDS.has(value) || /\?\.|^[A-Za-z_$][\w$]*\(|^(?:await|new|typeof|this)\b|EXAMPLE/.test(value)) return true;
+  return span.type !== 'password' && /^[A-Za-z_$]+$/.test(value) && wordShare(value) > 0.6;
+}
+const CODE_WORDS = new Set(['await', 'null', 'undefined', 'function', 'return', 'require', 'import', 'self', 'this']);
 
 // A word character right before a match means it is the tail of something longer, unless that
 // character ends a JSON escape ("\n", "\t") that separates the value from what came before.
@@ -92,6 +252,34 @@ function scanProviders(text, out) {
     };
     if (rule.preview === 'url') f.preview = `${m[0].slice(0, m[0].indexOf('/') + 1)}…${m[0].slice(-4)}`;
     out.push(f);
+  }
+}
+
+// An AWS secret access key has no mark of its own: forty characters of base 64, found by the
+// access key id written close before or after it (a credentials file, the console's CSV, a
+// pasted pair), and random enough not to be a word, a path or a hex digest.
+const AWS_ID = /(?:AKIA|ASIA)[A-Z2-7]{16}(?![A-Za-z0-9])/g;
+const AWS_SECRET = /(?<![A-Za-z0-9/+=])[A-Za-z0-9/+]{40}(?![A-Za-z0-9/+=])/g;
+
+function scanAwsSecrets(text, out) {
+  if (!text.includes('AKIA') && !text.includes('ASIA')) return;
+  AWS_ID.lastIndex = 0;
+  let m;
+  let searched = 0;
+  while ((m = AWS_ID.exec(text)) !== null) {
+    const from = Math.max(searched, m.index - 200);
+    const to = Math.min(text.length, m.index + 220);
+    searched = to;
+    const near = text.slice(from, to);
+    AWS_SECRET.lastIndex = 0;
+    let s;
+    while ((s = AWS_SECRET.exec(near)) !== null) {
+      const v = s[0];
+      if (!/[a-z]/.test(v) || !/[A-Z]/.test(v) || !/\d/.test(v) || placeholderLike(v) || /EXAMPLE/.test(v)) continue;
+      if (/[a-z]{3,}\/[a-z]{3,}/i.test(v) || entropy(v) < 4.2) continue;
+      const start = from + s.index;
+      out.push({ start, end: start + 40, type: 'aws_access_key', high: true, rank: RANK.named, lead: 0 });
+    }
   }
 }
 
@@ -216,7 +404,7 @@ function serviceAccount(text, at, out) {
 // documentation example does not come back as a generic secret. These are the shapes the text
 // detector recognises by prefix alone.
 const PROVIDER_SHAPE =
-  /^(?:sk-|sk_|rk_|pk_|shp|SG\.|SK[0-9a-f]{32}$|A(?:KIA|SIA|GPA|IDA|ROA|NPA|NVA|IPA|Iza|GE-SECRET)|gh[pousr]_|github_pat_|gl(?:pat|rt)-|xox|npm_|hf_|hooks\.slack|pypi-|whsec_|key-[0-9a-f]{32}$|eyJ|-----BEGIN|\d{8,10}:AA)/;
+  /^(?:sk-|sk_|rk_|pk_|hv[sb]\.|shp|SG\.|SK[0-9a-f]{32}$|A(?:KIA|SIA|GPA|IDA|ROA|NPA|NVA|IPA|Iza|GE-SECRET)|gh[pousr]_|github_pat_|gl(?:pat|rt)-|xox|npm_|hf_|hooks\.slack|pypi-|whsec_|key-[0-9a-f]{32}$|eyJ|-----BEGIN|\d{8,10}:AA)/;
 
 function providerShaped(text, span) {
   return PROVIDER_SHAPE.test(text.slice(span.start, Math.min(span.end, span.start + 64)));
@@ -277,7 +465,7 @@ function named(text, span) {
 // The identifier a value is assigned to: the word before "=", ":" or a blank, quotes skipped.
 function nameBefore(text, at) {
   let i = at - 1;
-  while (i >= 0 && at - i < 8 && /["'\s:=>]/.test(text[i])) i--;
+  while (i >= 0 && at - i < 8 && /["'\s:=>\\]/.test(text[i])) i--;
   const end = i + 1;
   while (i >= 0 && end - i < 80 && /[A-Za-z0-9_.\-]/.test(text[i])) i--;
   return text.slice(i + 1, end);
@@ -310,11 +498,11 @@ function scanEncoded(text, out) {
 // Random-looking strings. Near a word that names a secret they are a likely secret; on their
 // own they must look much more random, and the usual random-looking things that are no secret
 // (hashes, ids, encoded media, paths, identifiers) are set aside.
-const CANDIDATE = /[A-Za-z0-9+/_\-=.~]{20,}/g;
+const CANDIDATE = /[A-Za-z0-9+/_\-.~]{20,}={0,2}/g; // "=" inside a run assigns, at its end pads
 const LONGEST = 600; // longer runs are encoded data (images, archives), not a secret someone pasted
 const HINT = /(?:key|secret|token|passw|pwd|auth|cred|sig|salt|session|cookie|private|bearer|seed|mnemonic|api)/i;
 const NOT_SECRET_NEAR =
-  /(?:sha\d*|hash|digest|checksum|commit|integrity|etag|uuid|guid|revision|nonce|request.?id|trace|span|build|version|image)[\w"':= ]{0,12}$|base64,$/i;
+  /(?:sha\d*|hash|digest|checksum|commit|integrity|etag|uuid|guid|revision|nonce|request.?id|trace|span|build|version|image)[\w"':= \\]{0,12}$|base64,$|(?:\bid|_id|[a-z]Id|ID)\\*["']?[ \t]*[:=][ \t]*\\*["']?$/i;
 
 function scanRandom(text, out) {
   CANDIDATE.lastIndex = 0;
@@ -359,21 +547,33 @@ const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
 function randomShape(v) {
   if (UUID.test(v) || HEX.test(v) || /^(?:sha\d+|md5)-/i.test(v)) return 0; // ids and digests
   if (v.includes('/') && /[a-z]{3,}\/[a-z]{3,}/i.test(v)) return 0; // paths and media types
-  if (/^[A-Za-z]+(?:[._-][A-Za-z]+)*$/.test(v)) return 0; // words and identifiers
   if ((v.match(/\./g) ?? []).length > 2 && !v.startsWith('eyJ')) return 0; // dotted names, versions
   const lower = /[a-z]/.test(v);
   const upper = /[A-Z]/.test(v);
   const digit = /\d/.test(v);
   if (lower + upper + digit < 2) return 0;
   if (placeholderLike(v)) return 0;
-  // Letters in words alternate vowels and consonants; random text has long consonant runs
-  // and digits scattered through it.
-  const words = v.match(/[a-z]{4,}/gi) ?? [];
-  const wordy = words.reduce((n, w) => n + w.length, 0) / v.length;
+  // Identifiers are made of words (getUserSettings, XMLHttpRequest, user_account); random
+  // characters of both cases rarely make a run that reads as one.
+  const wordy = wordShare(v);
   if (wordy > 0.6) return 0;
   const bits = entropy(v);
   if (bits >= 4.2 && lower + upper + digit === 3 && v.length >= 24 && wordy < 0.35) return 2;
   return bits >= 3.5 ? 1 : 0;
+}
+
+// The share of characters in parts that read as words: each part of an identifier split where
+// its case changes ("get", "User", "XML"), taken as a word when it has three letters or more,
+// a vowel and no run of five consonants, or, in capitals, when it is short like an acronym.
+const WORD_PARTS = /[A-Z]+(?![a-z])|[A-Z]?[a-z]+/g;
+
+function wordShare(v) {
+  let n = 0;
+  for (const w of v.match(WORD_PARTS) ?? []) {
+    if (w.length < 3) continue;
+    if (w === w.toUpperCase() ? w.length <= 5 : /[aeiouy]/i.test(w) && !/[^aeiouy]{5}/i.test(w)) n += w.length;
+  }
+  return n / v.length;
 }
 
 // Overlapping findings: the higher rank wins, then the longer span.

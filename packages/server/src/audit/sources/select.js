@@ -53,26 +53,29 @@ export async function resolveTargets(request, home) {
     throw errors.auditBadSince();
   if (request.pii !== undefined && typeof request.pii !== 'boolean') throw errors.wrongType('includePII', 'a boolean');
 
-  const plan = { modules: [], title: '', tier, sinceDays, pii: false, maxFileSize: 0, targets: [] };
+  const plan = { modules: [], title: '', tier, sinceDays, maxFileSize: 0, targets: [] };
   for (const id of [...new Set(ids)]) {
     const m = moduleById(id);
     if (!m) throw errors.auditUnknownModule();
     const picked = chosen[id];
     if (picked !== undefined && (!Array.isArray(picked) || picked.some((t) => typeof t !== 'string')))
       throw errors.wrongType('targets', 'lists of target ids');
-    const targets = await pickTargets(m, picked?.length ? picked : null, home);
+    // Personal data is looked for where it was asked for: by the request, else by the module's
+    // kind, so a scan of histories and shell history together reads shell history for
+    // credentials only.
+    const pii = request.pii ?? m.kind !== 'secrets';
+    const targets = await pickTargets(m, picked?.length ? picked : null, home, pii);
     if (targets.length === 0 && m.acceptsFolders && m.targets.length === 0) throw errors.auditNoFolder();
     plan.modules.push(id);
     plan.targets.push(...targets);
-    plan.pii ||= request.pii ?? m.kind !== 'secrets';
     plan.maxFileSize = Math.max(plan.maxFileSize, m.maxFileSize);
   }
   plan.title = plan.modules.length === 1 ? moduleById(plan.modules[0]).title : 'sources';
   return plan;
 }
 
-async function pickTargets(m, picked, home) {
-  const known = (t) => ({ tool: t.tool, format: t.format, files: () => t.find(home) });
+async function pickTargets(m, picked, home, pii) {
+  const known = (t) => ({ tool: t.tool, format: t.format, pii, files: () => t.find(home) });
   if (!picked) return m.targets.filter((t) => t.defaultOn !== false).map(known);
   const out = [];
   for (const id of new Set(picked)) {
@@ -85,7 +88,7 @@ async function pickTargets(m, picked, home) {
     const dir = path.resolve(id);
     if (!(await isDirectory(dir))) throw errors.auditBadFolder();
     const { tool, format, match } = m.folder;
-    out.push({ tool, format, files: () => walk(dir, { match, maxDepth: 12, maxFiles: 50_000 }) });
+    out.push({ tool, format, pii, files: () => walk(dir, { match, maxDepth: 12, maxFiles: 50_000 }) });
   }
   return out;
 }
