@@ -91,8 +91,16 @@ function engine(text, { pii, countries, json }) {
   // files, shell history) give little of: it reports the exact identifiers.
   let spans = pii ? detect(text, { countries, names: false }) : genericSpans(text);
   if (!json) return spans;
-  for (const s of spans) if (SECRET_TYPES.has(s.type)) s.end = escapeFree(text, s.start, s.end);
-  spans = spans.filter((s) => s.end - s.start >= 4);
+  // A value cut at an escape is judged again on what is left: "********\\"" is a mask and
+  // "is message.\\"" a sentence, once the escape's backslashes no longer count as symbols.
+  spans = spans.filter((s) => {
+    if (!SECRET_TYPES.has(s.type)) return true;
+    const end = escapeFree(text, s.start, s.end);
+    if (end === s.end) return true;
+    s.end = end;
+    const v = text.slice(s.start, end).replace(/[.,;:)]+$/, '');
+    return v.length >= 4 && !placeholderLike(v) && (/[^A-Za-z]/.test(v) || /.[A-Z]/.test(v));
+  });
   const more = escapedSpans(text);
   return more.length ? spans.concat(more) : spans;
 }
@@ -505,17 +513,23 @@ const NOT_SECRET_NEAR =
   /(?:sha\d*|hash|digest|checksum|commit|integrity|etag|uuid|guid|revision|nonce|request.?id|trace|span|build|version|image)[\w"':= \\]{0,12}$|base64,$|(?:\bid|_id|[a-z]Id|ID)\\*["']?[ \t]*[:=][ \t]*\\*["']?$/i;
 
 function scanRandom(text, out) {
+  const published = publicBlocks(text);
+  let block = 0;
   CANDIDATE.lastIndex = 0;
   let m;
   while ((m = CANDIDATE.exec(text)) !== null) {
     if (m[0].length > LONGEST) continue;
-    let value = m[0].replace(/^[.=~_\-/]+/, '');
+    // After a backslash the first letter is an escape's ("\n"), not the value's.
+    const escaped = m.index > 0 && text.charCodeAt(m.index - 1) === 92 ? 1 : 0;
+    let value = m[0].slice(escaped).replace(/^[.=~_\-/]+/, '');
     value = value.replace(/[.~_\-/]+$/, '');
     if (value.length < 20) continue;
-    const start = m.index + m[0].indexOf(value);
+    const start = m.index + escaped + m[0].slice(escaped).indexOf(value);
     if (!bounded(text, start)) continue;
+    while (block < published.length && published[block][1] <= start) block++;
+    if (block < published.length && published[block][0] <= start) continue;
     const shape = randomShape(value);
-    if (!shape || PROVIDER_SHAPE.test(value)) continue;
+    if (!shape || PROVIDER_SHAPE.test(value) || SSH_PUBLIC.test(value)) continue;
     const before = text.slice(Math.max(0, start - 40), start);
     if (NOT_SECRET_NEAR.test(before)) continue;
     const hinted = HINT.test(before.slice(-24));
@@ -540,13 +554,33 @@ function scanRandom(text, out) {
   }
 }
 
+// Certificates and public keys are published on purpose: their blocks, and the keys people
+// paste into authorized_keys ("ssh-ed25519 AAAAC3NzaC1lZDI1NTE5…").
+const PUBLIC_BEGIN = /-----BEGIN ((?:[A-Z0-9]+ ){0,4}[A-Z0-9]+)-----/g;
+const SSH_PUBLIC = /^AAAA[A-Z0-9][0-9A-Za-z](?:Nza|VjZ)/;
+
+function publicBlocks(text) {
+  if (!text.includes('-----BEGIN ')) return [];
+  const out = [];
+  PUBLIC_BEGIN.lastIndex = 0;
+  let m;
+  while ((m = PUBLIC_BEGIN.exec(text)) !== null) {
+    if (m[1].includes('PRIVATE')) continue;
+    const end = text.indexOf('-----END', PUBLIC_BEGIN.lastIndex);
+    if (end < 0 || end - m.index > 64000) continue;
+    out.push([m.index, end]);
+    PUBLIC_BEGIN.lastIndex = end;
+  }
+  return out;
+}
+
 const HEX = /^[0-9a-fA-F]+$/;
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
 
 // 0: not a secret's shape; 1: random enough next to a hint; 2: random enough on its own.
 function randomShape(v) {
   if (UUID.test(v) || HEX.test(v) || /^(?:sha\d+|md5)-/i.test(v)) return 0; // ids and digests
-  if (v.includes('/') && /[a-z]{3,}\/[a-z]{3,}/i.test(v)) return 0; // paths and media types
+  if (v.includes('/') && (/[a-z]{3,}\/[a-z]{3,}/i.test(v) || /\.[A-Za-z]{1,5}$/.test(v))) return 0; // paths, media types
   if ((v.match(/\./g) ?? []).length > 2 && !v.startsWith('eyJ')) return 0; // dotted names, versions
   const lower = /[a-z]/.test(v);
   const upper = /[A-Z]/.test(v);
@@ -562,18 +596,20 @@ function randomShape(v) {
   return bits >= 3.5 ? 1 : 0;
 }
 
-// The share of characters in parts that read as words: each part of an identifier split where
+// The share of letters in parts that read as words: each part of an identifier split where
 // its case changes ("get", "User", "XML"), taken as a word when it has three letters or more,
 // a vowel and no run of five consonants, or, in capitals, when it is short like an acronym.
 const WORD_PARTS = /[A-Z]+(?![a-z])|[A-Z]?[a-z]+/g;
 
 function wordShare(v) {
-  let n = 0;
+  let words = 0;
+  let letters = 0;
   for (const w of v.match(WORD_PARTS) ?? []) {
+    letters += w.length;
     if (w.length < 3) continue;
-    if (w === w.toUpperCase() ? w.length <= 5 : /[aeiouy]/i.test(w) && !/[^aeiouy]{5}/i.test(w)) n += w.length;
+    if (w === w.toUpperCase() ? w.length <= 5 : /[aeiouy]/i.test(w) && !/[^aeiouy]{5}/i.test(w)) words += w.length;
   }
-  return n / v.length;
+  return letters ? words / letters : 0;
 }
 
 // Overlapping findings: the higher rank wins, then the longer span.
