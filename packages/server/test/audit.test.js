@@ -16,14 +16,14 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { readConfig } from '../src/config.js';
-import { scanText } from '../src/audit/detect/scan.js';
+import { scanBytes, scanText } from '../src/audit/detect/scan.js';
 import { AuditJobs } from '../src/audit/jobs.js';
 import { TEMP_MARK, clearRedactionLeftovers, journalOf } from '../src/audit/leftovers.js';
 import { sanitizeFile } from '../src/audit/sanitize-task.js';
 import { openStore } from '../src/audit/store.js';
 import { startService } from '../src/service.js';
 import { WorkerPool } from '../src/workers/pool.js';
-import { CONTEXT, MAKERS, lookalikes, makeAuditHome } from './fixtures/audit-home.js';
+import { CONTEXT, MAKERS, credentialKit, lookalikes, makeAuditHome } from './fixtures/audit-home.js';
 import { call, fakeEngine, freePort } from './helpers.js';
 
 const tmp = (name) => mkdtempSync(path.join(os.tmpdir(), `oskra-${name}-`));
@@ -70,6 +70,52 @@ describe('credential formats', () => {
         ['generic_secret', 'hunter2x!'],
       ],
     );
+  });
+
+  test('credentials known by their surroundings, read from the bytes', () => {
+    const kit = credentialKit();
+    const id = MAKERS.aws_access_key();
+    const secret = kit.awsSecret();
+    const letters = kit.pick('ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz', 32);
+    const token = MAKERS.github_token();
+    const codex = (command) => JSON.stringify({ arguments: JSON.stringify({ command: ['bash', '-lc', command] }) });
+    // [text, tier, JSON, what is found: [type, value]]
+    const rows = [
+      [
+        `Access key ID,Secret access key\n${id},${secret}`,
+        'fast',
+        false,
+        [
+          ['aws_access_key', id],
+          ['aws_access_key', secret],
+        ],
+      ],
+      [
+        `deploy creds: ${id} / ${secret}`,
+        'fast',
+        false,
+        [
+          ['aws_access_key', id],
+          ['aws_access_key', secret],
+        ],
+      ],
+      [`${id} then, far from it, ${'word '.repeat(60)}${secret}`, 'fast', false, [['aws_access_key', id]]],
+      [`${id} at commit ${kit.hex(40)}`, 'fast', false, [['aws_access_key', id]]],
+      [`the signing key ${letters} goes here`, 'balanced', false, [['classified_secret', letters]]],
+      [`the signing key ${letters} goes here`, 'fast', false, []],
+      [codex('export DB_PASSWORD="Tr0ub4dor&3x"'), 'fast', true, [['generic_secret', 'Tr0ub4dor&3x']]],
+      [codex('echo password: ********'), 'fast', true, []],
+      ['contraseña: Señor-9xqZ2', 'fast', false, [['generic_secret', 'Señor-9xqZ2']]],
+      [`Größe geprüft ✓ — ${token}`, 'fast', false, [['github_token', token]]],
+    ];
+    for (const [text, tier, json, expected] of rows) {
+      const found = scanBytes(Buffer.from(text), { tier, json });
+      assert.deepEqual(
+        found.map((f) => [f.type, f.value]),
+        expected,
+        `${tier}: ${text.slice(0, 60)}`,
+      );
+    }
   });
 
   test('personal data only when asked, never where a credential stands', () => {

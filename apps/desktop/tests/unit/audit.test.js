@@ -14,8 +14,8 @@ import {
 } from "../../src/main/logic/audit.js";
 
 test("credential labels: the provider's spelling, then the rest in lower case", () => {
-  assert.equal(SECRET_TYPES.length, 54);
-  assert.equal(new Set(SECRET_TYPES).size, 54);
+  assert.equal(SECRET_TYPES.length, 55);
+  assert.equal(new Set(SECRET_TYPES).size, 55);
   const cases = [
     ["gitlab_runner_token", "GitLab runner token"],
     ["slack_webhook", "Slack webhook"],

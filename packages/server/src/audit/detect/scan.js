@@ -224,12 +224,13 @@ function unescapeQuotes(text) {
 }
 const OPENS = /[=:([{,\s>]/;
 
-// Code, not a value: a keyword, a call, a member read through optional chaining, an identifier
+// Code, not a value: a keyword, a call, a member read (self.token, a?.b), an identifier
 // made of words standing where a key should be; or the documentation's example.
 function notAValue(span, text) {
   const value = span.value ?? text.slice(span.start, span.end);
   if (CODE_WORDS.has(value) || /\?\.|^[A-Za-z_$][\w$]*\(|^(?:await|new|typeof|this)\b|EXAMPLE/.test(value)) return true;
-  return span.type !== 'password' && /^[A-Za-z_$]+$/.test(value) && wordShare(value) > 0.6;
+  if (span.type === 'password') return false;
+  return /^[A-Za-z_$][\w$]*(?:\.[\w$]+)+$/.test(value) || (/^[A-Za-z_$]+$/.test(value) && wordy(value));
 }
 const CODE_WORDS = new Set(['await', 'null', 'undefined', 'function', 'return', 'require', 'import', 'self', 'this']);
 
@@ -265,7 +266,8 @@ function scanProviders(text, out) {
 
 // An AWS secret access key has no mark of its own: forty characters of base 64, found by the
 // access key id written close before or after it (a credentials file, the console's CSV, a
-// pasted pair), and random enough not to be a word, a path or a hex digest.
+// pasted pair), and random enough not to be a word, a path or a hex digest: both cases and
+// digits (which a path of words lacks) and an even spread of symbols.
 const AWS_ID = /(?:AKIA|ASIA)[A-Z2-7]{16}(?![A-Za-z0-9])/g;
 const AWS_SECRET = /(?<![A-Za-z0-9/+=])[A-Za-z0-9/+]{40}(?![A-Za-z0-9/+=])/g;
 
@@ -284,7 +286,7 @@ function scanAwsSecrets(text, out) {
     while ((s = AWS_SECRET.exec(near)) !== null) {
       const v = s[0];
       if (!/[a-z]/.test(v) || !/[A-Z]/.test(v) || !/\d/.test(v) || placeholderLike(v) || /EXAMPLE/.test(v)) continue;
-      if (/[a-z]{3,}\/[a-z]{3,}/i.test(v) || entropy(v) < 4.2) continue;
+      if (entropy(v) < 4.2) continue;
       const start = from + s.index;
       out.push({ start, end: start + 40, type: 'aws_access_key', high: true, rank: RANK.named, lead: 0 });
     }
@@ -305,7 +307,7 @@ function scanKeyBlocks(text, out) {
     if (close < 0 || close - endAt > 64) continue;
     const body = text.slice(PEM_BEGIN.lastIndex, endAt);
     const encrypted = /ENCRYPTED/.test(m[1]) || body.includes('Proc-Type: 4,ENCRYPTED');
-    const base64 = body.replace(/\\[nr]|\s|^[A-Za-z-]+:.*$/gm, '');
+    const base64 = body.replace(/\\+[nr]|\s|^[A-Za-z-]+:.*$/gm, '');
     if (base64.length < 64 || !/^[A-Za-z0-9+/=]+$/.test(base64) || placeholderLike(base64)) continue;
     const end = close + 5;
     out.push({
@@ -582,34 +584,43 @@ function randomShape(v) {
   if (UUID.test(v) || HEX.test(v) || /^(?:sha\d+|md5)-/i.test(v)) return 0; // ids and digests
   if (v.includes('/') && (/[a-z]{3,}\/[a-z]{3,}/i.test(v) || /\.[A-Za-z]{1,5}$/.test(v))) return 0; // paths, media types
   if ((v.match(/\./g) ?? []).length > 2 && !v.startsWith('eyJ')) return 0; // dotted names, versions
+  if (/^[A-Za-z_$]+(?:\.[A-Za-z_$]+)+$/.test(v)) return 0; // member reads in code (cache.sessionKey)
   const lower = /[a-z]/.test(v);
   const upper = /[A-Z]/.test(v);
   const digit = /\d/.test(v);
   if (lower + upper + digit < 2) return 0;
   if (placeholderLike(v)) return 0;
   // Identifiers are made of words (getUserSettings, XMLHttpRequest, user_account); random
-  // characters of both cases rarely make a run that reads as one.
-  const wordy = wordShare(v);
-  if (wordy > 0.6) return 0;
+  // characters of both cases rarely make a run that reads as one, and a string random enough
+  // to stand alone holds little that does.
+  const { words, letters } = wordLetters(v);
+  if (words > 0.6 * letters) return 0;
   const bits = entropy(v);
-  if (bits >= 4.2 && lower + upper + digit === 3 && v.length >= 24 && wordy < 0.35) return 2;
+  if (bits >= 4.2 && lower + upper + digit === 3 && v.length >= 24 && words < 0.45 * v.length) return 2;
   return bits >= 3.5 ? 1 : 0;
 }
 
-// The share of letters in parts that read as words: each part of an identifier split where
-// its case changes ("get", "User", "XML"), taken as a word when it has three letters or more,
-// a vowel and no run of five consonants, or, in capitals, when it is short like an acronym.
+// Letters in parts that read as words, and all letters: each part of an identifier split where
+// its case changes ("get", "User", "Settings") is taken as a word when it has four letters or
+// more, a vowel and no run of four consonants. Runs of capitals ("XML" in XMLHttpRequest, or
+// random) say nothing either way and are left out.
 const WORD_PARTS = /[A-Z]+(?![a-z])|[A-Z]?[a-z]+/g;
 
-function wordShare(v) {
+function wordLetters(v) {
   let words = 0;
   let letters = 0;
   for (const w of v.match(WORD_PARTS) ?? []) {
+    if (w === w.toUpperCase()) continue;
     letters += w.length;
-    if (w.length < 3) continue;
-    if (w === w.toUpperCase() ? w.length <= 5 : /[aeiouy]/i.test(w) && !/[^aeiouy]{5}/i.test(w)) words += w.length;
+    if (w.length >= 4 && /[aeiouy]/i.test(w) && !/[^aeiouy]{4}/i.test(w)) words += w.length;
   }
-  return letters ? words / letters : 0;
+  return { words, letters };
+}
+
+// Made of words for the most part: an identifier or a phrase, not a key.
+function wordy(v) {
+  const { words, letters } = wordLetters(v);
+  return letters > 0 && words > 0.6 * letters;
 }
 
 // Overlapping findings: the higher rank wins, then the longer span.
