@@ -6,6 +6,7 @@
 
 import { createHmac } from 'node:crypto';
 import { closeSync, openSync, readSync } from 'node:fs';
+import { collectNow } from '../memory/idle-gc.js';
 import { scanBytes, scanText } from './detect/scan.js';
 
 export const MARGIN = 64 * 1024;
@@ -58,7 +59,12 @@ export function scanPiece({ path, start, end, size, format, tier, pii, countries
       line: lines ? lines(f.start) : null,
     });
   }
-  return { findings: out, newlines: strings ? 0 : countNewlines(bytes, own0, own1) };
+  const newlines = strings ? 0 : countNewlines(bytes, own0, own1);
+  // The piece's text is one large string, which only a full collection frees: with every thread
+  // of the pool scanning, waiting for V8 to feel the need kept the service 100 MB above what
+  // the scan holds. A collection of a thread's small heap costs a few per cent of a piece.
+  collectNow();
+  return { findings: out, newlines };
 }
 
 // The first line start at or after `at` (a piece starts after a newline); with no newline

@@ -47,6 +47,11 @@ function schedule(ms, more) {
   timer.unref();
 }
 
+// A full collection now, in the thread that calls it.
+export function collectNow() {
+  collect?.();
+}
+
 // A young-generation collection now: frees the backing memory of Buffers that have just died
 // (a socket's read blocks) without waiting for V8 to feel the pressure. Under a millisecond
 // when little is alive; the first in a fresh process, with its start-up's leftovers, takes more.

@@ -512,7 +512,9 @@ const CANDIDATE = /[A-Za-z0-9+/_\-.~]{20,}={0,2}/g; // "=" inside a run assigns,
 const LONGEST = 600; // longer runs are encoded data (images, archives), not a secret someone pasted
 const HINT = /(?:key|secret|token|passw|pwd|auth|cred|sig|salt|session|cookie|private|bearer|seed|mnemonic|api)/i;
 const NOT_SECRET_NEAR =
-  /(?:sha\d*|hash|digest|checksum|commit|integrity|etag|uuid|guid|revision|nonce|request.?id|trace|span|build|version|image)[\w"':= \\]{0,12}$|base64,$|(?:\bid|_id|[a-z]Id|ID)\\*["']?[ \t]*[:=][ \t]*\\*["']?$/i;
+  /(?:sha\d*|hash|digest|checksum|commit|integrity|etag|uuid|guid|revision|nonce|request.?id|trace|span|build|version|image)[\w"':= \\]{0,12}$|base64,$/i;
+// A value given to an id (id, tool_use_id, requestId, ID): an identifier, however random.
+const ID_NAME = /(?:\b[Ii][Dd]|_[Ii][Dd]|[a-z]Id|ID)\\*["']?[ \t]*[:=][ \t]*\\*["']?$/;
 
 function scanRandom(text, out) {
   const published = publicBlocks(text);
@@ -533,7 +535,7 @@ function scanRandom(text, out) {
     const shape = randomShape(value);
     if (!shape || PROVIDER_SHAPE.test(value) || SSH_PUBLIC.test(value)) continue;
     const before = text.slice(Math.max(0, start - 40), start);
-    if (NOT_SECRET_NEAR.test(before)) continue;
+    if (NOT_SECRET_NEAR.test(before) || ID_NAME.test(before)) continue;
     const hinted = HINT.test(before.slice(-24));
     if (hinted && shape >= 1)
       out.push({
