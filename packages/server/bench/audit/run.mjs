@@ -1,9 +1,9 @@
 // Secret-audit figures over a made-up home folder (home.mjs, about 1 GB): for the fast and the
 // balanced depth, the wall and CPU time of a scan of the AI-assistant histories, shell
 // histories and configuration files, the service's peak memory, the recall of the planted
-// credentials and the share of lookalikes reported; medians of several runs, the load average
-// beside each. A secret scanner from the registry with its recommended preset reads the same
-// home in the same run, as the figure to beat.
+// credentials, the share of lookalikes reported and /health while it runs; medians of several
+// runs, the load average beside each. A secret scanner from the registry with its recommended
+// preset reads the same home in the same run, as the figure to beat.
 //
 // Usage: bash bench/audit/run.sh [--size MB] [--seed N] [--runs N] [--home DIR] [--no-peer]
 //   (after `npm run build`: it runs the built service). --home reuses a folder that home.mjs
@@ -16,7 +16,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { walk } from '../../src/audit/sources/files.js';
 import { openStore } from '../../src/audit/store.js';
-import { cpuMs, median, post, resetPeak, peakMb, sleep, start } from '../service.mjs';
+import { cpuMs, healthMs, median, percentile, post, resetPeak, peakMb, sleep, start } from '../service.mjs';
 import { makeBenchHome } from './home.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
@@ -104,6 +104,14 @@ async function scan(tier) {
   const cpu0 = cpuMs(service.child.pid);
   const begun = performance.now();
   const job = await call('/audit-start', { modules: MODULES, tier });
+  const health = [];
+  let scanning = true;
+  const prober = (async () => {
+    while (scanning) {
+      health.push(await healthMs(service.port));
+      await sleep(20);
+    }
+  })();
   let runId;
   for (;;) {
     await sleep(50);
@@ -116,11 +124,15 @@ async function scan(tier) {
   }
   const wall = (performance.now() - begun) / 1000;
   const cpu = (cpuMs(service.child.pid) - cpu0) / 1000;
+  scanning = false;
+  await prober;
   const store = openStore(path.join(dbDir, 'audit.db'));
   const rows = store.db.prepare("SELECT type, src, line FROM findings WHERE run_id = ? AND kind = 'secret'").all(runId);
   store.close();
   const r = { wall, cpu, rss: peakMb(service.child.pid), ...judge(rows, tier) };
-  console.log(`  ${tier.padEnd(8)} ${fmt(r)}  load ${before} → ${load()}`);
+  console.log(
+    `  ${tier.padEnd(8)} ${fmt(r)}  /health p99 ${percentile(health, 0.99).toFixed(0)} ms  load ${before} → ${load()}`,
+  );
   return r;
 }
 
