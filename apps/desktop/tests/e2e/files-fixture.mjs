@@ -15,4 +15,4 @@ const bytes = docx(
     para("Payment within 30 days."),
 );
 writeFileSync(process.argv[2], bytes);
-writeFileSync(process.argv[3], await docxToMarkdown(bytes));
+writeFileSync(process.argv[3], (await docxToMarkdown(bytes)).text);
