@@ -45,10 +45,10 @@ constexpr std::string_view kPrelude = R"JS(
     }));
   const settled = (n) => until(() => document.querySelectorAll('#fileList .file-row:not(.is-working)').length >= n, `${n} rows`);
   const drop = (paths) => window.__oskraDeliver('drag', null, { type: 'drop', paths, position: { x: 20, y: 20 } });
-  const ready = async () => {
+  const ready = async (want = true) => {
     for (;;) {
       const s = await window.oskra.invoke('status').catch(() => ({}));
-      if (s.ready === true) return;
+      if ((s.ready === true) === want) return;
       await new Promise((r) => setTimeout(r, 50));
     }
   };
@@ -148,6 +148,7 @@ TEST_F(LivePageTest, AFolderRunRestoresItsOwnValuesNotTheSessions) {
                                       json(masked.string()).dump()));
     EXPECT_EQ(slurp(home / "notes/oskra-masked/notes.unmasked.md"),
               "Peter wrote from peter.smith@example.org, DNI 12345678Z.\n");
+    ASSERT_TRUE(rows.is_array()) << rows.dump();
     EXPECT_EQ(rows.at(0).value("state", ""), "done") << rows.dump();
 }
 
@@ -164,7 +165,8 @@ TEST_F(LivePageTest, FilesDroppedTogetherShareOneMappingAndEmptyRestoresSaySo) {
         run(fmt::format(R"JS(
       $('forgetBtn').click();
       await until(() => $('status').textContent.startsWith('All mappings forgotten'), 'forgotten');
-      await new Promise((r) => setTimeout(r, 300));
+      // The service starts again with nothing in memory: down, then up.
+      await ready(false);
       await ready();
       drop([{0}, {1}]);
       await settled(2);
@@ -178,6 +180,7 @@ TEST_F(LivePageTest, FilesDroppedTogetherShareOneMappingAndEmptyRestoresSaySo) {
     EXPECT_EQ(slurp(home / "a.unmasked.md"), a);
     EXPECT_EQ(slurp(home / "b.unmasked.md"), b);
     EXPECT_EQ(slurp(home / "a.masked.md").find("ana.ruiz"), std::string::npos);
+    ASSERT_TRUE(rows.is_array()) << rows.dump();
     std::map<std::string, std::pair<std::string, std::string>> shown;  // name -> state, line
     for (const json& row : rows) shown[row.value("name", "")] = {row.value("state", ""), row.value("line", "")};
     EXPECT_EQ(shown["a.masked.md"].first, "done") << rows.dump();
