@@ -244,8 +244,9 @@ describe('masking over HTTP', () => {
   test('large texts sent at once each come back whole and as their own', async () => {
     // Large bodies and replies go through buffers kept between requests: none may leak into another.
     // Sent with their length declared (copied into one buffer as they arrive) and without it
-    // (chunks joined at the end); the last two are large enough to be parsed in a worker thread,
-    // and the last one's body, too large for a kept buffer, is where its text is decoded.
+    // (chunks joined at the end); each is parsed in a worker thread and its text left where that
+    // thread decodes it, in a kept buffer held for its request (the body's own, or the one for a
+    // text beyond Latin-1), or, while another holds that one, in a buffer of its own.
     const texts = [
       ['Ärger', 8000],
       ['東京', 8000],

@@ -179,35 +179,70 @@ describe('large texts', () => {
     }
   });
 
-  test('a reply piece written from one-byte shared text equals JSON of the masked string', () => {
-    // Every Latin-1 character, each between two values, in shared memory as a parsed body leaves it.
-    const text = Array.from({ length: 256 }, (_, c) => `${String.fromCharCode(c)}ab`).join('');
-    const sent = handOver(shareText(text));
-    assert.equal(sent.wide, false);
-    const starts = Int32Array.from({ length: 256 }, (_, c) => c * 3 + 1);
-    const ends = starts.map((s) => s + 2);
-    const surfaces = Array.from({ length: 256 }, (_, c) => (c % 2 ? '⟦EMAIL_1⟧' : 'x"\\y'));
-    const records = {
-      starts,
-      ends,
-      types: new Int32Array(256),
-      sources: new Int32Array(256),
-      scores: new Float64Array(256).fill(1),
-      typeNames: ['email'],
-      sourceNames: ['regex'],
-    };
-    const out = renderPiece({ text: sent, offset: 5, starts, ends, surfaces, records });
-    const expected = maskedText(
-      text,
-      [...starts].map((start, i) => ({ start, end: ends[i] })),
-      surfaces,
-      0,
-      256,
-      0,
-    );
-    assert.equal(Buffer.from(out.text).toString('utf8'), JSON.stringify(expected).slice(1, -1));
-    const spans = JSON.parse(`[${Buffer.from(out.spans).toString('utf8')}]`);
-    assert.deepEqual(spans[200], { type: 'email', surface: 'ab', start: 606, end: 608, score: 1, source: 'regex' });
+  test('a reply piece written from shared text equals JSON of the masked string', () => {
+    // Each character between two values, in shared memory as a parsed body leaves it: every
+    // Latin-1 character (one byte each), then characters of every UTF-8 length, pairs and lone
+    // surrogates, one of them at a value's edge (two bytes each).
+    const latin1 = Array.from({ length: 256 }, (_, c) => String.fromCharCode(c));
+    const wide = [
+      '\u0000',
+      '"',
+      '\\',
+      '\u007f',
+      'ñ',
+      '\u07ff',
+      '\u0800',
+      '東',
+      '\u2028',
+      '\uffff',
+      '🎉',
+      '\ud800',
+      '\udfff',
+    ];
+    wide.push('\ud83c', '\udf89x', '\ud83c\ud83c\udf89');
+    for (const chars of [latin1, wide]) {
+      let text = '';
+      const starts = [];
+      for (const ch of chars) {
+        text += ch;
+        starts.push(text.length);
+        text += 'ab';
+      }
+      const shared = shareText(text);
+      assert.equal(shared.wide, chars === wide);
+      const n = chars.length;
+      const ends = Int32Array.from(starts, (s) => s + 2);
+      const surfaces = Array.from({ length: n }, (_, c) => (c % 2 ? '⟦EMAIL_1⟧' : 'x"\\y'));
+      const records = {
+        starts: Int32Array.from(starts),
+        ends,
+        types: new Int32Array(n),
+        sources: new Int32Array(n),
+        scores: new Float64Array(n).fill(1),
+        typeNames: ['email'],
+        sourceNames: ['regex'],
+      };
+      const out = renderPiece({
+        text: handOver(shared),
+        offset: 5,
+        starts: records.starts,
+        ends,
+        surfaces,
+        records,
+      });
+      const spans = starts.map((start, i) => ({ start, end: ends[i] }));
+      const expected = maskedText(text, spans, surfaces, 0, n, 0);
+      assert.equal(Buffer.from(out.text).toString('utf8'), JSON.stringify(expected).slice(1, -1));
+      const written = JSON.parse(`[${Buffer.from(out.spans).toString('utf8')}]`);
+      assert.deepEqual(written[n - 1], {
+        type: 'email',
+        surface: 'ab',
+        start: starts[n - 1] + 5,
+        end: starts[n - 1] + 7,
+        score: 1,
+        source: 'regex',
+      });
+    }
   });
 
   test('a piece that fails fails its request, and no failure is left unhandled', async () => {

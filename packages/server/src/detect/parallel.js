@@ -1,9 +1,13 @@
 import { awaitedLater, inShares, nextTurn, threadsFor } from '../workers/shares.js';
-import { PIECE_MIN, joinPiece, pieceTask, planPieces, tablesOf } from './pieces.js';
+import { PIECE_MIN, joinPiece, pieceTask, planPieces, readingCuts, tablesOf } from './pieces.js';
 
-// A piece's text is copied as it is handed over, with the HTTP loop held meanwhile: a text is cut
-// in a round of pieces per thread, as many rounds as keep each piece below this.
+// A piece of a string is copied as it is handed over, with the HTTP loop held meanwhile (one in
+// shared memory is read where it lies): a text is cut in a round of pieces per thread, as many
+// rounds as keep each piece below this.
 const PIECE_MOST = 512 * 1024;
+
+// Findings come back with their offsets in the whole text.
+const WHOLE = { offset: 0 };
 
 // Detects a large text in the pool's threads, in rounds of one piece per thread of the pool, on
 // as many threads as its size is worth. Each piece is handed over as soon as it is cut and its
@@ -15,21 +19,14 @@ export async function detectInParallel(text, { countries = null } = {}, pool, pi
   const lane = pool.lane({ running: threadsFor(text.length, pool.size), waiting: Infinity });
   const running = [];
   for (const piece of pieces) {
-    const task = pieceTask(text, piece, tables);
-    running.push(
-      awaitedLater(
-        lane
-          .run('detectPiece', { text: task.text, own: task.own, above: task.above, countries })
-          .then((found) => ({ task, found })),
-      ),
-    );
-    task.text = null;
+    const reads = readingCuts(text, piece).map((range) => pieceTask(text, range, tables));
+    running.push(awaitedLater(lane.run('detectPieces', { pieces: reads, countries })));
     await nextTurn();
   }
   const spans = [];
   for (const done of running) {
-    const { task, found } = await done;
-    await inShares(found.spans.length / 3, (from, to) => joinPiece(task, found, spans, from, to));
+    const found = await done;
+    await inShares(found.spans.length / 3, (from, to) => joinPiece(WHOLE, found, spans, from, to));
     await nextTurn();
   }
   return spans;

@@ -11,9 +11,15 @@ import { detect } from './index.js';
 
 // Below this a piece costs more to hand over than it saves.
 export const PIECE_MIN = 64 * 1024;
+// A thread reads its piece of a text as strings of at most this many bytes: V8 places a larger
+// one in memory of its own, fresh from the system for every piece, and first touching it costs
+// more than the copy itself. Below it, a string takes the heap's own reused pages.
+const READ_MOST_BYTES = 120 * 1024;
 // Keywords are looked for this far back (their window and the longest keyword), and a scan
 // must be able to start at a line start before that.
 const LOOK_BACK = 128;
+// What the lines before a piece usually add to it: the look-back and the rest of its line.
+const LOOK_BACK_MOST = 1024;
 const KEY_BLOCK = '-----BEGIN';
 // The farthest a private key block reaches from its first character (its body is bounded; the
 // words of its BEGIN and END lines are taken at a usual length).
@@ -32,6 +38,25 @@ export function planPieces(text, count, pieceMin = PIECE_MIN) {
   const pieces = [];
   for (let k = 0; k + 1 < cuts.length; k++) pieces.push({ start: cuts[k], end: cuts[k + 1] });
   return pieces;
+}
+
+// The ranges a thread reads `piece` in, each a string that stays in the heap's reused pages
+// once the lines before it are added (see READ_MOST_BYTES): cut at line starts as the pieces are,
+// a longer line left whole.
+export function readingCuts(text, piece) {
+  const most = (text.wide === false ? READ_MOST_BYTES : READ_MOST_BYTES / 2) - LOOK_BACK_MOST;
+  const ranges = [];
+  let at = piece.start;
+  while (piece.end - at > most) {
+    let cut = text.lastIndexOf('\n', at + most - 1) + 1;
+    if (cut <= at) cut = lineStartAfter(text, at + most);
+    cut = safeCut(text, cut);
+    if (cut >= piece.end) break;
+    ranges.push({ start: at, end: cut });
+    at = cut;
+  }
+  ranges.push({ start: at, end: piece.end });
+  return ranges;
 }
 
 // Moves a cut past any private key block that could be open at it.
@@ -82,23 +107,42 @@ export function tablesOf(text) {
 // The worker's part: the findings that start in its own range, packed as [start, end, type]
 // triples over a list of type names.
 export function detectPiece({ text, own, above, countries }) {
-  const found = detect(readText(text), { countries, above });
+  return pack([detect(readText(text), { countries, above })], [own], [0]);
+}
+
+// The same for several pieces of one text, read one after the other: the findings of each
+// that start in its own range, packed with their offsets in the whole text.
+export function detectPieces({ pieces, countries }) {
+  return pack(
+    pieces.map(({ text, above }) => detect(readText(text), { countries, above })),
+    pieces.map((p) => p.own),
+    pieces.map((p) => p.offset),
+  );
+}
+
+function pack(lists, owns, offsets) {
   const types = [];
   const index = new Map();
-  const packed = new Int32Array(found.length * 3);
+  let total = 0;
+  for (const found of lists) total += found.length;
+  const packed = new Int32Array(total * 3);
   let n = 0;
-  for (const f of found) {
-    if (f.start < own) continue;
-    let t = index.get(f.type);
-    if (t === undefined) {
-      t = types.length;
-      types.push(f.type);
-      index.set(f.type, t);
+  lists.forEach((found, k) => {
+    const own = owns[k];
+    const offset = offsets[k];
+    for (const f of found) {
+      if (f.start < own) continue;
+      let t = index.get(f.type);
+      if (t === undefined) {
+        t = types.length;
+        types.push(f.type);
+        index.set(f.type, t);
+      }
+      packed[n++] = offset + f.start;
+      packed[n++] = offset + f.end;
+      packed[n++] = t;
     }
-    packed[n++] = f.start;
-    packed[n++] = f.end;
-    packed[n++] = t;
-  }
+  });
   return { spans: packed.subarray(0, n), types };
 }
 

@@ -24,10 +24,20 @@ export function createRequestHandler({
   const authenticate = createAuthenticator(tokens);
   const context = { config, registry, engine, audit, documents, log };
 
-  return async function handle(req, res) {
+  async function handle(req, res) {
     const path = req.url.split('?', 1)[0];
     // Under way until its reply is out, which a large reply is well after the handler returns.
     res.once('close', atWork());
+    // Buffers a large text lies in, held until nothing reads it any more.
+    const held = [];
+    try {
+      await respond(req, res, path, held);
+    } finally {
+      for (const release of held) release();
+    }
+  }
+
+  async function respond(req, res, path, held) {
     try {
       if (!hostAllowed(req.headers.host, config.port)) throw errors.hostNotAllowed();
       const route = routes.get(path);
@@ -40,7 +50,7 @@ export function createRequestHandler({
         if (!RIGHTS[holder].has(route.right)) throw errors.forbidden();
       }
       const body = route.bodyLimit
-        ? await readJsonBody(req, route.bodyLimit, { sharedTextFrom: route.sharedTextFrom })
+        ? await readJsonBody(req, route.bodyLimit, { sharedTextFrom: route.sharedTextFrom, held })
         : null;
       sendJson(res, 200, await route.handler(body, holder ? { ...context, holder } : context));
       if (req.socket.bytesRead > LARGE_BODY) collectWhenQuiet();
@@ -60,7 +70,9 @@ export function createRequestHandler({
       if (!res.headersSent) sendJson(res, failure.status, { error: failure.message }, headers);
       else res.destroy();
     }
-  };
+  }
+
+  return handle;
 }
 
 // Resolves once the rest of `req`'s body has arrived and been dropped, its connection has closed,

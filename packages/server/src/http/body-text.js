@@ -26,16 +26,16 @@ for (const [c, v] of Object.entries({ '"': 0x22, '\\': 0x5c, '/': 0x2f, b: 8, f:
 // null for any body it is not sure of (not an object, bytes that are not UTF-8, anything
 // malformed): the caller parses that one as a whole, so results and errors stay JSON.parse's.
 // Nothing is written before the whole body has been read, so a body given up on is intact.
-export function parseSharingText(buf, { sharedTextFrom, inPlace = false }) {
+export function parseSharingText(buf, { sharedTextFrom, inPlace = false, room = null }) {
   if (!isAscii(buf) && !isUtf8(buf)) return null;
   try {
-    return scanObject(buf, sharedTextFrom, inPlace);
+    return scanObject(buf, sharedTextFrom, inPlace, room);
   } catch {
     return null; // a field JSON.parse refused: the whole body's parse reports it
   }
 }
 
-function scanObject(buf, sharedTextFrom, inPlace) {
+function scanObject(buf, sharedTextFrom, inPlace, room) {
   const body = {};
   let text = null; // the last `text` field, when it is a string: { at, end, units, wide }
   let i = space(buf, 0);
@@ -76,7 +76,7 @@ function scanObject(buf, sharedTextFrom, inPlace) {
     body.text = JSON.parse(slice(buf, text.at, text.end));
     return { body, text: null };
   }
-  return { body, text: { bytes: decodeText(buf, text, inPlace), wide: text.wide } };
+  return { body, text: { bytes: decodeText(buf, text, inPlace, room), wide: text.wide } };
 }
 
 // JSON.parse makes `__proto__` an own field like any other; an assignment would set the prototype.
@@ -190,20 +190,22 @@ function hex4(buf, at) {
 }
 
 // Writes the scanned string's characters into shared memory: one byte each (Latin-1) or two
-// (UTF-16), as SharedText reads them.
-function decodeText(buf, { at, end, units, wide }, inPlace) {
+// (UTF-16), as SharedText reads them; into `room` when it is given and large enough.
+function decodeText(buf, { at, end, units, wide }, inPlace, room) {
   if (wide) {
-    const bytes = new Uint8Array(new SharedArrayBuffer(units * 2));
+    const bytes = sharedBytes(units * 2, room);
     decodeWide(buf, at + 1, end - 1, new Uint16Array(bytes.buffer));
     return bytes;
   }
   // In place the output starts at the opening quote, one byte before the first it reads, and
   // never takes more bytes than it read: it stays behind the input.
-  const bytes = inPlace
-    ? new Uint8Array(buf.buffer, buf.byteOffset + at, units)
-    : new Uint8Array(new SharedArrayBuffer(units));
+  const bytes = inPlace ? new Uint8Array(buf.buffer, buf.byteOffset + at, units) : sharedBytes(units, room);
   decodeOneByte(buf, at + 1, end - 1, bytes);
   return bytes;
+}
+
+export function sharedBytes(size, room) {
+  return room && room.byteLength >= size ? room.subarray(0, size) : new Uint8Array(new SharedArrayBuffer(size));
 }
 
 // Every character here is below U+0100: ASCII, two-byte UTF-8 led by C2 or C3, or an escape.

@@ -7,7 +7,10 @@ import { SharedText, shareText } from '../workers/shared-text.js';
 import { threadsFor } from '../workers/shares.js';
 
 // From this size on a body is decoded and parsed in a worker thread: here that would hold every
-// other request up for tens of milliseconds, while taking the parsed result back is a copy.
+// other request up for tens of milliseconds, while taking the parsed result back is a copy. A
+// body that may hold a text to be left in shared memory is parsed there from the size such a
+// text takes: the text is then never built as a string here, nor copied to the threads that
+// detect it and write its reply.
 const PARSE_IN_WORKER_MIN = 2 * 1024 * 1024;
 // The most of a body copied in before other requests get a turn of the HTTP loop. The socket can
 // hand over megabytes at once, and copying them into memory not touched before is slow.
@@ -24,12 +27,21 @@ const COLLECT_STEP = 1024 * 1024;
 // chunks in the C heap, which does not give them back. A body of unknown length keeps its chunks
 // and joins them once. A body parsed in a worker thread gives its `text` field as a SharedText
 // when it is at least `sharedTextFrom` characters long.
-export function readJsonBody(req, limit, { sharedTextFrom = Infinity } = {}) {
+//
+// With `held` (a list), such a text lies in buffers kept from one request to the next, each held
+// until the caller calls the release this adds to `held`, once nothing reads the text any more:
+// a text of one byte a character in the body's own buffer, where it is decoded, another in one
+// kept for texts. Memory touched for the first time costs more than reading a large text, and
+// every large request would otherwise touch its own.
+export function readJsonBody(req, limit, { sharedTextFrom = Infinity, held = null } = {}) {
   const declared = Number(req.headers['content-length']);
   if (Number.isFinite(declared) && declared > limit) return Promise.reject(errors.bodyTooLarge(limit));
   // A text this large goes to the worker threads: they start while it arrives (as many as a
   // text of that many bytes, at most as many characters, will be given).
-  if (declared >= PARSE_IN_WORKER_MIN) warmInTurns(sharedPool(), threadsFor(declared, sharedPool().size));
+  const inWorkerFrom = Math.min(PARSE_IN_WORKER_MIN, sharedTextFrom);
+  if (declared >= inWorkerFrom) warmInTurns(sharedPool(), threadsFor(declared, sharedPool().size));
+  const holding = sharedTextFrom !== Infinity && held !== null;
+  const destination = (size) => (holding ? heldBuffer('body', size, limit, held) : bodyBuffer(size));
   return new Promise((resolve, reject) => {
     let into = Number.isFinite(declared) && declared >= SCRATCH_MIN ? destination(declared) : null;
     const chunks = [];
@@ -87,8 +99,10 @@ export function readJsonBody(req, limit, { sharedTextFrom = Infinity } = {}) {
         chunks.length = 0;
       }
       const bytes = into ? into.buf.subarray(0, size) : Buffer.concat(chunks, size);
-      if (size >= PARSE_IN_WORKER_MIN) {
-        parseInWorker(bytes, sharedTextFrom, into?.own === true)
+      if (size >= inWorkerFrom) {
+        // Two bytes a character at most; only a text beyond Latin-1 touches it.
+        const room = holding ? heldBuffer('text', 2 * size, 2 * limit, held).buf : null;
+        parseInWorker(bytes, sharedTextFrom, into?.own === true, room)
           .then((body) => settle(body, resolve, reject), reject)
           .finally(letGo);
         return;
@@ -116,8 +130,22 @@ function warmInTurns(pool, most, count = 1) {
 // A kept buffer when it is free, else one of this body's own (`own`: nothing reuses it, so its
 // text may be decoded where it lies); shared memory either way, so that a worker thread can read
 // a large body where it lies.
-function destination(size) {
-  return borrowScratch('body', size) ?? { buf: Buffer.from(new SharedArrayBuffer(size)), release() {}, own: true };
+function bodyBuffer(size) {
+  return borrowScratch('body', size) ?? ownBuffer(size);
+}
+
+// The same for a text held until the release added to `held`: the kept one is then this
+// request's alone until then, so its text may be decoded where it lies too. The release it
+// carries, called once the body is parsed, does nothing.
+function heldBuffer(name, size, most, held) {
+  const scratch = borrowScratch(name, size, most);
+  if (!scratch) return ownBuffer(size);
+  held.push(scratch.release);
+  return { buf: scratch.buf, release() {}, own: true };
+}
+
+function ownBuffer(size) {
+  return { buf: Buffer.from(new SharedArrayBuffer(size)), release() {}, own: true };
 }
 
 function settle(body, resolve, reject) {
@@ -125,10 +153,10 @@ function settle(body, resolve, reject) {
   else resolve(body);
 }
 
-async function parseInWorker(bytes, sharedTextFrom, inPlace) {
+async function parseInWorker(bytes, sharedTextFrom, inPlace, room) {
   let parsed;
   try {
-    parsed = await sharedPool().run('parseJson', { bytes, sharedTextFrom, inPlace });
+    parsed = await sharedPool().run('parseJson', { bytes, sharedTextFrom, inPlace, room });
   } catch (err) {
     throw err?.name === 'SyntaxError' ? errors.bodyNotJson() : err;
   }
@@ -139,17 +167,18 @@ async function parseInWorker(bytes, sharedTextFrom, inPlace) {
 
 // The worker's part: JSON from bytes that may lie in shared memory, and a long `text` field
 // written to shared memory, given back beside the body rather than in it. With `inPlace` the
-// text may be written over the body's own bytes.
-export function parseJsonBytes({ bytes, sharedTextFrom, inPlace = false }) {
+// text may be written over the body's own bytes; `room` (shared memory, or null) takes it
+// otherwise when it is large enough.
+export function parseJsonBytes({ bytes, sharedTextFrom, inPlace = false, room = null }) {
   const buf = Buffer.from(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   if (sharedTextFrom !== Infinity) {
-    const parsed = parseSharingText(buf, { sharedTextFrom, inPlace });
+    const parsed = parseSharingText(buf, { sharedTextFrom, inPlace, room });
     if (parsed) return parsed;
   }
   // A body the scan is not sure of: parsed whole, for JSON.parse's own result or error.
   const body = JSON.parse(decodeJson(buf));
   if (typeof body?.text !== 'string' || body.text.length < sharedTextFrom) return { body, text: null };
-  const text = shareText(body.text);
+  const text = shareText(body.text, room);
   body.text = null;
   return { body, text: { bytes: text.bytes, wide: text.wide } };
 }

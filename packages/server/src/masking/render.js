@@ -1,4 +1,4 @@
-import { oneByteText, readText } from '../workers/shared-text.js';
+import { readText, sharedUnits } from '../workers/shared-text.js';
 import { jsonInner, spanRecord } from './output.js';
 
 // What JSON writes other than as itself: quotes, backslashes, control characters and lone
@@ -9,12 +9,12 @@ const ESCAPED = /["\\\u0000-\u001f\ud800-\udfff]/;
 // string, and the records of its spans as the inside of a JSON array. `starts`, `ends` and
 // `surfaces` are the values the reply changes; `records`, when asked, describe every value.
 export function renderPiece({ text: sent, offset, starts, ends, surfaces, records }) {
-  // A text of one byte a character in shared memory is written from its bytes as they lie: no
-  // string of the whole piece is built, only of the values the records name.
-  const bytes = oneByteText(sent);
-  const text = bytes ? null : readText(sent);
+  // A text in shared memory is written from its character codes as they lie: no string of the
+  // whole piece is built, only of the values the records name.
+  const units = sharedUnits(sent);
+  const text = units ? null : readText(sent);
   const out = {
-    text: bytes ? maskedJsonOfBytes(bytes, starts, ends, surfaces) : maskedJson(text, starts, ends, surfaces),
+    text: units ? maskedJsonOfUnits(units, starts, ends, surfaces) : maskedJson(text, starts, ends, surfaces),
     spans: null,
   };
   if (records) {
@@ -28,7 +28,9 @@ export function renderPiece({ text: sent, offset, starts, ends, surfaces, record
         score: records.scores[i],
         source: sourceNames[records.sources[i]],
       };
-      const value = bytes ? readText({ shared: bytes, wide: false, from: start, to: end }) : text.slice(start, end);
+      const value = units
+        ? readText({ ...sent, from: sent.from + start, to: sent.from + end })
+        : text.slice(start, end);
       list[i] = spanRecord(span, value, offset + start, offset + end);
     }
     out.spans = jsonInner(list);
@@ -51,21 +53,21 @@ function maskedJson(text, starts, ends, surfaces) {
   return writer.done();
 }
 
-// The same from Latin-1 bytes.
-function maskedJsonOfBytes(bytes, starts, ends, surfaces) {
-  const writer = new Utf8Writer(bytes.length, surfaces);
+// The same from character codes: one byte a character (Latin-1) or two (UTF-16).
+function maskedJsonOfUnits(units, starts, ends, surfaces) {
+  const writer = new Utf8Writer(units.length, surfaces);
   let copied = 0;
   for (let i = 0; i < starts.length; i++) {
-    writer.latin1(bytes, copied, starts[i]);
+    writer.units(units, copied, starts[i]);
     writer.json(surfaces[i]);
     copied = ends[i];
   }
-  writer.latin1(bytes, copied, bytes.length);
+  writer.units(units, copied, units.length);
   return writer.done();
 }
 
-// Characters of Latin-1 written at a time between two checks of the room left.
-const LATIN1_STEP = 4096;
+// Characters written at a time between two checks of the room left.
+const UNITS_STEP = 4096;
 // The short escapes JSON has for control characters; the others are written \u00xx.
 const SHORT_ESCAPE = { 8: 0x62, 9: 0x74, 10: 0x6e, 12: 0x66, 13: 0x72 };
 const HEX = Buffer.from('0123456789abcdef');
@@ -94,22 +96,25 @@ class Utf8Writer {
     this.at += this.buf.write(s, this.at, 'utf8');
   }
 
-  // Latin-1 characters bytes[from .. to), as JSON.stringify escapes them and UTF-8 encodes them.
-  latin1(bytes, from, to) {
+  // Characters units[from .. to), as JSON.stringify escapes them and UTF-8 encodes them: a
+  // surrogate pair as one character, a lone surrogate escaped. Only a pair that lies whole in
+  // the range is read as one, as JSON.stringify reads the range as a string of its own.
+  units(units, from, to) {
     for (let i = from; i < to;) {
-      const stop = Math.min(to, i + LATIN1_STEP);
+      const stop = Math.min(to, i + UNITS_STEP);
+      // Six bytes at most a unit (an escape), and a pair's second unit may lie past `stop`.
       this.room((stop - i) * 6);
       const out = this.buf;
       let at = this.at;
       for (; i < stop; i++) {
-        const c = bytes[i];
+        const c = units[i];
         if (c >= 0x20 && c < 0x80) {
           if (c === 0x22 || c === 0x5c) out[at++] = 0x5c;
           out[at++] = c;
-        } else if (c >= 0x80) {
+        } else if (c >= 0x80 && c < 0x800) {
           out[at++] = 0xc0 | (c >> 6);
           out[at++] = 0x80 | (c & 0x3f);
-        } else {
+        } else if (c < 0x20) {
           out[at++] = 0x5c;
           const short = SHORT_ESCAPE[c];
           if (short !== undefined) out[at++] = short;
@@ -118,6 +123,27 @@ class Utf8Writer {
             out[at++] = 0x30;
             out[at++] = 0x30;
             out[at++] = HEX[c >> 4];
+            out[at++] = HEX[c & 15];
+          }
+        } else if (c < 0xd800 || c > 0xdfff) {
+          out[at++] = 0xe0 | (c >> 12);
+          out[at++] = 0x80 | ((c >> 6) & 0x3f);
+          out[at++] = 0x80 | (c & 0x3f);
+        } else {
+          const low = c < 0xdc00 && i + 1 < to ? units[i + 1] : 0;
+          if (low >= 0xdc00 && low <= 0xdfff) {
+            const point = 0x10000 + ((c - 0xd800) << 10) + (low - 0xdc00);
+            out[at++] = 0xf0 | (point >> 18);
+            out[at++] = 0x80 | ((point >> 12) & 0x3f);
+            out[at++] = 0x80 | ((point >> 6) & 0x3f);
+            out[at++] = 0x80 | (point & 0x3f);
+            i++;
+          } else {
+            out[at++] = 0x5c;
+            out[at++] = 0x75;
+            out[at++] = HEX[c >> 12];
+            out[at++] = HEX[(c >> 8) & 15];
+            out[at++] = HEX[(c >> 4) & 15];
             out[at++] = HEX[c & 15];
           }
         }

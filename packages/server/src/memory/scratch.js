@@ -5,8 +5,9 @@
 
 // Below this a fresh allocation comes from Node's own pool and costs nothing worth saving.
 export const SCRATCH_MIN = 64 * 1024;
-// Above this the first touch is a small share of the work the text brings, while a kept buffer
-// would hold the whole body through the rest of its request, when memory peaks.
+// The most kept, unless the caller says otherwise: a body copied on once parsed would otherwise
+// hold a kept buffer of its size through the rest of its request, when memory peaks. A large
+// text held in its buffer for its whole request (body.js) takes one of any size.
 export const SCRATCH_MAX = 4 * 1024 * 1024;
 const KEEP_MS = 1500;
 
@@ -14,10 +15,10 @@ const kept = new Map(); // name -> { buf, busy }
 let timer = null;
 
 // A buffer of at least `size` bytes kept under `name`, with its release, or null when that one
-// is still in use (a reply still being written) or `size` is past SCRATCH_MAX: the caller then
-// allocates its own.
-export function borrowScratch(name, size) {
-  if (size > SCRATCH_MAX) return null;
+// is still in use (a reply still being written) or `size` is past `most`: the caller then
+// allocates its own. A release after the first does nothing.
+export function borrowScratch(name, size, most = SCRATCH_MAX) {
+  if (size > most) return null;
   let slot = kept.get(name);
   if (slot?.busy) return null;
   if (!slot || slot.buf.length < size) {
@@ -26,12 +27,15 @@ export function borrowScratch(name, size) {
     kept.set(name, slot);
   }
   slot.busy = true;
+  let released = false;
   if (timer) clearTimeout(timer);
   timer = setTimeout(dropScratch, KEEP_MS);
   timer.unref();
   return {
     buf: slot.buf,
     release: () => {
+      if (released) return;
+      released = true;
       slot.busy = false;
       // The quiet time may have ended while this one was out (a slow reader): start it again,
       // or nothing would ever let the buffer go.

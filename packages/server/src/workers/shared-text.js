@@ -39,11 +39,13 @@ export class SharedText {
   }
 }
 
-// Writes `text` into shared memory, in the thread that parsed it.
-export function shareText(text) {
+// Writes `text` into shared memory, in the thread that parsed it: into `room` (shared memory)
+// when it is given and large enough.
+export function shareText(text, room = null) {
   const wide = /[^\u0000-\u00ff]/.test(text);
-  const bytes = new Uint8Array(new SharedArrayBuffer(wide ? text.length * 2 : text.length));
-  Buffer.from(bytes.buffer).write(text, wide ? 'utf16le' : 'latin1');
+  const size = wide ? text.length * 2 : text.length;
+  const bytes = room && room.byteLength >= size ? room.subarray(0, size) : new Uint8Array(new SharedArrayBuffer(size));
+  Buffer.from(bytes.buffer, bytes.byteOffset, size).write(text, wide ? 'utf16le' : 'latin1');
   return new SharedText(bytes, wide);
 }
 
@@ -59,10 +61,12 @@ export function readText(sent) {
   return typeof sent === 'string' ? sent : decode(sent.shared, sent.wide, sent.from, sent.to);
 }
 
-// The worker's side of `handOver` for a text of one byte a character (Latin-1) in shared
-// memory: its bytes where they lie; null for any other text.
-export function oneByteText(sent) {
-  return typeof sent === 'string' || sent.wide ? null : sent.shared.subarray(sent.from, sent.to);
+// The worker's side of `handOver` for a text in shared memory: its character codes where they
+// lie, one byte a character (Latin-1) or two (UTF-16); null for a string.
+export function sharedUnits(sent) {
+  if (typeof sent === 'string') return null;
+  const { shared, wide, from, to } = sent;
+  return wide ? new Uint16Array(shared.buffer, shared.byteOffset + from * 2, to - from) : shared.subarray(from, to);
 }
 
 function decode(bytes, wide, from, to) {

@@ -7,7 +7,7 @@ export const tasks = {
   auditSanitize: () => import('../audit/sanitize-task.js').then((m) => m.sanitizeFile),
   auditScan: () => import('../audit/scan-task.js').then((m) => m.scanPiece),
   parseJson: () => import('../http/body.js').then((m) => m.parseJsonBytes),
-  detectPiece: () => import('../detect/pieces.js').then((m) => moving(m.detectPiece, (r) => [r.spans.buffer])),
+  detectPieces: () => import('../detect/pieces.js').then((m) => moving(m.detectPieces, (r) => [r.spans.buffer])),
   renderPiece: () =>
     import('../masking/render.js').then((m) =>
       moving(m.renderPiece, (r) => [r.text.buffer, r.spans?.buffer].filter(Boolean)),
