@@ -52,7 +52,7 @@ function largeText() {
 }
 
 async function masked(text, includeSpans, detectWith = engine.detect) {
-  const registry = { get: () => null, create: () => new Mapping('m', 0), checkRoom() {}, commit() {} };
+  const registry = { acquire: () => new Mapping('m', 0), release() {}, checkRoom() {}, commit() {} };
   const seededEngine = { ...engine, detect: detectWith, surrogates: { makeSurrogate, rng: seeded(7) } };
   const reply = await mask({ text, policy: POLICY, includeSpans }, { config: CONFIG, registry, engine: seededEngine });
   assert.ok(reply instanceof JsonParts);

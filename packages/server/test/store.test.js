@@ -20,6 +20,7 @@ import { runInNewContext } from 'node:vm';
 import { after, describe, test } from 'node:test';
 import { crc32 } from 'node:zlib';
 import { engine } from '../src/engine.js';
+import { mask } from '../src/handlers/text.js';
 import { encodeFrame, fileHeader, ownerOf, sealInShares } from '../src/mappings/frames.js';
 import { Mapping } from '../src/mappings/mapping.js';
 import { bodyInShares, bodyParts } from '../src/mappings/replay.js';
@@ -27,7 +28,7 @@ import { maskText } from '../src/masking/mask.js';
 import { parsePolicy } from '../src/masking/policy.js';
 import { MappingRegistry } from '../src/mappings/registry.js';
 import { Vault } from '../src/mappings/vault.js';
-import { mountSkip, smallDisk } from './helpers.js';
+import { fakeEngine, mountSkip, smallDisk } from './helpers.js';
 
 const dir = mkdtempSync(join(tmpdir(), 'oskra-store-'));
 after(() => rmSync(dir, { recursive: true, force: true }));
@@ -688,6 +689,73 @@ describe('lifetime and memory', () => {
         .filter((l) => l.startsWith('memory cap'))
         .every((l) => /^memory cap reached: dropped \d+ least recently used mappings$/.test(l)),
     );
+  });
+
+  // Other requests run while a large text is masked or restored; what they drop meanwhile
+  // must not take what a reply acknowledged with it, here or after a restart.
+  const CONFIG = { countries: null, personPseudo: false, linkage: false };
+  const maskRequest = (reg, text, mappingId) =>
+    mask({ text, mappingId }, { config: CONFIG, registry: reg, engine: fakeEngine });
+  const dropCauses = [
+    ['the memory cap', { limits: { maxMappings: 1, maxEntries: 100 } }, (reg) => addOne(reg, 'x@x.org')],
+    [
+      'its time running out',
+      { ttlMs: 100 },
+      (reg, clock) => {
+        clock.now = 150;
+        addOne(reg, 'x@x.org');
+      },
+    ],
+  ];
+  for (const [cause, opts, dropIt] of dropCauses) {
+    test(`a mask under way keeps its mapping from ${cause}, so a restart restores what it answered`, async () => {
+      const path = freshPath();
+      const clock = { now: 0 };
+      const reg = registry(path, { ...opts, now: () => clock.now });
+      const m = addOne(reg, 'kept@x.org');
+      const { checkRoom } = reg;
+      reg.checkRoom = (...args) => {
+        reg.checkRoom = checkRoom; // the mask has its mapping and is deciding: other requests run
+        dropIt(reg, clock);
+        return checkRoom.apply(reg, args);
+      };
+      const text = 'mail kept@x.org and new@x.org';
+      const reply = await maskRequest(reg, text, m.id);
+      assert.equal(reply.mappingId, m.id);
+      assert.equal(reg.get(m.id)?.restore(reply.text).text, text);
+      const again = registry(path, { ...opts, now: () => clock.now });
+      assert.equal(again.get(m.id)?.restore(reply.text).text, text);
+    });
+  }
+
+  for (const [cause, opts, dropIt] of dropCauses) {
+    test(`a mask that fails lets its mapping go to ${cause} once it is done`, async () => {
+      const path = freshPath();
+      const clock = { now: 0 };
+      const reg = registry(path, { ...opts, now: () => clock.now });
+      const m = addOne(reg, 'kept@x.org');
+      reg.checkRoom = () => {
+        dropIt(reg, clock);
+        throw new Error('refused');
+      };
+      await assert.rejects(maskRequest(reg, 'mail new@x.org', m.id), /refused/);
+      assert.equal(reg.mappings.has(m.id), false);
+      assert.equal(registry(path).mappings.has(m.id), false);
+    });
+  }
+
+  test('a restore under way on a mapping dropped meanwhile does not bring it back', async () => {
+    const path = freshPath();
+    const [cause, opts, dropIt] = dropCauses[0];
+    const reg = registry(path, opts);
+    const m = addOne(reg, 'kept@x.org');
+    const restoring = reg.get(m.id);
+    dropIt(reg);
+    reg.touch(restoring);
+    assert.equal(reg.get(m.id), null, `dropped by ${cause}`);
+    const text = 'mail kept@x.org';
+    const reply = await maskRequest(reg, text, m.id);
+    assert.equal(registry(path, opts).get(reply.mappingId)?.restore(reply.text).text, text);
   });
 
   test('the cap on one mapping counts distinct new values, not occurrences', () => {

@@ -16,36 +16,48 @@ export async function mask(body, { config, registry, engine }, found = null) {
   found ??= await engine.detect(text, { countries: config.countries });
   // An id this process does not know (issued before a restart without persistence, expired or
   // forgotten) starts a new mapping under a fresh id; the reply's id is the one to keep. Looked
-  // up after detection, which may have waited, so the mapping is the one there now.
-  const mapping = (mappingId ? registry.getForMasking(mappingId) : null) ?? registry.create();
-  // The mapping as this mask found it: a refused mask on it meanwhile refuses this one too.
-  const since = mapping.generation;
-  registry.checkRoom(mapping, found, text);
-  const job = {
-    text,
-    found,
-    mapping,
-    policy,
-    surrogates: engine.surrogates,
-    rules: { isCredential: engine.isCredential, personPseudo: config.personPseudo, linkage: config.linkage },
-    includeSpans,
-    since,
-  };
-  if (text.length >= LARGE_TEXT) return maskLargeText(job, registry);
-  const result = maskText(job);
-  await registry.commit(mapping, { since });
-  const reply = { text: result.text, mappingId: mapping.id, counts: result.counts };
-  if (includeSpans) reply.spans = result.spans;
-  return reply;
+  // up after detection, which may have waited, so the mapping is the one there now; it stays
+  // until this mask's save is settled.
+  const mapping = registry.acquire(mappingId);
+  try {
+    // The mapping as this mask found it: a refused mask on it meanwhile refuses this one too.
+    const since = mapping.generation;
+    registry.checkRoom(mapping, found, text);
+    const job = {
+      text,
+      found,
+      mapping,
+      policy,
+      surrogates: engine.surrogates,
+      rules: { isCredential: engine.isCredential, personPseudo: config.personPseudo, linkage: config.linkage },
+      includeSpans,
+      since,
+    };
+    if (text.length >= LARGE_TEXT) return await maskLargeText(job, registry);
+    const result = maskText(job);
+    await registry.commit(mapping, { since });
+    const reply = { text: result.text, mappingId: mapping.id, counts: result.counts };
+    if (includeSpans) reply.spans = result.spans;
+    return reply;
+  } finally {
+    registry.release(mapping);
+  }
 }
 
 // The same reply, decided a share at a time between other requests, and written as JSON in the
 // worker threads so that the masked text is never built, stringified or encoded here.
 async function maskLargeText(job, registry) {
   const plan = await planLarge(job);
-  // The mapping is saved while the reply is rendered; the reply waits for both.
+  // The mapping is saved while the reply is rendered; the reply waits for both, even once one
+  // has failed, so that the mapping is released only when its save is settled.
   const saved = registry.commit(job.mapping, { inShares: true, since: job.since });
-  const [pieces] = await Promise.all([renderLarge(job.text, plan, { includeSpans: job.includeSpans }), saved]);
+  const [rendered, stored] = await Promise.allSettled([
+    renderLarge(job.text, plan, { includeSpans: job.includeSpans }),
+    saved,
+  ]);
+  if (stored.status === 'rejected') throw stored.reason;
+  if (rendered.status === 'rejected') throw rendered.reason;
+  const pieces = rendered.value;
   const parts = [
     '{"text":"',
     ...pieces.text,

@@ -44,6 +44,12 @@ export class MappingRegistry {
     this.mappings = new Map(); // Map order is the recency order: oldest first
     // Mappings of masks not saved yet: not counted by the caps, and forgotten if the save fails.
     this.unpublished = new Set();
+    // Mappings that masks under way work with (mapping -> how many), from the moment a mask
+    // looks its mapping up until its save is settled: never dropped by the caps or expiry, which
+    // would leave the mask's frames after the mapping's end in the file, where a restart
+    // ignores them. What the caps or expiry pass over meanwhile is dropped once they are free.
+    this.inUse = new Map();
+    this.dropsDeferred = false;
     // id -> { next: owner frame number, written: frames in the file, usedAt: as saved, bytes }
     this.stored = new Map();
     // Frames numbered and not yet written, in order: { id, oseq, gseq, owner, body, frame, saved,
@@ -142,7 +148,7 @@ export class MappingRegistry {
     this.#assertLoaded();
     const mapping = this.mappings.get(id);
     if (!mapping) return null;
-    if (this.#expired(mapping)) {
+    if (this.#expired(mapping) && this.#droppable(mapping)) {
       this.#drop(mapping.id);
       return null;
     }
@@ -159,6 +165,33 @@ export class MappingRegistry {
   create() {
     this.#assertLoaded();
     return new Mapping(randomUUID(), this.now());
+  }
+
+  // The mapping a mask with `id` works with (a new one when there is none), kept from being
+  // dropped until `release`, which the mask calls once its commit is settled, however it ended.
+  acquire(id) {
+    const mapping = (id ? this.getForMasking(id) : null) ?? this.create();
+    this.inUse.set(mapping, (this.inUse.get(mapping) ?? 0) + 1);
+    return mapping;
+  }
+
+  release(mapping) {
+    const users = this.inUse.get(mapping);
+    if (users === undefined) return;
+    if (users > 1) {
+      this.inUse.set(mapping, users - 1);
+      return;
+    }
+    this.inUse.delete(mapping);
+    if (!this.dropsDeferred || !this.loaded) return;
+    this.dropsDeferred = false;
+    if (this.#sweep() + this.#evict(null) > 0) this.#save({ required: false });
+  }
+
+  #droppable(mapping) {
+    if (!this.inUse.has(mapping) && !this.unpublished.has(mapping.id)) return true;
+    this.dropsDeferred = true;
+    return false;
   }
 
   // Refuses a mask that would push one mapping past the entry cap before anything changes.
@@ -303,6 +336,8 @@ export class MappingRegistry {
 
   // Records a restore with `mapping`. Never fails: its last use goes to the disk when it can.
   touch(mapping) {
+    // Dropped while it restored (a large text, a share at a time): its use brings it not back.
+    if (this.mappings.get(mapping.id) !== mapping) return;
     this.#use(mapping);
     this.#record(mapping);
     this.#save({ required: false });
@@ -426,16 +461,22 @@ export class MappingRegistry {
     this.#save({ required: this.waiting.size > 0 });
   }
 
+  // Returns how many it dropped.
   #sweep() {
-    if (this.ttlMs === null) return;
+    if (this.ttlMs === null) return 0;
+    let dropped = 0;
     for (const mapping of this.mappings.values()) {
       if (!this.#expired(mapping)) break; // oldest first: the rest are younger
+      if (!this.#droppable(mapping)) continue;
       this.#drop(mapping.id);
+      dropped++;
     }
+    return dropped;
   }
 
   // Drops the least recently used mappings beyond the caps, counting only what the file holds:
-  // a mask still being saved, which may yet be refused, never makes room for itself.
+  // a mask still being saved, which may yet be refused, never makes room for itself. A mapping
+  // in use stays, and what it takes counts against the others.
   #evict(keep) {
     const held = (m) => Math.max(0, m.size - m.pending.length);
     let count = 0;
@@ -448,7 +489,7 @@ export class MappingRegistry {
     let dropped = 0;
     for (const mapping of this.mappings.values()) {
       if (count <= this.limits.maxMappings && total <= this.limits.maxEntries) break;
-      if (mapping === keep || this.unpublished.has(mapping.id)) continue;
+      if (mapping === keep || !this.#droppable(mapping)) continue;
       count--;
       total -= held(mapping);
       this.#drop(mapping.id);
