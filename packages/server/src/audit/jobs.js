@@ -25,9 +25,14 @@ export class AuditJobs {
     this.home = home;
     this.countries = countries;
     // Half the threads for certain: a scan is background work, and each thread scanning holds
-    // its piece and what it makes of it. The rest too while nothing else waits for a thread,
-    // which then has the next one free, a piece later at most.
-    this.lane = pool.lane({ running: Math.max(1, Math.ceil(pool.size / 2)), spare: pool.size, waiting: Infinity });
+    // its piece and what it makes of it. All the others but one too while nothing else waits
+    // for a thread, which then has the next one free, a piece later at most; the last core is
+    // the HTTP loop's, which merges what the threads find and answers meanwhile.
+    this.lane = pool.lane({
+      running: Math.max(1, Math.ceil(pool.size / 2)),
+      spare: Math.max(1, pool.size - 1),
+      waiting: Infinity,
+    });
     this.now = now;
     this.log = log;
     this.jobs = new Map();
@@ -147,7 +152,7 @@ export class AuditJobs {
                 { signal },
               )
               .then((r) => {
-                if (r) for (const f of r.findings) job[f.kind === 'secret' ? 'secrets' : 'pii']++;
+                if (r) for (const f of r.findings) job[f.kind === 'secret' ? 'secrets' : 'pii'] += f.count;
                 return merging.arrive(k, r);
               }),
           ),
@@ -230,7 +235,7 @@ class Merge {
     const full = this.records.size >= MAX_DISTINCT;
     const key = full ? `${f.type}\0*` : `${f.type}\0${f.fingerprint}\0${src}`;
     const known = this.records.get(key);
-    if (known) known.count++;
+    if (known) known.count += f.count;
     else {
       const line = f.line === null || full ? null : linesBefore + f.line;
       this.records.set(key, {
@@ -242,7 +247,7 @@ class Merge {
         tool: file.tool,
         src: full ? 'more places' : src,
         line,
-        count: 1,
+        count: f.count,
       });
     }
   }

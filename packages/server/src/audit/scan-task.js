@@ -47,18 +47,28 @@ export function scanPiece({ path, start, end, size, format, tier, pii, countries
   const found = strings ? scanText(printableRuns(bytes), options) : scanBytes(bytes, options);
   const lines = strings ? null : lineCounter(bytes, own0);
   const hmac = Buffer.from(key, 'hex');
-  const out = [];
+  // One entry per value, at its first line, with how often the piece holds it: the same address
+  // in every commit of a log comes back once.
+  const byValue = new Map();
   for (const f of found) {
     if (!strings && (f.start < own0 || f.start >= own1)) continue;
-    out.push({
+    const fingerprint = createHmac('sha256', hmac).update(`${f.type}\0${f.value}`).digest('hex').slice(0, 32);
+    const known = byValue.get(`${f.type}\0${fingerprint}`);
+    if (known) {
+      known.count++;
+      continue;
+    }
+    byValue.set(`${f.type}\0${fingerprint}`, {
       type: f.type,
       kind: f.kind,
       high: f.high,
       preview: f.preview,
-      fingerprint: createHmac('sha256', hmac).update(`${f.type}\0${f.value}`).digest('hex').slice(0, 32),
+      fingerprint,
       line: lines ? lines(f.start) : null,
+      count: 1,
     });
   }
+  const out = [...byValue.values()];
   const newlines = strings ? 0 : countNewlines(bytes, own0, own1);
   // The piece's text is one large string, which only a full collection frees: with every thread
   // of the pool scanning, waiting for V8 to feel the need kept the service 100 MB above what

@@ -198,14 +198,16 @@ function escapedSpans(text) {
   SECRET_NAME.lastIndex = 0;
   let m;
   while ((m = SECRET_NAME.exec(text)) !== null) {
-    if (m.index < windowEnd) continue;
     BEFORE_QUOTE.lastIndex = m.index + m[0].length;
     if (!BEFORE_QUOTE.test(text)) continue;
+    // A value that the last window read whole needs no window of its own.
+    if (BEFORE_QUOTE.lastIndex + 256 <= windowEnd) continue;
     const from = Math.max(0, m.index - 40);
-    windowEnd = Math.min(text.length, BEFORE_QUOTE.lastIndex + 300);
+    windowEnd = Math.min(text.length, BEFORE_QUOTE.lastIndex + 512);
     const plain = unescapeQuotes(text.slice(from, windowEnd));
     for (const s of genericSpans(plain)) {
-      if (s.start + from < m.index) continue;
+      // A value running into the window's end may go on past it: the next window reads it.
+      if (s.start + from < m.index || (s.end >= plain.length - 1 && windowEnd < text.length)) continue;
       out.push({ ...s, start: s.start + from, end: s.end + from });
     }
   }
