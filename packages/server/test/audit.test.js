@@ -79,6 +79,9 @@ describe('credential formats', () => {
     const letters = kit.pick('ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz', 32);
     const token = MAKERS.github_token();
     const codex = (command) => JSON.stringify({ arguments: JSON.stringify({ command: ['bash', '-lc', command] }) });
+    // A key block in a command's arguments: its line breaks escaped twice.
+    const keyLine = codex(`cat > id_rsa <<EOF\n${kit.pem()}\nEOF`);
+    const batch = `hvb.${kit.alnum(120)}`;
     // [text, tier, JSON, what is found: [type, value]]
     const rows = [
       [
@@ -101,10 +104,27 @@ describe('credential formats', () => {
       ],
       [`${id} then, far from it, ${'word '.repeat(60)}${secret}`, 'fast', false, [['aws_access_key', id]]],
       [`${id} at commit ${kit.hex(40)}`, 'fast', false, [['aws_access_key', id]]],
+      [
+        `ASIA${id.slice(4)}\n${secret}`,
+        'fast',
+        false,
+        [
+          ['aws_access_key', `ASIA${id.slice(4)}`],
+          ['aws_access_key', secret],
+        ],
+      ],
+      [`${id} wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY`, 'balanced', false, [['aws_access_key', id]]],
+      [`VAULT_TOKEN=${batch}`, 'fast', false, [['vault_token', batch]]],
       [`the signing key ${letters} goes here`, 'balanced', false, [['classified_secret', letters]]],
       [`the signing key ${letters} goes here`, 'fast', false, []],
       [codex('export DB_PASSWORD="Tr0ub4dor&3x"'), 'fast', true, [['generic_secret', 'Tr0ub4dor&3x']]],
       [codex('echo password: ********'), 'fast', true, []],
+      [
+        keyLine,
+        'fast',
+        true,
+        [['private_key', keyLine.slice(keyLine.indexOf('-----BEGIN'), keyLine.lastIndexOf('-----') + 5)]],
+      ],
       ['contraseña: Señor-9xqZ2', 'fast', false, [['generic_secret', 'Señor-9xqZ2']]],
       [`Größe geprüft ✓ — ${token}`, 'fast', false, [['github_token', token]]],
     ];
@@ -128,6 +148,22 @@ describe('credential formats', () => {
       scanText(text, { pii: true }).map((f) => `${f.kind}:${f.type}`),
       ['pii:email', 'secret:connection_string'],
     );
+    // Lines with other characters are decoded for the engine; offsets stay those of the bytes.
+    const token = MAKERS.github_token();
+    const bytes = Buffer.from(
+      `Größe ✓ — José: lucia.garcia@correo.es\nplain ${token} +34 612 345 678\nÜber: ana@example.org`,
+    );
+    const found = scanBytes(bytes, { pii: true });
+    assert.deepEqual(
+      found.map((f) => [f.type, f.value]),
+      [
+        ['email', 'lucia.garcia@correo.es'],
+        ['github_token', token],
+        ['phone', '+34 612 345 678'],
+        ['email', 'ana@example.org'],
+      ],
+    );
+    for (const f of found) assert.equal(bytes.toString('utf8', f.start, f.end), f.value);
   });
 });
 

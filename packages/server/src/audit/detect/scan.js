@@ -606,9 +606,17 @@ function randomShape(v) {
 
 // Letters in parts that read as words, and all letters: each part of an identifier split where
 // its case changes ("get", "User", "Settings") is taken as a word when it has four letters or
-// more, a vowel and no run of four consonants. Runs of capitals ("XML" in XMLHttpRequest, or
+// more, a vowel and no run of four consonants, or is one of the short words names are made of
+// ("By", "Or", "Key" in findKeyByIdOrName). Runs of capitals ("XML" in XMLHttpRequest, or
 // random) say nothing either way and are left out.
 const WORD_PARTS = /[A-Z]+(?![a-z])|[A-Z]?[a-z]+/g;
+const SHORT_WORDS = new Set(
+  (
+    'an and are as at be but by can do for from get has id if in is it key new no not of on or ' +
+    'out run set so the to up use was add all any end few fix log map max min one put raw ref ' +
+    'row tag via we you'
+  ).split(' '),
+);
 
 function wordLetters(v) {
   let words = 0;
@@ -616,7 +624,8 @@ function wordLetters(v) {
   for (const w of v.match(WORD_PARTS) ?? []) {
     if (w === w.toUpperCase()) continue;
     letters += w.length;
-    if (w.length >= 4 && /[aeiouy]/i.test(w) && !/[^aeiouy]{4}/i.test(w)) words += w.length;
+    if (w.length >= 4 ? /[aeiouy]/i.test(w) && !/[^aeiouy]{4}/i.test(w) : SHORT_WORDS.has(w.toLowerCase()))
+      words += w.length;
   }
   return { words, letters };
 }
