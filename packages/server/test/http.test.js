@@ -253,12 +253,15 @@ describe('masking over HTTP', () => {
       ['plain', 80000],
       ['"Ärger"\t\\', 110000],
     ].map(([word, n], i) => `${word} ${i}: mail ana${i}@example.com.\n`.repeat(n));
+    // Each on a connection of its own: a kept-alive one left idle past the service's keep-alive
+    // time while a slow round runs may be closed just as it is taken again.
+    const once = { Connection: 'close' };
     const send = (text, declared) => {
       const rawBody = JSON.stringify({ text });
       return call(port, {
         token: appToken,
         rawBody,
-        headers: declared ? { 'Content-Length': Buffer.byteLength(rawBody) } : {},
+        headers: declared ? { ...once, 'Content-Length': Buffer.byteLength(rawBody) } : once,
       });
     };
     for (let round = 0; round < 4; round++) {
@@ -268,6 +271,7 @@ describe('masking over HTTP', () => {
         token: appToken,
         path: '/unmask',
         body: { text: masked[1].body.text, mappingId: masked[1].body.mappingId },
+        headers: once,
       });
       assert.equal(back.body.text, texts[1]);
     }

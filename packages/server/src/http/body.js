@@ -100,8 +100,9 @@ export function readJsonBody(req, limit, { sharedTextFrom = Infinity, held = nul
       }
       const bytes = into ? into.buf.subarray(0, size) : Buffer.concat(chunks, size);
       if (size >= inWorkerFrom) {
-        // Two bytes a character at most; only a text beyond Latin-1 touches it.
-        const room = holding ? heldBuffer('text', 2 * size, 2 * limit, held).buf : null;
+        // Two bytes a character at most; only a text beyond Latin-1 touches it (one of its own
+        // while another request holds this one).
+        const room = holding ? heldScratch('text', 2 * size, 2 * limit, held) : null;
         parseInWorker(bytes, sharedTextFrom, into?.own === true, room)
           .then((body) => settle(body, resolve, reject), reject)
           .finally(letGo);
@@ -138,10 +139,16 @@ function bodyBuffer(size) {
 // request's alone until then, so its text may be decoded where it lies too. The release it
 // carries, called once the body is parsed, does nothing.
 function heldBuffer(name, size, most, held) {
+  const buf = heldScratch(name, size, most, held);
+  return buf ? { buf, release() {}, own: true } : ownBuffer(size);
+}
+
+// The kept buffer `name` held until the release added to `held`, or null while another holds it.
+function heldScratch(name, size, most, held) {
   const scratch = borrowScratch(name, size, most);
-  if (!scratch) return ownBuffer(size);
+  if (!scratch) return null;
   held.push(scratch.release);
-  return { buf: scratch.buf, release() {}, own: true };
+  return scratch.buf;
 }
 
 function ownBuffer(size) {

@@ -34,7 +34,7 @@ export async function planLarge(args) {
   }
   await inShares(plan.size, (from, to) => plan.prepare(from, to));
   if (plan.wantsSurrogates) await inShares(plan.size, (from, to) => plan.gather(from, to));
-  await inShares(plan.size, (from, to) => plan.decide(from, to));
+  await inShares(plan.left.length, (from, to) => plan.decide(from, to));
   plan.release();
   return plan;
 }

@@ -1,6 +1,6 @@
 import { SURROGATE as SURROGATE_KIND, ownCopy } from '../mappings/mapping.js';
 import { linkedEntry, mentionSurrogate, noteLinkable } from './linkage.js';
-import { KEEP, PSEUDO, actionDecider, linkContext } from './policy.js';
+import { KEEP, PSEUDO, REDACT, actionDecider, linkContext } from './policy.js';
 import { maskedText, spanRecord } from './output.js';
 
 const SURROGATE_ATTEMPTS = 8;
@@ -18,7 +18,7 @@ export function maskText({ text, found, mapping, policy, surrogates, rules, incl
   plan.reserve(text);
   plan.prepare(0, plan.size);
   if (plan.wantsSurrogates) plan.gather(0, plan.size);
-  plan.decide(0, plan.size);
+  plan.decide(0, plan.left.length);
   const { spans, surfaces } = plan;
   const result = {
     text: maskedText(text, spans, surfaces, 0, spans.length, 0),
@@ -33,10 +33,15 @@ export function maskText({ text, found, mapping, policy, surrogates, rules, incl
 // What each value of a text becomes, decided in steps so that a large text can be done a share
 // at a time, in this order: `check` over every finding, `judge` over every span, `settle`,
 // `reserve` over the whole text, `prepare` over every span, `gather` over every span when
-// `wantsSurrogates`, then `decide` over every span. What the reply needs then is `spans` and
-// their `surfaces` (null where a value stays as it is); `release` lets go of the rest.
+// `wantsSurrogates`, then `decide` over the values left (`left`). What the reply needs then is
+// `spans` and their `surfaces` (null where a value stays as it is); `release` lets go of the rest.
+//
+// Per value the steps keep numbers in typed arrays, and a value the mapping already holds is
+// settled as it is prepared: a large text has tens of thousands of values, and arrays of them
+// grown one by one are allocated again and again, in memory touched for the first time.
 export class MaskPlan {
   #end = 0; // where the last span taken in ends
+  #gathered = 0; // values left that `gather` has taken
 
   constructor({ text, found, mapping, policy, surrogates, rules }) {
     this.text = text;
@@ -44,11 +49,13 @@ export class MaskPlan {
     this.mapping = mapping;
     this.surrogates = surrogates;
     this.spans = found;
-    this.actionOf = actionDecider(policy, rules);
-    this.actions = [];
-    this.values = null;
+    this.codeOf = codeDecider(policy, rules);
+    this.actions = null; // an action code per span, made on the first `judge`
     this.surfaces = null;
-    this.entries = null; // what the mapping held for each value when it was prepared
+    // The values the mapping held no entry for when prepared, by span, in order: only these
+    // are decided; the others took the mapping's replacement as they were prepared.
+    this.left = [];
+    this.leftValues = [];
     // The values found in the text that the mapping does not hold, which no new surrogate may
     // equal; only gathered when some value may become a new surrogate (not when the mapping
     // already holds them all, as when a text is masked again).
@@ -90,17 +97,15 @@ export class MaskPlan {
   }
 
   judge(from, to) {
-    const { spans, actions, actionOf } = this;
-    for (let i = from; i < to; i++) actions[i] = actionOf(spans[i].type);
+    const { spans, codeOf } = this;
+    const actions = (this.actions ??= new Uint8Array(this.size));
+    for (let i = from; i < to; i++) actions[i] = codeOf(spans[i].type);
   }
 
   settle() {
-    if (this.linkage) linkContext(this.spans, this.actions);
-    // Filled in order as the values are prepared and decided, rather than made at full length
-    // here: three arrays of a large text's length at once hold the HTTP loop for milliseconds.
-    this.values = [];
-    this.surfaces = [];
-    this.entries = [];
+    this.actions ??= new Uint8Array(0);
+    if (this.linkage) linkContext(this.spans, this.actions, KEEP_CODE, REDACT_CODE);
+    this.surfaces = new Array(this.size);
   }
 
   get size() {
@@ -112,83 +117,112 @@ export class MaskPlan {
     if (this.mapping.reserveTokensIn(text)) this.changed = true;
   }
 
-  // The entry the mapping holds for each value, and the value itself where it holds none: a
-  // text masked again with its mapping keeps none of its values (tens of thousands of strings
-  // in a large one) past this step. One that may become a surrogate and has no entry yet wants
-  // the text's values gathered before anything is decided.
+  // What the mapping holds for each value: its replacement, taken at once; a value it holds no
+  // entry for is left to `decide`, with the value itself. A text masked again with its mapping
+  // keeps none of its values (tens of thousands of strings in a large one) past this step. One
+  // that may become a surrogate and has no entry yet wants the text's values gathered before
+  // anything is decided. Every value but a kept one is counted here, in the text's order.
   prepare(from, to) {
-    const { spans, values, actions, entries, text, mapping } = this;
+    const { spans, actions, surfaces, left, leftValues, text, mapping, counts } = this;
     for (let i = from; i < to; i++) {
-      const value = text.slice(spans[i].start, spans[i].end);
-      const entry = (entries[i] = actions[i] === KEEP ? undefined : mapping.find(spans[i].type, value));
-      values[i] = entry ? undefined : value;
-      if (!entry && actions[i] === PSEUDO) this.wantsSurrogates = true;
+      const span = spans[i];
+      const action = actions[i];
+      if (action === KEEP_CODE) {
+        surfaces[i] = null;
+        continue;
+      }
+      counts[span.type] = (counts[span.type] ?? 0) + 1;
+      const value = text.slice(span.start, span.end);
+      const entry = mapping.find(span.type, value);
+      if (entry) surfaces[i] = entry.replacement;
+      else {
+        left.push(i);
+        leftValues.push(value);
+        if (action === PSEUDO_CODE) this.wantsSurrogates = true;
+      }
     }
   }
 
-  // A value the mapping holds is one of its real values, which no surrogate may equal anyway:
-  // only the others are gathered.
+  // The values of spans [from, to) that the mapping does not hold, kept ones included: a value
+  // the mapping holds is one of its real values, which no surrogate may equal anyway.
   gather(from, to) {
-    const { values } = this;
+    const { spans, actions, left, leftValues, text } = this;
     const textValues = (this.textValues ??= new Set());
-    for (let i = from; i < to; i++) if (values[i] !== undefined) textValues.add(values[i]);
+    let k = this.#gathered;
+    for (let i = from; i < to; i++) {
+      if (actions[i] === KEEP_CODE) textValues.add(text.slice(spans[i].start, spans[i].end));
+      else if (left[k] === i) textValues.add(leftValues[k++]);
+    }
+    this.#gathered = k;
   }
 
+  // Decides values [from, to) of those left by `prepare`.
   decide(from, to) {
-    const { spans, values, actions, entries, surfaces, mapping, counts } = this;
-    for (let i = from; i < to; i++) {
+    const { spans, left, leftValues, actions, surfaces, mapping } = this;
+    for (let k = from; k < to; k++) {
+      const i = left[k];
       const span = spans[i];
-      const value = values[i];
-      let surface = null;
+      const value = leftValues[k];
       // A value equal to one of this mapping's surrogates is masked like any other: it may be a
       // surrogate pasted back from an AI reply, but it may as well be someone's real value,
       // which must neither leave as it is nor be restored into the value behind that surrogate.
-      if (actions[i] !== KEEP) {
-        // Entries stay as they were added; one missing when prepared may have come since (the
-        // same value earlier in this text, or another request meanwhile).
-        let entry = entries[i] ?? mapping.find(span.type, value);
-        if (!entry && this.linkage) {
-          const linked = linkedEntry(mapping, span.type, value);
-          if (linked) {
-            // A person whose full name became a surrogate is named the same way here: the
-            // matching words of that surrogate, so that "Ms Vidal" reads "Ms Navarro".
-            const surrogate =
-              actions[i] === PSEUDO && linked.kind === SURROGATE_KIND ? mentionSurrogate(linked, value) : null;
-            if (surrogate !== null && !this.textValues) this.gather(0, this.size);
-            if (surrogate !== null && mapping.surrogateIsFree(surrogate, this.textValues))
-              entry = mapping.addSurrogate(span.type, this.own(value), surrogate);
-            else entry = mapping.addAlias(this.own(value), linked);
-            this.changed = true;
-          }
-        }
-        if (!entry) {
-          // Gathered beforehand when foreseen (`wantsSurrogates`), at once otherwise.
-          if (actions[i] === PSEUDO && !this.textValues) this.gather(0, this.size);
+      // Entries stay as they were added; one missing when prepared may have come since (the same
+      // value earlier in this text, or another request meanwhile).
+      let entry = mapping.find(span.type, value);
+      if (!entry && this.linkage) {
+        const linked = linkedEntry(mapping, span.type, value);
+        if (linked) {
+          // A person whose full name became a surrogate is named the same way here: the
+          // matching words of that surrogate, so that "Ms Vidal" reads "Ms Navarro".
           const surrogate =
-            actions[i] === PSEUDO ? pickSurrogate(span.type, value, mapping, this.textValues, this.surrogates) : null;
-          entry =
-            surrogate === null
-              ? mapping.addToken(span.type, this.own(value))
-              : mapping.addSurrogate(span.type, this.own(value), surrogate);
+            actions[i] === PSEUDO_CODE && linked.kind === SURROGATE_KIND ? mentionSurrogate(linked, value) : null;
+          if (surrogate !== null && !this.textValues) this.gather(0, this.size);
+          if (surrogate !== null && mapping.surrogateIsFree(surrogate, this.textValues))
+            entry = mapping.addSurrogate(span.type, this.own(value), surrogate);
+          else entry = mapping.addAlias(this.own(value), linked);
           this.changed = true;
-          if (this.linkage) noteLinkable(mapping, entry);
         }
-        surface = entry.replacement;
-        counts[span.type] = (counts[span.type] ?? 0) + 1;
       }
-      surfaces[i] = surface;
+      if (!entry) {
+        const pseudo = actions[i] === PSEUDO_CODE;
+        // Gathered beforehand when foreseen (`wantsSurrogates`), at once otherwise.
+        if (pseudo && !this.textValues) this.gather(0, this.size);
+        const surrogate = pseudo ? pickSurrogate(span.type, value, mapping, this.textValues, this.surrogates) : null;
+        entry =
+          surrogate === null
+            ? mapping.addToken(span.type, this.own(value))
+            : mapping.addSurrogate(span.type, this.own(value), surrogate);
+        this.changed = true;
+        if (this.linkage) noteLinkable(mapping, entry);
+      }
+      surfaces[i] = entry.replacement;
     }
   }
 
-  // Once every value is decided: the values, what the mapping held for them and the actions
-  // are not needed to write the reply, and a large text's would stay alive until it is sent.
+  // Once every value is decided: the values and the actions are not needed to write the reply,
+  // and a large text's would stay alive until it is sent.
   release() {
-    this.values = null;
-    this.entries = null;
+    this.left = null;
+    this.leftValues = null;
     this.actions = null;
     this.textValues = null;
     this.found = null;
   }
+}
+
+const REDACT_CODE = 0;
+const PSEUDO_CODE = 1;
+const KEEP_CODE = 2;
+const CODES = new Map([
+  [REDACT, REDACT_CODE],
+  [PSEUDO, PSEUDO_CODE],
+  [KEEP, KEEP_CODE],
+]);
+
+// The action code for a type (`actionDecider` works each type out once).
+function codeDecider(policy, rules) {
+  const actionOf = actionDecider(policy, rules);
+  return (type) => CODES.get(actionOf(type));
 }
 
 function pickSurrogate(type, value, mapping, textValues, { makeSurrogate, rng }) {

@@ -50,11 +50,11 @@ export function actionDecider(policy, { isCredential, personPseudo }) {
 }
 
 // With linkage on, context values kept in a text that also holds a masked direct identifier
-// are masked too.
-export function linkContext(spans, decided) {
-  const anchored = spans.some(({ type }, i) => decided[i] !== KEEP && !CONTEXT_TYPES.has(type));
+// are masked too. `keep` and `redact` are what `decided` holds for those actions.
+export function linkContext(spans, decided, keep = KEEP, redact = REDACT) {
+  const anchored = spans.some(({ type }, i) => decided[i] !== keep && !CONTEXT_TYPES.has(type));
   if (!anchored) return;
   spans.forEach(({ type }, i) => {
-    if (decided[i] === KEEP && CONTEXT_TYPES.has(type)) decided[i] = REDACT;
+    if (decided[i] === keep && CONTEXT_TYPES.has(type)) decided[i] = redact;
   });
 }
