@@ -8,19 +8,20 @@
 // application shows that line to the user), the details on standard error, and exit status 1.
 import { createHash } from 'node:crypto';
 import {
+  closeSync,
   createReadStream,
-  createWriteStream,
   mkdirSync,
+  openSync,
   readFileSync,
   renameSync,
   rmSync,
   statSync,
   statfsSync,
+  write,
   writeFileSync,
 } from 'node:fs';
-import { get as httpGet } from 'node:http';
-import { get as httpsGet } from 'node:https';
 import { dirname, join } from 'node:path';
+import { get } from './fetch-http.mjs';
 
 const REDIRECTS = 5;
 const IDLE_MS = 60_000;
@@ -124,56 +125,48 @@ function connectionError(err, url, host) {
   const code = err?.code ?? '';
   const detail = `${url.host}: ${code || err?.message}`;
   if (OFFLINE.has(code)) return new FetchError('no network connection', detail);
+  if (code === 'EIDLE') return new FetchError(`${host} did not answer for ${IDLE_MS / 1000} s`, detail);
+  if (code === 'EMALFORMED') return new FetchError(`${host} answered with something other than HTTP`, detail);
   if (code === 'ECONNREFUSED') return new FetchError(`${host} refused the connection`, detail);
   if (/CERT|SSL|TLS|SIGNATURE|ISSUER/.test(code))
     return new FetchError(`${host}'s certificate could not be verified (${code})`, detail);
   return new FetchError(`${host} could not be reached (${code || err?.message})`, detail);
 }
 
-// One GET, following redirects (never from HTTPS down to plain HTTP). Resolves with the response.
-function request(url, { headers = {}, host }, redirects = REDIRECTS) {
-  return new Promise((resolve, reject) => {
-    const get = url.protocol === 'https:' ? httpsGet : httpGet;
-    const req = get(url, { headers: { 'User-Agent': 'oskra-fetch', ...headers } }, (res) => {
-      const status = res.statusCode ?? 0;
-      if (status >= 300 && status < 400 && res.headers.location) {
-        res.resume();
-        if (redirects === 0) return reject(new FetchError(`${host} sent too many redirects for ${url.pathname}`));
-        let next;
-        try {
-          next = checkedUrl(new URL(res.headers.location, url).href);
-        } catch (err) {
-          return reject(err);
-        }
-        if (url.protocol === 'https:' && next.protocol !== 'https:') {
-          return reject(new FetchError(`refusing a redirect from HTTPS to ${next.protocol.replace(':', '')}`));
-        }
-        return request(next, { headers, host }, redirects - 1).then(resolve, reject);
-      }
-      resolve(res);
-    });
-    req.setTimeout(IDLE_MS, () => req.destroy(new FetchError(`${host} did not answer for ${IDLE_MS / 1000} s`)));
-    req.on('error', (err) => reject(connectionError(err, url, host)));
-  });
+// One GET, following redirects (never from HTTPS down to plain HTTP). Resolves with the reply
+// once its head has arrived (fetch-http.mjs); its body is read or the reply closed.
+async function request(url, { headers = {}, host }) {
+  for (let redirects = REDIRECTS; ; redirects--) {
+    let reply;
+    try {
+      reply = await get(url, { 'User-Agent': 'oskra-fetch', ...headers }, { idleMs: IDLE_MS });
+    } catch (err) {
+      throw connectionError(err, url, host);
+    }
+    if (reply.status < 300 || reply.status >= 400 || !reply.headers.location) return reply;
+    reply.close();
+    if (redirects === 0) throw new FetchError(`${host} sent too many redirects for ${url.pathname}`);
+    const next = checkedUrl(new URL(reply.headers.location, url).href);
+    if (url.protocol === 'https:' && next.protocol !== 'https:')
+      throw new FetchError(`refusing a redirect from HTTPS to ${next.protocol.replace(':', '')}`);
+    url = next;
+  }
 }
 
 // A JSON reply of an API; `what` names it in errors.
 async function getJson(url, what, host) {
   const res = await request(checkedUrl(url), { host, headers: { Accept: 'application/json' } });
-  if (res.statusCode !== 200) {
-    res.resume();
-    throw new FetchError(`${host} answered ${res.statusCode} for ${what}`);
+  if (res.status !== 200) {
+    res.close();
+    throw new FetchError(`${host} answered ${res.status} for ${what}`);
   }
   const chunks = [];
-  let length = 0;
   try {
-    for await (const chunk of res) {
-      length += chunk.length;
-      if (length > JSON_LIMIT) throw new FetchError(`${host} sent more than ${mb(JSON_LIMIT)} MB for ${what}`);
-      chunks.push(chunk);
-    }
+    // Copied: the reply's buffers are used again for what follows.
+    await res.receive({ limit: JSON_LIMIT, onSlot: (bytes) => void chunks.push(Buffer.from(bytes)) });
   } catch (err) {
-    throw err instanceof FetchError ? err : new FetchError(`the connection to ${host} was cut`, err?.code);
+    if (err.code === 'ETOOLARGE') throw new FetchError(`${host} sent more than ${mb(JSON_LIMIT)} MB for ${what}`);
+    throw new FetchError(`the connection to ${host} was cut`, err?.code);
   }
   try {
     return { body: JSON.parse(Buffer.concat(chunks).toString('utf8')), headers: res.headers };
@@ -188,46 +181,63 @@ function writeFailure(err, path) {
   return new FetchError(`cannot write ${path} (${code})`);
 }
 
-// Writes the response into `part` (appending after `have` bytes), feeding `hash` as the bytes
-// arrive. Whatever arrived before a cut is kept, so the next attempt resumes from it. Resolves
+function writeAll(fd, bytes) {
+  return new Promise((resolve, reject) => {
+    const from = (offset) =>
+      write(fd, bytes, offset, bytes.length - offset, null, (err, n) => {
+        if (err) reject(err);
+        else if (offset + n < bytes.length) from(offset + n);
+        else resolve();
+      });
+    from(0);
+  });
+}
+
+// Writes the reply's body into `part` (appending after `have` bytes), feeding `hash` as the bytes
+// arrive. The hash is taken here, the writing goes on on another thread, one write at a time, in
+// order. Whatever arrived before a cut is kept, so the next attempt resumes from it. Resolves
 // with the number of bytes in the part.
-function receive(res, { part, have, hash, size, label, host, out }) {
+async function receive(res, { part, have, hash, size, label, host, out }) {
   const length = Number(res.headers['content-length'] ?? 0);
   const total = size ?? (length ? have + length : 0);
   const show = progress(label, total, out);
   show(have);
+  let fd;
+  try {
+    fd = openSync(part, have ? 'a' : 'w');
+  } catch (err) {
+    res.close();
+    throw writeFailure(err, part);
+  }
   let done = have;
-  return new Promise((resolve, reject) => {
-    const file = createWriteStream(part, { flags: have ? 'a' : 'w', highWaterMark: 1 << 20 });
-    let failure = null;
-    const stop = (err) => {
-      if (failure) return;
-      failure = err;
-      res.unpipe(file);
-      res.destroy();
-      file.end();
-    };
-    res.on('data', (chunk) => {
-      hash.update(chunk);
-      done += chunk.length;
-      if (size !== null && done > size) stop(new FetchError(`${host} sent more of ${label} than it published`));
-      show(done);
-    });
-    const cut = () =>
-      stop(
-        new FetchError(
-          `the connection to ${host} was cut at ${mb(done)}${total ? ` of ${mb(total)}` : ''} MB of ${label}; retry to resume`,
-        ),
-      );
-    res.on('aborted', cut);
-    res.on('error', cut);
-    file.on('error', (err) => {
-      failure = writeFailure(err, part);
-      res.destroy();
-    });
-    file.on('close', () => (failure ? reject(failure) : resolve(done)));
-    res.pipe(file);
-  });
+  let writing = Promise.resolve();
+  try {
+    return (
+      have +
+      (await res.receive({
+        limit: size === null ? Infinity : size - have,
+        onBytes: (n) => show((done = have + n)),
+        onSlot: (bytes) => {
+          hash.update(bytes);
+          writing = writing.then(() =>
+            writeAll(fd, bytes).catch((err) => {
+              throw writeFailure(err, part);
+            }),
+          );
+          return writing;
+        },
+      }))
+    );
+  } catch (err) {
+    if (err instanceof FetchError) throw err;
+    if (err.code === 'ETOOLARGE') throw new FetchError(`${host} sent more of ${label} than it published`);
+    throw new FetchError(
+      `the connection to ${host} was cut at ${mb(done)}${total ? ` of ${mb(total)}` : ''} MB of ${label}; retry to resume`,
+      err?.code ?? err?.message,
+    );
+  } finally {
+    closeSync(fd);
+  }
 }
 
 // Downloads `url` to `dest` unless a file with the expected digest is there already. A part left
@@ -262,10 +272,10 @@ export async function download({ url, dest, digest, size = null, label, what = l
   if (have) await hashFile(part, hash);
   if (size === null || have < size) {
     const res = await request(target, { host, headers: have ? { Range: `bytes=${have}-` } : {} });
-    const status = res.statusCode ?? 0;
+    const status = res.status;
     const from = Number(/^bytes (\d+)-/.exec(res.headers['content-range'] ?? '')?.[1] ?? -1);
     if (status === 416 && have) {
-      res.resume(); // nothing more to send: the part is whole, only the check is left
+      res.close(); // nothing more to send: the part is whole, only the check is left
     } else if (status === 200 || (status === 206 && from === have)) {
       if (status === 200 && have) {
         have = 0; // no resume offered: start over
@@ -273,7 +283,7 @@ export async function download({ url, dest, digest, size = null, label, what = l
       }
       have = await receive(res, { part, have, hash, size, label, host, out });
     } else {
-      res.resume();
+      res.close();
       if (status !== 206) throw new FetchError(`${host} answered ${status} for ${what}`);
       rmSync(part, { force: true });
       throw new FetchError(`${host} resumed ${label} at the wrong place; retry to download it again`);

@@ -16,10 +16,12 @@ import {
   symlinkSync,
   writeFileSync,
 } from 'node:fs';
+import { createServer as createNetServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
+import { get } from '../scripts/fetch-http.mjs';
 import { sha256Hex, startModelHost } from './model-host.js';
 import { makeLiteModel, makeSpanModel } from './models/make.js';
 
@@ -303,5 +305,195 @@ describe('OCR fetch', () => {
     const missing = await ocr('x3', 'spa');
     assert.equal(missing.code, 1);
     assert.equal(missing.last, 'the package registry answered 404 for @tesseract.js-data/spa 1.0.0');
+  });
+});
+
+// Larger than all the buffers the reader fills in turn (8 of 2 MiB), so that with a caller that
+// holds each one a while, reading stops and starts again.
+const RING = 17 * 1048576;
+
+// The receiving end on its own, against a peer that writes its answer in pieces of odd sizes, so
+// that heads, chunk lines and bodies break at many places.
+describe('reading a reply into reused buffers', () => {
+  const PIECES = [1, 3, 7, 61, 509, 4099, 131071, 1048573];
+  const body = Buffer.alloc(RING + 12345);
+  for (let i = 0; i + 4 <= body.length; i += 4) body.writeUInt32LE((i * 2654435761) >>> 0, i);
+  const chunked = (sizes) => {
+    const parts = [];
+    for (let at = 0, k = 0; at < body.length; k++) {
+      const n = Math.min(sizes[k % sizes.length], body.length - at);
+      parts.push(
+        Buffer.from(`${n.toString(16)}${k % 3 ? '' : ';step=1'}\r\n`),
+        body.subarray(at, (at += n)),
+        Buffer.from('\r\n'),
+      );
+    }
+    return Buffer.concat([...parts, Buffer.from('0\r\nX-Check: 1\r\n\r\n')]);
+  };
+
+  // Serves `answer` (a Buffer) to each connection in pieces, then `end`: 'end' or 'keep'.
+  async function peer(answer, end = 'end') {
+    const server = createNetServer((socket) => {
+      socket.once('data', async () => {
+        for (let at = 0, k = 0; at < answer.length && !socket.destroyed; k++) {
+          const n = PIECES[k % PIECES.length];
+          socket.write(answer.subarray(at, (at += n)));
+          await new Promise((resolve) => setImmediate(resolve));
+        }
+        if (end === 'end') socket.end();
+      });
+      socket.on('error', () => {});
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    return { url: new URL(`http://127.0.0.1:${server.address().port}/file`), close: () => server.close() };
+  }
+
+  async function read(answer, { end, limit } = {}) {
+    const p = await peer(answer, end);
+    const got = [];
+    try {
+      const reply = await get(p.url, {}, { idleMs: 5000 });
+      const result = await reply
+        .receive({
+          limit,
+          onSlot: (bytes) => {
+            got.push(Buffer.from(bytes));
+            return new Promise((resolve) => setTimeout(resolve, 2));
+          },
+        })
+        .then(
+          (n) => ({ n }),
+          (err) => ({ err }),
+        );
+      return { reply, ...result, bytes: Buffer.concat(got) };
+    } finally {
+      p.close();
+    }
+  }
+
+  test('a length, chunks or the end of the connection: the body comes out whole', async () => {
+    const head = (lines) => Buffer.from(`${lines.join('\r\n')}\r\n\r\n`);
+    const cases = [
+      ['a length', Buffer.concat([head(['HTTP/1.1 200 OK', `Content-Length: ${body.length}`]), body])],
+      [
+        'an interim answer first',
+        Buffer.concat([
+          head(['HTTP/1.1 100 Continue']),
+          head(['HTTP/1.1 200 OK', `content-length: ${body.length}`]),
+          body,
+        ]),
+      ],
+      [
+        'chunks',
+        Buffer.concat([head(['HTTP/1.1 200 OK', 'Transfer-Encoding: chunked']), chunked([1, 70000, 3, 2 << 20])]),
+      ],
+      [
+        'chunks over a length',
+        Buffer.concat([head(['HTTP/1.1 200 OK', 'Content-Length: 9', 'Transfer-Encoding: chunked']), chunked([4096])]),
+      ],
+      ['the end of the connection', Buffer.concat([head(['HTTP/1.0 200 OK']), body])],
+    ];
+    for (const [name, answer] of cases) {
+      const r = await read(answer, { end: name === 'chunks' ? 'keep' : 'end' });
+      assert.equal(r.err, undefined, name);
+      assert.equal(r.reply.status, 200, name);
+      assert.equal(r.n, body.length, name);
+      assert.ok(r.bytes.equals(body), name);
+    }
+  });
+
+  test('a cut, a broken chunk or a body longer than allowed fails, after handing over what came', async () => {
+    const cut = body.subarray(0, 5 * 1048576 + 17);
+    const cases = [
+      [
+        'a cut',
+        Buffer.concat([Buffer.from(`HTTP/1.1 200 OK\r\nContent-Length: ${body.length}\r\n\r\n`), cut]),
+        'ECUT',
+        cut,
+      ],
+      [
+        'a broken chunk',
+        Buffer.from(`HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\nzz\r\n`),
+        'EMALFORMED',
+        Buffer.from('hello'),
+      ],
+      [
+        'a chunk longer than its size',
+        Buffer.from(`HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello!\r\n0\r\n\r\n`),
+        'EMALFORMED',
+        Buffer.from('hello'),
+      ],
+      [
+        'too long',
+        Buffer.concat([Buffer.from(`HTTP/1.1 200 OK\r\nContent-Length: ${body.length}\r\n\r\n`), body]),
+        'ETOOLARGE',
+        cut,
+      ],
+    ];
+    for (const [name, answer, code, handed] of cases) {
+      const r = await read(answer, { limit: name === 'too long' ? cut.length : undefined });
+      assert.equal(r.err?.code, code, name);
+      assert.ok(r.bytes.equals(handed), `${name}: ${r.bytes.length} bytes handed over, ${handed.length} expected`);
+    }
+    const p = await peer(Buffer.from('SSH-2.0-OpenSSH\r\n\r\n'));
+    await assert.rejects(get(p.url, {}, { idleMs: 5000 }), { code: 'EMALFORMED' });
+    p.close();
+  });
+});
+
+describe('model fetch over HTTPS', () => {
+  let tlsHost;
+  let cert;
+  before(async () => {
+    const dir = join(root, 'tls');
+    mkdirSync(dir);
+    execFileSync(
+      'openssl',
+      [
+        'req',
+        '-x509',
+        '-newkey',
+        'ec',
+        '-pkeyopt',
+        'ec_paramgen_curve:prime256v1',
+        '-nodes',
+        '-days',
+        '2',
+        '-subj',
+        '/CN=127.0.0.1',
+        '-addext',
+        'subjectAltName=IP:127.0.0.1',
+        '-keyout',
+        join(dir, 'key.pem'),
+        '-out',
+        join(dir, 'cert.pem'),
+      ],
+      { stdio: 'ignore' },
+    );
+    cert = join(dir, 'cert.pem');
+    const large = Buffer.alloc(RING + 333, 'model weights ');
+    tlsHost = await startModelHost({
+      repos: { [REPO]: { ...made, 'onnx/model.onnx': large } },
+      tls: { key: readFileSync(join(dir, 'key.pem')), cert: readFileSync(cert) },
+    });
+    tlsHost.large = large;
+  });
+  after(() => tlsHost.close());
+
+  test('installs from a host this machine trusts; refuses an unknown certificate and a way down to HTTP', async () => {
+    const fetchTls = (out, env = {}) => fetchFull(join(root, out), { OSKRA_MODEL_BASE_URL: tlsHost.base, ...env });
+    const ok = await fetchTls('tls-ok', { NODE_EXTRA_CA_CERTS: cert });
+    assert.equal(ok.code, 0, ok.stderr);
+    assert.ok(readFileSync(model(join(root, 'tls-ok'), 'onnx/model.onnx')).equals(tlsHost.large));
+    assert.deepEqual(readFileSync(model(join(root, 'tls-ok'), 'tokenizer.json')), made['tokenizer.json']);
+
+    const unknown = await fetchTls('tls-unknown');
+    assert.equal(unknown.code, 1);
+    assert.match(unknown.last, /^the model host's certificate could not be verified \(\w+\)$/);
+
+    tlsHost.once.set(resolveUrl('tokenizer.json'), `${host.base}${resolveUrl('tokenizer.json')}`);
+    const down = await fetchTls('tls-down', { NODE_EXTRA_CA_CERTS: cert });
+    assert.equal(down.last, 'refusing a redirect from HTTPS to http');
+    assert.equal(existsSync(model(join(root, 'tls-down'), 'tokenizer.json')), false);
   });
 });

@@ -7,6 +7,7 @@
 import { createHash } from 'node:crypto';
 import { createReadStream, statSync } from 'node:fs';
 import { createServer } from 'node:http';
+import { createServer as createTlsServer } from 'node:https';
 
 const LARGE = /\.(onnx|onnx_data|bin|safetensors)$/;
 
@@ -15,15 +16,16 @@ export const sha256Hex = (bytes) => createHash('sha256').update(bytes).digest('h
 const commitOf = (repo) => createHash('sha1').update(`made ${repo}`).digest('hex');
 
 // `repos`: { repo: { path: Buffer | { file, sha256 } } } (a file on disk for large made models);
-// `packs`: { url path: Buffer }. Resolves with the running host:
+// `packs`: { url path: Buffer }; `tls`: { key, cert } to answer over HTTPS. Resolves with the
+// running host:
 //   base            its address
 //   commit(repo)    the commit "main" resolves to
 //   serve(repo, path, bytes)  serves other bytes than the ones whose digest is published
 //   publishDigests  false: the listing carries no digests
-//   once            url path -> 'cut' (half the bytes, then the connection is dropped) or an
-//                   HTTP status, for the next request only
+//   once            url path -> 'cut' (half the bytes, then the connection is dropped), an
+//                   HTTP status, or an address to redirect to, for the next request only
 //   requests        [method, url path, range] of every request
-export async function startModelHost({ repos = {}, packs = {} } = {}) {
+export async function startModelHost({ repos = {}, packs = {}, tls = null } = {}) {
   const files = new Map(); // `${repo}\n${path}` -> { served, size, sha256, oid, large }
   const byContent = new Map(); // sha256 -> file
   for (const [repo, list] of Object.entries(repos)) {
@@ -113,13 +115,17 @@ export async function startModelHost({ repos = {}, packs = {} } = {}) {
     stream.pipe(res);
   }
 
-  const server = createServer((req, res) => {
+  const server = (tls ? (handler) => createTlsServer(tls, handler) : createServer)((req, res) => {
     const url = decodeURIComponent(req.url.split('?')[0]);
     host.requests.push([req.method, req.url, req.headers.range ?? null]);
     const once = host.once.get(req.url);
     if (typeof once === 'number') {
       host.once.delete(req.url);
       return res.writeHead(once).end();
+    }
+    if (once?.includes('://')) {
+      host.once.delete(req.url);
+      return res.writeHead(302, { Location: once }).end();
     }
     let m;
     if (packs[url]) return res.writeHead(200, { 'Content-Length': packs[url].length }).end(packs[url]);
@@ -145,6 +151,6 @@ export async function startModelHost({ repos = {}, packs = {} } = {}) {
     send(req, res, f, { ETag: `"${f.oid}"` });
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  host.base = `http://127.0.0.1:${server.address().port}`;
+  host.base = `${tls ? 'https' : 'http'}://127.0.0.1:${server.address().port}`;
   return host;
 }
