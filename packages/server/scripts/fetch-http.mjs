@@ -2,9 +2,13 @@
 // are used again and again. Node's own client hands every 64 KiB of a body over in a newly
 // allocated buffer; for a model of a gigabyte or more, those allocations (and the page faults and
 // collections that come with them) cost more than the hashing and the writing together. Here the
-// socket reads into the free end of the current slot; the body's framing is taken out in place,
-// so a slot holds nothing but body bytes, and a full slot goes to the caller in one piece (one
-// hash update, one write). While the caller still holds every slot, the socket stops reading.
+// socket reads into the free end of the current buffer; the body's framing is taken out in place,
+// so a buffer holds nothing but body bytes, and a full one goes to the caller in one piece (one
+// hash update, one write). While the caller holds `slots` of them, the socket stops reading.
+//
+// The socket is never handed a buffer the caller holds: a TLS socket goes on delivering what it
+// has already decrypted for a while after it was asked to stop, and those bytes land in the
+// buffer it was last given. So that one is always a free buffer, a new one if none is free.
 //
 // Redirects, and what an error means to the user, are the caller's (fetch-lib.mjs). Errors carry
 // a `code`: a system one (ECONNREFUSED, ECONNRESET, a TLS one…), or one of these:
@@ -15,10 +19,8 @@
 import { isIP, connect as tcpConnect } from 'node:net';
 import { connect as tlsConnect } from 'node:tls';
 
-const SLOT = 2 << 20;
+const SLOT = 1 << 20;
 const SLOTS = 8;
-// A slot with less room than this goes to the caller rather than taking one more small read.
-const MIN_READ = 128 << 10;
 const HEAD_LIMIT = 64 << 10;
 const LINE_LIMIT = 4096;
 
@@ -41,7 +43,7 @@ function parseHead(text) {
   const headers = {};
   for (let i = 1; i < lines.length; i++) {
     const colon = lines[i].indexOf(':');
-    if (colon <= 0 || /[\s]/.test(lines[i].slice(0, colon))) return null;
+    if (colon <= 0 || /\s/.test(lines[i].slice(0, colon))) return null;
     const name = lines[i].slice(0, colon).toLowerCase();
     const value = lines[i].slice(colon + 1).trim();
     headers[name] = name in headers ? `${headers[name]}, ${value}` : value;
@@ -67,18 +69,20 @@ function framing(status, headers) {
 // read until `receive` is called; `close` drops the connection with the body unread.
 //
 // receive({ limit, onBytes, onSlot }) reads the body: `onBytes(n)` after each read with the body
-// bytes so far, `onSlot(bytes)` with each filled slot in order (it may return a promise: the slot
-// is not written to again until it settles, and a rejection ends the reading with its error).
-// Resolves with the body's length once it is complete and every slot has settled; on a failure,
-// rejects once the slots received so far have settled, so whatever arrived before a cut has been
-// handed over.
-export function get(url, headers, { idleMs }) {
+// bytes so far, `onSlot(bytes)` with each filled buffer in order (it may return a promise: the
+// buffer is not written to again until it settles, and a rejection ends the reading with its
+// error). Resolves with the body's length once it is complete and every buffer has settled; on
+// a failure, rejects once those handed over so far have settled, so whatever arrived before a
+// cut has been handed over. `slot` and `slots` size the buffers and how many the caller may hold;
+// `ca`, the certificates to trust instead of the system's (a test's own).
+export function get(url, headers, { idleMs, slot: size = SLOT, slots = SLOTS, ca }) {
   const tls = url.protocol === 'https:';
   const host = url.hostname.replace(/^\[(.*)\]$/, '$1');
-  const slots = [];
-  const busy = [];
-  let at = 0; // the slot being filled
-  let fill = 0; // body bytes at its start (before the end of the head: raw bytes)
+  // A buffer with less room than this goes to the caller rather than taking one more small read.
+  const minRead = Math.min(128 << 10, size >> 2);
+  const free = [];
+  let cur = Buffer.allocUnsafe(size); // the buffer being filled; never one the caller holds
+  let fill = 0; // body bytes at its start (before `receive`: the raw bytes read so far)
   let readAt = 0; // where in it the socket reads next
   let body = 0;
   let head = null;
@@ -88,27 +92,21 @@ export function get(url, headers, { idleMs }) {
   let line = '';
   let limit = Infinity;
   let sink = null; // the caller's receive options, once it has asked for the body
-  let waiting = false; // reading stopped until a slot, or the caller, is free
+  let paused = false; // reading stopped until the caller asks for the body or frees a buffer
   let complete = false;
   let err = null;
-  let pending = 0; // slots the caller still holds
+  let held = 0; // buffers the caller holds
   let finish = null; // { resolve, reject } of `receive`, until it has ended
-
-  const slot = (i) => (slots[i] ??= Buffer.allocUnsafe(SLOT));
-  const next = () => {
-    readAt = fill;
-    return slot(at).subarray(fill);
-  };
 
   return new Promise((resolveHead, rejectHead) => {
     const settle = () => {
-      if (!finish || pending || !(complete || err)) return;
+      if (!finish || held || !(complete || err)) return;
       const { resolve, reject } = finish;
       finish = null;
       if (err) reject(err);
       else resolve(body);
     };
-    // Also after the last byte: a slot the caller could not take fails the body all the same.
+    // Also after the last byte: a buffer the caller could not take fails the body all the same.
     const fail = (e) => {
       if (err) return;
       err = e;
@@ -122,53 +120,56 @@ export function get(url, headers, { idleMs }) {
       ship();
       settle();
     };
-    // Hands the current slot's body bytes to the caller and moves on to the next slot.
+    const resume = () => {
+      if (paused && sink && held < slots && !complete && !err) {
+        paused = false;
+        socket.resume();
+      }
+    };
+    // Hands the current buffer's body bytes to the caller and goes on in a free one. Only while
+    // the socket is between reads or gone: the buffer it reads into next is taken after this.
     const ship = () => {
       if (!fill) return;
-      const i = at;
-      const bytes = slot(i).subarray(0, fill);
+      const full = cur;
+      const bytes = cur.subarray(0, fill);
+      cur = free.pop() ?? Buffer.allocUnsafe(size);
       fill = 0;
-      at = (at + 1) % SLOTS;
-      let held;
+      let pending;
       try {
-        held = sink.onSlot(bytes);
+        pending = sink.onSlot(bytes);
       } catch (e) {
         return fail(e);
       }
-      if (!held) return;
-      busy[i] = true;
-      pending++;
-      const free = (e) => {
-        busy[i] = false;
-        pending--;
+      if (!pending) return void free.push(full);
+      held++;
+      const release = (e) => {
+        held--;
+        free.push(full);
         if (e) fail(e);
-        if (waiting && !busy[at] && !complete && !err) {
-          waiting = false;
-          socket.resume();
-        }
+        resume();
         settle();
       };
-      held.then(
-        () => free(),
-        (e) => free(e ?? new Error('the slot was refused')),
+      pending.then(
+        () => release(),
+        (e) => release(e ?? new Error('the buffer was refused')),
       );
     };
-    // Takes `n` body bytes found at `from` in the current slot, moving them up to the others.
-    const take = (s, from, n) => {
+    // Takes `n` body bytes found at `from` in the current buffer, moving them up to the others.
+    const take = (from, n) => {
       const over = body + n > limit;
       if (over) n = limit - body;
-      if (from !== fill) s.copyWithin(fill, from, from + n);
+      if (from !== fill) cur.copyWithin(fill, from, from + n);
       fill += n;
       body += n;
       if (over) fail(failure('ETOOLARGE', 'the body is longer than expected'));
     };
-    // The raw body bytes [from, to) of the current slot.
-    const decode = (s, from, to) => {
-      if (frame.mode === CLOSE) return take(s, from, to - from);
+    // The raw body bytes [from, to) of the current buffer.
+    const decode = (from, to) => {
+      if (frame.mode === CLOSE) return take(from, to - from);
       if (frame.mode === LENGTH) {
         const n = Math.min(left, to - from);
         left -= n;
-        take(s, from, n);
+        take(from, n);
         if (left === 0 && !err) done();
         return;
       }
@@ -176,15 +177,15 @@ export function get(url, headers, { idleMs }) {
       while (i < to && !err && !complete) {
         if (chunk === DATA) {
           const n = Math.min(left, to - i);
-          take(s, i, n);
+          take(i, n);
           i += n;
           left -= n;
           if (left === 0) chunk = DATA_END;
           continue;
         }
-        const nl = s.indexOf(10, i);
+        const nl = cur.indexOf(10, i);
         const stop = nl < 0 || nl >= to ? to : nl;
-        line += s.latin1Slice(i, stop);
+        line += cur.latin1Slice(i, stop);
         i = stop + 1;
         if (line.length > LINE_LIMIT) return fail(failure('EMALFORMED', 'a chunk line is too long'));
         if (stop === to) break;
@@ -203,24 +204,24 @@ export function get(url, headers, { idleMs }) {
         }
       }
     };
-    // Raw bytes up to `to` at the start of the current slot, the head not yet read: false while
-    // the rest of the head is still to come.
-    const readHead = (s, to) => {
-      const endAt = s.subarray(0, to).indexOf('\r\n\r\n', Math.max(0, readAt - 3), 'latin1');
+    // The raw bytes up to `to` at the start of the current buffer, the head not yet read: false
+    // while the rest of the head is still to come.
+    const readHead = (to) => {
+      const endAt = cur.subarray(0, to).indexOf('\r\n\r\n', Math.max(0, readAt - 3), 'latin1');
       if (endAt < 0) {
-        fill = to;
-        if (fill > HEAD_LIMIT) fail(failure('EMALFORMED', 'the reply head is too long'));
+        if (to > HEAD_LIMIT) fail(failure('EMALFORMED', 'the reply head is too long'));
+        else keepRaw(to);
         return false;
       }
-      const parsed = parseHead(s.latin1Slice(0, endAt));
+      const parsed = parseHead(cur.latin1Slice(0, endAt));
       if (!parsed) return (fail(failure('EMALFORMED', 'not an HTTP reply')), false);
-      // What follows the head waits at the start of the slot, still framed.
-      s.copyWithin(0, endAt + 4, to);
+      // What follows the head waits at the start of the buffer, still framed.
+      cur.copyWithin(0, endAt + 4, to);
       fill = to - endAt - 4;
       if (parsed.status < 200) {
         // An interim answer: the real one follows.
         readAt = 0;
-        return readHead(s, fill);
+        return readHead(fill);
       }
       frame = framing(parsed.status, parsed.headers);
       if (!frame) return (fail(failure('EMALFORMED', 'an unreadable Content-Length')), false);
@@ -228,27 +229,33 @@ export function get(url, headers, { idleMs }) {
       head = parsed;
       return true;
     };
+    // Raw bytes kept for the head or for `receive` (which may come after a TLS socket has
+    // delivered more), with room after them for the next read.
+    const keepRaw = (to) => {
+      fill = to;
+      if (cur.length - fill >= minRead) return;
+      const larger = Buffer.allocUnsafe(cur.length * 2);
+      cur.copy(larger, 0, 0, fill);
+      cur = larger;
+    };
 
     const onread = (nread) => {
       if (err || complete) return false;
-      const s = slot(at);
+      const to = readAt + nread;
       if (!head) {
-        if (!readHead(s, readAt + nread)) return !err;
-        waiting = true;
+        if (!readHead(to)) return !err;
+        keepRaw(fill);
+        paused = true;
         resolveHead({ status: head.status, headers: head.headers, receive, close });
         return false;
       }
-      decode(s, readAt, readAt + nread);
+      if (!sink) return (keepRaw(to), false);
+      decode(readAt, to);
       sink.onBytes?.(body);
       if (err || complete) return false;
-      if (SLOT - fill < MIN_READ) {
-        ship();
-        if (busy[at]) {
-          waiting = true;
-          return false;
-        }
-      }
-      return true;
+      if (cur.length - fill < minRead) ship();
+      if (held >= slots) paused = true;
+      return !paused;
     };
     const receive = (options) =>
       new Promise((resolve, reject) => {
@@ -257,15 +264,13 @@ export function get(url, headers, { idleMs }) {
         limit = options.limit ?? Infinity;
         finish = { resolve, reject };
         if (err) return settle();
-        // The bytes that came with the head.
+        // The bytes that came with the head. The socket's next read still goes where it was
+        // handed out, after them, so nothing is shipped here.
         const raw = fill;
         fill = 0;
-        decode(slot(at), 0, raw);
+        decode(0, raw);
         sink.onBytes?.(body);
-        if (err || complete) return;
-        // The socket's next read still goes where it was handed out, after those bytes.
-        waiting = false;
-        socket.resume();
+        resume();
       });
     const close = () => {
       complete = true;
@@ -275,10 +280,16 @@ export function get(url, headers, { idleMs }) {
     const options = {
       host,
       port: Number(url.port) || (tls ? 443 : 80),
-      onread: { buffer: next, callback: onread },
+      onread: {
+        buffer: () => {
+          readAt = fill;
+          return cur.subarray(fill);
+        },
+        callback: onread,
+      },
     };
     const socket = tls
-      ? tlsConnect({ ...options, servername: isIP(host) ? undefined : host, ALPNProtocols: ['http/1.1'] })
+      ? tlsConnect({ ...options, ca, servername: isIP(host) ? undefined : host, ALPNProtocols: ['http/1.1'] })
       : tcpConnect(options);
     socket.setTimeout(idleMs, () => fail(failure('EIDLE', `nothing arrived for ${idleMs / 1000} s`)));
     socket.on('error', fail);

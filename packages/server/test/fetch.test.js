@@ -17,6 +17,7 @@ import {
   writeFileSync,
 } from 'node:fs';
 import { createServer as createNetServer } from 'node:net';
+import { createServer as createTlsServer } from 'node:tls';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -308,15 +309,54 @@ describe('OCR fetch', () => {
   });
 });
 
-// Larger than all the buffers the reader fills in turn (8 of 2 MiB), so that with a caller that
-// holds each one a while, reading stops and starts again.
-const RING = 17 * 1048576;
+// A certificate for 127.0.0.1, for the HTTPS peers below.
+let tlsFiles;
+function makeCertificate() {
+  if (tlsFiles) return tlsFiles;
+  const dir = join(root, 'tls');
+  mkdirSync(dir);
+  execFileSync(
+    'openssl',
+    [
+      'req',
+      '-x509',
+      '-newkey',
+      'ec',
+      '-pkeyopt',
+      'ec_paramgen_curve:prime256v1',
+      '-nodes',
+      '-days',
+      '2',
+      '-subj',
+      '/CN=127.0.0.1',
+      '-addext',
+      'subjectAltName=IP:127.0.0.1',
+      '-keyout',
+      join(dir, 'key.pem'),
+      '-out',
+      join(dir, 'cert.pem'),
+    ],
+    { stdio: 'ignore' },
+  );
+  tlsFiles = {
+    path: join(dir, 'cert.pem'),
+    key: readFileSync(join(dir, 'key.pem')),
+    cert: readFileSync(join(dir, 'cert.pem')),
+  };
+  return tlsFiles;
+}
+
+// The reader's buffers in these tests: small, so that a body of a few MiB fills many of them and,
+// with a caller that holds each one a while, reading stops and starts again many times.
+const SLOT = 64 << 10;
+const SLOTS = 3;
 
 // The receiving end on its own, against a peer that writes its answer in pieces of odd sizes, so
-// that heads, chunk lines and bodies break at many places.
+// that heads, chunk lines and bodies break at many places; over TCP and over TLS (whose socket
+// goes on delivering for a while after it was asked to stop).
 describe('reading a reply into reused buffers', () => {
   const PIECES = [1, 3, 7, 61, 509, 4099, 131071, 1048573];
-  const body = Buffer.alloc(RING + 12345);
+  const body = Buffer.alloc(3 * 1048576 + 12345);
   for (let i = 0; i + 4 <= body.length; i += 4) body.writeUInt32LE((i * 2654435761) >>> 0, i);
   const chunked = (sizes) => {
     const parts = [];
@@ -332,8 +372,8 @@ describe('reading a reply into reused buffers', () => {
   };
 
   // Serves `answer` (a Buffer) to each connection in pieces, then `end`: 'end' or 'keep'.
-  async function peer(answer, end = 'end') {
-    const server = createNetServer((socket) => {
+  async function peer(answer, { end = 'end', tls = false } = {}) {
+    const serve = (socket) => {
       socket.once('data', async () => {
         for (let at = 0, k = 0; at < answer.length && !socket.destroyed; k++) {
           const n = PIECES[k % PIECES.length];
@@ -343,29 +383,42 @@ describe('reading a reply into reused buffers', () => {
         if (end === 'end') socket.end();
       });
       socket.on('error', () => {});
-    });
+    };
+    const server = tls
+      ? createTlsServer({ key: makeCertificate().key, cert: makeCertificate().cert }, serve)
+      : createNetServer(serve);
     await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-    return { url: new URL(`http://127.0.0.1:${server.address().port}/file`), close: () => server.close() };
+    const scheme = tls ? 'https' : 'http';
+    return { url: new URL(`${scheme}://127.0.0.1:${server.address().port}/file`), close: () => server.close() };
   }
 
-  async function read(answer, { end, limit } = {}) {
-    const p = await peer(answer, end);
+  // Reads `answer` holding each buffer a little, and checks that nothing writes into a buffer
+  // while it is held.
+  async function read(answer, { end, limit, tls } = {}) {
+    const p = await peer(answer, { end, tls });
     const got = [];
+    let overwritten = 0;
     try {
-      const reply = await get(p.url, {}, { idleMs: 5000 });
+      const reply = await get(p.url, {}, { idleMs: 5000, slot: SLOT, slots: SLOTS, ca: tls && makeCertificate().cert });
       const result = await reply
         .receive({
           limit,
           onSlot: (bytes) => {
-            got.push(Buffer.from(bytes));
-            return new Promise((resolve) => setTimeout(resolve, 2));
+            const copy = Buffer.from(bytes);
+            got.push(copy);
+            return new Promise((resolve) =>
+              setTimeout(() => {
+                if (!bytes.equals(copy)) overwritten++;
+                resolve();
+              }, 1),
+            );
           },
         })
         .then(
           (n) => ({ n }),
           (err) => ({ err }),
         );
-      return { reply, ...result, bytes: Buffer.concat(got) };
+      return { reply, ...result, overwritten, bytes: Buffer.concat(got) };
     } finally {
       p.close();
     }
@@ -393,17 +446,20 @@ describe('reading a reply into reused buffers', () => {
       ],
       ['the end of the connection', Buffer.concat([head(['HTTP/1.0 200 OK']), body])],
     ];
-    for (const [name, answer] of cases) {
-      const r = await read(answer, { end: name === 'chunks' ? 'keep' : 'end' });
-      assert.equal(r.err, undefined, name);
-      assert.equal(r.reply.status, 200, name);
-      assert.equal(r.n, body.length, name);
-      assert.ok(r.bytes.equals(body), name);
-    }
+    for (const tls of [false, true])
+      for (const [name, answer] of cases) {
+        const label = `${name}${tls ? ' over TLS' : ''}`;
+        const r = await read(answer, { end: name === 'chunks' ? 'keep' : 'end', tls });
+        assert.equal(r.err, undefined, label);
+        assert.equal(r.reply.status, 200, label);
+        assert.equal(r.n, body.length, label);
+        assert.ok(r.bytes.equals(body), label);
+        assert.equal(r.overwritten, 0, `${label}: a held buffer was written to`);
+      }
   });
 
   test('a cut, a broken chunk or a body longer than allowed fails, after handing over what came', async () => {
-    const cut = body.subarray(0, 5 * 1048576 + 17);
+    const cut = body.subarray(0, 1048576 + 17);
     const cases = [
       [
         'a cut',
@@ -445,36 +501,13 @@ describe('model fetch over HTTPS', () => {
   let tlsHost;
   let cert;
   before(async () => {
-    const dir = join(root, 'tls');
-    mkdirSync(dir);
-    execFileSync(
-      'openssl',
-      [
-        'req',
-        '-x509',
-        '-newkey',
-        'ec',
-        '-pkeyopt',
-        'ec_paramgen_curve:prime256v1',
-        '-nodes',
-        '-days',
-        '2',
-        '-subj',
-        '/CN=127.0.0.1',
-        '-addext',
-        'subjectAltName=IP:127.0.0.1',
-        '-keyout',
-        join(dir, 'key.pem'),
-        '-out',
-        join(dir, 'cert.pem'),
-      ],
-      { stdio: 'ignore' },
-    );
-    cert = join(dir, 'cert.pem');
-    const large = Buffer.alloc(RING + 333, 'model weights ');
+    const files = makeCertificate();
+    cert = files.path;
+    // Larger than all the buffers the reader fills in turn.
+    const large = Buffer.alloc(9 * 1048576 + 333, 'model weights ');
     tlsHost = await startModelHost({
       repos: { [REPO]: { ...made, 'onnx/model.onnx': large } },
-      tls: { key: readFileSync(join(dir, 'key.pem')), cert: readFileSync(cert) },
+      tls: { key: files.key, cert: files.cert },
     });
     tlsHost.large = large;
   });
@@ -490,6 +523,12 @@ describe('model fetch over HTTPS', () => {
     const unknown = await fetchTls('tls-unknown');
     assert.equal(unknown.code, 1);
     assert.match(unknown.last, /^the model host's certificate could not be verified \(\w+\)$/);
+    // A trusted certificate, but for another name than the one asked for.
+    const otherName = await fetchTls('tls-other-name', {
+      NODE_EXTRA_CA_CERTS: cert,
+      OSKRA_MODEL_BASE_URL: tlsHost.base.replace('127.0.0.1', 'localhost'),
+    });
+    assert.equal(otherName.last, "the model host's certificate could not be verified (ERR_TLS_CERT_ALTNAME_INVALID)");
 
     tlsHost.once.set(resolveUrl('tokenizer.json'), `${host.base}${resolveUrl('tokenizer.json')}`);
     const down = await fetchTls('tls-down', { NODE_EXTRA_CA_CERTS: cert });
