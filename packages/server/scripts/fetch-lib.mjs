@@ -17,8 +17,8 @@ import {
   rmSync,
   statSync,
   statfsSync,
-  write,
   writeFileSync,
+  writeSync,
 } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { get } from './fetch-http.mjs';
@@ -182,21 +182,14 @@ function writeFailure(err, path) {
 }
 
 function writeAll(fd, bytes) {
-  return new Promise((resolve, reject) => {
-    const from = (offset) =>
-      write(fd, bytes, offset, bytes.length - offset, null, (err, n) => {
-        if (err) reject(err);
-        else if (offset + n < bytes.length) from(offset + n);
-        else resolve();
-      });
-    from(0);
-  });
+  for (let at = 0; at < bytes.length;) at += writeSync(fd, bytes, at, bytes.length - at);
 }
 
 // Writes the reply's body into `part` (appending after `have` bytes), feeding `hash` as the bytes
-// arrive. The hash is taken here, the writing goes on on another thread, one write at a time, in
-// order. Whatever arrived before a cut is kept, so the next attempt resumes from it. Resolves
-// with the number of bytes in the part.
+// arrive. Each buffer the reply fills is hashed and written on this thread, straight away: while
+// its bytes are still in this core's cache, with no thread to hand them to and wait for, as curl
+// does. Whatever arrived before a cut is kept, so the next attempt resumes from it. Resolves with
+// the number of bytes in the part.
 async function receive(res, { part, have, hash, size, label, host, out }) {
   const length = Number(res.headers['content-length'] ?? 0);
   const total = size ?? (length ? have + length : 0);
@@ -210,7 +203,6 @@ async function receive(res, { part, have, hash, size, label, host, out }) {
     throw writeFailure(err, part);
   }
   let done = have;
-  let writing = Promise.resolve();
   try {
     return (
       have +
@@ -219,12 +211,11 @@ async function receive(res, { part, have, hash, size, label, host, out }) {
         onBytes: (n) => show((done = have + n)),
         onSlot: (bytes) => {
           hash.update(bytes);
-          writing = writing.then(() =>
-            writeAll(fd, bytes).catch((err) => {
-              throw writeFailure(err, part);
-            }),
-          );
-          return writing;
+          try {
+            writeAll(fd, bytes);
+          } catch (err) {
+            throw writeFailure(err, part);
+          }
         },
       }))
     );
