@@ -2,7 +2,7 @@
 // rotation worklist and a personal-data summary with redaction of the AI-tool histories.
 import { $, h } from "./dom.js";
 import { bridge, invoke } from "./bridge.js";
-import { hooks } from "./state.js";
+import { onNotice } from "./notices.js";
 import { setStatus } from "./frame.js";
 import {
   censorParts,
@@ -482,7 +482,7 @@ async function openAuditTab() {
   pollJobs();
 }
 
-function wireAudit() {
+export function wireAudit() {
   $("auditNew").addEventListener("click", openSheet);
   $("scanSheetClose").addEventListener("click", closeSheet);
   $("scanSheet").addEventListener("click", (e) => {
@@ -502,7 +502,7 @@ function wireAudit() {
   $("findTabPii").addEventListener("click", () => showFindingsTab("pii"));
   $("auditRedactCopies").addEventListener("click", () => runAuditSanitize("copy"));
   $("auditRedactInPlace").addEventListener("click", redactInPlace);
+  onNotice("tab-opened", (tab) => {
+    if (tab === "tab-audit") openAuditTab();
+  });
 }
-
-hooks.openAudit = openAuditTab;
-hooks.wireAudit = wireAudit;

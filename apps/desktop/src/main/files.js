@@ -1,14 +1,17 @@
 // The Files panel: anonymize documents into Markdown copies, restore masked copies with the
 // live mapping, redact documents and images permanently (at Maximum only, after a
 // confirmation), and anonymize the top level of a folder. Files arrive from the drop zone's
-// picker or from drops anywhere on the window (the frame hands them to handlePath).
+// picker or from drops anywhere on the window (the drop veil hands them to handlePath).
 import { $, h, icon, storageGet, storageSet, storageRemove } from "./dom.js";
 import { bridge, invoke } from "./bridge.js";
-import { S, hooks } from "./state.js";
+import { S } from "./state.js";
+import { onNotice } from "./notices.js";
 import { buildPolicy } from "./logic/policy.js";
 import { BURN_EXT, baseName, burnRowText, countSum, dropTexts, extOf, folderRowText, noteText } from "./logic/files.js";
 import { record, setStatus } from "./frame.js";
 import { paintMapState } from "./persist.js";
+import { refreshProtection } from "./protection.js";
+import { paintSettings } from "./settings-detection.js";
 import { underSessionMapping } from "./session-mapping.js";
 import { nothingRestoredReason, restoreOutcome, unrestoredCount, unrestoredPhrase } from "./logic/tokens.js";
 
@@ -26,7 +29,7 @@ const burnBlocked = () => F.effectiveIntensity !== "maximum";
 const policy = () => buildPolicy(S.pseudoMode);
 const elapsed = (t0) => Math.round(performance.now() - t0);
 
-/** Keeps the intensity the gate reads; the Settings view calls it with every settings read. */
+/** Keeps the intensity the gate reads, from every settings reply the Detection view paints. */
 export function setIntensityState(settings) {
   // Read as the Detection view reads a reply: what it leaves out is the requested level and no
   // model, never what an earlier reply said.
@@ -101,8 +104,8 @@ async function switchIntensity(level) {
   try {
     await invoke("set_intensity", { level });
     const settings = await invoke("get_settings");
-    hooks.onSettings(settings);
-    setIntensityState(settings);
+    // The Detection view paints it and passes its intensity on to this view's gate.
+    paintSettings(settings);
     record({ op: "settingChange", setting: "intensity", value: level });
     if (burnBlocked()) setStatus(`${level} intensity needs its on-device model installed first.`, "error");
     else setStatus(`Detection intensity: ${F.effectiveIntensity}. Permanent redaction is ready.`, "success");
@@ -171,7 +174,7 @@ export async function anonymizePath(path, forceOcr = false) {
     record(
       { op: "maskFile", ext, ok: true, ms: elapsed(t0), counts: r?.counts ?? {} },
       { op: "maskFile", filename: name, output: r?.text, counts: r?.counts, spans: r?.spans },
-    ).then(() => hooks.refreshProtection());
+    ).then(() => refreshProtection());
   } catch (e) {
     rowError(row, String(e));
     setStatus(`Couldn't anonymize ${name}: ${e}`, "error");
@@ -318,11 +321,14 @@ export function wireFilesPanel() {
     const btn = e.target.closest("[data-level]");
     if (btn) switchIntensity(btn.dataset.level);
   });
-  hooks.intensityChanged = setIntensityState;
-  hooks.filesMode = fileMode;
-  hooks.handlePath = handlePath;
-  hooks.setDropHover = (on) => $("dropZone").classList.toggle("is-hover", on && !(F.mode === "burn" && burnBlocked()));
-  hooks.paintFilesMapState = (text) => {
-    $("filesMapState").textContent = text;
-  };
+  // Every settings reply the Detection view paints reaches the redaction gate too.
+  onNotice("intensity", setIntensityState);
+  onNotice("map-state", (texts) => {
+    $("filesMapState").textContent = texts.files;
+  });
+}
+
+/** Marks the drop zone while a file is dragged over the window, unless the mode would refuse it. */
+export function setDropHover(on) {
+  $("dropZone").classList.toggle("is-hover", on && !(F.mode === "burn" && burnBlocked()));
 }

@@ -1,8 +1,9 @@
 // What every view stands on: theme, platform class, status line, usage rows,
-// tabs, header dragging, the drop veil and the engine badge.
+// tabs, header dragging and the engine badge.
 import { $, h, icon, storageGet, showTab, wireArrowKeys } from "./dom.js";
 import { bridge, invoke } from "./bridge.js";
-import { S, hooks } from "./state.js";
+import { S } from "./state.js";
+import { notify } from "./notices.js";
 import { themePin, badgeLook, problemLine } from "./logic/labels.js";
 
 export function applyTheme(stored) {
@@ -63,8 +64,7 @@ export function selectTab(id) {
 
 function openTab(id) {
   selectTab(id);
-  if (id === "tab-dash") hooks.refreshProtection();
-  if (id === "tab-audit") hooks.openAudit();
+  notify("tab-opened", id);
 }
 
 export function wireTabs() {
@@ -100,50 +100,4 @@ export function setBadge(reply) {
 
 export function reflectDevBanner() {
   $("devBanner").hidden = !S.devMode;
-}
-
-function code(text) {
-  return h("code", { text });
-}
-
-function paintVeil() {
-  const mode = hooks.filesMode();
-  const title = $("dropTitle");
-  const sub = $("dropSub");
-  if (mode === "burn") {
-    title.textContent = "Drop to redact permanently";
-    sub.replaceChildren("pdf · png · jpg · webp · cannot be undone");
-  } else if (mode === "unmask") {
-    title.textContent = "Drop to restore";
-    sub.replaceChildren("a ", code(".masked.md"), " file → ", code(".unmasked.md"));
-  } else {
-    title.textContent = "Drop to anonymize";
-    sub.replaceChildren("pdf · docx · md · txt · csv · rtf → ", code(".masked.md"));
-  }
-}
-
-export function wireDropVeil() {
-  const veil = $("dropveil");
-  const app = $("app");
-  const hide = () => {
-    veil.hidden = true;
-    hooks.setDropHover(false);
-  };
-  return bridge().onDragDrop((ev) => {
-    const type = ev?.type;
-    if (type === "enter" || type === "over") {
-      if (app.hidden) return;
-      paintVeil();
-      veil.hidden = false;
-      hooks.setDropHover(true);
-    } else if (type === "leave") {
-      hide();
-    } else if (type === "drop") {
-      hide();
-      const paths = Array.isArray(ev.paths) ? ev.paths.filter((p) => typeof p === "string" && p) : [];
-      if (!paths.length) return;
-      if (!app.hidden) selectTab("tab-files");
-      for (const p of paths) hooks.handlePath(p);
-    }
-  });
 }

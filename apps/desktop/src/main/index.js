@@ -3,23 +3,24 @@
 // main view, then the readiness poll.
 import { storageGet } from "./dom.js";
 import { bridge, invoke } from "./bridge.js";
-import { S, hooks } from "./state.js";
-import { applyStoredTheme, applyPlatformClass, wireTabs, wireHeaderDrag, wireDropVeil, record } from "./frame.js";
-import { setMapping, reflectPersist, reflectDev, paintMapState } from "./persist.js";
+import { S } from "./state.js";
+import { applyStoredTheme, applyPlatformClass, wireTabs, wireHeaderDrag, record } from "./frame.js";
+import { wireDropVeil } from "./drop-veil.js";
+import { setMapping, reflectPersist, paintMapState } from "./persist.js";
 import { wireTextPanel, initTextPanel } from "./text.js";
 import { renderLedger } from "./ledger-view.js";
 import { wireCoach } from "./coach.js";
 import { setDlProgress, wireOnboarding, showOnboarding, showApp } from "./onboarding.js";
 import { startPoll } from "./readiness.js";
-import "./audit.js";
+import { wireAudit } from "./audit.js";
 import { wireSettingsFrame } from "./settings.js";
 import { wireDataGroup } from "./settings-data.js";
 import { wireAppGroup, renderPresence } from "./settings-app.js";
-import { wireDiagnosticsGroup, loadLogPath } from "./settings-diagnostics.js";
+import { wireDiagnosticsGroup, loadLogPath, reflectDev } from "./settings-diagnostics.js";
 import { wireConnectGroup, loadAgent, loadPairing } from "./connect.js";
-import { wireDetectionGroup } from "./settings-detection.js";
+import { wireDetectionGroup, paintSettings, paintSettingsUnread } from "./settings-detection.js";
 import { wireProtection, refreshProtection, paintOfflineFacts } from "./protection.js";
-import { wireFilesPanel, setFileMode, setIntensityState } from "./files.js";
+import { wireFilesPanel, setFileMode } from "./files.js";
 import { UPDATE_MODES } from "./logic/updates.js";
 import { checkForUpdates, maybeCheckOnLaunch, renderUpdateMode, setUpdateMode, wireUpdates } from "./updates.js";
 
@@ -35,8 +36,7 @@ function onSettings(reply) {
   S.menubarOnly = r.menubarOnly === true;
   renderPresence();
   setUpdateMode(UPDATE_MODES.includes(r.updateCheck) ? r.updateCheck : "launch");
-  hooks.onSettings(r);
-  setIntensityState(r);
+  paintSettings(r);
   const stored = storageGet("oskra.mappingId");
   if (S.persistMappings && stored) setMapping(stored);
   reflectPersist();
@@ -78,7 +78,7 @@ function boot() {
     reflectDev();
     renderPresence();
     renderUpdateMode();
-    hooks.onSettingsFailed();
+    paintSettingsUnread();
   });
 
   if (storageGet("oskra.onboarded")) showApp();
@@ -89,7 +89,7 @@ function boot() {
 
   b.listen("check-updates", () => checkForUpdates({ manual: true })).catch(() => {});
   setTimeout(maybeCheckOnLaunch, 1500);
-  hooks.wireAudit();
+  wireAudit();
   paintMapState();
 }
 

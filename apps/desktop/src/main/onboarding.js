@@ -2,7 +2,8 @@
 // onboarding and Settings share.
 import { $, prefersReducedMotion, storageSet } from "./dom.js";
 import { invoke } from "./bridge.js";
-import { S, hooks } from "./state.js";
+import { S } from "./state.js";
+import { notify, onNotice } from "./notices.js";
 import { record, setStatus } from "./frame.js";
 import { progressPercent } from "./logic/labels.js";
 import { paintToken, playSweep } from "./sweep.js";
@@ -100,7 +101,7 @@ export async function startDownload(origin) {
   S.downloadOrigin = origin;
   S.downloading = true;
   if (origin === "onboard") paintReady("downloading");
-  hooks.setDlButtonDisabled(true);
+  notify("model-download", { phase: "start", origin });
   cancelDlDismiss();
   for (const p of panels()) {
     p.panel.hidden = false;
@@ -119,9 +120,7 @@ export async function startDownload(origin) {
     }
     setStatus("Full model installed.", "success");
     dismissDlPanelsSoon();
-    // Maximum can be chosen now: the intensity row and the Files view's redaction gate read
-    // what is installed from the settings.
-    invoke("get_settings").then(hooks.onSettings, () => {});
+    notify("model-download", { phase: "done", origin });
     if (origin === "onboard") paintReady("done");
   } catch (e) {
     if (origin === "onboard") paintReady("failed");
@@ -129,7 +128,7 @@ export async function startDownload(origin) {
       stopBar(p.bar);
       p.msg.textContent = `Download failed: ${e}`;
     }
-    hooks.setDlButtonDisabled(false);
+    notify("model-download", { phase: "failed", origin });
     $("engineFull").classList.remove("is-selected");
     setStatus(`Download failed: ${e}`, "error");
     record({
@@ -206,6 +205,9 @@ export function wireOnboarding() {
   });
   $("dlRetry").addEventListener("click", () => startDownload("onboard"));
   $("enterApp").addEventListener("click", enterApp);
+  onNotice("persist", (on) => {
+    $("obPersist").checked = on;
+  });
 }
 
 export function showOnboarding() {

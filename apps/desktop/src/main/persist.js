@@ -2,14 +2,10 @@
 // persistence flow that onboarding and Settings share.
 import { $, storageSet, storageRemove } from "./dom.js";
 import { invoke } from "./bridge.js";
-import { S, hooks } from "./state.js";
+import { S } from "./state.js";
+import { notify } from "./notices.js";
 import { mapStateTexts } from "./logic/labels.js";
-import { record, setStatus, reflectDevBanner } from "./frame.js";
-
-let onModeRepaint = () => {};
-export function setModeRepaint(fn) {
-  onModeRepaint = fn;
-}
+import { record, setStatus } from "./frame.js";
 
 export function setMapping(id) {
   S.mappingId = typeof id === "string" && id !== "" ? id : null;
@@ -21,21 +17,13 @@ export function paintMapState() {
   const t = mapStateTexts(S.persistMappings, Boolean(S.mappingId));
   const foot = $("ledgerFate");
   if (foot) foot.textContent = t.ledger;
-  hooks.paintSettingsMapState(t.settings);
-  hooks.paintFilesMapState(t.files);
+  notify("map-state", t);
 }
 
+/** Paints the persistence state wherever it shows: both switches, the fate texts, the hint. */
 export function reflectPersist() {
-  const ob = $("obPersist");
-  if (ob) ob.checked = S.persistMappings;
-  hooks.reflectPersistSwitch(S.persistMappings);
   paintMapState();
-  onModeRepaint();
-}
-
-export function reflectDev() {
-  reflectDevBanner();
-  hooks.reflectDevMode(S.devMode);
+  notify("persist", S.persistMappings);
 }
 
 export async function applyPersist(enabled) {

@@ -2,7 +2,7 @@
 // receipt export, the offline facts and the self test.
 import { $, h } from "./dom.js";
 import { invoke, pickFolder } from "./bridge.js";
-import { hooks } from "./state.js";
+import { onNotice } from "./notices.js";
 import { record, setStatus } from "./frame.js";
 import { copyToClipboard } from "./connect.js";
 import {
@@ -109,7 +109,9 @@ async function runSelfTest() {
 }
 
 export function wireProtection() {
-  hooks.refreshProtection = refreshProtection;
+  onNotice("tab-opened", (tab) => {
+    if (tab === "tab-dash") refreshProtection();
+  });
   $("exportReceipt").addEventListener("click", exportReceipt);
   $("copyVerify").addEventListener("click", () => copyToClipboard(VERIFY_CMD, "Command"));
   $("selfTestBtn").addEventListener("click", runSelfTest);

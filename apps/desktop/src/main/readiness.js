@@ -1,7 +1,8 @@
 // The readiness poll that keeps the engine badge current: every 800 ms while
 // the service starts or restarts, every 5 s once it is ready.
 import { invoke } from "./bridge.js";
-import { S, hooks } from "./state.js";
+import { S } from "./state.js";
+import { notify } from "./notices.js";
 import { setBadge, setStatus } from "./frame.js";
 import { problemLine } from "./logic/labels.js";
 
@@ -17,7 +18,7 @@ export async function refreshStatus() {
     const problem = problemLine(S.lastStatus);
     if (problem && problem !== saidProblem) setStatus(problem, "error");
     saidProblem = problem;
-    hooks.renderEngineRow(S.lastStatus);
+    notify("status", S.lastStatus);
     return S.ready;
   } catch {
     S.ready = false;

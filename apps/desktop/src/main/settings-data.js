@@ -1,6 +1,7 @@
 // Settings → Data: persistence, the session mapping, surrogates.
 import { $, storageSet } from "./dom.js";
-import { S, hooks } from "./state.js";
+import { S } from "./state.js";
+import { onNotice } from "./notices.js";
 import { record, setStatus } from "./frame.js";
 import { applyPersist } from "./persist.js";
 import { clearMapping } from "./text.js";
@@ -28,12 +29,12 @@ export async function setPseudo(enabled) {
 }
 
 export function wireDataGroup() {
-  hooks.reflectPersistSwitch = (on) => {
+  onNotice("persist", (on) => {
     $("persistToggle").checked = on;
-  };
-  hooks.paintSettingsMapState = (text) => {
-    $("mapState").textContent = text;
-  };
+  });
+  onNotice("map-state", (texts) => {
+    $("mapState").textContent = texts.settings;
+  });
   $("persistToggle").addEventListener("change", (e) => applyPersist(e.target.checked));
   $("settingsForget").addEventListener("click", () => clearMapping());
   const comparison = buildSurrogateComparison();

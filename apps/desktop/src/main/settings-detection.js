@@ -3,7 +3,8 @@
 // countries whose national-ID formats are detected.
 import { $, h } from "./dom.js";
 import { invoke } from "./bridge.js";
-import { S, hooks } from "./state.js";
+import { S } from "./state.js";
+import { notify, onNotice } from "./notices.js";
 import { record, setStatus } from "./frame.js";
 import {
   startDownload,
@@ -160,7 +161,7 @@ export function renderIntensity(reply) {
   fullReady = s.fullReady === true;
   const pf = s.pfReady === true;
   $("pfRow").hidden = !(fullReady && !pf);
-  hooks.intensityChanged(s);
+  notify("intensity", s);
   const seg = $("intensitySeg");
   paintChoice(seg, "data-level", requested);
   seg.querySelector('[data-level="maximum"]').disabled = !fullReady;
@@ -213,18 +214,28 @@ export function wireDetectionGroup() {
   $("pfAddBtn").addEventListener("click", addPfModel);
   onChoice($("intensitySeg"), "data-level", chooseIntensity);
   $("countryList").addEventListener("change", countriesChanged);
-  hooks.renderEngineRow = paintEngine;
-  hooks.setDlButtonDisabled = (disabled) => {
-    $("dl").disabled = disabled;
-  };
-  // Every settings reply repaints the intensity (the Files view sends its own too); the
-  // countries are painted once, at boot.
-  hooks.onSettings = (reply) => {
-    renderIntensity(reply);
-    if (!countriesPainted) renderCountries(Array.isArray(reply?.countries) ? reply.countries : []);
-  };
-  hooks.onSettingsFailed = () => {
-    renderIntensity({});
-    renderCountries([]);
-  };
+  onNotice("status", paintEngine);
+  onNotice("model-download", ({ phase }) => {
+    // A failure offers the button again; after a success the engine row hides it.
+    if (phase === "start") $("dl").disabled = true;
+    else if (phase === "failed") $("dl").disabled = false;
+    // Maximum can be chosen now: the intensity row and the Files view's redaction gate read
+    // what is installed from the settings.
+    else if (phase === "done") invoke("get_settings").then(paintSettings, () => {});
+  });
+}
+
+/**
+ * Paints a settings reply: the intensity every time (boot, a finished download, the Files
+ * view's own switch), the countries once, at boot.
+ */
+export function paintSettings(reply) {
+  renderIntensity(reply);
+  if (!countriesPainted) renderCountries(Array.isArray(reply?.countries) ? reply.countries : []);
+}
+
+/** What shows when the settings could not be read at boot. */
+export function paintSettingsUnread() {
+  renderIntensity({});
+  renderCountries([]);
 }

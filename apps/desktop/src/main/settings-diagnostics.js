@@ -2,9 +2,8 @@
 // the factory reset it unlocks.
 import { $ } from "./dom.js";
 import { bridge, invoke, pickFolder } from "./bridge.js";
-import { S, hooks } from "./state.js";
-import { record, setStatus } from "./frame.js";
-import { reflectDev } from "./persist.js";
+import { S } from "./state.js";
+import { record, reflectDevBanner, setStatus } from "./frame.js";
 import { guardSwitch } from "./settings.js";
 
 const LOG_NOTE = "Logs never contain document text, only counts and shapes.";
@@ -83,6 +82,12 @@ export async function setDev(enabled) {
   }
 }
 
+/** Paints developer mode wherever it shows: the bar over the window and this group's rows. */
+export function reflectDev() {
+  reflectDevBanner();
+  reflectDevControls(S.devMode);
+}
+
 function reflectDevControls(on) {
   $("devToggle").checked = on;
   $("resetRow").hidden = !on;
@@ -110,7 +115,6 @@ async function factoryReset() {
 }
 
 export function wireDiagnosticsGroup() {
-  hooks.reflectDevMode = reflectDevControls;
   $("copyLog").addEventListener("click", copyLogPath);
   $("exportReport").addEventListener("click", exportReport);
   guardSwitch({

@@ -28,24 +28,3 @@ export const S = {
 
   ledger: [],
 };
-
-// Places where views built elsewhere plug in. Each has a harmless default so
-// the frame works before those views exist.
-export const hooks = {
-  filesMode: () => "mask",
-  setDropHover: (_on) => {},
-  handlePath: (_path) => {},
-  refreshProtection: () => {},
-  openAudit: () => {},
-  renderEngineRow: (_status) => {},
-  paintFilesMapState: (_text) => {},
-  paintSettingsMapState: (_text) => {},
-  reflectPersistSwitch: (_on) => {},
-  reflectDevMode: (_on) => {},
-  onSettings: (_reply) => {},
-  onSettingsFailed: () => {},
-  wireAudit: () => {},
-  setDlButtonDisabled: (_disabled) => {},
-  // Every settings reply the Detection group paints also reaches the Files view's redaction gate.
-  intensityChanged: (_settingsReply) => {},
-};

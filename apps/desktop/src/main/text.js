@@ -3,7 +3,8 @@
 // hands over an unmasked draft.
 import { $, h, prefersReducedMotion } from "./dom.js";
 import { bridge, invoke } from "./bridge.js";
-import { S, hooks } from "./state.js";
+import { S } from "./state.js";
+import { onNotice } from "./notices.js";
 import { buildPolicy } from "./logic/policy.js";
 import {
   formatCounts,
@@ -17,10 +18,11 @@ import { lenBucket, modeHint } from "./logic/labels.js";
 import { record, setStatus } from "./frame.js";
 import { playSweep, SWEEP_CAP } from "./sweep.js";
 import { fillResult, selectedText, stopStyling } from "./result-pane.js";
-import { setMapping, paintMapState, setModeRepaint } from "./persist.js";
+import { setMapping, paintMapState } from "./persist.js";
 import { underSessionMapping } from "./session-mapping.js";
 import { setLedger, setLedgerFrom } from "./ledger-view.js";
 import { coachAdvance } from "./coach.js";
+import { refreshProtection } from "./protection.js";
 import {
   fillLongDraft,
   insertIntoLongDraft,
@@ -190,7 +192,7 @@ async function doRun() {
       record(
         { op, ok: true, ms, inLen, counts: res?.counts ?? {} },
         { op, policy: policy(), input: text, output: out, counts: res?.counts ?? {}, spans: res?.spans ?? null },
-      ).then(() => hooks.refreshProtection());
+      ).then(() => refreshProtection());
     } else {
       const res = await invoke("unmask", { text, mappingId: S.mappingId });
       const out = typeof res?.text === "string" ? res.text : "";
@@ -394,7 +396,8 @@ export function wireTextPanel() {
     modeUnmask: $("modeUnmask"),
     long: $("draftLong"),
   });
-  setModeRepaint(() => setTextMode(S.textMode));
+  // The hint under the field says what becomes of the mapping.
+  onNotice("persist", () => setTextMode(S.textMode));
 
   el.input.addEventListener("paste", (e) => {
     performance.mark("oskra:paste");
