@@ -2,10 +2,10 @@
 // on an invented sample.
 import { $, storageGet, storageSet } from "./dom.js";
 import { bridge } from "./bridge.js";
-import { S } from "./state.js";
+import { onNotice } from "./notices.js";
 import { record } from "./frame.js";
 import { buildExampleReply } from "./logic/reply.js";
-import { runText, setDraft, setFieldState, setTextMode, resultText } from "./text.js";
+import { loadDraft, runText, setTextMode, resultText } from "./text.js";
 
 // Every value is invented but valid in form, so the detector finds each one.
 export const SAMPLE = [
@@ -17,19 +17,13 @@ export const SAMPLE = [
   "Mobile: 612 345 678",
 ].join("\n");
 
-function loadIntoField(text) {
-  setDraft(text);
-  S.lastAutoSource = text;
-  setFieldState("draft");
-}
-
 const STEPS = [
   {
     title: "Try it on something real-shaped.",
     text: "A Spanish deed with a buyer, a seller, a NIF, an address, an IBAN and contact details. Every value in it is invented.",
     cta: "Load the sample",
     action: () => {
-      loadIntoField(SAMPLE);
+      loadDraft(SAMPLE);
       setTextMode("mask");
     },
   },
@@ -50,7 +44,7 @@ const STEPS = [
       bridge()
         .clipboard.writeText(masked)
         .catch(() => {});
-      loadIntoField(buildExampleReply(masked));
+      loadDraft(buildExampleReply(masked));
       setTextMode("unmask");
     },
   },
@@ -97,7 +91,7 @@ export function endCoach() {
   record({ op: "coach", phase: "end", step: index });
 }
 
-export function coachAdvance(what) {
+function coachAdvance(what) {
   const card = $("coach");
   if (!card || card.hidden) return;
   if (what === "mask" && index === 1) show(2);
@@ -105,6 +99,8 @@ export function coachAdvance(what) {
 }
 
 export function wireCoach() {
+  // A step that asked for a run moves on once the run has done its work.
+  onNotice("text-processed", coachAdvance);
   $("coachGo").addEventListener("click", () => {
     const at = index;
     record({ op: "coach", phase: "step", step: at });

@@ -6,7 +6,7 @@ import { $, h, icon, storageGet, storageSet, storageRemove } from "./dom.js";
 import { bridge, invoke } from "./bridge.js";
 import { S } from "./state.js";
 import { onNotice } from "./notices.js";
-import { buildPolicy } from "./logic/policy.js";
+import { policy } from "./masking-policy.js";
 import { BURN_EXT, baseName, burnRowText, countSum, dropTexts, extOf, folderRowText, noteText } from "./logic/files.js";
 import { record, setStatus } from "./frame.js";
 import { paintMapState } from "./persist.js";
@@ -26,7 +26,6 @@ const MODES = { mask: "fileModeMask", unmask: "fileModeUnmask", burn: "fileModeB
 const DROP_ICON = { mask: "#i-upload", unmask: "#i-unlock", burn: "#i-alert" };
 
 const burnBlocked = () => F.effectiveIntensity !== "maximum";
-const policy = () => buildPolicy(S.pseudoMode);
 const elapsed = (t0) => Math.round(performance.now() - t0);
 
 /** Keeps the intensity the gate reads, from every settings reply the Detection view paints. */

@@ -4,6 +4,7 @@ import { $, h, icon, storageGet, showTab, wireArrowKeys } from "./dom.js";
 import { bridge, invoke } from "./bridge.js";
 import { S } from "./state.js";
 import { notify } from "./notices.js";
+import { surrogatesOn } from "./masking-policy.js";
 import { themePin, badgeLook, problemLine } from "./logic/labels.js";
 
 export function applyTheme(stored) {
@@ -48,7 +49,7 @@ export async function record(metrics, trace) {
   try {
     const eventId = newId();
     const tier = typeof S.lastStatus?.tier === "string" ? S.lastStatus.tier : "";
-    const row = { eventId, session, ...metrics, tier, pseudoMode: S.pseudoMode, persist: S.persistMappings };
+    const row = { eventId, session, ...metrics, tier, pseudoMode: surrogatesOn(), persist: S.persistMappings };
     const traceRow = S.devMode && trace ? { eventId, session, ...trace } : null;
     await invoke("record_event", { metrics: row, trace: traceRow });
   } catch {

@@ -1,7 +1,7 @@
 // The session mapping ledger beside the field: every token of the last
 // anonymized text with its original under a censor bar.
 import { $, h } from "./dom.js";
-import { S } from "./state.js";
+import { surrogatesOn } from "./masking-policy.js";
 import { alignSteps, ledgerCountLabel } from "./logic/ledger.js";
 import { paintToken } from "./sweep.js";
 
@@ -12,10 +12,12 @@ const SLICE_MS = 6;
 let paintRun = 0;
 let ledgerRun = 0; // bumped by every ledger set, so a slower one cannot win
 let wired = false;
+// The rows on show: every token of the last anonymized text with its original.
+let ledgerRows = [];
 
 export function setLedger(rows) {
   ledgerRun++;
-  S.ledger = Array.isArray(rows) ? rows : [];
+  ledgerRows = Array.isArray(rows) ? rows : [];
   renderLedger();
 }
 
@@ -85,7 +87,7 @@ function toggleOriginal(e) {
 
 export function renderLedger() {
   const list = $("ledgerList");
-  const rows = S.ledger;
+  const rows = ledgerRows;
   const run = ++paintRun;
   if (!wired) {
     wired = true;
@@ -95,7 +97,7 @@ export function renderLedger() {
   $("ledgerCount").textContent = ledgerCountLabel(rows);
   const empty = $("ledgerEmpty");
   if (rows.length === 0) {
-    $("ledgerEmptyText").textContent = S.pseudoMode
+    $("ledgerEmptyText").textContent = surrogatesOn()
       ? "Surrogates are on, so masked values are realistic fakes rather than ⟦TOKENS⟧. There is nothing here to line up against, but the mapping still exists and still restores."
       : "Nothing masked yet. Anonymize something and every identifier lands here, restorable until you forget it.";
     empty.hidden = false;

@@ -8,6 +8,7 @@ const NOTICES = [
   "persist", // the persistence state was painted (true when mappings are remembered)
   "model-download", // the model download started, was done or failed ({ phase, origin })
   "tab-opened", // a main tab was opened by the user (its id)
+  "text-processed", // the Text panel masked its text, or restored some of it ("mask" or "unmask")
 ];
 
 const listeners = new Map(NOTICES.map((name) => [name, []]));

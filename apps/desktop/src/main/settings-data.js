@@ -1,6 +1,6 @@
 // Settings → Data: persistence, the session mapping, surrogates.
-import { $, storageSet } from "./dom.js";
-import { S } from "./state.js";
+import { $ } from "./dom.js";
+import { setSurrogates, surrogatesOn } from "./masking-policy.js";
 import { onNotice } from "./notices.js";
 import { record, setStatus } from "./frame.js";
 import { applyPersist } from "./persist.js";
@@ -9,12 +9,11 @@ import { buildSurrogateComparison } from "./surrogates.js";
 import { guardSwitch } from "./settings.js";
 
 export function reflectPseudo() {
-  $("personToggle").checked = S.pseudoMode;
+  $("personToggle").checked = surrogatesOn();
 }
 
 export async function setPseudo(enabled) {
-  S.pseudoMode = enabled;
-  storageSet("oskra.pseudoMode", enabled ? "1" : "0");
+  setSurrogates(enabled);
   reflectPseudo();
   // A carried mapping keeps each entity in the form it first got, so the new
   // policy only shows with a fresh mapping.

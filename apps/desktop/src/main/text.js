@@ -4,8 +4,8 @@
 import { $, h, prefersReducedMotion } from "./dom.js";
 import { bridge, invoke } from "./bridge.js";
 import { S } from "./state.js";
-import { onNotice } from "./notices.js";
-import { buildPolicy } from "./logic/policy.js";
+import { notify, onNotice } from "./notices.js";
+import { policy } from "./masking-policy.js";
 import {
   formatCounts,
   nothingRestoredReason,
@@ -21,7 +21,6 @@ import { fillResult, selectedText, stopStyling } from "./result-pane.js";
 import { setMapping, paintMapState } from "./persist.js";
 import { underSessionMapping } from "./session-mapping.js";
 import { setLedger, setLedgerFrom } from "./ledger-view.js";
-import { coachAdvance } from "./coach.js";
 import { refreshProtection } from "./protection.js";
 import {
   fillLongDraft,
@@ -32,49 +31,63 @@ import {
   wireLongDraft,
 } from "./long-draft.js";
 
-export { buildPolicy };
+// The panel's elements, found once when it is wired.
+const textPanel = {};
 
-export function policy() {
-  return buildPolicy(S.pseudoMode);
-}
-
-const el = {};
+// What the field holds and the runs over it.
+const textState = {
+  textMode: "mask", // "mask" or "unmask": what the run button does
+  fieldState: "draft", // "draft" (being edited) or "settled" (a result on show)
+  settledBy: null, // the mode whose run produced the result on show
+  resultText: "",
+  longDraft: false, // the draft is in the long-draft box, not the text area
+  heldDraft: null, // a large paste held off the field while its run goes (see holdLargePaste)
+  busy: false,
+  currentRun: null,
+  autoRun: null,
+  autoTimer: null,
+  lastAutoSource: "", // the text the last automatic run was for: the same text never runs twice
+  pasteFlag: false, // the next input event is a paste's
+};
 
 // A paste at least this long skips the text area (see holdLargePaste), and a
 // draft at least this long is edited in the long-draft box instead of it.
 const LARGE_PASTE = 32 * 1024;
 
 export function resultText() {
-  return S.resultText;
+  return textState.resultText;
 }
 
 function syncActions() {
-  const done = S.fieldState === "settled" && S.settledBy === S.textMode;
-  el.run.hidden = done;
-  el.run.disabled = S.busy;
-  el.run.classList.toggle("loading", S.busy);
-  el.copy.className = done ? "btn btn-primary" : "btn btn-ghost";
-  el.edit.hidden = S.fieldState !== "settled";
+  const done = textState.fieldState === "settled" && textState.settledBy === textState.textMode;
+  textPanel.run.hidden = done;
+  textPanel.run.disabled = textState.busy;
+  textPanel.run.classList.toggle("loading", textState.busy);
+  textPanel.copy.className = done ? "btn btn-primary" : "btn btn-ghost";
+  textPanel.edit.hidden = textState.fieldState !== "settled";
   // The label says what produced the text on show, whatever the mode is now.
-  const masked = S.settledBy === "mask";
-  el.label.textContent = S.fieldState === "draft" ? "text" : masked ? "anonymized" : "restored";
-  el.result.setAttribute("aria-label", masked || S.fieldState === "draft" ? "Anonymized text" : "Restored text");
+  const masked = textState.settledBy === "mask";
+  textPanel.label.textContent = textState.fieldState === "draft" ? "text" : masked ? "anonymized" : "restored";
+  textPanel.result.setAttribute(
+    "aria-label",
+    masked || textState.fieldState === "draft" ? "Anonymized text" : "Restored text",
+  );
 }
 
 /** The draft: a large paste held off the field, or the text being edited. */
 function draftText() {
-  return S.heldDraft ?? (S.longDraft ? longDraftText(el.long) : el.input.value);
+  return textState.heldDraft ?? (textState.longDraft ? longDraftText(textPanel.long) : textPanel.input.value);
 }
 
 /** Puts `text` into the draft: the text area, or the long-draft box for a long text. */
-export function setDraft(text) {
-  S.longDraft = text.length >= LARGE_PASTE;
-  if (S.longDraft) {
-    fillLongDraft(el.long, text);
-    el.input.value = "";
+function setDraft(text) {
+  textState.longDraft = text.length >= LARGE_PASTE;
+  if (textState.longDraft) {
+    fillLongDraft(textPanel.long, text);
+    textPanel.input.value = "";
   } else {
-    el.input.value = text;
-    el.long.replaceChildren();
+    textPanel.input.value = text;
+    textPanel.long.replaceChildren();
   }
   showField();
 }
@@ -82,23 +95,23 @@ export function setDraft(text) {
 // A held paste that did not settle the field goes into the draft after all,
 // so it is never lost.
 function releaseHeldDraft() {
-  if (S.heldDraft === null) return;
-  const held = S.heldDraft;
-  S.heldDraft = null;
-  if (S.fieldState === "draft") setDraft(held);
+  if (textState.heldDraft === null) return;
+  const held = textState.heldDraft;
+  textState.heldDraft = null;
+  if (textState.fieldState === "draft") setDraft(held);
 }
 
 function showField() {
-  const draft = S.fieldState === "draft";
-  el.input.hidden = !draft || S.longDraft;
-  el.long.hidden = !draft || !S.longDraft;
-  el.result.hidden = draft;
+  const draft = textState.fieldState === "draft";
+  textPanel.input.hidden = !draft || textState.longDraft;
+  textPanel.long.hidden = !draft || !textState.longDraft;
+  textPanel.result.hidden = draft;
 }
 
-export function setFieldState(state) {
-  S.fieldState = state;
+function setFieldState(state) {
+  textState.fieldState = state;
   if (state === "draft") {
-    S.settledBy = null;
+    textState.settledBy = null;
     stopStyling();
   }
   showField();
@@ -106,27 +119,27 @@ export function setFieldState(state) {
 }
 
 function paintHint() {
-  el.hint.textContent = modeHint(S.textMode, S.persistMappings, Boolean(S.mappingId));
+  textPanel.hint.textContent = modeHint(textState.textMode, S.persistMappings, Boolean(S.mappingId));
 }
 
 export function setTextMode(mode) {
-  S.textMode = mode === "unmask" ? "unmask" : "mask";
-  const unmask = S.textMode === "unmask";
-  el.modeMask.setAttribute("aria-selected", unmask ? "false" : "true");
-  el.modeUnmask.setAttribute("aria-selected", unmask ? "true" : "false");
-  el.modeMask.tabIndex = unmask ? -1 : 0;
-  el.modeUnmask.tabIndex = unmask ? 0 : -1;
-  el.panel.classList.toggle("is-unmask", unmask);
-  el.runLabel.textContent = unmask ? "De-anonymize" : "Anonymize";
-  el.runIcon.setAttribute("href", unmask ? "#i-unlock" : "#i-lock");
+  textState.textMode = mode === "unmask" ? "unmask" : "mask";
+  const unmask = textState.textMode === "unmask";
+  textPanel.modeMask.setAttribute("aria-selected", unmask ? "false" : "true");
+  textPanel.modeUnmask.setAttribute("aria-selected", unmask ? "true" : "false");
+  textPanel.modeMask.tabIndex = unmask ? -1 : 0;
+  textPanel.modeUnmask.tabIndex = unmask ? 0 : -1;
+  textPanel.panel.classList.toggle("is-unmask", unmask);
+  textPanel.runLabel.textContent = unmask ? "De-anonymize" : "Anonymize";
+  textPanel.runIcon.setAttribute("href", unmask ? "#i-unlock" : "#i-lock");
   paintHint();
-  el.counts.textContent = "";
+  textPanel.counts.textContent = "";
   syncActions();
 }
 
 export function renderResult(text, animate) {
-  S.resultText = text;
-  const pane = el.result;
+  textState.resultText = text;
+  const pane = textPanel.result;
   pane.classList.remove("playing");
   pane.replaceChildren();
   if (text === "") {
@@ -141,16 +154,16 @@ export function renderResult(text, animate) {
 /** One run of the current mode over the field's text; resolves when it ends. */
 export function runText() {
   const run = doRun().finally(releaseHeldDraft);
-  S.currentRun = run;
+  textState.currentRun = run;
   run.finally(() => {
-    if (S.currentRun === run) S.currentRun = null;
+    if (textState.currentRun === run) textState.currentRun = null;
   });
   return run;
 }
 
 async function doRun() {
-  const text = S.fieldState === "settled" ? S.resultText : draftText();
-  const mode = S.textMode;
+  const text = textState.fieldState === "settled" ? textState.resultText : draftText();
+  const mode = textState.textMode;
   if (text.trim() === "") {
     setStatus("Nothing to process. Paste some text first.", "error");
     return false;
@@ -159,7 +172,7 @@ async function doRun() {
     setStatus("No mapping yet. Anonymize something first this session.", "error");
     return false;
   }
-  S.busy = true;
+  textState.busy = true;
   syncActions();
   setStatus(mode === "mask" ? "Anonymizing…" : "Restoring…", "working");
   const started = performance.now();
@@ -171,15 +184,15 @@ async function doRun() {
       const res = await underSessionMapping((mappingId) => invoke("mask", { text, mappingId, policy: usedPolicy }));
       const out = typeof res?.text === "string" ? res.text : "";
       renderResult(out, true);
-      S.settledBy = "mask";
+      textState.settledBy = "mask";
       setFieldState("settled");
-      S.lastAutoSource = out;
+      textState.lastAutoSource = out;
       // A long result is painted before its ledger is worked out.
       if (out.length < LARGE_PASTE) setLedger(alignMapping(text, out));
       else setLedgerFrom(text, out);
-      el.counts.textContent = formatCounts(res?.counts);
+      textPanel.counts.textContent = formatCounts(res?.counts);
       requestAnimationFrame(() => setTimeout(() => performance.mark("oskra:masked-painted"), 0));
-      coachAdvance("mask");
+      notify("text-processed", "mask");
       paintMapState();
       paintHint();
       setStatus(
@@ -198,11 +211,11 @@ async function doRun() {
       const out = typeof res?.text === "string" ? res.text : "";
       const outcome = restoreOutcome(res);
       renderResult(out, false);
-      S.settledBy = "unmask";
+      textState.settledBy = "unmask";
       setFieldState("settled");
-      S.lastAutoSource = out;
-      el.counts.textContent = "";
-      if (outcome !== "nothing") coachAdvance("unmask");
+      textState.lastAutoSource = out;
+      textPanel.counts.textContent = "";
+      if (outcome !== "nothing") notify("text-processed", "unmask");
       if (outcome === "done") setStatus("Restored to the original.", "success");
       else if (outcome === "partial") setStatus(unrestoredMessage(unrestoredCount(res)), "error");
       else setStatus(`Nothing restored: this text ${nothingRestoredReason(res)}.`, "error");
@@ -216,7 +229,7 @@ async function doRun() {
     record({ op, ok: false, ms: Math.round(performance.now() - started), inLen, error: String(e) });
     return false;
   } finally {
-    S.busy = false;
+    textState.busy = false;
     syncActions();
   }
 }
@@ -228,27 +241,28 @@ function unrestoredMessage(n) {
 }
 
 function cancelAuto() {
-  clearTimeout(S.autoTimer);
-  S.autoTimer = null;
+  clearTimeout(textState.autoTimer);
+  textState.autoTimer = null;
 }
 
 function scheduleAuto() {
   cancelAuto();
-  S.autoTimer = setTimeout(maybeAuto, 0);
+  textState.autoTimer = setTimeout(maybeAuto, 0);
 }
 
 function autoRunDue(draft) {
-  if (S.fieldState !== "draft" || S.busy || draft.trim() === "" || draft === S.lastAutoSource) return false;
+  if (textState.fieldState !== "draft" || textState.busy || draft.trim() === "" || draft === textState.lastAutoSource)
+    return false;
   // An error the user never asked for is worse than waiting for the button.
-  return S.textMode !== "unmask" || Boolean(S.mappingId);
+  return textState.textMode !== "unmask" || Boolean(S.mappingId);
 }
 
 function startAuto(draft) {
-  S.lastAutoSource = draft;
+  textState.lastAutoSource = draft;
   const run = runText().finally(() => {
-    if (S.autoRun === run) S.autoRun = null;
+    if (textState.autoRun === run) textState.autoRun = null;
   });
-  S.autoRun = run;
+  textState.autoRun = run;
   return run;
 }
 
@@ -266,12 +280,12 @@ function maybeAuto() {
 function holdLargePaste(e) {
   const pasted = e.clipboardData?.getData("text/plain") ?? "";
   if (pasted.length < LARGE_PASTE) return false;
-  const ta = el.input;
+  const ta = textPanel.input;
   const draft = ta.value.slice(0, ta.selectionStart) + pasted.replace(/\r\n?/g, "\n") + ta.value.slice(ta.selectionEnd);
   if (!autoRunDue(draft)) return false;
   e.preventDefault();
   cancelAuto();
-  S.heldDraft = draft;
+  textState.heldDraft = draft;
   startAuto(draft);
   return true;
 }
@@ -281,33 +295,33 @@ function holdLargePaste(e) {
 function pasteIntoLongDraft(e) {
   e.preventDefault();
   const pasted = (e.clipboardData?.getData("text/plain") ?? "").replace(/\r\n?/g, "\n");
-  insertIntoLongDraft(el.long, pasted);
-  revealLongCaret(el.long);
+  insertIntoLongDraft(textPanel.long, pasted);
+  revealLongCaret(textPanel.long);
   scheduleAuto();
 }
 
 async function copyText() {
   // Let a run already in flight settle the field first.
-  const inFlight = S.autoRun ?? S.currentRun;
+  const inFlight = textState.autoRun ?? textState.currentRun;
   if (inFlight) await inFlight.catch(() => {});
-  if (S.textMode === "mask") {
+  if (textState.textMode === "mask") {
     // Only text the service returned masked for exactly what the field holds:
     // a draft is masked first, and so is a restored text shown in this mode.
-    if (S.fieldState === "draft" && draftText().trim() !== "") {
+    if (textState.fieldState === "draft" && draftText().trim() !== "") {
       // Copy masks the draft even where no automatic run is due: the draft is
       // the text a run just failed on, or a result opened with Edit.
       cancelAuto();
-      const run = S.busy ? null : startAuto(draftText());
+      const run = textState.busy ? null : startAuto(draftText());
       if (run) await run.catch(() => {});
-    } else if (S.fieldState === "settled" && S.settledBy !== "mask" && !S.busy) {
+    } else if (textState.fieldState === "settled" && textState.settledBy !== "mask" && !textState.busy) {
       await runText().catch(() => {});
     }
-    if (S.fieldState !== "settled" || S.settledBy !== "mask") {
+    if (textState.fieldState !== "settled" || textState.settledBy !== "mask") {
       setStatus("Couldn't anonymize — nothing copied.", "error");
       return;
     }
   }
-  const text = S.fieldState === "settled" ? S.resultText : draftText();
+  const text = textState.fieldState === "settled" ? textState.resultText : draftText();
   if (text === "") return;
   try {
     await bridge().clipboard.writeText(text);
@@ -322,11 +336,11 @@ async function copyText() {
  * given); a long draft scrolls the caret to `y`, where it was clicked.
  */
 function focusDraft(offset, y) {
-  const box = S.longDraft ? el.long : el.input;
-  box.focus({ preventScroll: S.longDraft });
-  const len = S.longDraft ? Infinity : box.value.length;
+  const box = textState.longDraft ? textPanel.long : textPanel.input;
+  box.focus({ preventScroll: textState.longDraft });
+  const len = textState.longDraft ? Infinity : box.value.length;
   const at = typeof offset === "number" && offset >= 0 ? Math.min(offset, len) : len;
-  if (!S.longDraft) {
+  if (!textState.longDraft) {
     box.setSelectionRange(at, at);
     return;
   }
@@ -334,16 +348,21 @@ function focusDraft(offset, y) {
   revealLongCaret(box, y);
 }
 
-export function toDraft(offset, y) {
-  setDraft(S.resultText);
-  S.lastAutoSource = S.resultText;
+/** Makes `text` the draft, as if an automatic run had already been made for it. */
+export function loadDraft(text) {
+  setDraft(text);
+  textState.lastAutoSource = text;
   setFieldState("draft");
+}
+
+export function toDraft(offset, y) {
+  loadDraft(textState.resultText);
   focusDraft(offset, y);
 }
 
 /** Offset in the pane's text of the caret under a point, or undefined. */
 function caretOffsetAt(x, y) {
-  const pane = el.result;
+  const pane = textPanel.result;
   const box = pane.getBoundingClientRect();
   const cs = getComputedStyle(pane);
   if (
@@ -380,7 +399,7 @@ function caretOffsetAt(x, y) {
 }
 
 export function wireTextPanel() {
-  Object.assign(el, {
+  Object.assign(textPanel, {
     panel: $("panel-text"),
     input: $("input"),
     result: $("result"),
@@ -397,67 +416,67 @@ export function wireTextPanel() {
     long: $("draftLong"),
   });
   // The hint under the field says what becomes of the mapping.
-  onNotice("persist", () => setTextMode(S.textMode));
+  onNotice("persist", () => setTextMode(textState.textMode));
 
-  el.input.addEventListener("paste", (e) => {
+  textPanel.input.addEventListener("paste", (e) => {
     performance.mark("oskra:paste");
     if (holdLargePaste(e)) return;
-    S.pasteFlag = true;
+    textState.pasteFlag = true;
     scheduleAuto();
   });
-  el.long.addEventListener("paste", (e) => {
+  textPanel.long.addEventListener("paste", (e) => {
     performance.mark("oskra:paste");
     pasteIntoLongDraft(e);
   });
-  wireLongDraft(el.long, cancelAuto);
-  for (const box of [el.input, el.long]) {
+  wireLongDraft(textPanel.long, cancelAuto);
+  for (const box of [textPanel.input, textPanel.long]) {
     box.addEventListener("input", () => {
-      if (S.pasteFlag) {
-        S.pasteFlag = false;
+      if (textState.pasteFlag) {
+        textState.pasteFlag = false;
         scheduleAuto();
       } else {
         cancelAuto();
       }
     });
     box.addEventListener("blur", (e) => {
-      if (e.relatedTarget === el.run || e.relatedTarget === el.copy) return;
+      if (e.relatedTarget === textPanel.run || e.relatedTarget === textPanel.copy) return;
       scheduleAuto();
     });
   }
 
-  el.run.addEventListener("click", () => {
-    if (S.busy) return;
+  textPanel.run.addEventListener("click", () => {
+    if (textState.busy) return;
     cancelAuto();
     runText();
   });
-  el.copy.addEventListener("click", () => {
+  textPanel.copy.addEventListener("click", () => {
     copyText();
   });
-  el.edit.addEventListener("click", () => toDraft());
-  el.modeMask.addEventListener("click", () => setTextMode("mask"));
-  el.modeUnmask.addEventListener("click", () => setTextMode("unmask"));
-  for (const tab of [el.modeMask, el.modeUnmask]) {
+  textPanel.edit.addEventListener("click", () => toDraft());
+  textPanel.modeMask.addEventListener("click", () => setTextMode("mask"));
+  textPanel.modeUnmask.addEventListener("click", () => setTextMode("unmask"));
+  for (const tab of [textPanel.modeMask, textPanel.modeUnmask]) {
     tab.addEventListener("keydown", (e) => {
       if (e.key !== "ArrowLeft" && e.key !== "ArrowRight") return;
       e.preventDefault();
-      const next = S.textMode === "mask" ? "unmask" : "mask";
+      const next = textState.textMode === "mask" ? "unmask" : "mask";
       setTextMode(next);
-      (next === "mask" ? el.modeMask : el.modeUnmask).focus();
+      (next === "mask" ? textPanel.modeMask : textPanel.modeUnmask).focus();
     });
   }
 
-  el.result.addEventListener("click", (e) => {
+  textPanel.result.addEventListener("click", (e) => {
     const sel = window.getSelection();
-    if (sel && !sel.isCollapsed && sel.toString() !== "" && el.result.contains(sel.anchorNode)) return;
+    if (sel && !sel.isCollapsed && sel.toString() !== "" && textPanel.result.contains(sel.anchorNode)) return;
     toDraft(caretOffsetAt(e.clientX, e.clientY), e.clientY);
   });
-  el.result.addEventListener("copy", (e) => {
-    const text = selectedText(el.result);
+  textPanel.result.addEventListener("copy", (e) => {
+    const text = selectedText(textPanel.result);
     if (text === null || !e.clipboardData) return;
     e.clipboardData.setData("text/plain", text);
     e.preventDefault();
   });
-  el.result.addEventListener("keydown", (e) => {
+  textPanel.result.addEventListener("keydown", (e) => {
     if (e.key !== "Enter") return;
     e.preventDefault();
     toDraft();
@@ -475,7 +494,7 @@ export async function clearMapping() {
   setMapping(null);
   setLedger([]);
   paintMapState();
-  if (S.textMode === "unmask") paintHint();
+  if (textState.textMode === "unmask") paintHint();
   setStatus("All mappings forgotten. New anonymizations start fresh.", "success");
 }
 
