@@ -24,11 +24,11 @@ const FIRST_RUN_NOTE =
 const SHOWN_RUNS = 6;
 const SHOWN_LOCATIONS = 5;
 
-const A = {
-  modules: [],
+const auditState = {
+  modules: [], // the scan sources audit_modules offers
   selected: null,
   targets: new Map(), // source id -> Set of chosen target ids
-  state: null,
+  shownRun: null, // the audit_run reply whose findings are on show
   opened: false,
   timer: null,
   findingsTab: "secrets",
@@ -41,7 +41,7 @@ const A = {
 
 // ── sources ──────────────────────────────────────────────────────────────────
 async function loadAuditModules() {
-  if (A.modules.length) return;
+  if (auditState.modules.length) return;
   let list = [];
   try {
     const reply = await invoke("audit_modules");
@@ -49,11 +49,11 @@ async function loadAuditModules() {
   } catch {
     list = [];
   }
-  A.modules = list;
-  if (!A.selected) A.selected = list.find((m) => m.present && m.defaultOn)?.id ?? null;
+  auditState.modules = list;
+  if (!auditState.selected) auditState.selected = list.find((m) => m.present && m.defaultOn)?.id ?? null;
 }
 
-const moduleById = (id) => A.modules.find((m) => m.id === id);
+const moduleById = (id) => auditState.modules.find((m) => m.id === id);
 
 // ── the sheet ────────────────────────────────────────────────────────────────
 async function openSheet() {
@@ -69,8 +69,8 @@ function closeSheet() {
 
 function renderSources() {
   const list = $("auditSources");
-  list.replaceChildren(...A.modules.map(sourceRow));
-  const chosen = moduleById(A.selected);
+  list.replaceChildren(...auditState.modules.map(sourceRow));
+  const chosen = moduleById(auditState.selected);
   $("scanHint").textContent = chosen
     ? `Scanning ${String(chosen.title ?? chosen.id).toLowerCase()}.`
     : "Pick a source to scan.";
@@ -78,9 +78,9 @@ function renderSources() {
 }
 
 function sourceRow(m) {
-  const selected = m.id === A.selected;
+  const selected = m.id === auditState.selected;
   const absent = !m.present;
-  const cls = ["source", absent && "is-absent", selected && "is-selected", !selected && A.selected && "is-dim"]
+  const cls = ["source", absent && "is-absent", selected && "is-selected", !selected && auditState.selected && "is-dim"]
     .filter(Boolean)
     .join(" ");
   const row = h(
@@ -102,7 +102,7 @@ function sourceRow(m) {
     h("p", { class: "source-desc", text: String(m.description ?? "") }),
   );
   if (selected) {
-    const chosen = A.targets.get(m.id) ?? null;
+    const chosen = auditState.targets.get(m.id) ?? null;
     const chips = (m.targets ?? []).map((t) => {
       const label = t.count ? `${t.label} · ${t.count}` : String(t.label);
       const on = targetOn(t, chosen);
@@ -130,7 +130,7 @@ function sourceRow(m) {
   }
   const choose = () => {
     if (absent) return;
-    A.selected = m.id;
+    auditState.selected = m.id;
     renderSources();
   };
   row.addEventListener("click", choose);
@@ -144,8 +144,8 @@ function sourceRow(m) {
 }
 
 function toggleTarget(m, id) {
-  let set = A.targets.get(m.id);
-  if (!set) A.targets.set(m.id, (set = defaultTargets(m)));
+  let set = auditState.targets.get(m.id);
+  if (!set) auditState.targets.set(m.id, (set = defaultTargets(m)));
   if (set.has(id)) set.delete(id);
   else set.add(id);
   renderSources();
@@ -159,10 +159,10 @@ async function addFolder(m) {
     folder = null;
   }
   if (typeof folder !== "string" || !folder) return;
-  const set = A.targets.get(m.id) ?? new Set();
+  const set = auditState.targets.get(m.id) ?? new Set();
   set.add(folder);
-  A.targets.set(m.id, set);
-  A.selected = m.id;
+  auditState.targets.set(m.id, set);
+  auditState.selected = m.id;
   m.targets = Array.isArray(m.targets) ? m.targets : [];
   if (!m.targets.some((t) => t.id === folder)) m.targets.push({ id: folder, label: folder });
   renderSources();
@@ -183,8 +183,13 @@ function wireSegments(id, apply) {
 }
 
 async function startScanJob() {
-  if (!A.selected) return;
-  const request = scanRequest(A.selected, A.targets.get(A.selected), A.sinceDays, A.tier);
+  if (!auditState.selected) return;
+  const request = scanRequest(
+    auditState.selected,
+    auditState.targets.get(auditState.selected),
+    auditState.sinceDays,
+    auditState.tier,
+  );
   closeSheet();
   try {
     await invoke("audit_start", { request });
@@ -203,22 +208,22 @@ async function pollJobs() {
   } catch {
     return;
   }
-  A.jobs = Array.isArray(jobs) ? jobs.filter((j) => j && typeof j === "object") : [];
+  auditState.jobs = Array.isArray(jobs) ? jobs.filter((j) => j && typeof j === "object") : [];
   renderJobs();
-  const running = A.jobs.some((j) => j.status === "running");
-  if (running && !A.timer) A.timer = setInterval(pollJobs, POLL_MS);
-  else if (!running && A.timer) {
-    clearInterval(A.timer);
-    A.timer = null;
+  const running = auditState.jobs.some((j) => j.status === "running");
+  if (running && !auditState.timer) auditState.timer = setInterval(pollJobs, POLL_MS);
+  else if (!running && auditState.timer) {
+    clearInterval(auditState.timer);
+    auditState.timer = null;
     refreshFindings(null);
   }
 }
 
 function renderJobs() {
   const section = $("auditScans");
-  section.hidden = A.jobs.length === 0;
+  section.hidden = auditState.jobs.length === 0;
   const rows = [];
-  for (const job of A.jobs.filter((j) => j.status === "running")) {
+  for (const job of auditState.jobs.filter((j) => j.status === "running")) {
     const cancel = h("button", { type: "button", class: "btn btn-ghost btn-sm", text: "cancel" });
     cancel.addEventListener("click", async () => {
       try {
@@ -238,16 +243,16 @@ function renderJobs() {
       ),
     );
   }
-  for (const run of A.runs.slice(0, SHOWN_RUNS)) {
-    const titles = sourceTitles(run.modules, A.modules);
+  for (const run of auditState.runs.slice(0, SHOWN_RUNS)) {
+    const titles = sourceTitles(run.modules, auditState.modules);
     const what = `${titles.length ? titles.join(", ") : "scan"} · ${timeAgo(run.scannedAt)}`;
     const row = h(
       "li",
       {
-        class: run.id === A.viewingRunId ? "scan-row is-shown" : "scan-row",
+        class: run.id === auditState.viewingRunId ? "scan-row is-shown" : "scan-row",
         tabindex: "0",
         role: "button",
-        "aria-current": run.id === A.viewingRunId ? "true" : null,
+        "aria-current": run.id === auditState.viewingRunId ? "true" : null,
       },
       h("span", { class: "scan-what", text: what }),
       h("span", { class: "scan-count", text: countText(Number(run.total) || 0, "finding", "findings") }),
@@ -268,9 +273,9 @@ function renderJobs() {
 async function refreshFindings(id) {
   try {
     const runs = await invoke("audit_runs");
-    A.runs = Array.isArray(runs) ? runs.filter((r) => r && typeof r === "object") : [];
+    auditState.runs = Array.isArray(runs) ? runs.filter((r) => r && typeof r === "object") : [];
   } catch {
-    A.runs = [];
+    auditState.runs = [];
   }
   let state = null;
   try {
@@ -278,14 +283,14 @@ async function refreshFindings(id) {
   } catch {
     state = null;
   }
-  A.viewingRunId = state && typeof state === "object" && state.runId !== undefined ? state.runId : null;
+  auditState.viewingRunId = state && typeof state === "object" && state.runId !== undefined ? state.runId : null;
   renderFindings(state && typeof state === "object" ? state : null);
   pollJobs();
 }
 
 // ── findings ─────────────────────────────────────────────────────────────────
 function renderFindings(state) {
-  A.state = state;
+  auditState.shownRun = state;
   const groups = Array.isArray(state?.groups) ? state.groups : [];
   if (!state || groups.length === 0) {
     $("auditFindings").hidden = true;
@@ -301,7 +306,7 @@ function renderFindings(state) {
   const rotated = Array.isArray(state.rotated) ? state.rotated : [];
   $("auditSecretCount").textContent = String(state.secretTotal ?? 0);
   $("auditPiiCount").textContent = String(state.piiTotal ?? 0);
-  const titles = sourceTitles(state.modules, A.modules);
+  const titles = sourceTitles(state.modules, auditState.modules);
   $("auditLastScan").textContent = titles.length
     ? `${titles.join(", ")} · ${timeAgo(state.scannedAt)}`
     : `Scanned ${timeAgo(state.scannedAt)}`;
@@ -311,7 +316,7 @@ function renderFindings(state) {
   $("auditScope").textContent = `${state.piiTotal ?? 0} personal-data item(s) across ${tools} source(s).`;
   renderChange(state);
   renderRotated();
-  showFindingsTab(A.findingsTab);
+  showFindingsTab(auditState.findingsTab);
   renderJobs();
 }
 
@@ -324,7 +329,7 @@ function renderEmpty(state) {
     note.textContent = FIRST_RUN_NOTE;
     return;
   }
-  const titles = sourceTitles(state.modules, A.modules);
+  const titles = sourceTitles(state.modules, auditState.modules);
   title.textContent = "Nothing found.";
   note.textContent = `${titles.length ? titles.join(", ") : "Scanned"} · ${timeAgo(state.scannedAt)}: no credentials or personal data found.`;
 }
@@ -343,8 +348,8 @@ function renderChange(state) {
 }
 
 function renderRotated() {
-  const rotated = Array.isArray(A.state?.rotated) ? A.state.rotated : [];
-  const groups = (A.state?.groups ?? []).filter((g) => g.kind === "secret").length;
+  const rotated = Array.isArray(auditState.shownRun?.rotated) ? auditState.shownRun.rotated : [];
+  const groups = (auditState.shownRun?.groups ?? []).filter((g) => g.kind === "secret").length;
   const line = $("auditRotated");
   line.hidden = rotated.length === 0;
   line.textContent = `${rotated.length} of ${groups} rotated`;
@@ -424,7 +429,7 @@ function rotate(type, item, link) {
   bridge()
     .openUrl(link.getAttribute("href"))
     .catch(() => {});
-  const state = A.state;
+  const state = auditState.shownRun;
   if (!state || item.classList.contains("is-rotated")) return;
   item.classList.add("is-rotated");
   link.textContent = "rotated ✓";
@@ -435,7 +440,7 @@ function rotate(type, item, link) {
 }
 
 function showFindingsTab(which) {
-  A.findingsTab = which;
+  auditState.findingsTab = which;
   const secrets = which === "secrets";
   $("findTabSecrets").setAttribute("aria-selected", secrets ? "true" : "false");
   $("findTabPii").setAttribute("aria-selected", secrets ? "false" : "true");
@@ -451,7 +456,7 @@ async function runAuditSanitize(mode) {
   note.textContent = "Redacting…";
   let reply;
   try {
-    reply = await invoke("sanitize_history", { mode, tier: A.tier || "fast" });
+    reply = await invoke("sanitize_history", { mode, tier: auditState.tier || "fast" });
   } catch (e) {
     note.textContent = `Redaction failed: ${e}`;
     return;
@@ -474,8 +479,8 @@ async function redactInPlace() {
 
 // ── wiring ───────────────────────────────────────────────────────────────────
 async function openAuditTab() {
-  if (!A.opened) {
-    A.opened = true;
+  if (!auditState.opened) {
+    auditState.opened = true;
     loadAuditModules();
     await refreshFindings(null);
   }
@@ -493,10 +498,10 @@ export function wireAudit() {
   });
   $("startScan").addEventListener("click", startScanJob);
   wireSegments("segSince", (d) => {
-    A.sinceDays = d.days ? Number(d.days) : null;
+    auditState.sinceDays = d.days ? Number(d.days) : null;
   });
   wireSegments("segDepth", (d) => {
-    A.tier = d.tier;
+    auditState.tier = d.tier;
   });
   $("findTabSecrets").addEventListener("click", () => showFindingsTab("secrets"));
   $("findTabPii").addEventListener("click", () => showFindingsTab("pii"));

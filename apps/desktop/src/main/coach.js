@@ -3,7 +3,7 @@
 import { $, storageGet, storageSet } from "./dom.js";
 import { bridge } from "./bridge.js";
 import { onNotice } from "./notices.js";
-import { record } from "./frame.js";
+import { record } from "./usage.js";
 import { buildExampleReply } from "./logic/reply.js";
 import { loadDraft, runText, setTextMode, resultText } from "./text.js";
 

@@ -3,7 +3,8 @@
 // complete new state, which this view only paints.
 import { $ } from "./dom.js";
 import { bridge, invoke } from "./bridge.js";
-import { record, setStatus } from "./frame.js";
+import { setStatus } from "./frame.js";
+import { record } from "./usage.js";
 import { paintChoice, onChoice } from "./settings.js";
 import { jsonSnippet, tomlSnippet, ignorePatterns, agentStateLine } from "./logic/agent.js";
 

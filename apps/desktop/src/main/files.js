@@ -4,28 +4,28 @@
 // picker or from drops anywhere on the window (the drop veil hands them to handlePath).
 import { $, h, icon, storageGet, storageSet, storageRemove } from "./dom.js";
 import { bridge, invoke } from "./bridge.js";
-import { S } from "./state.js";
 import { onNotice } from "./notices.js";
 import { policy } from "./masking-policy.js";
 import { BURN_EXT, baseName, burnRowText, countSum, dropTexts, extOf, folderRowText, noteText } from "./logic/files.js";
-import { record, setStatus } from "./frame.js";
+import { setStatus } from "./frame.js";
+import { record } from "./usage.js";
 import { paintMapState } from "./persist.js";
 import { refreshProtection } from "./protection.js";
 import { paintSettings } from "./settings-detection.js";
-import { underSessionMapping } from "./session-mapping.js";
+import { currentMappingId, underSessionMapping } from "./session-mapping.js";
 import { nothingRestoredReason, restoreOutcome, unrestoredCount, unrestoredPhrase } from "./logic/tokens.js";
 
-const F = {
-  mode: "mask",
-  effectiveIntensity: "standard",
-  fullReady: false,
-  outDir: storageGet("oskra.outDir") || null,
+const filesState = {
+  mode: "mask", // "mask", "unmask" or "burn"
+  effectiveIntensity: "standard", // of the last settings reply: burning needs "maximum"
+  fullReady: false, // the last settings reply says the full model is installed
+  outDir: storageGet("oskra.outDir") || null, // null: next to each source file
 };
 
 const MODES = { mask: "fileModeMask", unmask: "fileModeUnmask", burn: "fileModeBurn" };
 const DROP_ICON = { mask: "#i-upload", unmask: "#i-unlock", burn: "#i-alert" };
 
-const burnBlocked = () => F.effectiveIntensity !== "maximum";
+const burnBlocked = () => filesState.effectiveIntensity !== "maximum";
 const elapsed = (t0) => Math.round(performance.now() - t0);
 
 /** Keeps the intensity the gate reads, from every settings reply the Detection view paints. */
@@ -33,32 +33,33 @@ export function setIntensityState(settings) {
   // Read as the Detection view reads a reply: what it leaves out is the requested level and no
   // model, never what an earlier reply said.
   const requested = typeof settings?.intensity === "string" ? settings.intensity : "high";
-  F.effectiveIntensity = typeof settings?.effectiveIntensity === "string" ? settings.effectiveIntensity : requested;
-  F.fullReady = settings?.fullReady === true;
-  if (F.mode === "burn") setFileMode("burn");
+  filesState.effectiveIntensity =
+    typeof settings?.effectiveIntensity === "string" ? settings.effectiveIntensity : requested;
+  filesState.fullReady = settings?.fullReady === true;
+  if (filesState.mode === "burn") setFileMode("burn");
 }
 
 export function fileMode() {
-  return F.mode;
+  return filesState.mode;
 }
 
 export function setFileMode(mode) {
-  F.mode = mode === "unmask" || mode === "burn" ? mode : "mask";
+  filesState.mode = mode === "unmask" || mode === "burn" ? mode : "mask";
   for (const [m, id] of Object.entries(MODES)) {
     const tab = $(id);
-    tab.setAttribute("aria-selected", m === F.mode ? "true" : "false");
-    tab.tabIndex = m === F.mode ? 0 : -1;
+    tab.setAttribute("aria-selected", m === filesState.mode ? "true" : "false");
+    tab.tabIndex = m === filesState.mode ? 0 : -1;
   }
-  const blocked = F.mode === "burn" && burnBlocked();
-  $("panel-files").classList.toggle("is-unmask", F.mode === "unmask");
+  const blocked = filesState.mode === "burn" && burnBlocked();
+  $("panel-files").classList.toggle("is-unmask", filesState.mode === "unmask");
   const zone = $("dropZone");
   zone.classList.toggle("is-blocked", blocked);
   zone.setAttribute("aria-disabled", blocked ? "true" : "false");
-  $("dropIcon").setAttribute("href", DROP_ICON[F.mode]);
-  const t = dropTexts(F.mode, blocked);
+  $("dropIcon").setAttribute("href", DROP_ICON[filesState.mode]);
+  const t = dropTexts(filesState.mode, blocked);
   $("dropZoneTitle").textContent = t.title;
   $("dropFormats").innerHTML = t.formats;
-  $("folderTool").hidden = F.mode !== "mask";
+  $("folderTool").hidden = filesState.mode !== "mask";
   paintNote(blocked);
   paintDest();
 }
@@ -66,13 +67,13 @@ export function setFileMode(mode) {
 function paintNote(blocked) {
   const note = $("filesNote");
   if (!blocked) {
-    note.innerHTML = noteText(F.mode, Boolean(F.outDir));
+    note.innerHTML = noteText(filesState.mode, Boolean(filesState.outDir));
     return;
   }
   note.replaceChildren(
     "Permanent redaction destroys what it covers and can't be re-run, so it only runs on the strongest engine. Standard matches patterns only, and High was measured missing a person's name on a real registration document. ",
   );
-  if (F.fullReady) {
+  if (filesState.fullReady) {
     note.append(
       h("button", { type: "button", class: "link-btn", "data-level": "maximum", text: "Switch to Maximum" }),
       " to enable it.",
@@ -85,17 +86,17 @@ function paintNote(blocked) {
 }
 
 function paintDest() {
-  $("destText").textContent = F.outDir ?? "the same folder as each file";
-  $("destReset").hidden = !F.outDir;
+  $("destText").textContent = filesState.outDir ?? "the same folder as each file";
+  $("destReset").hidden = !filesState.outDir;
 }
 
 function setOutDir(dir) {
-  F.outDir = dir || null;
-  if (F.outDir) storageSet("oskra.outDir", F.outDir);
+  filesState.outDir = dir || null;
+  if (filesState.outDir) storageSet("oskra.outDir", filesState.outDir);
   else storageRemove("oskra.outDir");
-  setFileMode(F.mode);
+  setFileMode(filesState.mode);
   // The path may hold the user's name: the row says only which kind of place it is.
-  record({ op: "settingChange", setting: "outDir", value: F.outDir ? "custom" : "default" });
+  record({ op: "settingChange", setting: "outDir", value: filesState.outDir ? "custom" : "default" });
 }
 
 async function switchIntensity(level) {
@@ -107,7 +108,7 @@ async function switchIntensity(level) {
     paintSettings(settings);
     record({ op: "settingChange", setting: "intensity", value: level });
     if (burnBlocked()) setStatus(`${level} intensity needs its on-device model installed first.`, "error");
-    else setStatus(`Detection intensity: ${F.effectiveIntensity}. Permanent redaction is ready.`, "success");
+    else setStatus(`Detection intensity: ${filesState.effectiveIntensity}. Permanent redaction is ready.`, "success");
   } catch (e) {
     setStatus(`Couldn't change intensity: ${e}`, "error");
   }
@@ -163,7 +164,7 @@ export async function anonymizePath(path, forceOcr = false) {
   const t0 = performance.now();
   try {
     const r = await underSessionMapping((mappingId) =>
-      invoke("mask_path", { path, mappingId, outDir: F.outDir, policy: policy(), forceOcr }),
+      invoke("mask_path", { path, mappingId, outDir: filesState.outDir, policy: policy(), forceOcr }),
     );
     paintMapState();
     const n = countSum(r?.counts);
@@ -182,7 +183,7 @@ export async function anonymizePath(path, forceOcr = false) {
 }
 
 async function restorePath(path) {
-  if (!S.mappingId) {
+  if (!currentMappingId()) {
     setStatus("No mapping yet. Anonymize something first this session.", "error");
     return;
   }
@@ -192,7 +193,7 @@ async function restorePath(path) {
   setStatus(`Restoring ${name}…`, "working");
   const t0 = performance.now();
   try {
-    const r = await invoke("unmask_path", { path, mappingId: S.mappingId, outDir: F.outDir });
+    const r = await invoke("unmask_path", { path, mappingId: currentMappingId(), outDir: filesState.outDir });
     const written = typeof r?.outPath === "string" ? `→ ${baseName(r.outPath)}` : "";
     const then = (text) => `${written ? `${written} · ` : ""}${text}`;
     // Tokens the mapping did not know stay in the copy as written, and a copy of which nothing
@@ -248,7 +249,7 @@ async function burnPath(path) {
   setStatus(`Redacting ${name}…`, "working");
   const t0 = performance.now();
   try {
-    const r = await invoke("burn_path", { path, outDir: F.outDir, policy: policy() });
+    const r = await invoke("burn_path", { path, outDir: filesState.outDir, policy: policy() });
     rowDone(row, burnRowText(r, isPdf));
     setStatus(`Redacted ${name}.`, "success");
     record({ op: "burnFile", ext, ok: true, ms: elapsed(t0) });
@@ -260,8 +261,8 @@ async function burnPath(path) {
 }
 
 export function handlePath(path) {
-  if (F.mode === "burn") return burnPath(path);
-  if (F.mode === "unmask") return restorePath(path);
+  if (filesState.mode === "burn") return burnPath(path);
+  if (filesState.mode === "unmask") return restorePath(path);
   return anonymizePath(path);
 }
 
@@ -284,7 +285,7 @@ async function maskFolder() {
   try {
     // Under the session's mapping, like every file: its copies restore from the Restore tab.
     const r = await underSessionMapping((mappingId) =>
-      invoke("mask_folder", { dir, mappingId, outDir: F.outDir, policy: policy() }),
+      invoke("mask_folder", { dir, mappingId, outDir: filesState.outDir, policy: policy() }),
     );
     paintMapState();
     rowDone(row, folderRowText(r));
@@ -301,7 +302,7 @@ export function wireFilesPanel() {
   for (const [m, id] of Object.entries(MODES)) $(id).addEventListener("click", () => setFileMode(m));
   $("dropZone").addEventListener("click", async () => {
     // No picker for a mode that would refuse the file.
-    if (F.mode === "burn" && burnBlocked()) return;
+    if (filesState.mode === "burn" && burnBlocked()) return;
     const path = await pick({ directory: false, multiple: false });
     if (path) handlePath(path);
   });
@@ -329,5 +330,5 @@ export function wireFilesPanel() {
 
 /** Marks the drop zone while a file is dragged over the window, unless the mode would refuse it. */
 export function setDropHover(on) {
-  $("dropZone").classList.toggle("is-hover", on && !(F.mode === "burn" && burnBlocked()));
+  $("dropZone").classList.toggle("is-hover", on && !(filesState.mode === "burn" && burnBlocked()));
 }

@@ -1,10 +1,8 @@
-// What every view stands on: theme, platform class, status line, usage rows,
-// tabs, header dragging and the engine badge.
+// What every view stands on: theme, platform class, status line, tabs, header
+// dragging, the engine badge and the developer bar.
 import { $, h, icon, storageGet, showTab, wireArrowKeys } from "./dom.js";
-import { bridge, invoke } from "./bridge.js";
-import { S } from "./state.js";
+import { bridge } from "./bridge.js";
 import { notify } from "./notices.js";
-import { surrogatesOn } from "./masking-policy.js";
 import { themePin, badgeLook, problemLine } from "./logic/labels.js";
 
 export function applyTheme(stored) {
@@ -28,13 +26,6 @@ export function applyPlatformClass() {
   document.documentElement.classList.add(win ? "win" : "mac");
 }
 
-export function newId() {
-  if (globalThis.crypto?.randomUUID) return crypto.randomUUID();
-  return `${Date.now()}-${Math.random().toString(16).slice(2)}`;
-}
-
-export const session = newId();
-
 const STATUS_ICON = { success: "i-check", error: "i-alert", working: "i-download", "": "i-shield" };
 
 export function setStatus(message, kind = "") {
@@ -42,19 +33,6 @@ export function setStatus(message, kind = "") {
   if (!line) return;
   line.className = kind ? `status ${kind}` : "status";
   line.replaceChildren(icon(STATUS_ICON[kind] ?? "i-shield"), h("span", { text: String(message) }));
-}
-
-/** One local usage row; never fails, callers fire and carry on. */
-export async function record(metrics, trace) {
-  try {
-    const eventId = newId();
-    const tier = typeof S.lastStatus?.tier === "string" ? S.lastStatus.tier : "";
-    const row = { eventId, session, ...metrics, tier, pseudoMode: surrogatesOn(), persist: S.persistMappings };
-    const traceRow = S.devMode && trace ? { eventId, session, ...trace } : null;
-    await invoke("record_event", { metrics: row, trace: traceRow });
-  } catch {
-    // Telemetry never interrupts an operation.
-  }
 }
 
 const TABS = ["tab-text", "tab-files", "tab-dash", "tab-audit", "tab-settings"];
@@ -99,6 +77,6 @@ export function setBadge(reply) {
   badge.title = problemLine(reply);
 }
 
-export function reflectDevBanner() {
-  $("devBanner").hidden = !S.devMode;
+export function reflectDevBanner(devMode) {
+  $("devBanner").hidden = !devMode;
 }

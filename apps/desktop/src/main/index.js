@@ -3,19 +3,21 @@
 // main view, then the readiness poll.
 import { storageGet } from "./dom.js";
 import { bridge, invoke } from "./bridge.js";
-import { S } from "./state.js";
-import { applyStoredTheme, applyPlatformClass, wireTabs, wireHeaderDrag, record } from "./frame.js";
+import { applyStoredTheme, applyPlatformClass, wireTabs, wireHeaderDrag } from "./frame.js";
+import { record, setDevMode } from "./usage.js";
 import { wireDropVeil } from "./drop-veil.js";
-import { setMapping, reflectPersist, paintMapState } from "./persist.js";
+import { reflectPersist, paintMapState } from "./persist.js";
+import { persistOn, setMapping, setPersistOn } from "./session-mapping.js";
+import { setDlProgress } from "./downloads.js";
 import { wireTextPanel, initTextPanel } from "./text.js";
 import { renderLedger } from "./ledger-view.js";
 import { wireCoach } from "./coach.js";
-import { setDlProgress, wireOnboarding, showOnboarding, showApp } from "./onboarding.js";
+import { wireOnboarding, showOnboarding, showApp } from "./onboarding.js";
 import { startPoll } from "./readiness.js";
 import { wireAudit } from "./audit.js";
 import { wireSettingsFrame } from "./settings.js";
 import { wireDataGroup } from "./settings-data.js";
-import { wireAppGroup, renderPresence } from "./settings-app.js";
+import { wireAppGroup, renderPresence, setPresence } from "./settings-app.js";
 import { wireDiagnosticsGroup, loadLogPath, reflectDev } from "./settings-diagnostics.js";
 import { wireConnectGroup, loadAgent, loadPairing } from "./connect.js";
 import { wireDetectionGroup, paintSettings, paintSettingsUnread } from "./settings-detection.js";
@@ -31,14 +33,13 @@ applyPlatformClass();
 
 function onSettings(reply) {
   const r = reply && typeof reply === "object" ? reply : {};
-  S.persistMappings = r.persistMappings === true;
-  S.devMode = r.devMode === true;
-  S.menubarOnly = r.menubarOnly === true;
-  renderPresence();
+  setPersistOn(r.persistMappings === true);
+  setDevMode(r.devMode === true);
+  setPresence(r.menubarOnly === true);
   setUpdateMode(UPDATE_MODES.includes(r.updateCheck) ? r.updateCheck : "launch");
   paintSettings(r);
   const stored = storageGet("oskra.mappingId");
-  if (S.persistMappings && stored) setMapping(stored);
+  if (persistOn() && stored) setMapping(stored);
   reflectPersist();
   reflectDev();
   record({ op: "appOpen", onboarded: storageGet("oskra.onboarded") === "1" });

@@ -2,13 +2,23 @@
 // onboarding and Settings share.
 import { $, prefersReducedMotion, storageSet } from "./dom.js";
 import { invoke } from "./bridge.js";
-import { S } from "./state.js";
 import { notify, onNotice } from "./notices.js";
-import { record, setStatus } from "./frame.js";
-import { progressPercent } from "./logic/labels.js";
+import { setStatus } from "./frame.js";
+import { record } from "./usage.js";
 import { paintToken, playSweep } from "./sweep.js";
-import { refreshStatus } from "./readiness.js";
+import { lastStatus, refreshStatus } from "./readiness.js";
 import { applyPersist } from "./persist.js";
+import { persistOn } from "./session-mapping.js";
+import {
+  cancelDlDismiss,
+  claimDownload,
+  dismissDlPanelsSoon,
+  panels,
+  releaseDownload,
+  resetBar,
+  setBar,
+  stopBar,
+} from "./downloads.js";
 import { startCoach } from "./coach.js";
 
 const FULL_READY =
@@ -16,6 +26,9 @@ const FULL_READY =
 const FULL_DOWNLOADING =
   "The full models are downloading in the background. Oskra already masks emails, phones and ID numbers, and starts catching names and addresses as soon as the download finishes.";
 const READY_TITLE = "You're all set.";
+
+// The engine card chosen, for the completion row.
+let onboardEngine = "full";
 
 // The full engine is there: the document model and the OCR that comes with it. A download whose
 // OCR stage failed leaves the model without OCR, and is offered again.
@@ -44,62 +57,8 @@ export function gotoStep(n) {
   document.querySelectorAll(".rail-dot").forEach((dot, i) => dot.classList.toggle("active", i === n));
 }
 
-export function panels() {
-  return [1, 2]
-    .map((k) => {
-      const s = k === 1 ? "" : "2";
-      return { panel: $(`dlPanel${s}`), title: $(`dlTitle${s}`), bar: $(`dlBar${s}`), msg: $(`dlMsg${s}`) };
-    })
-    .filter((p) => p.panel);
-}
-
-// Empty and indeterminate, as every download starts.
-export function resetBar(bar) {
-  bar.dataset.scale = "0";
-  bar.style.transform = "";
-  bar.classList.add("indeterminate");
-}
-
-// A failed download leaves its bar where it got to, still: nothing moves over an error.
-export function stopBar(bar) {
-  setBar(bar, Number(bar.dataset.scale || 0));
-}
-
-export function setBar(bar, scale) {
-  bar.classList.remove("indeterminate");
-  bar.dataset.scale = String(scale);
-  bar.style.transform = `scaleX(${scale})`;
-}
-
-export function setDlProgress(line) {
-  const text = String(line);
-  const pct = progressPercent(text);
-  for (const p of panels()) {
-    if (pct !== null) setBar(p.bar, Math.min(100, pct) / 100);
-    else if (!Number(p.bar.dataset.scale || 0)) {
-      p.bar.style.transform = "";
-      p.bar.classList.add("indeterminate");
-    }
-    p.msg.textContent = text;
-  }
-}
-
-let dismissTimer = null;
-export function cancelDlDismiss() {
-  clearTimeout(dismissTimer);
-  dismissTimer = null;
-}
-export function dismissDlPanelsSoon() {
-  cancelDlDismiss();
-  dismissTimer = setTimeout(() => {
-    for (const p of panels()) p.panel.hidden = true;
-  }, 2600);
-}
-
 export async function startDownload(origin) {
-  if (S.downloading) return;
-  S.downloadOrigin = origin;
-  S.downloading = true;
+  if (!claimDownload()) return;
   if (origin === "onboard") paintReady("downloading");
   notify("model-download", { phase: "start", origin });
   cancelDlDismiss();
@@ -140,7 +99,7 @@ export async function startDownload(origin) {
       error: String(e),
     });
   } finally {
-    S.downloading = false;
+    releaseDownload();
     refreshStatus();
   }
 }
@@ -154,8 +113,8 @@ export function showApp() {
 export function enterApp() {
   storageSet("oskra.onboarded", "1");
   const choice = $("obPersist").checked;
-  record({ op: "onboardComplete", engine: S.onboardEngine, persistChoice: choice });
-  if (choice !== S.persistMappings) applyPersist(choice);
+  record({ op: "onboardComplete", engine: onboardEngine, persistChoice: choice });
+  if (choice !== persistOn()) applyPersist(choice);
   showApp();
 }
 
@@ -186,15 +145,15 @@ export function wireOnboarding() {
     btn.addEventListener("click", () => gotoStep(Number(btn.dataset.go)));
   }
   $("engineLite").addEventListener("click", () => {
-    S.onboardEngine = "lite";
+    onboardEngine = "lite";
     $("readyTitle").textContent = READY_TITLE;
     $("readyLede").textContent =
       "Running in Lite mode. Regex rules catch emails, phones and ID numbers. You can download the full AI model later from Settings.";
     gotoStep(2);
   });
   $("engineFull").addEventListener("click", () => {
-    S.onboardEngine = "full";
-    if (fullInstalled(S.lastStatus)) {
+    onboardEngine = "full";
+    if (fullInstalled(lastStatus())) {
       paintReady("done");
       gotoStep(2);
       return;

@@ -1,20 +1,15 @@
 // Mapping handle and persistence: the mapping id, its fate texts, and the
 // persistence flow that onboarding and Settings share.
-import { $, storageSet, storageRemove } from "./dom.js";
+import { $ } from "./dom.js";
 import { invoke } from "./bridge.js";
-import { S } from "./state.js";
+import { currentMappingId, persistOn, setMapping, setPersistOn } from "./session-mapping.js";
 import { notify } from "./notices.js";
 import { mapStateTexts } from "./logic/labels.js";
-import { record, setStatus } from "./frame.js";
-
-export function setMapping(id) {
-  S.mappingId = typeof id === "string" && id !== "" ? id : null;
-  if (S.mappingId && S.persistMappings) storageSet("oskra.mappingId", S.mappingId);
-  else storageRemove("oskra.mappingId");
-}
+import { setStatus } from "./frame.js";
+import { record } from "./usage.js";
 
 export function paintMapState() {
-  const t = mapStateTexts(S.persistMappings, Boolean(S.mappingId));
+  const t = mapStateTexts(persistOn(), Boolean(currentMappingId()));
   const foot = $("ledgerFate");
   if (foot) foot.textContent = t.ledger;
   notify("map-state", t);
@@ -23,14 +18,14 @@ export function paintMapState() {
 /** Paints the persistence state wherever it shows: both switches, the fate texts, the hint. */
 export function reflectPersist() {
   paintMapState();
-  notify("persist", S.persistMappings);
+  notify("persist", persistOn());
 }
 
 export async function applyPersist(enabled) {
   try {
     await invoke("set_persist", { enabled });
-    S.persistMappings = enabled;
-    setMapping(enabled ? S.mappingId : null);
+    setPersistOn(enabled);
+    setMapping(enabled ? currentMappingId() : null);
     reflectPersist();
     setStatus(
       enabled
@@ -40,7 +35,7 @@ export async function applyPersist(enabled) {
     );
     record({ op: "settingChange", setting: "persist", value: enabled });
   } catch (e) {
-    S.persistMappings = false;
+    setPersistOn(false);
     reflectPersist();
     setStatus(`Couldn't enable persistence: ${e}`, "error");
   }

@@ -3,7 +3,8 @@
 import { $, h } from "./dom.js";
 import { invoke, pickFolder } from "./bridge.js";
 import { onNotice } from "./notices.js";
-import { record, setStatus } from "./frame.js";
+import { setStatus } from "./frame.js";
+import { record } from "./usage.js";
 import { copyToClipboard } from "./connect.js";
 import {
   summaryParts,

@@ -1,27 +1,30 @@
 // The readiness poll that keeps the engine badge current: every 800 ms while
 // the service starts or restarts, every 5 s once it is ready.
 import { invoke } from "./bridge.js";
-import { S } from "./state.js";
 import { notify } from "./notices.js";
 import { setBadge, setStatus } from "./frame.js";
 import { problemLine } from "./logic/labels.js";
 
+// The last status the service gave; the page reads its `ready`, `tier` and what is installed.
+let status = {};
 // The problem last put on the status line, so each one is said once and not at every poll.
 let saidProblem = "";
+
+export function lastStatus() {
+  return status;
+}
 
 export async function refreshStatus() {
   try {
     const reply = await invoke("status");
-    S.lastStatus = reply && typeof reply === "object" ? reply : {};
-    S.ready = S.lastStatus.ready === true;
-    setBadge(S.lastStatus);
-    const problem = problemLine(S.lastStatus);
+    status = reply && typeof reply === "object" ? reply : {};
+    setBadge(status);
+    const problem = problemLine(status);
     if (problem && problem !== saidProblem) setStatus(problem, "error");
     saidProblem = problem;
-    notify("status", S.lastStatus);
-    return S.ready;
+    notify("status", status);
+    return status.ready === true;
   } catch {
-    S.ready = false;
     setBadge(null);
     return false;
   }

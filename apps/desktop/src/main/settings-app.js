@@ -1,20 +1,28 @@
 // Settings → App: the theme pin and where the application lives.
 import { $, storageGet, storageSet } from "./dom.js";
 import { invoke } from "./bridge.js";
-import { S } from "./state.js";
-import { applyTheme, record, setStatus } from "./frame.js";
+import { applyTheme, setStatus } from "./frame.js";
+import { record } from "./usage.js";
 import { themePin } from "./logic/labels.js";
 import { paintChoice, onChoice } from "./settings.js";
 
 // Held here too, so a storage that refuses writes still shows the choice made.
 let theme = themePin(storageGet("oskra.theme")) ?? "system";
+// `menubarOnly` as the native side last confirmed it.
+let menubarOnly = false;
 
 export function renderTheme() {
   paintChoice($("themeSeg"), "data-theme-choice", theme);
 }
 
+/** The presence the settings reply gives, painted. */
+export function setPresence(onlyMenubar) {
+  menubarOnly = onlyMenubar;
+  renderPresence();
+}
+
 export function renderPresence() {
-  paintChoice($("presenceSeg"), "data-presence", S.menubarOnly ? "menubar" : "both");
+  paintChoice($("presenceSeg"), "data-presence", menubarOnly ? "menubar" : "both");
 }
 
 function chooseTheme(choice) {
@@ -28,10 +36,10 @@ function chooseTheme(choice) {
 
 async function choosePresence(choice) {
   const enabled = choice === "menubar";
-  if (enabled === S.menubarOnly) return;
+  if (enabled === menubarOnly) return;
   try {
     await invoke("set_menubar_only", { enabled });
-    S.menubarOnly = enabled;
+    menubarOnly = enabled;
     renderPresence();
     setStatus(
       enabled

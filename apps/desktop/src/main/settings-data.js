@@ -2,7 +2,8 @@
 import { $ } from "./dom.js";
 import { setSurrogates, surrogatesOn } from "./masking-policy.js";
 import { onNotice } from "./notices.js";
-import { record, setStatus } from "./frame.js";
+import { setStatus } from "./frame.js";
+import { record } from "./usage.js";
 import { applyPersist } from "./persist.js";
 import { clearMapping } from "./text.js";
 import { buildSurrogateComparison } from "./surrogates.js";

@@ -3,19 +3,22 @@
 // countries whose national-ID formats are detected.
 import { $, h } from "./dom.js";
 import { invoke } from "./bridge.js";
-import { S } from "./state.js";
 import { notify, onNotice } from "./notices.js";
-import { record, setStatus } from "./frame.js";
+import { setStatus } from "./frame.js";
+import { record } from "./usage.js";
+import { startDownload, fullInstalled } from "./onboarding.js";
 import {
-  startDownload,
-  fullInstalled,
   cancelDlDismiss,
+  claimDownload,
   dismissDlPanelsSoon,
+  downloadRunning,
   panels,
+  releaseDownload,
   resetBar,
   setBar,
   stopBar,
-} from "./onboarding.js";
+} from "./downloads.js";
+import { lastStatus } from "./readiness.js";
 import { paintChoice, onChoice } from "./settings.js";
 
 export const AVAILABLE_COUNTRIES = [
@@ -41,7 +44,7 @@ function engineText(status) {
     return "Full: local AI model plus OCR. Detects names, addresses and organizations on top of structured identifiers.";
   if (status?.modelInstalled === true)
     return "Full: local AI model. OCR for scans and images is not installed yet: download again to add it (files already here are only checked).";
-  if (status?.modelDamaged === true && !S.downloading)
+  if (status?.modelDamaged === true && !downloadRunning())
     return "The full model's files no longer match what was downloaded, so it is not used. Download it again to repair it.";
   return "Lite: regex rules only (emails, phones, IDs). Download the full AI model to also catch names and addresses.";
 }
@@ -49,14 +52,14 @@ function engineText(status) {
 export function paintEngine(status) {
   const installed = fullInstalled(status);
   $("engineFullPill").hidden = !installed;
-  $("dl").hidden = installed || S.downloading;
+  $("dl").hidden = installed || downloadRunning();
   $("engineState").textContent = engineText(status);
   refreshOcrLangs();
 }
 
 export async function refreshOcrLangs() {
   const row = $("ocrLangRow");
-  if (S.lastStatus?.modelInstalled !== true) {
+  if (lastStatus()?.modelInstalled !== true) {
     row.hidden = true;
     return;
   }
@@ -87,8 +90,7 @@ function openPanel(title) {
 
 // One top-up at a time, and never beside the model download.
 async function topUp({ button, title, working, op, call, done, failPrefix, after }) {
-  if (S.downloading) return;
-  S.downloading = true;
+  if (!claimDownload()) return;
   button.disabled = true;
   const p = openPanel(title);
   setStatus(working, "working");
@@ -108,7 +110,7 @@ async function topUp({ button, title, working, op, call, done, failPrefix, after
     setStatus(`${failPrefix}${e}`, "error");
     record({ op, phase: "done", ok: false, ms: Math.round(performance.now() - started), error: String(e) });
   } finally {
-    S.downloading = false;
+    releaseDownload();
     button.disabled = false;
     await after();
   }

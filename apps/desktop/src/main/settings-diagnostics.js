@@ -2,8 +2,8 @@
 // the factory reset it unlocks.
 import { $ } from "./dom.js";
 import { bridge, invoke, pickFolder } from "./bridge.js";
-import { S } from "./state.js";
-import { record, reflectDevBanner, setStatus } from "./frame.js";
+import { reflectDevBanner, setStatus } from "./frame.js";
+import { devModeOn, record, setDevMode } from "./usage.js";
 import { guardSwitch } from "./settings.js";
 
 const LOG_NOTE = "Logs never contain document text, only counts and shapes.";
@@ -70,13 +70,13 @@ async function exportReport() {
 export async function setDev(enabled) {
   try {
     await invoke("set_dev_mode", { enabled });
-    S.devMode = enabled;
+    setDevMode(enabled);
     reflectDev();
     if (enabled) setStatus("Developer mode ON. Full document content is being logged locally for analysis.", "working");
     else setStatus("Developer mode off. Only anonymous metrics are logged.", "success");
     record({ op: "settingChange", setting: "devMode", value: enabled });
   } catch (e) {
-    S.devMode = false;
+    setDevMode(false);
     reflectDev();
     setStatus(`Couldn't toggle developer mode: ${e}`, "error");
   }
@@ -84,8 +84,8 @@ export async function setDev(enabled) {
 
 /** Paints developer mode wherever it shows: the bar over the window and this group's rows. */
 export function reflectDev() {
-  reflectDevBanner();
-  reflectDevControls(S.devMode);
+  reflectDevBanner(devModeOn());
+  reflectDevControls(devModeOn());
 }
 
 function reflectDevControls(on) {
@@ -134,5 +134,5 @@ export function wireDiagnosticsGroup() {
     $("resetBtn").focus();
   });
   $("resetGo").addEventListener("click", factoryReset);
-  reflectDevControls(S.devMode);
+  reflectDevControls(devModeOn());
 }

@@ -3,7 +3,6 @@
 // hands over an unmasked draft.
 import { $, h, prefersReducedMotion } from "./dom.js";
 import { bridge, invoke } from "./bridge.js";
-import { S } from "./state.js";
 import { notify, onNotice } from "./notices.js";
 import { policy } from "./masking-policy.js";
 import {
@@ -15,11 +14,12 @@ import {
 } from "./logic/tokens.js";
 import { alignMapping } from "./logic/ledger.js";
 import { lenBucket, modeHint } from "./logic/labels.js";
-import { record, setStatus } from "./frame.js";
+import { setStatus } from "./frame.js";
+import { record } from "./usage.js";
 import { playSweep, SWEEP_CAP } from "./sweep.js";
 import { fillResult, selectedText, stopStyling } from "./result-pane.js";
-import { setMapping, paintMapState } from "./persist.js";
-import { underSessionMapping } from "./session-mapping.js";
+import { paintMapState } from "./persist.js";
+import { currentMappingId, persistOn, setMapping, underSessionMapping } from "./session-mapping.js";
 import { setLedger, setLedgerFrom } from "./ledger-view.js";
 import { refreshProtection } from "./protection.js";
 import {
@@ -119,7 +119,7 @@ function setFieldState(state) {
 }
 
 function paintHint() {
-  textPanel.hint.textContent = modeHint(textState.textMode, S.persistMappings, Boolean(S.mappingId));
+  textPanel.hint.textContent = modeHint(textState.textMode, persistOn(), Boolean(currentMappingId()));
 }
 
 export function setTextMode(mode) {
@@ -168,7 +168,7 @@ async function doRun() {
     setStatus("Nothing to process. Paste some text first.", "error");
     return false;
   }
-  if (mode === "unmask" && !S.mappingId) {
+  if (mode === "unmask" && !currentMappingId()) {
     setStatus("No mapping yet. Anonymize something first this session.", "error");
     return false;
   }
@@ -196,7 +196,7 @@ async function doRun() {
       paintMapState();
       paintHint();
       setStatus(
-        S.persistMappings
+        persistOn()
           ? "Anonymized. Mapping stored encrypted on this device."
           : "Anonymized. Mapping kept in memory for this session.",
         "success",
@@ -207,7 +207,7 @@ async function doRun() {
         { op, policy: policy(), input: text, output: out, counts: res?.counts ?? {}, spans: res?.spans ?? null },
       ).then(() => refreshProtection());
     } else {
-      const res = await invoke("unmask", { text, mappingId: S.mappingId });
+      const res = await invoke("unmask", { text, mappingId: currentMappingId() });
       const out = typeof res?.text === "string" ? res.text : "";
       const outcome = restoreOutcome(res);
       renderResult(out, false);
@@ -254,7 +254,7 @@ function autoRunDue(draft) {
   if (textState.fieldState !== "draft" || textState.busy || draft.trim() === "" || draft === textState.lastAutoSource)
     return false;
   // An error the user never asked for is worse than waiting for the button.
-  return textState.textMode !== "unmask" || Boolean(S.mappingId);
+  return textState.textMode !== "unmask" || Boolean(currentMappingId());
 }
 
 function startAuto(draft) {

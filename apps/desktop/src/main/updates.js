@@ -2,7 +2,8 @@
 // relaunch. The shell's updater plug-in does the network work and checks every package's signature.
 import { $, storageGet, storageSet } from "./dom.js";
 import { bridge, invoke } from "./bridge.js";
-import { record, setStatus } from "./frame.js";
+import { setStatus } from "./frame.js";
+import { record } from "./usage.js";
 import { paintChoice, onChoice } from "./settings.js";
 import {
   UPDATE_MODES,
