@@ -29,7 +29,7 @@ const burnBlocked = () => filesState.effectiveIntensity !== "maximum";
 const elapsed = (t0) => Math.round(performance.now() - t0);
 
 /** Keeps the intensity the gate reads, from every settings reply the Detection view paints. */
-export function setIntensityState(settings) {
+function setIntensityState(settings) {
   // Read as the Detection view reads a reply: what it leaves out is the requested level and no
   // model, never what an earlier reply said.
   const requested = typeof settings?.intensity === "string" ? settings.intensity : "high";

@@ -46,7 +46,7 @@ const textState = {
   currentRun: null,
   autoRun: null,
   autoTimer: null,
-  lastAutoSource: "", // the text the last automatic run was for: the same text never runs twice
+  lastAutoSource: "", // the text of the last automatic run, or the result it gave: no automatic run goes again for it
   pasteFlag: false, // the next input event is a paste's
 };
 
