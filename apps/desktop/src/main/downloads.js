@@ -1,7 +1,19 @@
-// The two download panels (onboarding's and Settings') and the one download at a time that the
-// model download and the two top-ups of Settings share.
+// The model download that onboarding and Settings start, the two download panels (onboarding's
+// and Settings') it feeds, and the one download at a time that it and the two top-ups of
+// Settings share.
 import { $ } from "./dom.js";
+import { invoke } from "./bridge.js";
+import { notify } from "./notices.js";
+import { setStatus } from "./frame.js";
+import { record } from "./usage.js";
+import { refreshStatus } from "./readiness.js";
 import { progressPercent } from "./logic/labels.js";
+
+// The full engine is there: the document model and the OCR that comes with it. A download whose
+// OCR stage failed leaves the model without OCR, and is offered again.
+export function fullInstalled(status) {
+  return status?.modelInstalled === true && status?.ocrInstalled !== false;
+}
 
 let running = false;
 
@@ -71,4 +83,49 @@ export function dismissDlPanelsSoon() {
   dismissTimer = setTimeout(() => {
     for (const p of panels()) p.panel.hidden = true;
   }, 2600);
+}
+
+/** The full model's download, from `origin` ("onboard" or "settings"); each step is told as a
+ * "model-download" notice. Nothing starts while another download runs. */
+export async function startModelDownload(origin) {
+  if (!claimDownload()) return;
+  notify("model-download", { phase: "start", origin });
+  cancelDlDismiss();
+  for (const p of panels()) {
+    p.panel.hidden = false;
+    p.title.textContent = "Downloading models + OCR (~2.9 GB)…";
+    resetBar(p.bar);
+  }
+  setStatus("Downloading the full model…", "working");
+  const started = performance.now();
+  record({ op: "modelDownload", phase: "start", origin });
+  try {
+    await invoke("download_model");
+    record({ op: "modelDownload", phase: "done", origin, ok: true, ms: Math.round(performance.now() - started) });
+    for (const p of panels()) {
+      setBar(p.bar, 1);
+      p.msg.textContent = "Installed. Switching to the full engine.";
+    }
+    setStatus("Full model installed.", "success");
+    dismissDlPanelsSoon();
+    notify("model-download", { phase: "done", origin });
+  } catch (e) {
+    for (const p of panels()) {
+      stopBar(p.bar);
+      p.msg.textContent = `Download failed: ${e}`;
+    }
+    notify("model-download", { phase: "failed", origin });
+    setStatus(`Download failed: ${e}`, "error");
+    record({
+      op: "modelDownload",
+      phase: "done",
+      origin,
+      ok: false,
+      ms: Math.round(performance.now() - started),
+      error: String(e),
+    });
+  } finally {
+    releaseDownload();
+    refreshStatus();
+  }
 }

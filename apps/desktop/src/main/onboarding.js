@@ -1,24 +1,12 @@
-// First run: welcome, engine choice, ready; and the model download that
-// onboarding and Settings share.
+// First run: welcome, engine choice, ready.
 import { $, prefersReducedMotion, storageSet } from "./dom.js";
-import { invoke } from "./bridge.js";
-import { notify, onNotice } from "./notices.js";
-import { setStatus } from "./frame.js";
+import { onNotice } from "./notices.js";
 import { record } from "./usage.js";
 import { paintToken, playSweep } from "./sweep.js";
-import { lastStatus, refreshStatus } from "./readiness.js";
+import { lastStatus } from "./readiness.js";
 import { applyPersist } from "./persist.js";
 import { persistOn } from "./session-mapping.js";
-import {
-  cancelDlDismiss,
-  claimDownload,
-  dismissDlPanelsSoon,
-  panels,
-  releaseDownload,
-  resetBar,
-  setBar,
-  stopBar,
-} from "./downloads.js";
+import { fullInstalled, startModelDownload } from "./downloads.js";
 import { startCoach } from "./coach.js";
 
 const FULL_READY =
@@ -29,12 +17,6 @@ const READY_TITLE = "You're all set.";
 
 // The engine card chosen, for the completion row.
 let onboardEngine = "full";
-
-// The full engine is there: the document model and the OCR that comes with it. A download whose
-// OCR stage failed leaves the model without OCR, and is offered again.
-export function fullInstalled(status) {
-  return status?.modelInstalled === true && status?.ocrInstalled !== false;
-}
 
 // The ready step while the onboarding download runs, after it succeeded, and after it failed:
 // never "all set" beside a failure.
@@ -55,53 +37,6 @@ function paintReady(state) {
 export function gotoStep(n) {
   for (const step of document.querySelectorAll(".onboard-step")) step.hidden = Number(step.dataset.step) !== n;
   document.querySelectorAll(".rail-dot").forEach((dot, i) => dot.classList.toggle("active", i === n));
-}
-
-export async function startDownload(origin) {
-  if (!claimDownload()) return;
-  if (origin === "onboard") paintReady("downloading");
-  notify("model-download", { phase: "start", origin });
-  cancelDlDismiss();
-  for (const p of panels()) {
-    p.panel.hidden = false;
-    p.title.textContent = "Downloading models + OCR (~2.9 GB)…";
-    resetBar(p.bar);
-  }
-  setStatus("Downloading the full model…", "working");
-  const started = performance.now();
-  record({ op: "modelDownload", phase: "start", origin });
-  try {
-    await invoke("download_model");
-    record({ op: "modelDownload", phase: "done", origin, ok: true, ms: Math.round(performance.now() - started) });
-    for (const p of panels()) {
-      setBar(p.bar, 1);
-      p.msg.textContent = "Installed. Switching to the full engine.";
-    }
-    setStatus("Full model installed.", "success");
-    dismissDlPanelsSoon();
-    notify("model-download", { phase: "done", origin });
-    if (origin === "onboard") paintReady("done");
-  } catch (e) {
-    if (origin === "onboard") paintReady("failed");
-    for (const p of panels()) {
-      stopBar(p.bar);
-      p.msg.textContent = `Download failed: ${e}`;
-    }
-    notify("model-download", { phase: "failed", origin });
-    $("engineFull").classList.remove("is-selected");
-    setStatus(`Download failed: ${e}`, "error");
-    record({
-      op: "modelDownload",
-      phase: "done",
-      origin,
-      ok: false,
-      ms: Math.round(performance.now() - started),
-      error: String(e),
-    });
-  } finally {
-    releaseDownload();
-    refreshStatus();
-  }
 }
 
 export function showApp() {
@@ -160,10 +95,15 @@ export function wireOnboarding() {
     }
     $("engineFull").classList.add("is-selected");
     gotoStep(2);
-    startDownload("onboard");
+    startModelDownload("onboard");
   });
-  $("dlRetry").addEventListener("click", () => startDownload("onboard"));
+  $("dlRetry").addEventListener("click", () => startModelDownload("onboard"));
   $("enterApp").addEventListener("click", enterApp);
+  onNotice("model-download", ({ phase, origin }) => {
+    if (origin !== "onboard") return;
+    paintReady(phase === "start" ? "downloading" : phase);
+    if (phase === "failed") $("engineFull").classList.remove("is-selected");
+  });
   onNotice("persist", (on) => {
     $("obPersist").checked = on;
   });

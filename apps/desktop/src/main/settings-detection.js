@@ -6,16 +6,17 @@ import { invoke } from "./bridge.js";
 import { notify, onNotice } from "./notices.js";
 import { setStatus } from "./frame.js";
 import { record } from "./usage.js";
-import { startDownload, fullInstalled } from "./onboarding.js";
 import {
   cancelDlDismiss,
   claimDownload,
   dismissDlPanelsSoon,
   downloadRunning,
+  fullInstalled,
   panels,
   releaseDownload,
   resetBar,
   setBar,
+  startModelDownload,
   stopBar,
 } from "./downloads.js";
 import { lastStatus } from "./readiness.js";
@@ -211,7 +212,7 @@ async function countriesChanged() {
 }
 
 export function wireDetectionGroup() {
-  $("dl").addEventListener("click", () => startDownload("settings"));
+  $("dl").addEventListener("click", () => startModelDownload("settings"));
   $("ocrTopup").addEventListener("click", topupOcrLangs);
   $("pfAddBtn").addEventListener("click", addPfModel);
   onChoice($("intensitySeg"), "data-level", chooseIntensity);
