@@ -75,8 +75,15 @@ function judge(findings, tier) {
   const planted = new Set(manifest.planted.map((p) => `${p.src}:${p.line}`));
   const looks = new Set();
   for (const l of manifest.lookalikes) for (let k = 0; k < l.lines; k++) looks.add(`${l.src}:${l.line + k}`);
-  const other = [...at.keys()].filter((k) => !planted.has(k) && !looks.has(k)).length;
-  return { recall: hit / wanted.length, lookalikes: falseHits / manifest.lookalikes.length, missed, reported, other };
+  const elsewhere = [...at.keys()].filter((k) => !planted.has(k) && !looks.has(k));
+  return {
+    recall: hit / wanted.length,
+    lookalikes: falseHits / manifest.lookalikes.length,
+    missed,
+    reported,
+    other: elsewhere.length,
+    elsewhere,
+  };
 }
 
 const fmt = (r) =>
@@ -91,6 +98,7 @@ function summary(name, results) {
   const last = results[results.length - 1];
   if (last.missed.size) console.log(`           missed: ${list(last.missed)}`);
   if (last.reported.size) console.log(`           lookalikes reported: ${list(last.reported)}`);
+  if (last.elsewhere.length) console.log(`           other places: ${last.elsewhere.slice(0, 8).join(', ')}`);
 }
 
 // The service, as the application starts it; one scan job over the three sources.
