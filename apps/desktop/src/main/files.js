@@ -142,6 +142,15 @@ function settleRow(row, cls, iconId, text) {
 const rowDone = (row, text) => settleRow(row, "is-done", "i-check", text);
 const rowError = (row, text) => settleRow(row, "is-error", "i-alert", text);
 
+const UNCHECKED_NOTE =
+  "Not checked by reading the copy back, because OCR is not installed. Look it over before sharing it, or add OCR in Settings → Detection.";
+
+// Finished, with a plain note under the line saying what was not done.
+function rowUnchecked(row, text, note) {
+  settleRow(row, "is-unchecked", "i-alert", text);
+  row.querySelector(".file-main").append(h("span", { class: "file-note", text: note }));
+}
+
 function addOcrRetry(row, path) {
   if (row.querySelector(".ocr-retry")) return;
   const btn = h("button", {
@@ -250,8 +259,16 @@ async function burnPath(path) {
   const t0 = performance.now();
   try {
     const r = await invoke("burn_path", { path, outDir: filesState.outDir, policy: policy() });
-    rowDone(row, burnRowText(r, isPdf));
-    setStatus(`Redacted ${name}.`, "success");
+    // Without OCR the service cannot read the painted copy back to find what still shows (text
+    // drawn in pictures, a font that lies about its letters): the copy is written, but not
+    // checked, and the row must not look like one that was.
+    if (r?.checked === false) {
+      rowUnchecked(row, burnRowText(r, isPdf), UNCHECKED_NOTE);
+      setStatus(`Redacted ${name}, but the copy was not checked: OCR is not installed.`, "error");
+    } else {
+      rowDone(row, burnRowText(r, isPdf));
+      setStatus(`Redacted ${name}.`, "success");
+    }
     record({ op: "burnFile", ext, ok: true, ms: elapsed(t0) });
   } catch (e) {
     rowError(row, String(e));

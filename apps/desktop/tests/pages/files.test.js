@@ -224,6 +224,42 @@ describe("Files panel", () => {
     await context.close();
   });
 
+  test("a redacted copy the service could not read back says so on its row, never as checked", async () => {
+    const reply = { outPath: "/a/scan.redacted.pdf", redactions: 2, pages: 1, image: false };
+    const { page, context } = await openFiles({
+      cfg: {
+        replies: { get_settings: MAXIMUM },
+        dialogReplies: { confirm: true },
+        queue: {
+          burn_path: [
+            { ...reply, checked: false },
+            { ...reply, checked: true },
+          ],
+        },
+      },
+    });
+    await page.click("#fileModeBurn");
+    await drop(page, ["/a/scan.pdf"]);
+    await settle(page, 1);
+    const unchecked = page.locator("#fileList .file-row").first();
+    assert.deepEqual(await unchecked.evaluate((r) => [...r.classList]), ["file-row", "is-unchecked"]);
+    assert.equal(await unchecked.locator(".file-state use").getAttribute("href"), "#i-alert");
+    assert.equal(await unchecked.locator(".file-line").textContent(), "→ scan.redacted.pdf · 2 redacted on 1 page(s)");
+    assert.equal(
+      await unchecked.locator(".file-note").textContent(),
+      "Not checked by reading the copy back, because OCR is not installed. Look it over before sharing it, or add OCR in Settings → Detection.",
+    );
+    assert.equal(await statusText(page), "Redacted scan.pdf, but the copy was not checked: OCR is not installed.");
+
+    await drop(page, ["/a/scan.pdf"]);
+    await settle(page, 2);
+    const checked = page.locator("#fileList .file-row").first();
+    assert.deepEqual(await checked.evaluate((r) => [...r.classList]), ["file-row", "is-done"]);
+    assert.equal(await checked.locator(".file-note").count(), 0);
+    assert.equal(await statusText(page), "Redacted scan.pdf.");
+    await context.close();
+  });
+
   test("destination and folder tool: the path never reaches a usage row", async () => {
     const { page, context } = await openFiles();
     await page.evaluate(() => {
