@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# End to end in the real application: mask a text holding an email, a phone number and an IBAN,
-# then export the protection receipt from the Protection tab through the real folder picker and
-# check that its counts are those of the text, and that none of the values is in it; a link
-# planted at the receipt's name first is refused and never written through.
+# End to end in the real application: mask a text holding a name, an email, a phone number and an
+# IBAN (the name is found without a model, in every tier), then export the protection receipt from
+# the Protection tab through the real folder picker and check that its counts are those of the
+# text, and that none of the values is in it; a link planted at the receipt's name first is
+# refused and never written through.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 text='Contact Ana at ana.garcia@example.com or 612 345 678. IBAN ES91 2100 0418 4502 0005 1332, thanks.'
@@ -58,13 +59,14 @@ shot e2e-receipt.png
 expect() { grep -qxF -- "$1" "$receipt" || fail "the receipt lacks the line: $1"; }
 expect "- Text passages masked: 1"
 expect "- Documents masked: 0"
-expect "- Identifiers replaced: 3"
+expect "- Identifiers replaced: 4"
 expect "| email | 1 |"
 expect "| iban | 1 |"
+expect "| person | 1 |"
 expect "| phone | 1 |"
 expect "Counts are aggregated from the local usage log at $usage. That log records operation names, timings and per-type counts. It never contains document text."
 for raw in ana.garcia@example.com '612 345 678' 'ES91 2100' '⟦'; do
   ! grep -qF -- "$raw" "$receipt" || fail "the receipt holds $raw"
 done
-echo "e2e receipt: 1 text passage, 3 identifiers (email, iban, phone) in $receipt"
+echo "e2e receipt: 1 text passage, 4 identifiers (email, iban, person, phone) in $receipt"
 echo "1 passed, 0 failed"
