@@ -28,6 +28,8 @@ cp "$server/package.json" "$res/sidecar/"
 # The service and its document worker thread, which it starts from the file beside it.
 cp "$server"/dist/*.js "$res/sidecar/dist/"
 cp "$server"/dist/*.js.map "$res/sidecar/dist/" 2>/dev/null || true
+# The word lists of the name rules, read beside the bundle.
+cp "$server"/dist/*.bin "$res/sidecar/dist/"
 [[ -d "$server/scripts" ]] && cp -RL "$server/scripts" "$res/sidecar/scripts"
 
 # Only what the service needs at run time: its production dependencies (native add-ons stay

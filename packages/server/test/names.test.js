@@ -7,6 +7,7 @@ import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { detect } from '../src/detect/index.js';
+import { CALENDAR, COMMON, FAMILY, GIVEN, PLACE, fold, lexicon } from '../src/detect/names/lexicon.js';
 import { engine } from '../src/engine.js';
 import { Mapping } from '../src/mappings/mapping.js';
 import { maskText } from '../src/masking/mask.js';
@@ -130,6 +131,25 @@ describe('names and addresses without a model', () => {
 
   test('kept', () => {
     for (const [lang, what, text] of KEPT) assert.deepEqual(soft(text), [], `${lang}: ${what}`);
+  });
+
+  test('the word lists answer every list a word is in, and none for a word in none', () => {
+    const lex = lexicon();
+    // Words of one and two bytes a letter in UTF-8 (the lists hold no others), and words of three
+    // bytes a letter, beyond the longest or outside the Basic Multilingual Plane.
+    for (const [word, kinds] of [
+      ['enero', CALENDAR],
+      ['Łukasz', GIVEN],
+      ['Aydın', GIVEN | PLACE],
+      ['Müller', FAMILY | COMMON],
+      ['Rosa', GIVEN | FAMILY | COMMON],
+      ['東京', 0],
+      ['zzqx', 0],
+      ['', 0],
+      ['a'.repeat(300), 0],
+      ['ana\u{1F600}', 0],
+    ])
+      assert.equal(lex.of(fold(word)) & (kinds || 0xff), kinds, word);
   });
 
   test('a name shown in full is known where it stands again in the same text', () => {

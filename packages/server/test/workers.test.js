@@ -5,6 +5,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, describe, test } from 'node:test';
+import { CALENDAR, lexicon } from '../src/detect/names/lexicon.js';
 import { WorkerPool } from '../src/workers/pool.js';
 
 const taskModule = new URL('./fixtures/pool-tasks.js', import.meta.url);
@@ -118,6 +119,11 @@ describe('worker pool', () => {
     }
     const mb = Number(out) / 2 ** 20;
     assert.ok(mb <= 4, `a thread limited to 2 MB grew a ${mb.toFixed(1)} MB young generation`);
+  });
+
+  test('threads read the name rules’ word lists where the thread that started them holds them', async () => {
+    lexicon();
+    assert.deepEqual(await pool({ size: 1 }).run('lexicon', { word: 'enero' }), { kinds: CALENDAR, handed: true });
   });
 
   test('idle threads end after the idle time', async () => {

@@ -5,5 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")"
 npm ci --no-audit --no-fund --loglevel=error
 # The name and address rules read word lists that the service's build makes.
-[[ -f ../../src/detect/names/lexicon-data.js ]] || (cd ../.. && node scripts/make-lexicon.mjs)
+[[ -f ../../src/detect/names/lexicon.bin ]] || (cd ../.. && node scripts/make-lexicon.mjs)
 node run.mjs "$@"

@@ -1,6 +1,7 @@
 import { availableParallelism } from 'node:os';
 import { setFlagsFromString } from 'node:v8';
 import { Worker, isMainThread, workerData } from 'node:worker_threads';
+import { sharedLexicon } from '../detect/names/lexicon.js';
 import { errors, reviveServiceError } from '../errors.js';
 import { serveTasks } from './serve.js';
 
@@ -134,7 +135,8 @@ export class WorkerPool {
   #spawn() {
     if (this.#limits?.maxYoungGenerationSizeMb) ownYoungGenerations();
     const worker = new Worker(ENTRY, {
-      workerData: { role: ROLE, taskModule: this.#taskModule },
+      // The name rules' word lists, when this thread holds them: one copy for the process.
+      workerData: { role: ROLE, taskModule: this.#taskModule, lexicon: sharedLexicon() },
       resourceLimits: this.#limits,
     });
     const thread = { worker, job: null, idleTimer: null, failure: null };

@@ -23,7 +23,7 @@ import {
   STREET_WORDS,
   TITLES,
 } from './cues.js';
-import { fold, lexicon } from './lexicon.js';
+import { CALENDAR, COMMON, FAMILY, GIVEN, JOB, PLACE, fold, lexicon } from './lexicon.js';
 
 const STRONG = 3;
 const MEDIUM = 2;
@@ -164,11 +164,13 @@ function wordInfo(raw, lex) {
         camel = true;
     }
   }
-  const given = lex.given.has(f);
-  const family = lex.family.has(f);
-  const common = lex.common.has(f) || NEVER.has(f);
-  const place = lex.places.has(f);
-  const calendar = lex.calendar.has(f);
+  const kinds = lex.of(f);
+  const given = (kinds & GIVEN) !== 0;
+  const family = (kinds & FAMILY) !== 0;
+  const common = (kinds & COMMON) !== 0 || NEVER.has(f);
+  const place = (kinds & PLACE) !== 0;
+  const calendar = (kinds & CALENDAR) !== 0;
+  const job = (kinds & JOB) !== 0;
   const named = given || family;
   return {
     f,
@@ -187,14 +189,12 @@ function wordInfo(raw, lex) {
     greeting: GREETINGS.has(f),
     org: ORG_WORDS.has(f),
     street: STREET_WORDS.has(f),
-    job: lex.jobs.has(f),
+    job,
     never: NEVER.has(f),
     // Reads as a name on its own words: not an ordinary word (unless it is a name too), not a
     // place, month or weekday.
     nameLike:
-      !initial &&
-      !camel &&
-      (named ? !NEVER.has(f) && !(place && !given) : !common && !place && !calendar && !lex.jobs.has(f)),
+      !initial && !camel && (named ? !NEVER.has(f) && !(place && !given) : !common && !place && !calendar && !job),
     // A name on its own, even alone: in a list of names and in no list of ordinary words.
     strong: named && !common && !place && !calendar,
   };
@@ -492,7 +492,7 @@ export class PeopleScanner {
     if (take) {
       this.push(name);
       if (wn >= 2 || context >= MEDIUM) for (const t of words) if (t.info.nameLike) this.known.add(t.info.f);
-    } else if (wn >= 1 && nameLike === wn && !allUpper)
+    } else if (this.mentions && wn >= 1 && nameLike === wn && !allUpper)
       this.pending.push({ tokens: words, initial, verbAfter: VERB_AFTER_RE.test(right) });
   }
 
@@ -541,10 +541,10 @@ export class PeopleScanner {
   joinedToName(near, right) {
     const lex = this.lex;
     const after = /^\s+(?:and|y|e|et|und|i|ve|na|&)\s+(\p{Lu}[\p{Ll}\p{M}'’-]+)/u.exec(right);
-    if (after && lex.given.has(fold(after[1]))) return true;
+    if (after && (lex.of(fold(after[1])) & GIVEN) !== 0) return true;
     const before = /(?:^|[^\p{L}])(\p{L}[\p{L}\p{M}'’-]+)\s+(?:and|y|e|et|und|i|ve|na|&)\s+$/u.exec(near);
     // `near` is folded: the word before is looked up as it is.
-    return before !== null && lex.given.has(before[1]) && !lex.common.has(before[1]);
+    return before !== null && (lex.of(before[1]) & (GIVEN | COMMON)) === GIVEN;
   }
 
   // Whether the run from `start` to `end` stands where a name is expected whatever its words:
