@@ -545,6 +545,15 @@ describe('redacting one history', () => {
         '{"db":"postgres://admin:⟦CONNECTION_STRING_1⟧@db.example.com/app"}',
       ],
       ['cut short {"x":"bob@example.org', 'cut short {"x":"⟦EMAIL_2⟧'],
+      // Names and addresses as the Text panel finds them in the value's own text.
+      [
+        '{"message":{"content":"Hola Marta, soy Jordi Puig Serra.\\nTe llamo mañana.","n":1.0}}',
+        '{"message":{"content":"Hola ⟦PERSON_1⟧, soy ⟦PERSON_2⟧.\\nTe llamo mañana.","n":1.0}}',
+      ],
+      [
+        '{"to":"Dear Ms Okafor, your parcel goes to 221B Baker Street, London NW1 6XE.","e":1e5}',
+        '{"to":"Dear Ms ⟦PERSON_3⟧, your parcel goes to ⟦ADDRESS_1⟧.","e":1e5}',
+      ],
     ];
     const source = [...UNTOUCHED, ...masked.map(([line]) => line)].join('\n');
     const expected = [...UNTOUCHED, ...masked.map(([, line]) => line)].join('\n');
@@ -552,7 +561,7 @@ describe('redacting one history', () => {
     for (const limits of [undefined, { chunk: 7 }]) {
       const r = redactFile(source, { limits });
       assert.equal(r.text, expected);
-      assert.equal(r.masked, 4);
+      assert.equal(r.masked, 8);
       assert.deepEqual(
         readdirSync(dir).filter((f) => f.includes('oskra')),
         [],
@@ -563,7 +572,11 @@ describe('redacting one history', () => {
   });
 
   test('a redacted history redacted again finds nothing new, and issues none of its tokens again', () => {
-    const once = redactFile('{"a":"ana@example.com"}\n{"db":"postgres://admin:s3cretPass99@db.example.com/app"}\n');
+    const once = redactFile(
+      '{"a":"ana@example.com"}\n{"db":"postgres://admin:s3cretPass99@db.example.com/app"}\n' +
+        '{"m":"Hola Marta, soy Jordi Puig Serra; vivo en Calle Mayor 12, 3º B, 28013 Madrid."}\n',
+    );
+    assert.equal(once.masked, 5);
     const file = path.join(dir, `h${n}.jsonl`);
     const again = sanitizeFile(
       { file, mode: 'in-place', tier: 'balanced', countries: null, format: 'jsonl' },

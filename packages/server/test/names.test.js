@@ -122,6 +122,7 @@ const KEPT = [
   ['de', 'a company and a weekday', 'Die Deutsche Bahn fährt am Montag nicht.'],
   ['it', 'a bank and a city', "La Banca d'Italia ha sede a Roma."],
   ['pt', 'a bank and a city', 'O Banco de Portugal fica em Lisboa.'],
+  ['it', 'the label of a VAT number', 'P. IVA 01234567897'],
 ];
 
 describe('names and addresses without a model', () => {

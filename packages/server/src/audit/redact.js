@@ -4,11 +4,12 @@
 //
 // Values are found by the audit's detectors and by the text detector that /mask runs on the
 // pattern tier, so a redacted history holds nothing that either reports (a token shaped like a
-// provider's but with a bad checksum, say). The history's own tokens (from an earlier
-// redaction) are never found again, and no token standing in the file is issued for another
-// value.
+// provider's but with a bad checksum, say), persons and postal addresses included: those are
+// read from each string value on its own, as the Text panel reads that text pasted into it. The
+// history's own tokens (from an earlier redaction) are never found again, and no token standing
+// in the file is issued for another value.
 
-import { detect } from '../detect/index.js';
+import { detect, detectNames } from '../detect/index.js';
 import { Mapping, ownCopy } from '../mappings/mapping.js';
 import { scanText } from './detect/scan.js';
 
@@ -46,9 +47,17 @@ export class Redactor {
     }
     const joined = parts.join('\n');
     if (joined.length < MIN_VALUE) return [];
+    // The identifiers of the values read together (a value's label may stand in the value
+    // before it); persons and addresses from each value's own words and sentences.
+    const detected = detect(joined, { countries: this.countries, names: false });
+    for (const v of values) {
+      if (v.value.length < MIN_VALUE) continue;
+      for (const s of detectNames(v.value, { mentions: true }))
+        detected.push({ start: s.start + v.from, end: s.end + v.from, type: s.type });
+    }
     const edits = [];
     let k = 0;
-    for (const { start, end, token } of this.#found(joined)) {
+    for (const { start, end, token } of this.#found(joined, detected)) {
       while (values[k].from + values[k].value.length <= start) k++;
       for (let j = k; j < values.length && values[j].from < end; j++) {
         const v = values[j];
@@ -63,12 +72,13 @@ export class Redactor {
   // Edits [start, end, token] for a plain text, in its offsets, in order.
   textEdits(text) {
     if (text.length < MIN_VALUE) return [];
-    return this.#found(text).map(({ start, end, token }) => [start, end, token]);
+    const detected = detect(text, { countries: this.countries, mentions: true });
+    return this.#found(text, detected).map(({ start, end, token }) => [start, end, token]);
   }
 
-  // The spans to mask in `text`, each with its token.
-  #found(text) {
-    return found(text, this.tier, this.countries).map((span) => {
+  // The spans to mask in `text`, each with its token; `detected`: the text detector's findings.
+  #found(text, detected) {
+    return found(text, detected, this.tier, this.countries).map((span) => {
       const value = text.slice(span.start, span.end);
       const entry = this.mapping.find(span.type, value) ?? this.mapping.addToken(span.type, ownCopy(value));
       this.masked++;
@@ -79,9 +89,7 @@ export class Redactor {
 
 // Spans of `text` to mask, sorted and apart: every finding of either detector, overlapping
 // ones joined (the type of the longest), and none that touches a token.
-function found(text, tier, countries) {
-  // The exact identifiers, as the audit reports them: names and addresses are left to the text.
-  const detected = detect(text, { countries, names: false });
+function found(text, detected, tier, countries) {
   const all = [...scanText(text, { tier, pii: true, countries, spans: detected }), ...detected];
   if (all.length === 0) return all;
   all.sort((a, b) => a.start - b.start || b.end - a.end);

@@ -84,11 +84,22 @@ export function detect(text, options = {}) {
     lists.push(prior);
     pass((l) => scanNumbers(text, active, l, new Context(text, options.above), prior));
   }
-  if (options.names !== false && HAS_UPPER.test(text)) {
-    if (HAS_DIGIT.test(text)) pass((l) => scanAddresses(text, l));
-    pass((l) => scanPeople(text, l, { above: options.above, mentions: options.mentions === true }));
-  }
+  if (options.names !== false) namePasses(text, options, pass);
   return resolve(merge(lists));
+}
+
+// The persons and postal addresses `detect` finds in `text` before they meet its exact findings
+// (a name or an address loses to one it overlaps), in no particular order.
+export function detectNames(text, options = {}) {
+  const out = [];
+  if (typeof text === 'string') namePasses(text, options, (scan) => scan(out));
+  return out;
+}
+
+function namePasses(text, { above, mentions }, pass) {
+  if (!HAS_UPPER.test(text)) return;
+  if (HAS_DIGIT.test(text)) pass((l) => scanAddresses(text, l));
+  pass((l) => scanPeople(text, l, { above, mentions: mentions === true }));
 }
 
 function inOrder(list) {

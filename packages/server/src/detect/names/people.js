@@ -477,7 +477,7 @@ export class PeopleScanner {
     else {
       const heading = this.headingLine(lineStart, lineEndOf(text, end, HEADING_MOST));
       if (wn >= 2 && nameLike === wn && lex >= 1 && !heading) take = !(allUpper && strongWords < 2 && lex < 2);
-      else if (n > wn && nameLike === wn && wn >= 1 && lex >= 1 && !heading)
+      else if (n > wn && nameLike === wn && wn >= 1 && lex >= 1 && !heading && !allUpper)
         take = true; // "K. Moloi"
       else if (wn === 1 && n === 1 && strongWords === 1 && !initial && !heading && !words[0].info.upper)
         take = !PLACE_BEFORE_RE.test(near) && !NOT_PERSON_AFTER_RE.test(rightFolded);
