@@ -3,12 +3,12 @@
 // of the same files from the same host in the same run, alternately; and the time the digest
 // check adds after the last byte has arrived.
 //
-//   node bench/download-bench.mjs [runs]      (default 3; needs curl and 2.2 GB free in the
+//   node bench/download-bench.mjs [runs]      (default 5; needs curl and 2.2 GB free in the
 //                                              temporary folder)
-import { execFile, spawn } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { createHash, randomBytes } from 'node:crypto';
 import { closeSync, mkdirSync, mkdtempSync, openSync, readFileSync, rmSync, writeSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { cpus, loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { download } from '../scripts/fetch-lib.mjs';
@@ -17,7 +17,7 @@ import { makeSpanModel } from '../test/models/make.js';
 
 const REPO = 'onnx-community/gliner_multi_pii-v1';
 const SIZE = 1 << 30;
-const runs = Number(process.argv[2] ?? 3);
+const runs = Number(process.argv[2] ?? 5);
 const script = fileURLToPath(new URL('../scripts/fetch-full-model.mjs', import.meta.url));
 const work = mkdtempSync(join(tmpdir(), 'oskra-download-bench-'));
 
@@ -65,19 +65,26 @@ const out = join(work, 'out');
 
 const curlTimes = [];
 const fetchTimes = [];
+const loadBefore = loadavg();
+const curl = async () => {
+  const args = ['-sSfL'];
+  for (const p of paths) args.push('-o', join(out, p.replace('/', '_')), `${host.base}/${REPO}/resolve/${commit}/${p}`);
+  curlTimes.push(await timed('curl', args));
+};
+const ours = async () =>
+  fetchTimes.push(
+    await timed(process.execPath, [script], { OSKRA_MODEL_OUT_DIR: out, OSKRA_MODEL_BASE_URL: host.base }),
+  );
 try {
+  // Each run times both, in turns (curl first in even runs), into an empty output folder.
   for (let i = 0; i < runs; i++) {
-    rmSync(out, { recursive: true, force: true });
-    mkdirSync(out, { recursive: true });
-    const curlArgs = ['-sSfL'];
-    for (const p of paths)
-      curlArgs.push('-o', join(out, p.replace('/', '_')), `${host.base}/${REPO}/resolve/${commit}/${p}`);
-    curlTimes.push(await timed('curl', curlArgs));
-    rmSync(out, { recursive: true, force: true });
-    fetchTimes.push(
-      await timed(process.execPath, [script], { OSKRA_MODEL_OUT_DIR: out, OSKRA_MODEL_BASE_URL: host.base }),
-    );
+    for (const tool of i % 2 ? [ours, curl] : [curl, ours]) {
+      rmSync(out, { recursive: true, force: true });
+      mkdirSync(out, { recursive: true });
+      await tool();
+    }
   }
+  rmSync(out, { recursive: true, force: true });
 
   // The check after the last byte: from the line that reports 100% (written as the last chunk
   // arrives) to the file being in place.
@@ -99,23 +106,25 @@ try {
     afterLast.push(seconds(last));
   }
 
-  const load = await new Promise((resolve) => execFile('uptime', (e, s) => resolve(e ? '?' : s.trim())));
   const c = median(curlTimes);
   const f = median(fetchTimes);
+  const ratios = fetchTimes.map((t, i) => t / curlTimes[i]);
+  const list = (xs, digits = 2) => xs.map((t) => t.toFixed(digits)).join(', ');
+  console.log(`download of a made ${SIZE / 2 ** 30} GiB model (+2 small files) from a loopback stand-in, ${runs} runs`);
+  console.log(`  curl -L, same files:        ${c.toFixed(2)} s median (${list(curlTimes)})`);
+  console.log(`  fetch-full-model.mjs:       ${f.toFixed(2)} s median (${list(fetchTimes)})`);
   console.log(
-    `download of a made ${SIZE / 2 ** 30} GiB model (+2 small files) from a loopback stand-in, ${runs} runs each`,
+    `  ratio fetch / curl:         ${median(ratios).toFixed(2)}x median of the runs' (${list(ratios)}; goal: within 1.2x)`,
   );
   console.log(
-    `  curl -L, same files:        ${c.toFixed(2)} s median (${curlTimes.map((t) => t.toFixed(2)).join(', ')})`,
+    `  check after the last byte:  ${(median(afterLast) * 1000).toFixed(0)} ms median (${list(
+      afterLast.map((t) => t * 1000),
+      0,
+    )} ms; goal: under 1 s)`,
   );
   console.log(
-    `  fetch-full-model.mjs:       ${f.toFixed(2)} s median (${fetchTimes.map((t) => t.toFixed(2)).join(', ')})`,
+    `  load average (1, 5, 15 min): ${list(loadBefore)} before, ${list(loadavg())} after, on ${cpus().length} cores`,
   );
-  console.log(`  ratio fetch / curl:         ${(f / c).toFixed(2)}x (goal: within 1.2x)`);
-  console.log(
-    `  check after the last byte:  ${(median(afterLast) * 1000).toFixed(0)} ms median (${afterLast.map((t) => (t * 1000).toFixed(0)).join(', ')} ms; goal: under 1 s)`,
-  );
-  console.log(`  load: ${load}`);
 } finally {
   await host.close();
   rmSync(work, { recursive: true, force: true });
