@@ -74,15 +74,14 @@ function framing(status, headers) {
 // error). Resolves with the body's length once it is complete and every buffer has settled; on
 // a failure, rejects once those handed over so far have settled, so whatever arrived before a
 // cut has been handed over. `slot` and `slots` size the buffers and how many the caller may hold;
-// `alloc(size)` makes them (a caller that shares them with another thread makes them shared);
 // `ca`, the certificates to trust instead of the system's (a test's own).
-export function get(url, headers, { idleMs, slot: size = SLOT, slots = SLOTS, alloc = Buffer.allocUnsafe, ca }) {
+export function get(url, headers, { idleMs, slot: size = SLOT, slots = SLOTS, ca }) {
   const tls = url.protocol === 'https:';
   const host = url.hostname.replace(/^\[(.*)\]$/, '$1');
   // A buffer with less room than this goes to the caller rather than taking one more small read.
   const minRead = Math.min(128 << 10, size >> 2);
   const free = [];
-  let cur = alloc(size); // the buffer being filled; never one the caller holds
+  let cur = Buffer.allocUnsafe(size); // the buffer being filled; never one the caller holds
   let fill = 0; // body bytes at its start (before `receive`: the raw bytes read so far)
   let readAt = 0; // where in it the socket reads next
   let body = 0;
@@ -133,7 +132,7 @@ export function get(url, headers, { idleMs, slot: size = SLOT, slots = SLOTS, al
       if (!fill) return;
       const full = cur;
       const bytes = cur.subarray(0, fill);
-      cur = free.pop() ?? alloc(size);
+      cur = free.pop() ?? Buffer.allocUnsafe(size);
       fill = 0;
       let pending;
       try {
@@ -235,7 +234,7 @@ export function get(url, headers, { idleMs, slot: size = SLOT, slots = SLOTS, al
     const keepRaw = (to) => {
       fill = to;
       if (cur.length - fill >= minRead) return;
-      const larger = alloc(cur.length * 2);
+      const larger = Buffer.allocUnsafe(cur.length * 2);
       cur.copy(larger, 0, 0, fill);
       cur = larger;
     };
