@@ -1,7 +1,8 @@
 // The model download against a loopback stand-in of the model host: a made 1 GiB document model
 // (one large file and its two small ones) fetched by the real fetch script, against a plain curl
-// of the same files from the same host in the same run, alternately; and the time the digest
-// check adds after the last byte has arrived.
+// of the same files from the same host in the same run, in turns (the ratio is the median of each
+// run's own, which a changing load moves less); how long of the script's time is node starting;
+// and the time the digest check adds after the last byte has arrived.
 //
 //   node bench/download-bench.mjs [runs]      (default 5; needs curl and 2.2 GB free in the
 //                                              temporary folder)
@@ -65,6 +66,7 @@ const out = join(work, 'out');
 
 const curlTimes = [];
 const fetchTimes = [];
+const nodeTimes = [];
 const loadBefore = loadavg();
 const curl = async () => {
   const args = ['-sSfL'];
@@ -83,6 +85,8 @@ try {
       mkdirSync(out, { recursive: true });
       await tool();
     }
+    // What of the script's time is node starting and ending, which a loaded machine stretches.
+    nodeTimes.push(await timed(process.execPath, ['-e', '']));
   }
   rmSync(out, { recursive: true, force: true });
 
@@ -113,6 +117,7 @@ try {
   console.log(`download of a made ${SIZE / 2 ** 30} GiB model (+2 small files) from a loopback stand-in, ${runs} runs`);
   console.log(`  curl -L, same files:        ${c.toFixed(2)} s median (${list(curlTimes)})`);
   console.log(`  fetch-full-model.mjs:       ${f.toFixed(2)} s median (${list(fetchTimes)})`);
+  console.log(`    of which node starting:   ${median(nodeTimes).toFixed(2)} s median (${list(nodeTimes)})`);
   console.log(
     `  ratio fetch / curl:         ${median(ratios).toFixed(2)}x median of the runs' (${list(ratios)}; goal: within 1.2x)`,
   );
