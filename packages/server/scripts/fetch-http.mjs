@@ -68,12 +68,13 @@ function framing(status, headers) {
 // arrived: { status, headers (names in lower case), receive(options), close() }. Nothing more is
 // read until `receive` is called; `close` drops the connection with the body unread.
 //
-// receive({ limit, onBytes, onSlot }) reads the body: `onBytes(n)` after each read with the body
-// bytes so far, `onSlot(bytes)` with each filled buffer in order (it may return a promise: the
-// buffer is not written to again until it settles, and a rejection ends the reading with its
-// error). Resolves with the body's length once it is complete and every buffer has settled; on
-// a failure, rejects once those handed over so far have settled, so whatever arrived before a
-// cut has been handed over. `slot` and `slots` size the buffers and how many the caller may hold;
+// receive({ limit, onBytes, onSlot }) reads the body: `onBytes(n)` as body bytes arrive, with the
+// count so far (before they are handed over), `onSlot(bytes)` with each filled buffer in order
+// (it may return a promise: the buffer is not written to again until it settles, and a rejection
+// ends the reading with its error). Resolves with the body's length once it is complete and every
+// buffer has settled; on a failure, rejects once those handed over so far have settled, so
+// whatever arrived before a cut has been handed over. `slot` and `slots` size the buffers and how
+// many the caller may hold;
 // `ca`, the certificates to trust instead of the system's (a test's own).
 export function get(url, headers, { idleMs, slot: size = SLOT, slots = SLOTS, ca }) {
   const tls = url.protocol === 'https:';
@@ -161,6 +162,7 @@ export function get(url, headers, { idleMs, slot: size = SLOT, slots = SLOTS, ca
       if (from !== fill) cur.copyWithin(fill, from, from + n);
       fill += n;
       body += n;
+      if (n) sink.onBytes?.(body);
       if (over) fail(failure('ETOOLARGE', 'the body is longer than expected'));
     };
     // The raw body bytes [from, to) of the current buffer.
@@ -251,7 +253,6 @@ export function get(url, headers, { idleMs, slot: size = SLOT, slots = SLOTS, ca
       }
       if (!sink) return (keepRaw(to), false);
       decode(readAt, to);
-      sink.onBytes?.(body);
       if (err || complete) return false;
       if (cur.length - fill < minRead) ship();
       if (held >= slots) paused = true;
@@ -269,7 +270,6 @@ export function get(url, headers, { idleMs, slot: size = SLOT, slots = SLOTS, ca
         const raw = fill;
         fill = 0;
         decode(0, raw);
-        sink.onBytes?.(body);
         resume();
       });
     const close = () => {
