@@ -74,6 +74,13 @@ const FOUND = [
   ['es', 'Catalan street', 'Carrer de Verdi 112, 08012 Barcelona', [A('Carrer de Verdi 112, 08012 Barcelona')]],
   [
     'es',
+    'street type in lower case, number after a long name',
+    'Envíalo a la avenida de los Reyes Católicos 7, 18009 Granada.',
+    [A('avenida de los Reyes Católicos 7, 18009 Granada')],
+  ],
+  ['es', 'no number: s/n', 'Vivo en la calle Ancha s/n, 28013 Madrid.', [A('calle Ancha s/n, 28013 Madrid')]],
+  [
+    'es',
     'Galician street',
     'Rúa do Franco 5, 15705 Santiago de Compostela',
     [A('Rúa do Franco 5, 15705 Santiago de Compostela')],

@@ -91,17 +91,63 @@ const KEY_RE = new RegExp(
 // How far before its street word an address may begin ("Flat 3, 221B Baker Street").
 const KEY_REACH = 72;
 
+// Every street address holds a house number (or "s/n"): before its street word, or after it
+// with nothing between them but words, blanks and the marks of a number ("Nº", "No:"). Most
+// street words in running text ("way", "place", "close") have no number near them, and trying
+// every pattern from each word before them is the dearest part of reading a text.
+const NUMBER_RE = /[0-9]|s\/n|S\/N|sn|sin número/g;
+const NOT_BEFORE_NUMBER_RE = /[^\p{L}\p{M}\s0-9'’.,:/ºª°-]/gu;
+
+// Where the next number (or "s/n") and the next character that no street may hold before its
+// number stand from a place on, for street words met in order through one text.
+class NumberAhead {
+  constructor(text) {
+    this.text = text;
+    this.number = -1;
+    this.stop = -1;
+  }
+
+  // Whether a number follows `at` before any such character.
+  from(at) {
+    if (this.number < at) this.number = nextAt(NUMBER_RE, this.text, at);
+    if (this.stop < at) this.stop = nextAt(NOT_BEFORE_NUMBER_RE, this.text, at);
+    return this.number < this.stop;
+  }
+}
+
+function nextAt(re, text, at) {
+  re.lastIndex = at;
+  return re.exec(text)?.index ?? text.length;
+}
+
+const CAPITAL_RE = /\p{Lu}/uy;
+
+function startsAddress(text, p) {
+  const c = text.charCodeAt(p);
+  if (c >= 48 && c <= 57) return true;
+  CAPITAL_RE.lastIndex = p;
+  return CAPITAL_RE.test(text);
+}
+
 // The address that covers the street word at `hit`, tried from each word start before it.
-function streetAt(text, hit, hitEnd, from) {
+function streetAt(text, hit, hitEnd, from, ahead) {
   let p = Math.max(from, hit - KEY_REACH);
+  let digit = false;
   for (let k = hit - 1; k >= p; k--) {
-    if (text.charCodeAt(k) === 10) {
+    const c = text.charCodeAt(k);
+    if (c === 10) {
       p = k + 1;
       break;
     }
+    if (c >= 48 && c <= 57) digit = true;
   }
+  if (!digit && !ahead.from(hitEnd)) return null;
   for (; p <= hit; p++) {
     if (p > 0 && !/[\s,;:(("'“«/]/.test(text[p - 1])) continue;
+    // Before its street word an address starts with a number or a capital: one that starts
+    // with a street type in lower case ("calle Mayor 5") starts at a street word of its own,
+    // tried when that word was met.
+    if (p < hit && !startsAddress(text, p)) continue;
     STREET_RE.lastIndex = p;
     const m = STREET_RE.exec(text);
     if (m !== null && p + m[0].length >= hitEnd) return m;
@@ -191,9 +237,10 @@ export function scanAddresses(text, out) {
   let from = 0;
   let key;
   let m;
+  const ahead = new NumberAhead(text);
   KEY_RE.lastIndex = 0;
   while ((key = KEY_RE.exec(text)) !== null) {
-    m = streetAt(text, key.index, key.index + key[0].length, from);
+    m = streetAt(text, key.index, key.index + key[0].length, from, ahead);
     if (m === null) continue;
     let end = m.index + m[0].length;
     from = end;
