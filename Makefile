@@ -26,9 +26,10 @@ build: deps pages server native
 run: build
 	bash scripts/run.sh
 
-# Every suite below, one after the other; each prints its own summary. A file that drifts from
-# the formatters' style, or that a linter finds fault with, fails the run before any suite starts.
-test: build format-check lint
+# Installs, builds, checks formatting and lint, then runs every suite below, each stage timed
+# (scripts/test.sh). A file that drifts from the formatters' style, or that a linter finds fault
+# with, fails the run before any suite starts.
+test:
 	bash scripts/test.sh
 
 # One suite at a time, after building what it needs (deps are assumed installed).

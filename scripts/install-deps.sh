@@ -19,8 +19,9 @@ packages=(
   desktop-file-utils appstream
   locales
 )
-# One clang release for both tools: another release formats differently.
-[[ ${1:-} == lint ]] && packages+=(clang-format-16 clang-tidy-16 shellcheck)
+# clang-format stays on one release: another release formats differently. clang-tidy 22 leaves
+# the declarations of system headers unvisited, which halves the cost of linting every file.
+[[ ${1:-} == lint ]] && packages+=(clang-format-16 clang-tidy-22 shellcheck)
 
 missing=()
 for p in "${packages[@]}"; do

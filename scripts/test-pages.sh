@@ -9,7 +9,8 @@ bash scripts/npm-ci.sh apps/desktop
 cd apps/desktop
 [[ -f dist/main.js ]] || npm run build
 mkdir -p "$root/build/test-output"
-node --test --test-concurrency=1 tests/unit/ tests/pages/
+# One browser per test file, several files at once: most of a page test is waiting on the page.
+node --test --test-concurrency="$(nproc)" tests/unit/ tests/pages/
 
 bin=$root/${BUILD:-build}/native/oskra
 if [[ -x "$bin" && -f "$root/packages/server/dist/server.js" ]]; then

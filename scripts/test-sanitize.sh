@@ -4,8 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build}/native-asan
+# The Turkish locale one test needs is the one the plain build compiled.
 cmake -S apps/desktop/native -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSKRA_SANITIZE=ON \
-  -DOSKRA_WERROR="${WERROR:-ON}" >/dev/null
+  -DOSKRA_WERROR="${WERROR:-ON}" -DOSKRA_TEST_LOCALES="$PWD/${BUILD:-build}/native/test-locales" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 supp=$PWD/apps/desktop/native/tests/sanitize
 asan="detect_stack_use_after_return=1:strict_string_checks=1"

@@ -1,10 +1,59 @@
 #!/usr/bin/env bash
-# Runs every test suite; each prints its own summary. Fails when any suite fails.
+# `make test`: installs and builds what the suites need, checks formatting and lint, then runs
+# every suite. Each stage prints its wall time and the processor time its processes used (on a
+# machine shared with other work the second says what the stage costs, the first what it took),
+# and the run ends with the table of all of them. A failing build, format check or lint stops the
+# run before the suites; a failing suite does not stop the others. Fails when any stage fails.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
-status=0
+
+# Processor seconds (user + system) of every child waited for so far, from bash's `times`.
+child_cpu() {
+  local line
+  line=$(times | sed -n 2p)
+  awk -v l="$line" 'BEGIN {
+    n = split(l, f, " "); s = 0
+    for (i = 1; i <= n; i++) { split(f[i], p, "m"); sub("s", "", p[2]); s += p[1] * 60 + p[2] }
+    printf "%d", s
+  }'
+}
+
+rows=()
+failed=()
+stage() {
+  local name=$1 start cpu status
+  shift
+  echo "=== ${name}"
+  start=$SECONDS
+  cpu=$(child_cpu)
+  "$@"
+  status=$?
+  local wall=$((SECONDS - start)) used=$(($(child_cpu) - cpu))
+  rows+=("$(printf '%-14s %6d s wall %7d s cpu%s' "$name" "$wall" "$used" "$( ((status)) && echo '  FAILED')")")
+  echo "=== ${name}: ${wall} s wall, ${used} s cpu$( ((status)) && echo ", FAILED (status ${status})")"
+  ((status)) && failed+=("$name")
+  return $status
+}
+
+summary() {
+  echo "=== stage times (${SECONDS} s in all, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg))"
+  printf '%s\n' "${rows[@]}"
+  if ((${#failed[@]})); then
+    echo "=== FAILED: ${failed[*]}"
+    exit 1
+  fi
+  exit 0
+}
+
+make_() { make --no-print-directory "$@"; }
+
+stage deps make_ deps lint-deps || summary
+stage build make_ pages server native || summary
+stage format-check make_ format-check || summary
+stage lint make_ lint || summary
+
 for suite in scripts/test-*.sh; do
-  echo "=== ${suite}"
-  bash "$suite" || { echo "=== FAILED: ${suite}"; status=1; }
+  name=${suite#scripts/test-}
+  stage "${name%.sh}" bash "$suite"
 done
-exit $status
+summary

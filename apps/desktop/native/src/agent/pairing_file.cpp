@@ -77,7 +77,7 @@ std::string serialize(const PairingFile& p) {
 }
 
 Result<std::filesystem::path> write(std::uint16_t port, const std::string& token, const nlohmann::json& settings) {
-    const auto path = config_path();
+    auto path = config_path();
     const auto parent = path.parent_path();
     if (parent.empty()) return fail("no parent directory");
     if (int err = make_directories(parent); err != 0)

@@ -86,8 +86,10 @@ int remove_entry_at(int parent, const char* name) {
         if (n == "." || n == "..") continue;
         names.emplace_back(n);
     }
+    const int dir_fd = ::dirfd(dir);
+    if (dir_fd < 0) return errno;
     for (const auto& child : names) {
-        if (int err = remove_entry_at(::dirfd(dir), child.c_str()); err != 0) return err;
+        if (int err = remove_entry_at(dir_fd, child.c_str()); err != 0) return err;
     }
     if (::unlinkat(parent, name, AT_REMOVEDIR) == 0 || errno == ENOENT) return 0;
     return errno;

@@ -88,7 +88,12 @@ int main(int argc, char** argv) {
     const int runs = count_argument(argc, argv, 2, 7, 1);
     curl_global_init(CURL_GLOBAL_DEFAULT);
     char tmpl[] = "/tmp/oskra-host-bench-XXXXXX";
-    const std::string data = ::mkdtemp(tmpl);
+    const char* made = ::mkdtemp(tmpl);
+    if (made == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::string data = made;
 
     std::vector<double> start_ready, term_ready;
     for (int i = 0; i < runs; ++i) {

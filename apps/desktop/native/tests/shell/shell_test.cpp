@@ -42,6 +42,7 @@ class LoopbackServer {
 public:
     LoopbackServer() {
         m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (m_fd < 0) throw std::runtime_error("no socket for the loopback server");
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

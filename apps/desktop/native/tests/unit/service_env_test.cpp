@@ -222,10 +222,7 @@ TEST(ServiceEnv, OcrLanguagesFollowCountries) {
 // GTK sets the process locale from the user's; under a Turkish one a locale-aware upper case turns
 // "it" into "İT" and Italian drops out.
 TEST(ServiceEnv, CountryCodesAreUpperCasedTheSameUnderEveryLocale) {
-    test::TempDir locales;
-    const std::string make = "localedef -i tr_TR -f UTF-8 " + locales.str() + "/tr_TR.UTF-8 >/dev/null 2>&1";
-    (void)std::system(make.c_str());  // warnings give a non-zero status; whether it loads decides
-    test::ScopedEnv locpath("LOCPATH", locales.str());
+    test::ScopedEnv locpath("LOCPATH", OSKRA_TEST_LOCALES);  // compiled by the build
     if (!std::setlocale(LC_ALL, "tr_TR.UTF-8")) GTEST_SKIP() << "no Turkish locale could be built (package locales)";
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"it"}, "ita,eng"},

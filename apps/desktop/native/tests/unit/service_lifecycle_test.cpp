@@ -24,6 +24,8 @@ using test::TempDir;
 using test::write_file;
 
 const std::string kFakeService = std::string(OSKRA_TEST_DIR) + "/fixtures/fake-service.sh";
+// Short, so that the tests wait for restarts rather than for the pause before them.
+constexpr auto kRestartPause = 100ms;
 
 template <class Pred>
 bool eventually(Pred pred, std::chrono::milliseconds limit = 5000ms) {
@@ -54,7 +56,12 @@ protected:
         register_lifecycle_commands(registry);
         ctx.sidecar = sidecar;
         ctx.app = &app;
-        loop = std::thread(supervise, sidecar, ServiceCommand{"sh", kFakeService, dir.str()});
+        loop = std::thread(supervise, sidecar,
+                           ServiceCommand{.node = "sh",
+                                          .server_js = kFakeService,
+                                          .data_dir = dir.str(),
+                                          .restart_pause = kRestartPause,
+                                          .retry_pause = kRestartPause});
         ASSERT_TRUE(eventually([&] { return sidecar->service_token().has_value(); }));
     }
     void TearDown() override {
@@ -167,7 +174,7 @@ TEST_F(Lifecycle, FactoryResetNeedsDeveloperModeThenStopsForGood) {
     EXPECT_TRUE(exists("models/x"));
     EXPECT_TRUE(exists("tesseract/worker.min.js"));
     EXPECT_TRUE(exists("unmask/keep"));
-    std::this_thread::sleep_for(1200ms);
+    std::this_thread::sleep_for(4 * kRestartPause);
     EXPECT_EQ(starts(), 1u) << "no restart after a factory reset";
     EXPECT_EQ(run("factory_reset", {{"includeModels", true}}), fail("factory reset requires developer mode"));
 }

@@ -27,6 +27,27 @@ using test::TempDir;
 
 const std::string kFakeService = std::string(OSKRA_TEST_DIR) + "/fixtures/fake-service.sh";
 
+// The supervisor's pauses, shortened so that the tests do not wait out real seconds. Far enough
+// apart that a restart cannot be mistaken for a retry; the program's own are checked below.
+constexpr auto kRestart = 200ms;
+constexpr auto kRetry = 1500ms;
+// What a busy machine may add to a pause before the next process exists.
+constexpr double kSlack = 1.0;
+
+ServiceCommand fake_service(const std::string& dir) {
+    return {.node = "sh", .server_js = kFakeService, .data_dir = dir, .restart_pause = kRestart, .retry_pause = kRetry};
+}
+
+ServiceCommand missing_node(const std::string& dir, std::chrono::milliseconds retry = kRetry) {
+    return {.node = "/nonexistent/node",
+            .server_js = "server.js",
+            .data_dir = dir,
+            .restart_pause = kRestart,
+            .retry_pause = retry};
+}
+
+double seconds(std::chrono::milliseconds d) { return std::chrono::duration<double>(d).count(); }
+
 // How long to wait for something the supervisor will do; not what a test measures. A machine busy
 // with parallel builds can take seconds to start a shell, so the limit is generous.
 template <class Pred>
@@ -59,7 +80,7 @@ public:
         extra.emplace_back("FAKE_MODES", modes);
         extra.emplace_back("OSKRA_TIER", "lite");
         sidecar->set_env(extra);
-        loop = std::thread(supervise, sidecar, ServiceCommand{"sh", kFakeService, dir.str()});
+        loop = std::thread(supervise, sidecar, fake_service(dir.str()));
     }
     ~Supervised() {
         sidecar->stopping.store(true);
@@ -101,15 +122,21 @@ public:
     std::thread loop;
 };
 
-TEST(ServiceSupervisor, ReadinessLineMakesReadyAndExitRestartsAfterOneSecond) {
+TEST(ServiceSupervisor, ThePausesAreOneSecondAfterAnExitAndTwoAfterAFailedStart) {
+    const ServiceCommand command{.node = "node", .server_js = "server.js", .data_dir = "/data"};
+    EXPECT_EQ(command.restart_pause, 1s);
+    EXPECT_EQ(command.retry_pause, 2s);
+}
+
+TEST(ServiceSupervisor, ReadinessLineMakesReadyAndExitRestartsAfterThePause) {
     Supervised s("ready,never");
     ASSERT_TRUE(eventually([&] { return s.sidecar->service_token() == "tok-1"; }));
     const int first = static_cast<int>(s.sidecar->pid.load());
     EXPECT_GT(first, 0);
     EXPECT_EQ(s.starts().at(0).first, first);
 
-    // The pause runs from the exit to the next start: the next process starts at least a second
-    // after the restart was asked for, and the supervisor creates it not much more than a second
+    // The pause runs from the exit to the next start: the next process starts at least the pause
+    // after the restart was asked for, and the supervisor creates it not much later than the pause
     // after the exit was seen.
     const auto wall_ns = [] {
         return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -122,8 +149,8 @@ TEST(ServiceSupervisor, ReadinessLineMakesReadyAndExitRestartsAfterOneSecond) {
     EXPECT_EQ(s.sidecar->service_token(), std::nullopt) << "the token goes with the process";
     ASSERT_TRUE(eventually([&] { return s.starts().size() == 2 && s.forks().size() == 2; }));
     const auto starts = s.starts();
-    EXPECT_GT((starts[1].second - asked) / 1e9, 1.0);
-    EXPECT_LT(s.forks()[1] - gone, 2.5);
+    EXPECT_GT((starts[1].second - asked) / 1e9, seconds(kRestart));
+    EXPECT_LT(s.forks()[1] - gone, seconds(kRestart) + kSlack);
     EXPECT_TRUE(eventually([&] { return s.sidecar->pid.load() == static_cast<std::uint32_t>(starts[1].first); }));
     EXPECT_EQ(s.sidecar->service_token(), std::nullopt) << "the second start never announced itself";
 
@@ -147,7 +174,7 @@ TEST(ServiceSupervisor, ChildGetsAnExplicitEnvironment) {
     EXPECT_EQ(std::getenv("OSKRA_TOKEN"), nullptr) << "the application's own environment is untouched";
 }
 
-TEST(ServiceSupervisor, CrashingServiceIsRestartedEverySecondWithTheCurrentEnvironment) {
+TEST(ServiceSupervisor, CrashingServiceIsRestartedAfterEachPauseWithTheCurrentEnvironment) {
     Supervised s("crash");
     ASSERT_TRUE(eventually([&] { return s.starts().size() >= 2; }));
     s.sidecar->set_env({{"FAKE_OUT", s.dir.str()}, {"FAKE_MODES", "crash"}, {"OSKRA_TIER", "full"}});
@@ -156,13 +183,13 @@ TEST(ServiceSupervisor, CrashingServiceIsRestartedEverySecondWithTheCurrentEnvir
     const auto exits = s.exits();
     const auto forks = s.forks();
     const auto exits_boot = s.exits_boot();
-    // From each exit to the next start: the one-second pause, not the two seconds after a failed
-    // start. The next process runs no sooner than a second after the exit, and the supervisor
-    // creates it well before two.
+    // From each exit to the next start: the pause after an exit, not the longer one after a failed
+    // start. The next process runs no sooner than the pause after the exit, and the supervisor
+    // creates it well before the retry pause would have ended.
     for (std::size_t i = 1; i < starts.size() && i <= exits.size(); ++i)
-        EXPECT_GT((starts[i].second - exits[i - 1]) / 1e9, 1.0);
+        EXPECT_GT((starts[i].second - exits[i - 1]) / 1e9, seconds(kRestart));
     for (std::size_t i = 1; i < forks.size() && i <= exits_boot.size(); ++i)
-        EXPECT_LT(forks[i] - exits_boot[i - 1], 2.0);
+        EXPECT_LT(forks[i] - exits_boot[i - 1], seconds(kRetry));
     EXPECT_NE(slurp(s.dir / "env.4").find("OSKRA_TIER=full\n"), std::string::npos);
 }
 
@@ -189,20 +216,30 @@ TEST(ServiceSupervisor, StandardErrorReachesTheLogAsText) {
     EXPECT_EQ(log.find("odd"), std::string::npos);
 }
 
-TEST(ServiceSupervisor, MissingNodeIsRetriedEveryTwoSeconds) {
+TEST(ServiceSupervisor, MissingNodeIsRetriedAfterTheRetryPause) {
     TempDir dir;
     auto sidecar = std::make_shared<Sidecar>("b", "a", 1);
     sidecar->set_dir(dir.str());
-    std::thread loop(supervise, sidecar, ServiceCommand{"/nonexistent/node", "server.js", dir.str()});
-    std::this_thread::sleep_for(2500ms);
-    sidecar->stopping.store(true);
-    loop.join();
-    const std::string log = slurp(dir / "oskra-desktop.log");
     const std::string failure =
         "[oskra-desktop] spawn failed (/nonexistent/node): No such file or directory (os error 2)\n";
-    std::size_t failures = 0;
-    for (std::size_t at = log.find(failure); at != std::string::npos; at = log.find(failure, at + 1)) ++failures;
-    EXPECT_EQ(failures, 2u);
+    const auto failures = [&] {
+        const std::string log = slurp(dir / "oskra-desktop.log");
+        std::size_t n = 0;
+        for (std::size_t at = log.find(failure); at != std::string::npos; at = log.find(failure, at + 1)) ++n;
+        return n;
+    };
+    const auto retry = 300ms;
+    std::thread loop(supervise, sidecar, missing_node(dir.str(), retry));
+    const bool first = eventually([&] { return failures() == 1; }, 5000ms);
+    const auto first_seen = Clock::now();
+    const bool second = eventually([&] { return failures() == 2; }, 5000ms);
+    const auto gap = Clock::now() - first_seen;
+    sidecar->stopping.store(true);
+    loop.join();
+    ASSERT_TRUE(first && second);
+    // Each failure is seen within one poll of the log, so the gap seen is the pause within that.
+    EXPECT_GE(gap, retry - 20ms);
+    EXPECT_LT(gap, retry + std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(kSlack)));
     EXPECT_EQ(sidecar->pid.load(), 0u);
 }
 
@@ -224,9 +261,9 @@ TEST(ServiceSupervisor, StartThatKeepsFailingIsReportedUntilTheServiceIsReady) {
     } missing;
     missing.sidecar->set_dir(missing.dir.str());
     missing.thread =
-        std::thread(supervise, missing.sidecar, ServiceCommand{"/nonexistent/node", "server.js", missing.dir.str()});
+        std::thread(supervise, missing.sidecar, missing_node(missing.dir.str(), kRestart));
 
-    // Three starts with a second between them: on a loaded machine that takes a while.
+    // Three starts with a pause between them: on a loaded machine that takes a while.
     const std::string died = "The masking service stops before it is ready (exit status 1); the log says why";
     ASSERT_TRUE(eventually([&] { return dying.sidecar->start_failure() == died; }, 15000ms));
     EXPECT_EQ(dying.starts().size(), 3u) << "two failed starts are not reported yet";

@@ -167,7 +167,7 @@ void supervise(std::shared_ptr<Sidecar> sidecar, ServiceCommand command) {
             log_line(command.data_dir,
                      fmt::format("[oskra-desktop] spawn failed ({}): {}", command.node, spawned.error()));
             failed_start(fmt::format("The masking service cannot be started: {}", spawned.error()));
-            std::this_thread::sleep_for(2s);
+            std::this_thread::sleep_for(command.retry_pause);
             continue;
         }
         const SpawnedChild child = *spawned;
@@ -194,7 +194,7 @@ void supervise(std::shared_ptr<Sidecar> sidecar, ServiceCommand command) {
             failed_start(
                 fmt::format("The masking service stops before it is ready ({}); the log says why", exit_text(exit)));
         log_line(command.data_dir, "[oskra-desktop] sidecar exited; restarting in 1s");
-        std::this_thread::sleep_for(1s);
+        std::this_thread::sleep_for(command.restart_pause);
     }
 }
 

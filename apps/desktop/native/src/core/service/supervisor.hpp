@@ -2,6 +2,7 @@
 // Keeps exactly one masking service process alive for the life of the application: starts it with
 // its environment, watches for its readiness line, copies its standard error into the log, and
 // starts it again one second after it exits, until `stopping` is set.
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,10 @@ struct ServiceCommand {
     std::string node;       // a path, or a bare name looked up on PATH
     std::string server_js;  // the one argument
     std::string data_dir;   // whose log receives every line
+    // The pauses before the next start: after the service exits, and after a start that failed.
+    // Tests shorten them; the program keeps these.
+    std::chrono::milliseconds restart_pause = std::chrono::seconds(1);
+    std::chrono::milliseconds retry_pause = std::chrono::seconds(2);
 };
 
 // The entries the service gets on top of the application's own environment, in order: the fixed
