@@ -7,15 +7,17 @@
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 
-# Processor seconds (user + system) of every child waited for so far, from bash's `times`.
+# Processor time (user + system, in hundredths of a second) of every child waited for so far, from
+# bash's `times`, which must run in this shell: in a command substitution it reports its own.
+times_file=$(mktemp)
+trap 'rm -f "$times_file" "$times_file.cpu"' EXIT
 child_cpu() {
-  local line
-  line=$(times | sed -n 2p)
-  awk -v l="$line" 'BEGIN {
-    n = split(l, f, " "); s = 0
-    for (i = 1; i <= n; i++) { split(f[i], p, "m"); sub("s", "", p[2]); s += p[1] * 60 + p[2] }
-    printf "%d", s
-  }'
+  times >"$times_file"
+  awk 'NR == 2 {
+    s = 0
+    for (i = 1; i <= NF; i++) { split($i, p, "m"); sub("s", "", p[2]); s += p[1] * 60 + p[2] }
+    printf "%d", s * 100
+  }' "$times_file"
 }
 
 rows=()
@@ -25,10 +27,12 @@ stage() {
   shift
   echo "=== ${name}"
   start=$SECONDS
-  cpu=$(child_cpu)
+  child_cpu >"$times_file.cpu"
+  cpu=$(<"$times_file.cpu")
   "$@"
   status=$?
-  local wall=$((SECONDS - start)) used=$(($(child_cpu) - cpu))
+  child_cpu >"$times_file.cpu"
+  local wall=$((SECONDS - start)) used=$((($(<"$times_file.cpu") - cpu + 50) / 100))
   rows+=("$(printf '%-14s %6d s wall %7d s cpu%s' "$name" "$wall" "$used" "$( ((status)) && echo '  FAILED')")")
   echo "=== ${name}: ${wall} s wall, ${used} s cpu$( ((status)) && echo ", FAILED (status ${status})")"
   ((status)) && failed+=("$name")

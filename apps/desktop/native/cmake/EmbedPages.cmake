@@ -1,4 +1,5 @@
-# Compiles the built pages (apps/desktop/dist), the icons and the updater key into the program.
+# Compiles the built pages (apps/desktop/dist), the icons, the updater key and the page bridge
+# script into the program.
 # Each page file is brotli-compressed on its own; main.js and about.js are hashed for script-src.
 
 set(OSKRA_PAGES_DIR "${OSKRA_REPO_ROOT}/apps/desktop/dist" CACHE PATH "Built pages to embed")
@@ -28,11 +29,15 @@ function(oskra_embed_pages target)
     VERBATIM)
 
   set(native_dir "${OSKRA_NATIVE_DIR}")
+  # The page bridge is injected into every page as it stands, so it is taken from the sources.
+  set(bridge_js "${OSKRA_REPO_ROOT}/apps/desktop/src/bridge/bridge.js")
   set(blob_files
     "tray.png=${native_dir}/icons/tray.png"
     "window-icon.png=${native_dir}/icons/32x32.png"
-    "updater.pub=${native_dir}/keys/updater.pub")
-  set(blob_deps "${native_dir}/icons/tray.png" "${native_dir}/icons/32x32.png" "${native_dir}/keys/updater.pub")
+    "updater.pub=${native_dir}/keys/updater.pub"
+    "bridge.js=${bridge_js}")
+  set(blob_deps "${native_dir}/icons/tray.png" "${native_dir}/icons/32x32.png" "${native_dir}/keys/updater.pub"
+                "${bridge_js}")
   set(blobs_cpp "${gen_dir}/embedded_blobs.cpp")
   add_custom_command(
     OUTPUT "${blobs_cpp}"

@@ -1,5 +1,6 @@
 #pragma once
-// Small files compiled into the program (icons, the updater's public key), by name.
+// Small files compiled into the program (icons, the updater's public key, the page bridge
+// script), by name.
 #include <string_view>
 
 namespace oskra {

@@ -32,8 +32,10 @@ BridgeReply::BridgeReply(WebKitScriptMessageReply* reply, JSCContext* js_context
 void BridgeReply::send(const nlohmann::json& envelope) const {
     if (m_pending->answered) return;
     m_pending->answered = true;
+    // As text, parsed by the page's bridge: a JavaScript object handed over as a value reaches the
+    // page with its keys in hash order, while the text keeps them in the order they are written.
     std::string text = envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    JSCValue* value = jsc_value_new_from_json(m_pending->js_context, text.c_str());
+    JSCValue* value = jsc_value_new_string(m_pending->js_context, text.c_str());
     webkit_script_message_reply_return_value(m_pending->reply, value);
     g_object_unref(value);
 }

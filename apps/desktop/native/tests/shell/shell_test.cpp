@@ -110,6 +110,11 @@ json settle(WebKitWebView* view, const std::string& call) {
                           ")}; } catch (e) { return {ok: false, error: String(e), type: typeof e}; }");
 }
 
+// In the order the native side writes them (sorted).
+constexpr const char* kTwentyKeys[] = {
+    "address",  "age", "bank_account", "credential", "date",   "dni_nif", "email",    "iban", "ip",  "job_title",
+    "location", "nie", "organisation", "passport",   "person", "phone",   "postcode", "ssn",  "url", "vat"};
+
 class ShellTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -130,6 +135,12 @@ protected:
                       {{"n", ArgType::Integer, Presence::Optional}},
                       [](CommandContext&, const Args& args) -> Result<json> {
                           return json{{"n", args.opt_integer("n").value_or(0)}};
+                      }});
+        // A reply whose keys hash in another order than they are written.
+        registry.add({"test_twenty_keys", Runs::Sync, {}, [](CommandContext&, const Args&) -> Result<json> {
+                          json out = json::object();
+                          for (const char* key : kTwentyKeys) out[key] = 1;
+                          return json{{"counts", out}};
                       }});
         dispatcher = std::make_unique<Dispatcher>(std::move(registry), sidecar, app.get(), 2);
         app->set_command_invoker([this](const std::string& name, const json& args, CommandReply reply) {
@@ -192,6 +203,12 @@ TEST_F(ShellTest, PageBridgeResolvesAndRejectsWithPlainTexts) {
         << bad;
 
     EXPECT_EQ(settle(view(), "window.oskra.app.version()")["value"], OSKRA_VERSION);
+}
+
+TEST_F(ShellTest, RepliesReachThePageWithTheirKeysInOrder) {
+    json expected = json::array();
+    for (const char* key : kTwentyKeys) expected.push_back(key);
+    EXPECT_EQ(eval(view(), "return Object.keys((await window.oskra.invoke('test_twenty_keys')).counts);"), expected);
 }
 
 TEST_F(ShellTest, EventsReachListenersFromAnyThread) {
