@@ -30,12 +30,12 @@ function(oskra_embed_pages target)
 
   set(native_dir "${OSKRA_NATIVE_DIR}")
   # The page bridge is injected into every page as it stands, so it is taken from the sources.
-  set(bridge_js "${OSKRA_REPO_ROOT}/apps/desktop/src/bridge/bridge.js")
+  set(bridge_js "${OSKRA_REPO_ROOT}/apps/desktop/src/page-bridge.js")
   set(blob_files
     "tray.png=${native_dir}/icons/tray.png"
     "window-icon.png=${native_dir}/icons/32x32.png"
     "updater.pub=${native_dir}/keys/updater.pub"
-    "bridge.js=${bridge_js}")
+    "page-bridge.js=${bridge_js}")
   set(blob_deps "${native_dir}/icons/tray.png" "${native_dir}/icons/32x32.png" "${native_dir}/keys/updater.pub"
                 "${bridge_js}")
   set(blobs_cpp "${gen_dir}/embedded_blobs.cpp")

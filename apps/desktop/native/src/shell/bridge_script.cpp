@@ -4,7 +4,7 @@
 
 namespace oskra {
 
-// apps/desktop/src/bridge/bridge.js, compiled in by the build.
-std::string_view bridge_script() { return embedded_blob("bridge.js"); }
+// apps/desktop/src/page-bridge.js, compiled in by the build.
+std::string_view bridge_script() { return embedded_blob("page-bridge.js"); }
 
 }  // namespace oskra

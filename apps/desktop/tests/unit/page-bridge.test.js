@@ -1,11 +1,11 @@
-// The page bridge script (src/bridge/bridge.js) as the program injects it, run against a stand-in
+// The page bridge script (src/page-bridge.js) as the program injects it, run against a stand-in
 // for WebKit's message handler that answers the way the native side does: with the envelope's
 // JSON text.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 
-const source = readFileSync(new URL("../../src/bridge/bridge.js", import.meta.url), "utf8");
+const source = readFileSync(new URL("../../src/page-bridge.js", import.meta.url), "utf8");
 
 const ok = (value) => JSON.stringify(value === undefined ? { ok: true } : { ok: true, value });
 const refused = (error) => JSON.stringify({ ok: false, error });
