@@ -4,9 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build}/native-asan
-# The Turkish locale one test needs is the one the plain build compiled.
+# Optimised less and with line tables only, as the sanitizers' reports need no more, it builds in
+# about half the time. The Turkish locale one test needs is the one the plain build compiled.
 cmake -S apps/desktop/native -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSKRA_SANITIZE=ON \
-  -DOSKRA_WERROR="${WERROR:-ON}" -DOSKRA_TEST_LOCALES="$PWD/${BUILD:-build}/native/test-locales" >/dev/null
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DOSKRA_WERROR="${WERROR:-ON}" \
+  -DOSKRA_TEST_LOCALES="$PWD/${BUILD:-build}/native/test-locales" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 supp=$PWD/apps/desktop/native/tests/sanitize
 asan="detect_stack_use_after_return=1:strict_string_checks=1"

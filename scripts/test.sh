@@ -52,7 +52,9 @@ summary() {
 make_() { make --no-print-directory "$@"; }
 
 stage deps make_ deps lint-deps || summary
-stage build make_ pages server native || summary
+stage pages make_ pages || summary
+stage server make_ server || summary
+stage native make_ native || summary
 stage format-check make_ format-check || summary
 stage lint make_ lint || summary
 

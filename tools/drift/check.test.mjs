@@ -1,14 +1,19 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+
 import {
-  allocatorSettings,
   compareAllocator,
   compareCommands,
   compareVariables,
   findDrift,
+  mcpSources,
+  nativeContract,
   pageCalls,
   readPending,
+  repoRoot,
   variablesRead,
 } from "./check.mjs";
 
@@ -142,28 +147,14 @@ test("the variables a configuration reads are learnt from the reader itself", ()
   assert.deepEqual(read.sort(), ["OSKRA_FLAG", "OSKRA_PORT"]);
 });
 
-test("the benchmarks' allocator settings are held to the supervisor's", () => {
-  const source = `EnvList other() {\n    entries.emplace_back("MALLOC_X", "9");\n}\n
-EnvList with_allocator_limits(EnvList entries) {
-    entries.emplace_back("MALLOC_ARENA_MAX", "2");
-    entries.emplace_back("MALLOC_MMAP_THRESHOLD_", "1048576");
-    entries.emplace_back("NODE_OPTIONS", "--max-semi-space-size=4");
-    return entries;
-}
-`;
-  const native = allocatorSettings(source);
-  assert.deepEqual(native, {
-    MALLOC_ARENA_MAX: "2",
-    MALLOC_MMAP_THRESHOLD_: "1048576",
-    NODE_OPTIONS: "--max-semi-space-size=4",
-  });
+test("the benchmarks' allocator settings are held to the application's", () => {
+  const native = { MALLOC_ARENA_MAX: "2", MALLOC_MMAP_THRESHOLD_: "1048576", NODE_OPTIONS: "--max-semi-space-size=4" };
   assert.deepEqual(compareAllocator(native, { ...native }), []);
   const problems = compareAllocator(native, { MALLOC_ARENA_MAX: "4", NODE_OPTIONS: "--max-semi-space-size=16" });
   assert.equal(problems.length, 3, problems.join("; "));
   assert.match(problems[0], /MALLOC_ARENA_MAX=2, the benchmarks with 4/);
   assert.match(problems[1], /MALLOC_MMAP_THRESHOLD_=1048576, the benchmarks with \(unset\)/);
   assert.match(problems[2], /NODE_OPTIONS=--max-semi-space-size=4, the benchmarks with --max-semi-space-size=16/);
-  assert.equal(compareAllocator(allocatorSettings("renamed"), {}).length, 1);
 });
 
 test("a malformed line of the not-built-yet list is reported, not skipped", () => {
@@ -178,4 +169,114 @@ test("a planted command in the real tree fails the whole check", async () => {
     problems.some((p) => p.includes(`"no_such_command"`)),
     problems.join("\n"),
   );
+});
+
+// Each declared boundary changed on one side only: the whole check names that boundary.
+test("a boundary changed on one side only fails the whole check", async () => {
+  const read = (path) => readFileSync(join(repoRoot, path), "utf8");
+  const { routes } = await import(join(repoRoot, "packages/server/src/http/routes.js"));
+  const base = {
+    contract: nativeContract(join(repoRoot, process.env.BUILD ?? "build", "native/tests/oskra_contract")),
+    bridgeSource: read("apps/desktop/src/page-bridge.js"),
+    fakeBridgeSource: read("apps/desktop/tests/pages/fake-bridge.js"),
+    harnessSource: read("apps/desktop/tests/pages/harness.js"),
+    bridgeDoc: read("docs/page-bridge.md"),
+    mcp: mcpSources(),
+    routes: [...routes.values()].map(({ path, method, right }) => ({ path, method, right })),
+  };
+  const swap = (text, from, to) => {
+    assert.ok(text.includes(from), `the planted change needs ${from}`);
+    return text.replace(from, to);
+  };
+  const withContract = (change) => ({ contract: change(structuredClone(base.contract)) });
+  const cases = [
+    {
+      name: "an operation the native side adds",
+      inputs: withContract((c) => (c.shellOperations.push({ name: "window.minimize", args: [] }), c)),
+      expect: /declares the platform operation "window.minimize", which page-bridge.js never posts/,
+    },
+    {
+      name: "an operation the bridge renames",
+      inputs: { bridgeSource: swap(base.bridgeSource, 'shell("openUrl"', 'shell("open.url"') },
+      expect: /openUrl posts "open.url", which is no platform operation/,
+    },
+    {
+      name: "an argument the bridge sends that the operation does not take",
+      inputs: { bridgeSource: swap(base.bridgeSource, "{ url: String(url) }", "{ url: String(url), tab: 1 }") },
+      expect: /sends "openUrl" the "tab", which it does not take/,
+    },
+    {
+      name: "a method the fake bridge lacks",
+      inputs: { fakeBridgeSource: swap(base.fakeBridgeSource, "openUrl: async", "openURL: async") },
+      expect: /the page tests' fake bridge lacks window.oskra.openUrl/,
+    },
+    {
+      name: "a command the fake bridge answers that the table lacks",
+      inputs: { fakeBridgeSource: swap(base.fakeBridgeSource, "set_dev_mode: () => null,", "set_dev: () => null,") },
+      expect: /the page tests' fake bridge answers "set_dev", which the native command table does not have/,
+    },
+    {
+      name: "a method a page calls that the bridge lacks",
+      inputs: { pages: [{ file: "planted.js", source: "bridge().window.minimize();" }] },
+      expect: /planted.js:1: the page calls window.oskra.window.minimize, which the bridge lacks/,
+    },
+    {
+      name: "an operation the documentation leaves out",
+      inputs: { bridgeDoc: swap(base.bridgeDoc, "`app.version`, ", "") },
+      expect: /docs\/page-bridge.md does not name the platform operation "app.version"/,
+    },
+    {
+      name: "a policy the program changes",
+      inputs: withContract((c) => ((c.contentSecurityPolicy += "; font-src 'self'"), c)),
+      expect: /the page tests serve the pages under .*, the program under .*font-src/,
+    },
+    {
+      name: "a policy the page tests change",
+      inputs: { harnessSource: swap(base.harnessSource, "img-src 'self' data:;", "img-src *;") },
+      expect: /the page tests serve the pages under "default-src 'self'; img-src \*;/,
+    },
+    {
+      name: "an endpoint the native side renames",
+      inputs: withContract((c) => ((c.serviceEndpoints.find((e) => e.path === "/audit-run").path = "/audit-get"), c)),
+      expect: /the native side calls POST \/audit-get, which the service does not serve/,
+    },
+    {
+      name: "a route the service drops",
+      inputs: { routes: base.routes.filter((r) => r.path !== "/burn-file") },
+      expect: /the native side calls POST \/burn-file, which the service does not serve/,
+    },
+    {
+      name: "a route the service serves by another method",
+      inputs: { routes: base.routes.map((r) => (r.path === "/health" ? { ...r, method: "POST" } : r)) },
+      expect: /the native side calls GET \/health, which the service serves as POST/,
+    },
+    {
+      name: "a route the MCP server calls that the service lacks",
+      inputs: { mcp: [{ file: "tools.js", source: "callService(pairing, '/restore', {});" }] },
+      expect: /the MCP server \(tools.js:1\) calls POST \/restore, which the service does not serve/,
+    },
+    {
+      name: "a route the MCP server's token may not use",
+      inputs: { mcp: [...base.mcp, { file: "files.js", source: "callService(pairing, '/mask-file', {});" }] },
+      expect: /the MCP server \(files.js:1\) calls \/mask-file, which needs the right "files" that its token lacks/,
+    },
+    {
+      name: "a route nothing calls",
+      inputs: { routes: [...base.routes, { path: "/mask-batch", method: "POST", right: "text" }] },
+      expect: /the service serves POST \/mask-batch, which nothing calls/,
+    },
+    {
+      name: "allocator settings the application changes",
+      inputs: withContract((c) => ((c.allocator.MALLOC_ARENA_MAX = "8"), c)),
+      expect: /starts the service with MALLOC_ARENA_MAX=8, the benchmarks with 2/,
+    },
+  ];
+  assert.deepEqual(await findDrift(base), []);
+  for (const c of cases) {
+    const problems = await findDrift({ ...base, ...c.inputs });
+    assert.ok(
+      problems.some((p) => c.expect.test(p)),
+      `${c.name}: ${problems.join("; ") || "no problem found"}`,
+    );
+  }
 });

@@ -96,7 +96,6 @@ export const errors = {
     ),
   auditStoreFailed: (code) => new ServiceError(500, `could not open the audit database (${code || 'unknown error'})`),
   modelFailed: () => new ServiceError(500, 'model detection failed; nothing was masked'),
-  notImplemented: () => new ServiceError(501, 'not available in this version of the service'),
   notBase64: (name) => new ServiceError(400, `field ${name} must be base64`),
   unsupportedFormat: (supported) =>
     new ServiceError(415, `unsupported file type: Oskra reads ${supported.join(', ')} files`),

@@ -30,8 +30,12 @@ async function scriptHashes() {
   return out;
 }
 
+// The program's policy for every page (the drift check holds it to the program's own); serving a
+// page adds the script-src with the scripts' hashes, as the program does.
+const CONTENT_SECURITY_POLICY = "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'";
+
 export async function startServer() {
-  const csp = `default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; script-src 'self' ${(await scriptHashes()).join(" ")}`;
+  const csp = `${CONTENT_SECURITY_POLICY}; script-src 'self' ${(await scriptHashes()).join(" ")}`;
   const violations = [];
   const server = http.createServer(async (req, res) => {
     const url = new URL(req.url, "http://x");

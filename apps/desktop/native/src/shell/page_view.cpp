@@ -137,8 +137,6 @@ void PageView::hide() {
     if (m_window) gtk_widget_hide(GTK_WIDGET(m_window));
 }
 
-bool PageView::visible() const { return m_window && gtk_widget_get_visible(GTK_WIDGET(m_window)); }
-
 void PageView::deliver(std::string_view channel, std::string_view name, const json& payload) {
     if (!m_view) return;
     const char* uri = webkit_web_view_get_uri(m_view);

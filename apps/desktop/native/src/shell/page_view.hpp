@@ -42,7 +42,6 @@ public:
     // Un-minimise, show, focus.
     void present();
     void hide();
-    bool visible() const;
 
     // Calls window.__oskraDeliver(channel, name, payload) in the page, payload as an argument.
     void deliver(std::string_view channel, std::string_view name, const nlohmann::json& payload);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <stdexcept>
 #include <vector>
 
 #include <fmt/core.h>
@@ -12,6 +13,7 @@
 
 #include "core/app/single_instance.hpp"
 #include "core/commands/dispatch.hpp"
+#include "core/commands/groups.hpp"
 #include "core/log/log.hpp"
 #include "shell/blobs.hpp"
 #include "shell/dialogs.hpp"
@@ -49,6 +51,7 @@ ShellApp::ShellApp(const AppContext& context, std::shared_ptr<Sidecar> sidecar)
     g_object_unref(manager);
     webkit_web_context_set_cache_model(m_web_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     register_page_scheme(m_web_context, context);
+    bind_shell_operations();
 }
 
 ShellApp::~ShellApp() {
@@ -188,52 +191,75 @@ void ShellApp::handle_call(PageView& view, const std::string& kind, const std::s
     if (!m_invoker(name, args, std::move(answer))) reply.reject(unknown_command_text(name));
 }
 
-void ShellApp::handle_shell_call(PageView& view, const std::string& name, const json& args, BridgeReply reply) {
-    const json options = args.is_object() ? args : json::object();
-    auto text = [&](const char* key) {
-        auto it = options.find(key);
-        return it != options.end() && it->is_string() ? it->get<std::string>() : std::string();
+void ShellApp::bind_shell_operations() {
+    auto message = [](MessageButtons buttons) {
+        return [buttons](PageView& view, const Args& args, BridgeReply reply) {
+            message_dialog(view.window(), args.raw(), buttons, std::move(reply));
+        };
     };
-    if (name == "dialog.open") return open_file_dialog(view.window(), options, std::move(reply));
-    if (name == "dialog.message") return message_dialog(view.window(), options, MessageButtons::Ok, std::move(reply));
-    if (name == "dialog.ask") return message_dialog(view.window(), options, MessageButtons::YesNo, std::move(reply));
-    if (name == "dialog.confirm")
-        return message_dialog(view.window(), options, MessageButtons::OkCancel, std::move(reply));
-    if (name == "openUrl") return open_url(text("url"), std::move(reply));
-    if (name == "clipboard.writeText") {
-        GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
-        std::string value = text("text");
-        gtk_clipboard_set_text(clipboard, value.c_str(), static_cast<gint>(value.size()));
-        // Hand the text to the clipboard manager so it outlives the window and the program.
-        gtk_clipboard_set_can_store(clipboard, nullptr, 0);
-        gtk_clipboard_store(clipboard);
-        return reply.resolve_empty();
+    auto done = [](void (PageView::*act)()) {
+        return [act](PageView& view, const Args&, BridgeReply reply) {
+            (view.*act)();
+            reply.resolve_empty();
+        };
+    };
+    const std::map<std::string_view, ShellHandler> handlers{
+        {"dialog.open", [](PageView& view, const Args& args,
+                           BridgeReply reply) { open_file_dialog(view.window(), args.raw(), std::move(reply)); }},
+        {"dialog.message", message(MessageButtons::Ok)},
+        {"dialog.ask", message(MessageButtons::YesNo)},
+        {"dialog.confirm", message(MessageButtons::OkCancel)},
+        {"openUrl",
+         [](PageView&, const Args& args, BridgeReply reply) { open_url(args.text("url"), std::move(reply)); }},
+        {"clipboard.writeText",
+         [](PageView&, const Args& args, BridgeReply reply) {
+             GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+             const std::string value = args.text("text");
+             gtk_clipboard_set_text(clipboard, value.c_str(), static_cast<gint>(value.size()));
+             // Hand the text to the clipboard manager so it outlives the window and the program.
+             gtk_clipboard_set_can_store(clipboard, nullptr, 0);
+             gtk_clipboard_store(clipboard);
+             reply.resolve_empty();
+         }},
+        {"window.startDragging", done(&PageView::start_dragging)},
+        {"window.toggleMaximize", done(&PageView::toggle_maximize)},
+        {"window.setSize",
+         [](PageView& view, const Args& args, BridgeReply reply) {
+             auto sized = view.set_size(args.any("width"), args.any("height"));
+             if (!sized) return reply.reject(sized.error());
+             reply.resolve_empty();
+         }},
+        {"app.version", [this](PageView&, const Args&,
+                               BridgeReply reply) { reply.resolve(std::string(m_context.manifest->version)); }},
+        {"updater.check", [this](PageView&, const Args&, BridgeReply reply) { m_updater.check(std::move(reply)); }},
+        {"updater.downloadAndInstall",
+         [this](PageView& view, const Args&, BridgeReply reply) {
+             // Progress goes to the page that asked, if its window is still there.
+             PageView* asker = &view;
+             m_updater.download_and_install(
+                 [this, asker](const json& event) {
+                     if (asker == m_main.get() || asker == m_about.get()) asker->deliver("updater", "progress", event);
+                 },
+                 std::move(reply));
+         }},
+    };
+    register_shell_operations(m_declared);
+    for (const ShellOperation& declared : m_declared.shell_operations()) {
+        auto handler = handlers.find(declared.name);
+        if (handler == handlers.end()) throw std::logic_error("no handler for the platform operation " + declared.name);
+        m_operations.emplace(declared.name, BoundOperation{&declared, handler->second});
     }
-    if (name == "window.startDragging") {
-        view.start_dragging();
-        return reply.resolve_empty();
-    }
-    if (name == "window.toggleMaximize") {
-        view.toggle_maximize();
-        return reply.resolve_empty();
-    }
-    if (name == "window.setSize") {
-        auto done = view.set_size(options.value("width", json()), options.value("height", json()));
-        if (!done) return reply.reject(done.error());
-        return reply.resolve_empty();
-    }
-    if (name == "app.version") return reply.resolve(std::string(m_context.manifest->version));
-    if (name == "updater.check") return m_updater.check(std::move(reply));
-    if (name == "updater.downloadAndInstall") {
-        // Progress goes to the page that asked, if its window is still there.
-        PageView* asker = &view;
-        return m_updater.download_and_install(
-            [this, asker](const json& event) {
-                if (asker == m_main.get() || asker == m_about.get()) asker->deliver("updater", "progress", event);
-            },
-            std::move(reply));
-    }
-    reply.reject(fmt::format("unknown operation {}", name));
+    for (const auto& [name, handler] : handlers)
+        if (!m_declared.find_shell_operation(name))
+            throw std::logic_error("a handler for the undeclared platform operation " + std::string(name));
+}
+
+void ShellApp::handle_shell_call(PageView& view, const std::string& name, const json& args, BridgeReply reply) {
+    auto operation = m_operations.find(name);
+    if (operation == m_operations.end()) return reply.reject(fmt::format("unknown operation {}", name));
+    Result<Args> taken = take_args(name, operation->second.declared->args, args);
+    if (!taken) return reply.reject(taken.error());
+    operation->second.run(view, *taken, std::move(reply));
 }
 
 }  // namespace oskra

@@ -2,6 +2,7 @@
 // The shell's side of the application handle: the two windows, the tray and the page calls.
 // It wires things together; the work itself lives in the files it calls.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "base/result.hpp"
 #include "core/app/app_handle.hpp"
 #include "core/app/sidecar.hpp"
+#include "core/commands/registry.hpp"
 #include "shell/context.hpp"
 #include "shell/page_view.hpp"
 #include "shell/updater_plugin.hpp"
@@ -60,6 +62,15 @@ public:
                      BridgeReply reply) override;
 
 private:
+    // One platform operation, with its arguments taken by its declaration.
+    using ShellHandler = std::function<void(PageView& view, const Args& args, BridgeReply reply)>;
+    struct BoundOperation {
+        const ShellOperation* declared;
+        ShellHandler run;
+    };
+    // Binds a handler to every declared platform operation; one without the other throws
+    // std::logic_error, so a program that lacks one never starts.
+    void bind_shell_operations();
     void handle_shell_call(PageView& view, const std::string& name, const nlohmann::json& args, BridgeReply reply);
 
     const AppContext& m_context;
@@ -69,6 +80,8 @@ private:
     std::unique_ptr<PageView> m_main;
     std::unique_ptr<PageView> m_about;
     UpdaterPlugin m_updater;
+    Registry m_declared;
+    std::map<std::string, BoundOperation, std::less<>> m_operations;
 };
 
 }  // namespace oskra

@@ -1,9 +1,14 @@
-// Prints the native side of the program's two contracts as one JSON object, for the drift check
-// that compares them with the pages and the masking service:
-//   commands    the command table: name, how it runs, each argument's key, kind and presence
-//   serviceEnv  the names of the variables the service is started with, composed with every
-//               setting and installed model that adds one; extend the fixture below when a new
-//               variable depends on something it does not switch on yet
+// Prints every boundary the native side declares as one JSON object, for the drift check that
+// holds the pages, the page tests, the MCP server and the masking service to it:
+//   commands               the command table: name, how it runs, each argument's key, kind and
+//                          presence
+//   shellOperations        the page bridge's platform operations, with their arguments likewise
+//   contentSecurityPolicy  the policy every page runs under (serving adds its script-src)
+//   serviceEndpoints       the masking service's endpoints the program calls: method and path
+//   serviceEnv             the names of the variables the service is started with, composed with
+//                          every setting and installed model that adds one; extend the fixture
+//                          below when a new variable depends on something it does not switch on yet
+//   allocator              the allocator settings the service is started with
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,9 +18,11 @@
 #include <nlohmann/json.hpp>
 
 #include "core/commands/registry.hpp"
+#include "core/service/endpoints.hpp"
 #include "core/service/environment.hpp"
 #include "core/service/presence.hpp"
 #include "core/service/supervisor.hpp"
+#include "shell/manifest.hpp"
 
 namespace {
 
@@ -33,19 +40,39 @@ const char* kind_name(oskra::ArgType type) {
     return "unknown";
 }
 
-json command_table() {
-    oskra::Registry registry;
-    oskra::register_all_commands(registry);
+json args_of(const std::vector<oskra::ArgSpec>& specs) {
+    json args = json::array();
+    for (const auto& arg : specs)
+        args.push_back(
+            {{"key", arg.key}, {"kind", kind_name(arg.type)}, {"required", arg.presence == oskra::Presence::Required}});
+    return args;
+}
+
+json command_table(const oskra::Registry& registry) {
     json out = json::array();
-    for (const auto& command : registry.commands()) {
-        json args = json::array();
-        for (const auto& arg : command.args)
-            args.push_back({{"key", arg.key},
-                            {"kind", kind_name(arg.type)},
-                            {"required", arg.presence == oskra::Presence::Required}});
-        out.push_back(
-            {{"name", command.name}, {"runs", command.runs == oskra::Runs::Sync ? "sync" : "async"}, {"args", args}});
-    }
+    for (const auto& command : registry.commands())
+        out.push_back({{"name", command.name},
+                       {"runs", command.runs == oskra::Runs::Sync ? "sync" : "async"},
+                       {"args", args_of(command.args)}});
+    return out;
+}
+
+json shell_operations(const oskra::Registry& registry) {
+    json out = json::array();
+    for (const auto& operation : registry.shell_operations())
+        out.push_back({{"name", operation.name}, {"args", args_of(operation.args)}});
+    return out;
+}
+
+json service_endpoints() {
+    json out = json::array();
+    for (const auto& e : oskra::endpoint::all) out.push_back({{"method", e.method}, {"path", e.path}});
+    return out;
+}
+
+json allocator() {
+    json out = json::object();
+    for (const auto& [name, value] : oskra::allocator_settings()) out[name] = value;
     return out;
 }
 
@@ -90,7 +117,14 @@ int main() {
     const fs::path scratch = tmpl;
     json out;
     try {
-        out = {{"commands", command_table()}, {"serviceEnv", service_env_names(scratch)}};
+        oskra::Registry registry;
+        oskra::register_all_commands(registry);
+        out = {{"commands", command_table(registry)},
+               {"shellOperations", shell_operations(registry)},
+               {"contentSecurityPolicy", oskra::Manifest{}.content_security_policy},
+               {"serviceEndpoints", service_endpoints()},
+               {"serviceEnv", service_env_names(scratch)},
+               {"allocator", allocator()}};
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         fs::remove_all(scratch);

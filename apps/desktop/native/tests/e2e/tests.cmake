@@ -7,10 +7,6 @@ target_compile_definitions(oskra_e2e_tests PRIVATE OSKRA_REPO_ROOT="${OSKRA_REPO
 add_test(NAME e2e.host COMMAND oskra_e2e_tests)
 set_tests_properties(e2e.host PROPERTIES TIMEOUT 180)
 
-# Not a test: scripts/bench-host.sh runs it and prints its figures.
-add_executable(oskra_host_bench ${CMAKE_CURRENT_LIST_DIR}/host_bench.cpp)
-target_link_libraries(oskra_host_bench PRIVATE oskra_core)
-
 if(TARGET oskra)
   add_test(NAME e2e.program_service
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../shell/with-display.sh
@@ -27,6 +23,16 @@ if(TARGET oskra_shell)
                                        $<TARGET_FILE:oskra_pages_live_tests>)
   set_tests_properties(e2e.pages_live PROPERTIES TIMEOUT 180)
 endif()
+
+# The benchmarks and tools below are not tests; the sanitizer build, which only runs the tests,
+# leaves them out.
+if(OSKRA_SANITIZE)
+  return()
+endif()
+
+# Not a test: scripts/bench-host.sh runs it and prints its figures.
+add_executable(oskra_host_bench ${CMAKE_CURRENT_LIST_DIR}/host_bench.cpp)
+target_link_libraries(oskra_host_bench PRIVATE oskra_core)
 
 # Not a test either: the page-bridge round trip, run under a display by scripts/bench-host.sh.
 if(TARGET oskra_shell)

@@ -104,6 +104,13 @@ json eval(WebKitWebView* view, const std::string& body) {
     return json::parse(answer.text);
 }
 
+// A platform operation posted as the bridge script posts it; the envelope's error becomes the
+// rejection.
+std::string post_shell(const std::string& name, const std::string& args) {
+    return "window.webkit.messageHandlers.oskra.postMessage({kind: 'shell', name: '" + name + "', args: " + args +
+           "}).then((r) => { const e = JSON.parse(r); return e.ok ? e.value : Promise.reject(e.error); })";
+}
+
 // A settled call as {ok, value} or {ok: false, error, type}: the rejection must be a plain string.
 json settle(WebKitWebView* view, const std::string& call) {
     return eval(view, "try { return {ok: true, value: await (" + call +
@@ -189,6 +196,10 @@ TEST_F(ShellTest, PageBridgeResolvesAndRejectsWithPlainTexts) {
         {"window.oskra.invoke('no_such_command', {a: 1})", "Command no_such_command not found"},
         {"window.oskra.openUrl('file:///etc/passwd')", "URL scheme not allowed"},
         {"window.oskra.updater.downloadAndInstall(() => {})", "there is no update to install; check for updates first"},
+        // Past the bridge script, straight to the handler: operations take what they declare.
+        {post_shell("openUrl", "{url: 5}"),
+         "invalid args `url` for command `openUrl`: invalid type: integer `5`, expected a string"},
+        {post_shell("window.close", "{}"), "unknown operation window.close"},
     };
     for (const auto& r : refusals) {
         auto got = settle(view(), r.call);

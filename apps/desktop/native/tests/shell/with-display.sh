@@ -4,12 +4,16 @@
 set -euo pipefail
 if [[ -z "${OSKRA_IN_DISPLAY:-}" ]]; then
   export OSKRA_IN_DISPLAY=1
-  # Made before the bus starts: services it activates (dconf, where GTK keeps its file-chooser
-  # settings) take their HOME from it and must write there, not to the user's own.
+  # Made before the bus starts: services it activates take their HOME from it and must write
+  # there, not to the user's own.
   scratch=$(mktemp -d)
   trap 'rm -rf "$scratch"' EXIT
   export OSKRA_SCRATCH=$scratch HOME="$scratch/home" OSKRA_DATA_DIR="$scratch/data" XDG_RUNTIME_DIR="$scratch/run"
   unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME
+  # GTK keeps settings (the file chooser's among them) in memory rather than in dconf: a dconf
+  # service started for a test outlives the test's bus with the test's output still open, and
+  # ctest then waits on that output until the test times out.
+  export GSETTINGS_BACKEND=memory
   mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
   # -a searches upwards for a free display; a random start keeps tests that ctest runs side by
   # side from racing for the same number.

@@ -239,7 +239,8 @@ TEST(ServiceSupervisor, MissingNodeIsRetriedAfterTheRetryPause) {
     ASSERT_TRUE(first && second);
     // Each failure is seen within one poll of the log, so the gap seen is the pause within that.
     EXPECT_GE(gap, retry - 20ms);
-    EXPECT_LT(gap, retry + std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(kSlack)));
+    EXPECT_LT(gap,
+              retry + std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(kSlack)));
     EXPECT_EQ(sidecar->pid.load(), 0u);
 }
 
@@ -260,8 +261,7 @@ TEST(ServiceSupervisor, StartThatKeepsFailingIsReportedUntilTheServiceIsReady) {
         ~Loop() { stop(); }
     } missing;
     missing.sidecar->set_dir(missing.dir.str());
-    missing.thread =
-        std::thread(supervise, missing.sidecar, missing_node(missing.dir.str(), kRestart));
+    missing.thread = std::thread(supervise, missing.sidecar, missing_node(missing.dir.str(), kRestart));
 
     // Three starts with a pause between them: on a loaded machine that takes a while.
     const std::string died = "The masking service stops before it is ready (exit status 1); the log says why";

@@ -13,6 +13,7 @@ void register_all_commands(Registry& registry) {
     register_download_commands(registry);
     register_file_commands(registry);
     register_report_commands(registry);
+    register_shell_operations(registry);
 }
 
 }  // namespace oskra

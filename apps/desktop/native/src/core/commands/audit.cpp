@@ -8,12 +8,12 @@ namespace {
 
 json or_null(const std::optional<std::int64_t>& value) { return value ? json(*value) : json(nullptr); }
 
-Result<json> forward(CommandContext& ctx, const char* path, const json& body) {
-    return post_json(*ctx.sidecar, path, body);
+Result<json> forward(CommandContext& ctx, const ServiceEndpoint& to, const json& body) {
+    return post_json(*ctx.sidecar, to, body);
 }
 
 Result<json> scan_history(CommandContext& ctx, const Args& args) {
-    return forward(ctx, "/scan-history",
+    return forward(ctx, endpoint::scan_history,
                    json{{"sinceDays", or_null(args.opt_integer("sinceDays"))},
                         {"tier", args.opt_text("tier").value_or("fast")},
                         {"modules", args.opt_texts("modules").value_or(std::vector<std::string>{})},
@@ -22,29 +22,30 @@ Result<json> scan_history(CommandContext& ctx, const Args& args) {
 
 Result<json> sanitize_history(CommandContext& ctx, const Args& args) {
     return forward(
-        ctx, "/sanitize-history",
+        ctx, endpoint::sanitize_history,
         json{{"mode", args.opt_text("mode").value_or("copy")}, {"tier", args.opt_text("tier").value_or("fast")}});
 }
 
 Result<json> audit_rotate(CommandContext& ctx, const Args& args) {
-    return forward(ctx, "/audit-rotate", json{{"type", args.text("type")}, {"rotated", args.boolean("rotated")}});
+    return forward(ctx, endpoint::audit_rotate,
+                   json{{"type", args.text("type")}, {"rotated", args.boolean("rotated")}});
 }
 
 Result<json> audit_start(CommandContext& ctx, const Args& args) {
-    return forward(ctx, "/audit-start", args.any("request"));
+    return forward(ctx, endpoint::audit_start, args.any("request"));
 }
 
 Result<json> audit_cancel(CommandContext& ctx, const Args& args) {
-    return forward(ctx, "/audit-cancel", json{{"id", args.text("id")}});
+    return forward(ctx, endpoint::audit_cancel, json{{"id", args.text("id")}});
 }
 
 Result<json> audit_run(CommandContext& ctx, const Args& args) {
-    return forward(ctx, "/audit-run", json{{"id", or_null(args.opt_integer("id"))}});
+    return forward(ctx, endpoint::audit_run, json{{"id", or_null(args.opt_integer("id"))}});
 }
 
 // The commands whose request is an empty object.
-Handler empty_body(const char* path) {
-    return [path](CommandContext& ctx, const Args&) { return forward(ctx, path, json::object()); };
+Handler empty_body(const ServiceEndpoint& to) {
+    return [&to](CommandContext& ctx, const Args&) { return forward(ctx, to, json::object()); };
 }
 
 }  // namespace
@@ -61,13 +62,13 @@ void register_audit_commands(Registry& registry) {
                   Runs::Async,
                   {{"mode", ArgType::Text, Presence::Optional}, {"tier", ArgType::Text, Presence::Optional}},
                   sanitize_history});
-    registry.add({"audit_latest", Runs::Async, {}, empty_body("/audit-latest")});
+    registry.add({"audit_latest", Runs::Async, {}, empty_body(endpoint::audit_latest)});
     registry.add({"audit_rotate", Runs::Async, {{"type", ArgType::Text}, {"rotated", ArgType::Boolean}}, audit_rotate});
-    registry.add({"audit_modules", Runs::Async, {}, empty_body("/audit-modules")});
+    registry.add({"audit_modules", Runs::Async, {}, empty_body(endpoint::audit_modules)});
     registry.add({"audit_start", Runs::Async, {{"request", ArgType::Any}}, audit_start});
-    registry.add({"audit_jobs", Runs::Async, {}, empty_body("/audit-jobs")});
+    registry.add({"audit_jobs", Runs::Async, {}, empty_body(endpoint::audit_jobs)});
     registry.add({"audit_cancel", Runs::Async, {{"id", ArgType::Text}}, audit_cancel});
-    registry.add({"audit_runs", Runs::Async, {}, empty_body("/audit-runs")});
+    registry.add({"audit_runs", Runs::Async, {}, empty_body(endpoint::audit_runs)});
     registry.add({"audit_run", Runs::Async, {{"id", ArgType::Integer, Presence::Optional}}, audit_run});
 }
 

@@ -15,5 +15,6 @@ void register_audit_commands(Registry& registry);
 void register_download_commands(Registry& registry);
 void register_file_commands(Registry& registry);
 void register_report_commands(Registry& registry);
+void register_shell_operations(Registry& registry);
 
 }  // namespace oskra

@@ -29,14 +29,29 @@ std::optional<std::int64_t> Args::opt_integer(std::string_view key) const {
     return m_values.at(key).get<std::int64_t>();
 }
 
+void Registry::claim(const std::string& name) const {
+    if (find(name) || find_shell_operation(name)) throw std::logic_error("registered twice: " + name);
+}
+
 void Registry::add(Command command) {
-    if (find(command.name)) throw std::logic_error("command registered twice: " + command.name);
+    claim(command.name);
     m_commands.push_back(std::move(command));
+}
+
+void Registry::add(ShellOperation operation) {
+    claim(operation.name);
+    m_operations.push_back(std::move(operation));
 }
 
 const Command* Registry::find(std::string_view name) const {
     for (const auto& c : m_commands)
         if (c.name == name) return &c;
+    return nullptr;
+}
+
+const ShellOperation* Registry::find_shell_operation(std::string_view name) const {
+    for (const auto& o : m_operations)
+        if (o.name == name) return &o;
     return nullptr;
 }
 
@@ -90,9 +105,9 @@ std::optional<std::string> check(ArgType type, const json& v) {
 
 }  // namespace
 
-Result<Args> take_args(const Command& command, const json& args) {
+Result<Args> take_args(std::string_view name, const std::vector<ArgSpec>& specs, const json& args) {
     json taken = json::object();
-    for (const auto& spec : command.args) {
+    for (const auto& spec : specs) {
         const json* value = nullptr;
         if (args.is_object()) {
             if (auto it = args.find(spec.key); it != args.end()) value = &*it;
@@ -101,7 +116,7 @@ Result<Args> take_args(const Command& command, const json& args) {
         if (!value) {
             if (optional) continue;
             return fail(fmt::format("invalid args `{}` for command `{}`: command {} missing required key {}", spec.key,
-                                    command.name, command.name, spec.key));
+                                    name, name, spec.key));
         }
         if (value->is_null()) {
             if (optional) continue;
@@ -111,7 +126,7 @@ Result<Args> take_args(const Command& command, const json& args) {
             }
         }
         if (auto reason = check(spec.type, *value))
-            return fail(fmt::format("invalid args `{}` for command `{}`: {}", spec.key, command.name, *reason));
+            return fail(fmt::format("invalid args `{}` for command `{}`: {}", spec.key, name, *reason));
         // Integers are stored as signed so that Args::opt_integer reads them back unchanged.
         if (spec.type == ArgType::Integer) taken[spec.key] = value->get<std::int64_t>();
         else taken[spec.key] = *value;

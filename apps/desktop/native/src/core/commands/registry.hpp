@@ -1,5 +1,7 @@
 #pragma once
-// The command table: names, how each runs, argument keys and types, and handlers.
+// The command table: names, how each runs, argument keys and types, and handlers; and the
+// platform operations of the page bridge, declared beside the commands so that one table names
+// everything a page may ask of the native side (the contract program prints it for the drift check).
 // Each command group exports register_<group>_commands(Registry&); register_all_commands wires them.
 #include <cstdint>
 #include <functional>
@@ -67,21 +69,37 @@ struct Command {
     Handler handler;
 };
 
-class Registry {
-public:
-    // A second command of the same name is a programming error and throws std::logic_error.
-    void add(Command command);
-    const Command* find(std::string_view name) const;
-    const std::vector<Command>& commands() const { return m_commands; }
-
-private:
-    std::vector<Command> m_commands;
+// A platform operation: window.oskra.<name>(...) posts {kind: "shell", name, args}. It needs the
+// window it was called from, so the shell binds its handler (shell/shell_app.cpp); declared here.
+struct ShellOperation {
+    std::string name;
+    std::vector<ArgSpec> args;
 };
 
-// Takes the command's arguments in table order; the first failure is the exact refusal text.
-Result<Args> take_args(const Command& command, const json& args);
+class Registry {
+public:
+    // A second command or operation of the same name is a programming error and throws
+    // std::logic_error.
+    void add(Command command);
+    void add(ShellOperation operation);
+    const Command* find(std::string_view name) const;
+    const ShellOperation* find_shell_operation(std::string_view name) const;
+    const std::vector<Command>& commands() const { return m_commands; }
+    const std::vector<ShellOperation>& shell_operations() const { return m_operations; }
 
-// Every command of the program.
+private:
+    void claim(const std::string& name) const;
+    std::vector<Command> m_commands;
+    std::vector<ShellOperation> m_operations;
+};
+
+// Takes the arguments in table order; the first failure is the exact refusal text.
+[[nodiscard]] Result<Args> take_args(std::string_view name, const std::vector<ArgSpec>& specs, const json& args);
+[[nodiscard]] inline Result<Args> take_args(const Command& command, const json& args) {
+    return take_args(command.name, command.args, args);
+}
+
+// Every command and platform operation of the program.
 void register_all_commands(Registry& registry);
 
 }  // namespace oskra

@@ -77,13 +77,14 @@ Result<json> mask(CommandContext& ctx, const Args& args) {
     if (args.has("mappingId")) body["mappingId"] = args.text("mappingId");
     if (args.has("policy")) body["policy"] = args.any("policy");
     if (load_dev_mode(ctx.sidecar->dir())) body["includeSpans"] = true;
-    return post_json(*ctx.sidecar, "/mask", body);
+    return post_json(*ctx.sidecar, endpoint::mask, body);
 }
 
 Result<json> unmask(CommandContext& ctx, const Args& args) {
     const std::string text = args.text("text");
     const std::string mapping_id = args.text("mappingId");
-    const json reply = OSKRA_TRY(post_json(*ctx.sidecar, "/unmask", json{{"text", text}, {"mappingId", mapping_id}}));
+    const json reply =
+        OSKRA_TRY(post_json(*ctx.sidecar, endpoint::unmask, json{{"text", text}, {"mappingId", mapping_id}}));
     json result = restore_result(reply);
     const std::string& restored = result["text"].get_ref<const std::string&>();
     log_line(
@@ -94,7 +95,7 @@ Result<json> unmask(CommandContext& ctx, const Args& args) {
 }
 
 Result<json> self_test(CommandContext& ctx, const Args&) {
-    const json reply = OSKRA_TRY(post_json(*ctx.sidecar, "/mask", json{{"text", kSelfTestSample}}));
+    const json reply = OSKRA_TRY(post_json(*ctx.sidecar, endpoint::mask, json{{"text", kSelfTestSample}}));
     const std::string masked = reply_text(reply);
     std::uint64_t found = 0;
     if (reply.is_object()) {

@@ -81,10 +81,10 @@ std::optional<json> parse(const std::string& body) {
 
 }  // namespace
 
-Result<json> post_json(const Sidecar& sidecar, const std::string& path, const json& body) {
+Result<json> post_json(const Sidecar& sidecar, const ServiceEndpoint& to, const json& body) {
     const std::optional<std::string> token = sidecar.service_token();
     if (!token) return fail("sidecar not ready");
-    const std::string url = fmt::format("http://127.0.0.1:{}{}", sidecar.port, path);
+    const std::string url = fmt::format("http://127.0.0.1:{}{}", sidecar.port, to.path);
     const std::string payload = body.dump(-1, ' ', false, json::error_handler_t::replace);
     const Reply reply = OSKRA_TRY(exchange(url, &payload, &*token));
     std::optional<json> value = parse(reply.body);
@@ -98,7 +98,7 @@ Result<json> post_json(const Sidecar& sidecar, const std::string& path, const js
 }
 
 ServiceHealth service_health(std::uint16_t port) {
-    const std::string url = fmt::format("http://127.0.0.1:{}/health", port);
+    const std::string url = fmt::format("http://127.0.0.1:{}{}", port, endpoint::health.path);
     Result<Reply> reply = exchange(url, nullptr, nullptr);
     if (!reply) return {};
     std::optional<json> value = parse(reply->body);

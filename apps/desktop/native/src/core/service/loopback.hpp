@@ -8,14 +8,16 @@
 
 #include "base/result.hpp"
 #include "core/app/sidecar.hpp"
+#include "core/service/endpoints.hpp"
 
 namespace oskra {
 
-// POST of `body` to `path` with the token the running service announced. Fails with
+// POST of `body` to the endpoint with the token the running service announced. Fails with
 // "sidecar not ready" while no token is held, with "error sending request for url (…)" when
 // nothing answers, with "error decoding response body" when the reply is not JSON, and for a
 // reply outside 2xx with its "error" text, or "request failed".
-Result<nlohmann::json> post_json(const Sidecar& sidecar, const std::string& path, const nlohmann::json& body);
+[[nodiscard]] Result<nlohmann::json> post_json(const Sidecar& sidecar, const ServiceEndpoint& to,
+                                               const nlohmann::json& body);
 
 // What GET /health, sent without a token, says: the "tier" member, and the "problem" member that
 // says what keeps the service from working (a mapping store it cannot write). Each is empty when

@@ -76,6 +76,11 @@ void reap(int pid) {
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
 }
 
+EnvList with_allocator(EnvList entries) {
+    for (auto& setting : allocator_settings()) entries.push_back(std::move(setting));
+    return entries;
+}
+
 bool start_readers(const std::shared_ptr<Sidecar>& sidecar, const ServiceCommand& command, const SpawnedChild& child,
                    std::uint64_t generation) {
     try {
@@ -96,6 +101,8 @@ bool start_readers(const std::shared_ptr<Sidecar>& sidecar, const ServiceCommand
     return true;
 }
 
+}  // namespace
+
 // Large requests make the service free buffers of tens of megabytes from several threads. With
 // glibc's defaults each thread keeps its own arena, and once a large block has been freed blocks
 // of that size stop being mapped apart, so one large text left hundreds of megabytes held for
@@ -105,14 +112,10 @@ bool start_readers(const std::shared_ptr<Sidecar>& sidecar, const ServiceCommand
 // 16 MB semi-spaces while a large text is read and masked; 4 MB ones hold several megabytes less
 // at the peak of such a request and with its threads up, and its collections stay short. It is
 // set here, in place of any NODE_OPTIONS of the user's, so that the service runs as measured.
-EnvList with_allocator_limits(EnvList entries) {
-    entries.emplace_back("MALLOC_ARENA_MAX", "2");
-    entries.emplace_back("MALLOC_MMAP_THRESHOLD_", "1048576");
-    entries.emplace_back("NODE_OPTIONS", "--max-semi-space-size=4");
-    return entries;
+EnvList allocator_settings() {
+    return {
+        {"MALLOC_ARENA_MAX", "2"}, {"MALLOC_MMAP_THRESHOLD_", "1048576"}, {"NODE_OPTIONS", "--max-semi-space-size=4"}};
 }
-
-}  // namespace
 
 std::optional<std::string> readiness_token(std::string_view line) {
     if (!line.starts_with(kReadyPrefix)) return std::nullopt;
@@ -162,7 +165,7 @@ void supervise(std::shared_ptr<Sidecar> sidecar, ServiceCommand command) {
                                                service_tier(composed, tier_from_env), sidecar->port));
 
         Result<SpawnedChild> spawned =
-            spawn_child(command.node, {command.server_js}, compose_environ(environ, with_allocator_limits(entries)));
+            spawn_child(command.node, {command.server_js}, compose_environ(environ, with_allocator(entries)));
         if (!spawned) {
             log_line(command.data_dir,
                      fmt::format("[oskra-desktop] spawn failed ({}): {}", command.node, spawned.error()));

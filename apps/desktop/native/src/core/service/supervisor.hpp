@@ -26,6 +26,9 @@ struct ServiceCommand {
 // tier. `own_tier` is the application's own OSKRA_TIER when it is valid text.
 EnvList service_env_entries(const Sidecar& sidecar, const EnvList& composed, const std::optional<std::string>& own_tier,
                             int own_pid);
+// How the service's memory allocators are set, added after every other entry. The service's
+// benchmarks start it the same way (the drift check holds them to this).
+EnvList allocator_settings();
 // The tier the service will run at, as the spawn line names it.
 std::string service_tier(const EnvList& composed, const std::optional<std::string>& own_tier);
 
