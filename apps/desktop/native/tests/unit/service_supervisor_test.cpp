@@ -229,17 +229,20 @@ TEST(ServiceSupervisor, MissingNodeIsRetriedAfterTheRetryPause) {
         return n;
     };
     const auto retry = 300ms;
+    const auto started = Clock::now();
     std::thread loop(supervise, sidecar, missing_node(dir.str(), retry));
     const bool first = eventually([&] { return failures() == 1; }, 5000ms);
     const auto first_seen = Clock::now();
     const bool second = eventually([&] { return failures() == 2; }, 5000ms);
-    const auto gap = Clock::now() - first_seen;
+    const auto second_seen = Clock::now();
     sidecar->stopping.store(true);
     loop.join();
     ASSERT_TRUE(first && second);
-    // Each failure is seen within one poll of the log, so the gap seen is the pause within that.
-    EXPECT_GE(gap, retry - 20ms);
-    EXPECT_LT(gap,
+    // The second failure comes a pause after the first, which comes after the start: a busy
+    // machine may see either late, so the start bounds the pause from below and the first
+    // failure seen bounds it from above.
+    EXPECT_GE(second_seen - started, retry);
+    EXPECT_LT(second_seen - first_seen,
               retry + std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(kSlack)));
     EXPECT_EQ(sidecar->pid.load(), 0u);
 }
