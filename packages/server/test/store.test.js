@@ -293,12 +293,12 @@ describe('encrypted store', () => {
     assert.equal(restored(again, after.id), 'after@example.com');
   });
 
-  test('a data folder that cannot be written is said at start', () => {
+  test('a data folder that cannot be written is said at start, and for as long as it cannot', async () => {
     const blocker = join(dir, 'a-file');
     writeFileSync(blocker, '');
     const path = join(blocker, 'mappings.enc');
     const logs = [];
-    const reg = registry(path, { logs });
+    const reg = registry(path, { logs, retryMs: 20 });
     assert.ok(
       logs.includes(
         'mapping store cannot be written (ENOTDIR: a file stands where the data folder should be): masks are refused until it can be, restoring keeps working',
@@ -306,6 +306,10 @@ describe('encrypted store', () => {
       logs.join('\n'),
     );
     assert.match(reg.problem(), /ENOTDIR/);
+    // Tried again with nothing to write, it is tried as at start, not taken for writable.
+    await sleep(80);
+    assert.match(reg.problem(), /ENOTDIR/);
+    assert.equal(logs.filter((l) => l.startsWith('mapping store')).length, 2, logs.join('\n'));
     assert.throws(() => addOne(reg, 'ana@example.com'), { status: 500, message: /ENOTDIR/ });
 
     // The refused mask left nothing behind; once the disk is usable again, masks are saved.

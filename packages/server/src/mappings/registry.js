@@ -522,8 +522,11 @@ export class MappingRegistry {
         this.log(logText.storeSetAside(this.vault.setAside()));
         this.asideNeeded = false;
       }
-      // Frames waiting behind one being sealed are tried once it is: nothing is known yet.
-      if (!this.#write(atStart)) return null;
+      // Frames waiting behind one being sealed are tried once it is: nothing is known yet. A
+      // retry with nothing queued tries what the start tried, to open the file for writing:
+      // finding nothing to write is no sign that the folder can be written again.
+      const probe = atStart || (retry && this.pending.length === 0 && this.held.size === 0);
+      if (!this.#write(probe)) return null;
     } catch (err) {
       const code = err.code || 'EIO';
       if (this.failing !== code) this.log(atStart ? logText.storeNotWritable(code) : logText.storeWriteFailed(code));
@@ -555,8 +558,9 @@ export class MappingRegistry {
     for (const batch of done) batch.resolve();
   }
 
-  // Returns false when it could try nothing: what is queued waits for a large frame.
-  #write(atStart) {
+  // Returns false when it could try nothing: what is queued waits for a large frame. With
+  // `probe`, the file is opened for writing even when nothing is ready to go in it.
+  #write(probe) {
     // Not while a large frame is on its way: a compaction would write it out all at once.
     const busy = this.held.size > 0 || this.pending.some((p) => p.frame === null);
     const compact = !busy && !this.rewriteNeeded && this.waste > COMPACT_MIN_BYTES && this.waste * 2 > this.vault.size;
@@ -571,8 +575,8 @@ export class MappingRegistry {
     try {
       let ready = 0;
       while (ready < this.pending.length && this.pending[ready].frame !== null) ready++;
-      if (ready === 0 && (this.pending.length || this.held.size) && !atStart) return false;
-      if (ready || atStart) this.vault.append(this.pending.slice(0, ready).map((p) => p.frame));
+      if (ready === 0 && (this.pending.length || this.held.size) && !probe) return false;
+      if (ready || probe) this.vault.append(this.pending.slice(0, ready).map((p) => p.frame));
       for (const item of this.pending.splice(0, ready)) this.#written(item);
     } catch (err) {
       if (!err.gone) throw err;
