@@ -64,14 +64,17 @@ export function freePort() {
 }
 
 // One HTTP exchange with full control over the headers (Host included). Resolves with
-// { status, headers, body } where body is the parsed JSON reply.
+// { status, headers, body } where body is the parsed JSON reply. Each exchange has a connection
+// of its own, as the application's and the agent's clients do: a kept-alive one, reused when the
+// test's own work has held the event loop past the service's keep-alive timeout, is closed by
+// the service under the next request, which then fails with a reset.
 export function call(port, { method = 'POST', path = '/mask', token, body, rawBody, headers = {} } = {}) {
   return new Promise((resolve, reject) => {
     const payload = rawBody ?? (body === undefined ? undefined : JSON.stringify(body));
     const h = { Host: `127.0.0.1:${port}`, ...headers };
     if (token) h.Authorization = `Bearer ${token}`;
     if (payload !== undefined) h['Content-Type'] = 'application/json';
-    const req = httpRequest({ host: '127.0.0.1', port, method, path, headers: h }, (res) => {
+    const req = httpRequest({ host: '127.0.0.1', port, method, path, headers: h, agent: false }, (res) => {
       const chunks = [];
       res.on('data', (c) => chunks.push(c));
       res.on('end', () => {
@@ -90,7 +93,10 @@ export function call(port, { method = 'POST', path = '/mask', token, body, rawBo
 }
 
 // Starts the built service as the application does and resolves once it has printed its
-// readiness line. The child is kept in `children` until it exits, for the caller's clean-up.
+// readiness line, and its line that it listens: every line it logged before that one has then
+// been read too (the two streams are separate pipes, read in either order). The child is kept in
+// `children` until it exits, for the caller's clean-up. `exited` resolves once the child has
+// exited and all it wrote has been read.
 export async function startBuilt(env = {}, children = new Set()) {
   const port = await freePort();
   const child = spawn(process.execPath, [SERVER], {
@@ -99,24 +105,28 @@ export async function startBuilt(env = {}, children = new Set()) {
   });
   children.add(child);
   const svc = { child, port, stderr: '', token: null };
-  child.stderr.on('data', (d) => (svc.stderr += d));
   svc.exited = new Promise((resolve) =>
-    child.on('exit', (code, signal) => {
+    child.on('close', (code, signal) => {
       children.delete(child);
       resolve({ code, signal });
     }),
   );
   await new Promise((resolve, reject) => {
     let out = '';
+    const ready = () => {
+      if (svc.token !== null && svc.stderr.includes(`listening on 127.0.0.1:${port} `)) resolve();
+    };
+    child.stderr.on('data', (d) => {
+      svc.stderr += d;
+      ready();
+    });
     child.stdout.on('data', (d) => {
       out += d;
       const m = /^OSKRA_TOKEN=(.*)$/m.exec(out);
-      if (m) {
-        svc.token = m[1].trim();
-        resolve();
-      }
+      if (m) svc.token = m[1].trim();
+      ready();
     });
-    child.on('exit', () => reject(new Error(`service exited early: ${svc.stderr}`)));
+    svc.exited.then(() => reject(new Error(`service exited early: ${svc.stderr}`)));
   });
   return svc;
 }

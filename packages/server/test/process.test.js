@@ -183,29 +183,34 @@ describe('service process', () => {
 
   test('every acknowledged mask survives kill -9 in the middle of masking', async () => {
     const env = { OSKRA_PERSIST_PATH: join(dir, 'killed', 'mappings.enc'), OSKRA_PERSIST_PASS: 'k'.repeat(44) };
+    // Killed once a round has this many answers, with the other clients' masks under way: a
+    // count, not a time, which a loaded machine may spend before the first answer.
+    const killAfter = 24;
     const acknowledged = [];
     for (let round = 0; round < 3; round++) {
       const svc = await start(env);
-      let running = true;
+      let answered = 0;
+      let killed = false;
       const client = async (c) => {
         let mappingId = null;
-        for (let i = 0; running; i++) {
+        for (let i = 0; !killed; i++) {
           const text = `Round ${round} client ${c} item ${i}: c${c}.r${round}.n${i}@example.com`;
           const r = await call(svc.port, { token: svc.token, body: { text, mappingId } }).catch(() => null);
           if (r?.status !== 200) break;
           mappingId = r.body.mappingId;
+          // An answer read after the kill was sent before it: acknowledged all the same.
           acknowledged.push({ text, masked: r.body.text, mappingId });
+          if (++answered === killAfter) {
+            killed = true;
+            svc.child.kill('SIGKILL');
+          }
         }
       };
-      const clients = Array.from({ length: 8 }, (_, c) => client(c));
-      await new Promise((resolve) => setTimeout(resolve, 300 + 200 * round));
-      svc.child.kill('SIGKILL');
-      running = false;
-      await Promise.all(clients);
+      await Promise.all(Array.from({ length: 8 }, (_, c) => client(c)));
+      assert.ok(killed, `round ${round}: the clients stopped after ${answered} answers, before the kill`);
       await svc.exited;
     }
     const svc = await start(env);
-    assert.ok(acknowledged.length > 50, `${acknowledged.length} masks`);
     for (const { text, masked, mappingId } of acknowledged) {
       const back = await call(svc.port, { token: svc.token, path: '/unmask', body: { text: masked, mappingId } });
       assert.equal(back.body.text, text);
