@@ -68,10 +68,11 @@ const STATE = {
   ],
 };
 
-async function open(replies = {}) {
+async function open(replies = {}, opts = {}) {
   const o = await env.open("index.html", {
     storage: ONBOARDED,
     cfg: { replies: { audit_modules: MODULES, audit_jobs: [], audit_runs: [], audit_run: null, ...replies } },
+    ...opts,
   });
   await o.page.waitForSelector("#app:not([hidden])");
   return o;
@@ -201,12 +202,15 @@ describe("audit", () => {
       total: i,
       modules: i ? ["ai-assistants", "gone-module"] : [],
     }));
-    const { page, context } = await open({
-      audit_jobs: [
-        { id: "j1", status: "running", step: "Scanning shell history · 2 of 9 files", startedAt: 1, scanned: 2 },
-      ],
-      audit_runs: runs,
-    });
+    const { page, context } = await open(
+      {
+        audit_jobs: [
+          { id: "j1", status: "running", step: "Scanning shell history · 2 of 9 files", startedAt: 1, scanned: 2 },
+        ],
+        audit_runs: runs,
+      },
+      { clock: true },
+    );
     await page.click("#tab-audit");
     await page.waitForSelector(".scan-row.is-running");
     const scans = await page.locator(".scan-row").allInnerTexts();
@@ -214,10 +218,10 @@ describe("audit", () => {
     assert.match(scans[0], /^Scanning shell history · 2 of 9 files\s+scanning…\s+cancel$/);
     assert.match(scans[1], /^scan · 1m ago\s+0 findings$/);
     assert.match(scans[2], /^AI assistant histories, gone-module · 2m ago\s+1 finding$/);
-    const before = (await calls(page, "audit_jobs")).length;
-    await sleep(1600);
-    const polled = (await calls(page, "audit_jobs")).length - before;
-    assert.ok(polled >= 2 && polled <= 3, `${polled} polls in 1.6 s`);
+    const polls = async () => (await calls(page, "audit_jobs")).length;
+    const before = await polls();
+    await page.clock.runFor(2100);
+    assert.equal((await polls()) - before, 3, "three polls in 2.1 s");
     const loadsBefore = (await calls(page, "audit_run")).length;
     await fake(
       page,
@@ -227,8 +231,11 @@ describe("audit", () => {
       },
       STATE,
     );
+    await page.clock.runFor(700);
     await page.waitForSelector("#auditFindings:not([hidden])");
-    await sleep(900);
+    const polled = await polls();
+    await page.clock.runFor(2100);
+    assert.equal(await polls(), polled, "no more polls once no job runs");
     assert.deepEqual((await calls(page, "audit_run")).slice(loadsBefore), [{ id: null }]);
     assert.equal(await page.locator("#auditScans").isHidden(), true, "no job: the Scans section is hidden");
     await context.close();

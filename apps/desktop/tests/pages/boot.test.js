@@ -40,30 +40,30 @@ describe("boot and readiness", () => {
     const { page, context } = await env.open("index.html", {
       storage: { "oskra.onboarded": "1" },
       cfg: { fail: { get_settings: "settings unreadable", status: "down" }, replies: {} },
+      clock: true,
     });
     await page.waitForSelector("#app:not([hidden])");
     await page.waitForFunction(() => document.getElementById("tierBadge").className === "badge err");
     assert.equal(await page.locator("#tierText").textContent(), "sidecar down");
     // Not ready yet, then ready: polled every 800 ms until ready.
+    const polls = () => page.evaluate(() => window.__fake.calls.filter((c) => c.cmd === "status").length);
     await page.evaluate(() => {
       delete window.__fake.fail.status;
       window.__fake.replies.status = { ready: false };
     });
+    await page.clock.runFor(800);
     await page.waitForFunction(() => document.getElementById("tierText").textContent === "starting…");
     assert.equal(await page.locator("#tierBadge").getAttribute("class"), "badge pending");
     await page.evaluate(() => {
       window.__fake.replies.status = { ready: true, tier: "full" };
     });
-    await page.waitForFunction(() => document.getElementById("tierText").textContent === "full · offline", null, {
-      timeout: 2000,
-    });
-    const n = await page.evaluate(() => window.__fake.calls.filter((c) => c.cmd === "status").length);
-    await page.waitForTimeout(1500);
-    assert.equal(
-      await page.evaluate(() => window.__fake.calls.filter((c) => c.cmd === "status").length),
-      n,
-      "a ready service is asked every 5 s",
-    );
+    await page.clock.runFor(800);
+    await page.waitForFunction(() => document.getElementById("tierText").textContent === "full · offline");
+    const n = await polls();
+    await page.clock.runFor(4999);
+    assert.equal(await polls(), n, "a ready service is asked every 5 s");
+    await page.clock.runFor(1);
+    assert.equal(await polls(), n + 1);
     assert.equal((await rows(page, "appOpen")).length, 0);
     await context.close();
   });
@@ -73,6 +73,7 @@ describe("boot and readiness", () => {
     const { page, context } = await env.open("index.html", {
       storage: { "oskra.onboarded": "1" },
       cfg: { replies: { status: { ready: false, problem: failing } } },
+      clock: true,
     });
     await page.waitForFunction(() => document.getElementById("tierBadge").className === "badge err");
     assert.equal(await page.locator("#tierText").textContent(), "sidecar down");
@@ -83,7 +84,9 @@ describe("boot and readiness", () => {
     await page.evaluate(() => {
       document.querySelector("#status span").textContent = "other";
     });
-    await page.waitForFunction(() => window.__fake.calls.filter((c) => c.cmd === "status").length >= 2);
+    await page.clock.runFor(800);
+    await page.clock.runFor(800);
+    assert.equal(await page.evaluate(() => window.__fake.calls.filter((c) => c.cmd === "status").length), 2);
     assert.equal(await statusText(page), "other");
 
     await page.evaluate(() => {
@@ -93,12 +96,14 @@ describe("boot and readiness", () => {
         problem: "mapping store cannot be written (EROFS: the data folder is read-only)",
       };
     });
+    await page.clock.runFor(800);
     await page.waitForFunction(() => document.getElementById("tierText").textContent === "lite · offline");
     assert.equal(await statusText(page), "Mapping store cannot be written (EROFS: the data folder is read-only)");
     await page.evaluate(() => {
       window.__fake.replies.status = { ready: true, tier: "regex" };
     });
-    await page.waitForFunction(() => document.getElementById("tierBadge").title === "", null, { timeout: 7000 });
+    await page.clock.runFor(5000);
+    await page.waitForFunction(() => document.getElementById("tierBadge").title === "");
     await context.close();
   });
 
@@ -123,6 +128,7 @@ describe("boot and readiness", () => {
   test("onboarding: Full downloads in the background, progress drives the bar", async () => {
     const { page, context } = await env.open("index.html", {
       cfg: { hold: ["download_model"], replies: { get_settings: { persistMappings: true } } },
+      clock: true,
     });
     await page.waitForSelector("#onboarding:not([hidden])");
     await page.waitForFunction(() => window.__fake.calls.some((c) => c.cmd === "status"));
@@ -169,13 +175,18 @@ describe("boot and readiness", () => {
       ["start", undefined],
       ["done", true],
     ]);
-    await page.waitForSelector("#dlPanel", { state: "hidden", timeout: 4000 });
+    // The finished download's panel is put away a while after it ends.
+    const putAway = () => page.locator("#dlPanel").evaluate((p) => p.hidden);
+    assert.equal(await putAway(), false);
+    await page.clock.runFor(2600);
+    assert.equal(await putAway(), true);
     await context.close();
   });
 
   test("a failed download says so in place of all set, and a retry starts it again", async () => {
     const { page, context } = await env.open("index.html", {
       cfg: { fail: { download_model: "disk full <b>x</b>" }, hold: ["download_model"] },
+      clock: true,
     });
     await page.waitForSelector("#onboarding:not([hidden])");
     await page.click("text=Get started");
@@ -191,8 +202,8 @@ describe("boot and readiness", () => {
       await page.locator("#readyLede").textContent(),
       /^The full model could not be downloaded \(the reason/,
     );
-    await page.waitForTimeout(2800);
-    assert.equal(await page.locator("#dlPanel").isVisible(), true);
+    await page.clock.runFor(5000);
+    assert.equal(await page.locator("#dlPanel").isVisible(), true, "a failure stays");
 
     await page.evaluate(() => delete window.__fake.fail.download_model);
     await page.click("#dlRetry");
@@ -205,13 +216,14 @@ describe("boot and readiness", () => {
   });
 
   test("demo line flips to plain values and back", async () => {
-    const { page, context } = await env.open("index.html");
+    const { page, context } = await env.open("index.html", { clock: true });
     await page.waitForSelector("#onboarding:not([hidden])");
     const text = () => page.locator("#demoLine").textContent();
     assert.match(await text(), /⟦PERSON_1⟧/);
-    await page.waitForFunction(() => !document.getElementById("demoLine").textContent.includes("⟦"), null, {
-      timeout: 7000,
-    });
+    // Flipped every 5.2 s, a token every 120 ms from 310 ms on.
+    await page.clock.runFor(5200);
+    assert.match(await text(), /⟦PERSON_1⟧/);
+    await page.clock.runFor(2000);
     assert.doesNotMatch(await text(), /⟦/);
     assert.match(await page.locator("#demoLine").getAttribute("aria-label"), /^Example, masked by Oskra: Seller Lucía/);
     await context.close();

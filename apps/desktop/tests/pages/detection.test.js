@@ -6,8 +6,8 @@ const env = suite({ before, after });
 const ONBOARDED = { "oskra.onboarded": "1", "oskra.coach": "done" };
 const INSTALLED = { ready: true, tier: "full", modelInstalled: true };
 
-async function openDetection(cfg = {}) {
-  const o = await env.open("index.html", { cfg, storage: ONBOARDED });
+async function openDetection(cfg = {}, opts = {}) {
+  const o = await env.open("index.html", { cfg, storage: ONBOARDED, ...opts });
   await o.page.waitForSelector("#app:not([hidden])");
   await o.page.click("#tab-settings");
   await o.page.waitForFunction(() => window.__fake.calls.some((c) => c.cmd === "status"));
@@ -103,10 +103,14 @@ describe("detection engine row", () => {
 
 describe("top-ups", () => {
   test("OCR languages: added count, panel hidden after success; a failure stays, still", async () => {
-    const { page, context } = await openDetection({
-      replies: { status: INSTALLED, ocr_lang_status: ["tur", "afr"] },
-      queue: { topup_ocr_langs: [2, 1] },
-    });
+    const { page, context } = await openDetection(
+      {
+        replies: { status: INSTALLED, ocr_lang_status: ["tur", "afr"] },
+        queue: { topup_ocr_langs: [2, 1] },
+      },
+      { clock: true },
+    );
+    const putAway = () => page.locator("#dlPanel2").evaluate((p) => p.hidden);
     await page.waitForSelector("#ocrLangRow:not([hidden])");
     for (const [n, msg] of [
       [2, "Added 2 language packs."],
@@ -117,7 +121,9 @@ describe("top-ups", () => {
       assert.equal(await text(page, "dlTitle2"), "Updating OCR languages…");
       assert.equal(await statusText(page), "OCR languages updated.", String(n));
       assert.deepEqual(await bar(page, "dlBar2"), ["scaleX(1)", false]);
-      await page.waitForSelector("#dlPanel2", { state: "hidden", timeout: 4000 });
+      assert.equal(await putAway(), false);
+      await page.clock.runFor(2600);
+      assert.equal(await putAway(), true, "put away a while after it succeeds");
     }
     await page.evaluate(() => {
       window.__fake.fail.topup_ocr_langs = "OCR is not installed yet — run the full model download first";
@@ -131,8 +137,8 @@ describe("top-ups", () => {
       "Language update failed: OCR is not installed yet — run the full model download first",
     );
     assert.deepEqual(await bar(page, "dlBar2"), ["scaleX(0)", false]);
-    await page.waitForTimeout(2800);
-    assert.equal(await shown(page, "dlPanel2"), true);
+    await page.clock.runFor(5000);
+    assert.equal(await shown(page, "dlPanel2"), true, "a failure stays");
     assert.deepEqual(
       (await rows(page, "ocrLangTopup")).map((r) => [r.args.metrics.phase, r.args.metrics.ok]),
       [

@@ -88,6 +88,9 @@ export async function launch() {
 /**
  * A fresh page on `file` with the fake bridge. `cfg` scripts the bridge,
  * `storage` presets local storage, `media` sets colour scheme and motion.
+ * With `clock`, time in the page stands still from its first script on and
+ * moves only as the test moves it (`page.clock.runFor`): a timer then fires
+ * exactly as often as the time given says, however loaded the machine is.
  */
 export async function openPage(
   browser,
@@ -99,9 +102,15 @@ export async function openPage(
     colorScheme = "light",
     reducedMotion = "no-preference",
     viewport = { width: 1180, height: 780 },
+    clock = false,
   } = {},
 ) {
   const context = await browser.newContext({ viewport, colorScheme, reducedMotion });
+  if (clock) {
+    const now = Date.now();
+    await context.clock.install({ time: now });
+    await context.clock.pauseAt(now);
+  }
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e)));
