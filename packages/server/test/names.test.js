@@ -62,6 +62,12 @@ const FOUND = [
     'Atatürk Caddesi No: 12 D: 3, 34710 Kadıköy/İstanbul',
     [A('Atatürk Caddesi No: 12 D: 3, 34710 Kadıköy/İstanbul')],
   ],
+  [
+    'en',
+    'a letter beyond the first plane in the text',
+    '𝐍𝐨𝐭𝐞: ship it to 14 Jacaranda Street, Pretoria 0081.',
+    [A('14 Jacaranda Street, Pretoria 0081')],
+  ],
   ['en', 'address block', 'Address:\n12 Main Road\nCape Town 8001', [A('12 Main Road'), A('Cape Town 8001')]],
   ['es', 'title', 'Estimada Sra. Etxeberria:', [P('Etxeberria')]],
   ['es', 'form label', 'Nombre y apellidos: Iñaki Goikoetxea Arrieta', [P('Iñaki Goikoetxea Arrieta')]],

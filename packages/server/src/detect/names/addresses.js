@@ -69,7 +69,99 @@ const PATTERNS = [
   `(?:P\\.?\\s?O\\.?\\s?Box|Post Office Box|Private Bag|Apartado(?: de [Cc]orreos)?|Apdo\\.?|Postfach|Casella [Pp]ostale|Caixa Postal|B\\.P\\.|Boîte [Pp]ostale)\\s*X?\\d{1,6}(?:\\s\\d{2}){0,2}(?:\\s*-\\s*\\d{5})?(?:,?\\s*(?:(?:\\d{4,5}|GPO)\\s+)?${TOWN}(?:\\s+\\d{4,5})?)?`,
 ];
 
-const STREET_RE = new RegExp(`${BEFORE}(?:${PATTERNS.join('|')})`, 'uy');
+// The patterns below read letters, marks and digits by their Unicode classes, which take in the
+// planes beyond the first (historic scripts, mathematical letters): for a text held in two bytes
+// a character, V8 compiles such a class into code for every surrogate pair its ranges hold, and
+// the pattern of every street took seconds and some 40 MB that stayed with the thread, at the
+// first text with a character beyond Latin-1 ("€", "’", "東"). A text with no letter beyond the
+// first plane is read by the same patterns with the classes as ranges of that plane, which find
+// the same there; only a text with such a letter is read with the classes themselves.
+let planeZeroClasses = null;
+
+// The ranges of each class within the first plane, written out wherever the class stands.
+function planeZeroClass(name) {
+  if (planeZeroClasses === null) {
+    // Every character of the plane but the surrogates, in one flat string.
+    const units = new Uint16Array(0x10000 - 0x800);
+    const code = (i) => (i < 0xd800 ? i : i + 0x800);
+    for (let i = 0; i < units.length; i++) units[i] = code(i);
+    const all = new TextDecoder('utf-16le').decode(units);
+    const char = (c) =>
+      c < 0x20 || c > 0x7e || c === 0x2d || c === 0x5b || c === 0x5c || c === 0x5d || c === 0x5e
+        ? `\\u${c.toString(16).padStart(4, '0')}`
+        : String.fromCharCode(c);
+    planeZeroClasses = {};
+    for (const name of ['L', 'Lu', 'Ll', 'M', 'N']) {
+      let out = '';
+      for (const m of all.matchAll(new RegExp(`\\p{${name}}+`, 'gu'))) {
+        const a = code(m.index);
+        const b = code(m.index + m[0].length - 1);
+        out += a === b ? char(a) : `${char(a)}-${char(b)}`;
+      }
+      planeZeroClasses[name] = out;
+    }
+  }
+  return planeZeroClasses[name];
+}
+
+// Astral code points are always surrogate pairs; one that is a letter, a mark or a digit.
+const ASTRAL_RE = /[\u{10000}-\u{10FFFF}]/gu;
+const ASTRAL_WORD_RE = /^[\p{L}\p{M}\p{N}]$/u;
+
+function hasAstralLetter(text) {
+  if (!/[\ud800-\udbff]/.test(text)) return false;
+  for (const m of text.matchAll(ASTRAL_RE)) if (ASTRAL_WORD_RE.test(m[0])) return true;
+  return false;
+}
+
+// A pattern in two forms, each made on first use: with its classes as ranges of the first
+// plane, for a text with no letter beyond it, and as written.
+class TwoForms {
+  constructor(source, flags) {
+    this.source = source;
+    this.flags = flags;
+    this.plane = null;
+    this.whole = null;
+  }
+
+  for(astral) {
+    if (astral) return (this.whole ??= new RegExp(this.source, this.flags));
+    return (this.plane ??= new RegExp(planeZero(this.source), this.flags));
+  }
+}
+
+// `source` with each of its classes of letters, marks and digits as the ranges of the first
+// plane; the same string for the same source, held once by the patterns made from it.
+const planeZeroSources = new Map();
+
+function planeZero(source) {
+  let out = planeZeroSources.get(source);
+  if (out !== undefined) return out;
+  out = '';
+  let inClass = false;
+  for (let i = 0; i < source.length; i++) {
+    const c = source[i];
+    if (c === '\\') {
+      const m = /^\\p\{(L|Lu|Ll|M|N)\}/.exec(source.slice(i, i + 6));
+      if (m) {
+        out += inClass ? planeZeroClass(m[1]) : `[${planeZeroClass(m[1])}]`;
+        i += m[0].length - 1;
+      } else {
+        out += source.slice(i, i + 2);
+        i++;
+      }
+      continue;
+    }
+    if (c === '[') inClass = true;
+    else if (c === ']') inClass = false;
+    out += c;
+  }
+  planeZeroSources.set(source, out);
+  return out;
+}
+
+const STREET_SOURCE = `${BEFORE}(?:${PATTERNS.join('|')})`;
+const STREET_RE = new TwoForms(STREET_SOURCE, 'uy');
 
 // Every street line holds one of these words (a street type, a box), or a word ending in a
 // German street type: the patterns are tried only on the words just before each of them. The
@@ -130,7 +222,7 @@ function startsAddress(text, p) {
 }
 
 // The address that covers the street word at `hit`, tried from each word start before it.
-function streetAt(text, hit, hitEnd, from, ahead) {
+function streetAt(text, hit, hitEnd, from, ahead, astral) {
   let p = Math.max(from, hit - KEY_REACH);
   let digit = false;
   for (let k = hit - 1; k >= p; k--) {
@@ -148,8 +240,9 @@ function streetAt(text, hit, hitEnd, from, ahead) {
     // with a street type in lower case ("calle Mayor 5") starts at a street word of its own,
     // tried when that word was met.
     if (p < hit && !startsAddress(text, p)) continue;
-    STREET_RE.lastIndex = p;
-    const m = STREET_RE.exec(text);
+    const street = STREET_RE.for(astral);
+    street.lastIndex = p;
+    const m = street.exec(text);
     if (m !== null && p + m[0].length >= hitEnd) return m;
   }
   return null;
@@ -172,15 +265,15 @@ const LABEL_RE = new RegExp(
 );
 
 // A line that goes on an address block: a postal code with its town, or a town with its code.
-const CONTINUATION_RE = new RegExp(
+const CONTINUATION_RE = new TwoForms(
   `^[ \\t]*(?:${POSTCODE}\\s+${TOWN}(?:,?\\s*${TOWN})?|(?:${TOWN},\\s*){0,2}${TOWN},?\\s+(?:[A-Z]{2}\\s+\\d{5}(?:-\\d{4})?|${UK_POST}|\\d{4,6}(?:-\\d{3})?))[ \\t.,]*$`,
   'u',
 );
 // A district or a town with its region, under a street line: "Wuse II, Abuja", "Rondebosch".
-const PLACE_LINE_RE = new RegExp(`^[ \\t]*${TOWN}(?:,\\s*${TOWN}){0,2}[ \\t.,]*$`, 'u');
+const PLACE_LINE_RE = new TwoForms(`^[ \\t]*${TOWN}(?:,\\s*${TOWN}){0,2}[ \\t.,]*$`, 'u');
 const BOX_RE =
   /^(?:P\.?\s?O\.?\s?Box|Post Office Box|Private Bag|Apartado|Apdo|Postfach|Casella|Caixa Postal|B\.P\.|Boîte)/i;
-const STREETISH = new RegExp(STREET_RE.source, 'u');
+const STREETISH = new TwoForms(STREET_SOURCE, 'u');
 
 function push(out, start, end) {
   if (end > start) out.push({ start, end, type: 'address', prio: PRIORITY.address });
@@ -206,7 +299,7 @@ function trimEnd(text, start, end) {
 }
 
 // Lines below a finding that carry on its block: the postal code and town, the country.
-function continuation(text, end, out, box = false) {
+function continuation(text, end, out, box, astral) {
   let at = end;
   for (let k = 0; k < 3; k++) {
     if (text[at] !== '\n' && !(text[at] === ',' && text[at + 1] === '\n')) {
@@ -219,12 +312,12 @@ function continuation(text, end, out, box = false) {
     const s = at + 1;
     const e = lineEnd(text, s);
     const line = text.slice(s, e);
-    if (!CONTINUATION_RE.test(line)) {
+    if (!CONTINUATION_RE.for(astral).test(line)) {
       // A place line goes on the block only with a comma in it, a postal line below it, or
       // under a post-office box, which names its town on the next line.
-      if (!PLACE_LINE_RE.test(line) || line.length > 60) return;
+      if (!PLACE_LINE_RE.for(astral).test(line) || line.length > 60) return;
       const below = text.slice(e + 1, lineEnd(text, e + 1));
-      if (!line.includes(',') && !CONTINUATION_RE.test(below) && !(k === 0 && box)) return;
+      if (!line.includes(',') && !CONTINUATION_RE.for(astral).test(below) && !(k === 0 && box)) return;
     }
     const lead = line.length - line.trimStart().length;
     push(out, s + lead, trimEnd(text, s + lead, e));
@@ -238,9 +331,10 @@ export function scanAddresses(text, out) {
   let key;
   let m;
   const ahead = new NumberAhead(text);
+  const astral = hasAstralLetter(text);
   KEY_RE.lastIndex = 0;
   while ((key = KEY_RE.exec(text)) !== null) {
-    m = streetAt(text, key.index, key.index + key[0].length, from, ahead);
+    m = streetAt(text, key.index, key.index + key[0].length, from, ahead, astral);
     if (m === null) continue;
     let end = m.index + m[0].length;
     from = end;
@@ -265,7 +359,7 @@ export function scanAddresses(text, out) {
         const le = lineEnd(text, ls);
         const line = text.slice(ls, le);
         if (line.trim() === '' || line.length > 120) break;
-        if (k === 0 && !/\d/.test(line) && !STREETISH.test(line)) break;
+        if (k === 0 && !/\d/.test(line) && !STREETISH.for(astral).test(line)) break;
         const lead = line.length - line.trimStart().length;
         found.push({ start: ls + lead, end: trimEnd(text, ls, le) });
         at = le;
@@ -276,7 +370,7 @@ export function scanAddresses(text, out) {
     if (cut >= 0) e = s + cut;
     const value = text.slice(s, e);
     if (value.length > 160 || value.length < 4) continue;
-    if (!/\d/.test(value) && !STREETISH.test(value)) continue;
+    if (!/\d/.test(value) && !STREETISH.for(astral).test(value)) continue;
     found.push({ start: s, end: trimEnd(text, s, e) });
   }
   if (found.length === 0) return;
@@ -296,7 +390,7 @@ export function scanAddresses(text, out) {
   const more = [];
   for (const f of kept) {
     push(out, f.start, f.end);
-    continuation(text, f.end, more, BOX_RE.test(text.slice(f.start, f.end)));
+    continuation(text, f.end, more, BOX_RE.test(text.slice(f.start, f.end)), astral);
   }
   for (const f of more) if (!kept.some((k) => k.start < f.end && f.start < k.end)) out.push(f);
 }
