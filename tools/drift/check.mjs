@@ -9,7 +9,7 @@
 //   - the page tests serve the pages under the program's content security policy;
 //   - every endpoint of the masking service that the native side or the MCP server calls is one
 //     of the service's routes, with its method, and the MCP server's token may use it; every
-//     route has a caller;
+//     route has a caller; the body sizes the native side bounds its files by are the routes' own;
 //   - every OSKRA_* variable the native side starts the service with is read by the service's
 //     configuration, and every one the configuration reads is given to it;
 //   - the service's benchmarks start it with the allocator settings the native side gives it.
@@ -536,6 +536,22 @@ export function compareEndpoints({ native, mcp, routes, agentRights }) {
   return problems;
 }
 
+// The native side refuses a file too large for the body the service accepts before reading it, so
+// its idea of each route's body limit must be the route's own: a lower one refuses files the
+// service would take, a higher one reads and sends files only to have them refused.
+export function compareBodyLimits(native, routes) {
+  const problems = [];
+  const byPath = new Map(routes.map((r) => [r.path, r]));
+  for (const { path, bytes } of native) {
+    const limit = byPath.get(path)?.bodyLimit;
+    if (limit !== bytes)
+      problems.push(
+        `the native side bounds what it sends to ${path} by a body of ${bytes} bytes, the service accepts ${limit ?? "(no limit declared)"} (apps/desktop/native/src/core/files/input_limits.hpp)`,
+      );
+  }
+  return problems;
+}
+
 // ---- the whole check ---------------------------------------------------------------------------
 
 export function nativeContract(program) {
@@ -553,7 +569,7 @@ export function mcpSources(dir = join(repoRoot, "packages/mcp/src")) {
 
 async function serviceRoutes() {
   const { routes } = await import(pathToFileURL(join(repoRoot, "packages/server/src/http/routes.js")).href);
-  return [...routes.values()].map(({ path, method, right }) => ({ path, method, right }));
+  return [...routes.values()].map(({ path, method, right, bodyLimit }) => ({ path, method, right, bodyLimit }));
 }
 
 // Every input can be handed in, so that a test can change one side of one boundary.
@@ -577,6 +593,7 @@ export async function findDrift({
   const { installFakeBridge } = await import(
     `data:text/javascript;base64,${Buffer.from(fakeBridgeSource).toString("base64")}`
   );
+  routes ??= await serviceRoutes();
   return [
     ...pending.problems,
     ...compareCommands(contract.commands, calls, pending),
@@ -593,9 +610,10 @@ export async function findDrift({
     ...compareEndpoints({
       native: contract.serviceEndpoints,
       mcp: mcp.flatMap(({ file, source }) => mcpEndpoints(file, source)),
-      routes: routes ?? (await serviceRoutes()),
+      routes,
       agentRights: RIGHTS.agent,
     }),
+    ...compareBodyLimits(contract.serviceBodyLimits, routes),
     ...compareVariables(contract.serviceEnv, variablesRead(readConfig), pending),
     ...compareAllocator(contract.allocator, allocatorForBenchmarks ?? bench.ALLOCATOR_ENV),
   ];

@@ -182,7 +182,7 @@ test("a boundary changed on one side only fails the whole check", async () => {
     harnessSource: read("apps/desktop/tests/pages/harness.js"),
     bridgeDoc: read("docs/page-bridge.md"),
     mcp: mcpSources(),
-    routes: [...routes.values()].map(({ path, method, right }) => ({ path, method, right })),
+    routes: [...routes.values()].map(({ path, method, right, bodyLimit }) => ({ path, method, right, bodyLimit })),
   };
   const swap = (text, from, to) => {
     assert.ok(text.includes(from), `the planted change needs ${from}`);
@@ -264,6 +264,16 @@ test("a boundary changed on one side only fails the whole check", async () => {
       name: "a route nothing calls",
       inputs: { routes: [...base.routes, { path: "/mask-batch", method: "POST", right: "text" }] },
       expect: /the service serves POST \/mask-batch, which nothing calls/,
+    },
+    {
+      name: "a body limit the service changes",
+      inputs: { routes: base.routes.map((r) => (r.path === "/unmask" ? { ...r, bodyLimit: 16 * 1024 * 1024 } : r)) },
+      expect: /bounds what it sends to \/unmask by a body of 33554432 bytes, the service accepts 16777216/,
+    },
+    {
+      name: "a body limit the native side changes",
+      inputs: withContract((c) => ((c.serviceBodyLimits.find((l) => l.path === "/mask-file").bytes -= 1), c)),
+      expect: /bounds what it sends to \/mask-file by a body of 100663295 bytes, the service accepts 100663296/,
     },
     {
       name: "allocator settings the application changes",

@@ -5,6 +5,8 @@
 //   shellOperations        the page bridge's platform operations, with their arguments likewise
 //   contentSecurityPolicy  the policy every page runs under (serving adds its script-src)
 //   serviceEndpoints       the masking service's endpoints the program calls: method and path
+//   serviceBodyLimits      the body sizes the program takes the service to accept, which bound the
+//                          files it sends: path and bytes
 //   serviceEnv             the names of the variables the service is started with, composed with
 //                          every setting and installed model that adds one; extend the fixture
 //                          below when a new variable depends on something it does not switch on yet
@@ -18,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/commands/registry.hpp"
+#include "core/files/input_limits.hpp"
 #include "core/service/endpoints.hpp"
 #include "core/service/environment.hpp"
 #include "core/service/presence.hpp"
@@ -67,6 +70,15 @@ json shell_operations(const oskra::Registry& registry) {
 json service_endpoints() {
     json out = json::array();
     for (const auto& e : oskra::endpoint::all) out.push_back({{"method", e.method}, {"path", e.path}});
+    return out;
+}
+
+json service_body_limits() {
+    json out = json::array();
+    for (const auto& [e, bytes] : {std::pair{oskra::endpoint::mask_file, oskra::kServiceFileBodyLimit},
+                                   std::pair{oskra::endpoint::burn_file, oskra::kServiceFileBodyLimit},
+                                   std::pair{oskra::endpoint::unmask, oskra::kServiceTextBodyLimit}})
+        out.push_back({{"path", e.path}, {"bytes", bytes}});
     return out;
 }
 
@@ -123,6 +135,7 @@ int main() {
                {"shellOperations", shell_operations(registry)},
                {"contentSecurityPolicy", oskra::Manifest{}.content_security_policy},
                {"serviceEndpoints", service_endpoints()},
+               {"serviceBodyLimits", service_body_limits()},
                {"serviceEnv", service_env_names(scratch)},
                {"allocator", allocator()}};
     } catch (const std::exception& e) {

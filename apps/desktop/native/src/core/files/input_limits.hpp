@@ -2,7 +2,8 @@
 // The largest inputs the file commands carry to the masking service. The service refuses a
 // /mask-file or /burn-file body above 96 MiB and an /unmask body above 32 MiB; a file is checked
 // against what fits in such a body before a byte of it is read, so a huge file fails at once
-// instead of after being read, encoded and sent whole.
+// instead of after being read, encoded and sent whole. The drift check (tools/drift) holds the two
+// body limits to the service's route table.
 #include <cstddef>
 
 namespace oskra {
