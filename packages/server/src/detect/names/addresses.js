@@ -73,9 +73,10 @@ const PATTERNS = [
 // planes beyond the first (historic scripts, mathematical letters): for a text held in two bytes
 // a character, V8 compiles such a class into code for every surrogate pair its ranges hold, and
 // the pattern of every street took seconds and some 40 MB that stayed with the thread, at the
-// first text with a character beyond Latin-1 ("€", "’", "東"). A text with no letter beyond the
-// first plane is read by the same patterns with the classes as ranges of that plane, which find
-// the same there; only a text with such a letter is read with the classes themselves.
+// first text with a character beyond Latin-1 ("€", "’", "東"). Such a text, with no letter
+// beyond the first plane, is read by the same patterns with the classes as ranges of that plane,
+// which find the same there. A text of Latin-1 alone (held in one byte a character, where the
+// classes cost little) and one with such a letter are read by the patterns as written.
 let planeZeroClasses = null;
 
 // The ranges of each class within the first plane, written out wherever the class stands.
@@ -108,14 +109,16 @@ function planeZeroClass(name) {
 const ASTRAL_RE = /[\u{10000}-\u{10FFFF}]/gu;
 const ASTRAL_WORD_RE = /^[\p{L}\p{M}\p{N}]$/u;
 
-function hasAstralLetter(text) {
+// Whether `text` is read by the patterns as written rather than with the first plane's ranges.
+function asWritten(text) {
+  if (!/[^\u0000-\u00ff]/.test(text)) return true;
   if (!/[\ud800-\udbff]/.test(text)) return false;
   for (const m of text.matchAll(ASTRAL_RE)) if (ASTRAL_WORD_RE.test(m[0])) return true;
   return false;
 }
 
-// A pattern in two forms, each made on first use: with its classes as ranges of the first
-// plane, for a text with no letter beyond it, and as written.
+// A pattern in two forms, each made on first use: as written, and with its classes as ranges of
+// the first plane.
 class TwoForms {
   constructor(source, flags) {
     this.source = source;
@@ -124,8 +127,8 @@ class TwoForms {
     this.whole = null;
   }
 
-  for(astral) {
-    if (astral) return (this.whole ??= new RegExp(this.source, this.flags));
+  for(written) {
+    if (written) return (this.whole ??= new RegExp(this.source, this.flags));
     return (this.plane ??= new RegExp(planeZero(this.source), this.flags));
   }
 }
@@ -222,7 +225,7 @@ function startsAddress(text, p) {
 }
 
 // The address that covers the street word at `hit`, tried from each word start before it.
-function streetAt(text, hit, hitEnd, from, ahead, astral) {
+function streetAt(text, hit, hitEnd, from, ahead, written) {
   let p = Math.max(from, hit - KEY_REACH);
   let digit = false;
   for (let k = hit - 1; k >= p; k--) {
@@ -240,7 +243,7 @@ function streetAt(text, hit, hitEnd, from, ahead, astral) {
     // with a street type in lower case ("calle Mayor 5") starts at a street word of its own,
     // tried when that word was met.
     if (p < hit && !startsAddress(text, p)) continue;
-    const street = STREET_RE.for(astral);
+    const street = STREET_RE.for(written);
     street.lastIndex = p;
     const m = street.exec(text);
     if (m !== null && p + m[0].length >= hitEnd) return m;
@@ -299,7 +302,7 @@ function trimEnd(text, start, end) {
 }
 
 // Lines below a finding that carry on its block: the postal code and town, the country.
-function continuation(text, end, out, box, astral) {
+function continuation(text, end, out, box, written) {
   let at = end;
   for (let k = 0; k < 3; k++) {
     if (text[at] !== '\n' && !(text[at] === ',' && text[at + 1] === '\n')) {
@@ -312,12 +315,12 @@ function continuation(text, end, out, box, astral) {
     const s = at + 1;
     const e = lineEnd(text, s);
     const line = text.slice(s, e);
-    if (!CONTINUATION_RE.for(astral).test(line)) {
+    if (!CONTINUATION_RE.for(written).test(line)) {
       // A place line goes on the block only with a comma in it, a postal line below it, or
       // under a post-office box, which names its town on the next line.
-      if (!PLACE_LINE_RE.for(astral).test(line) || line.length > 60) return;
+      if (!PLACE_LINE_RE.for(written).test(line) || line.length > 60) return;
       const below = text.slice(e + 1, lineEnd(text, e + 1));
-      if (!line.includes(',') && !CONTINUATION_RE.for(astral).test(below) && !(k === 0 && box)) return;
+      if (!line.includes(',') && !CONTINUATION_RE.for(written).test(below) && !(k === 0 && box)) return;
     }
     const lead = line.length - line.trimStart().length;
     push(out, s + lead, trimEnd(text, s + lead, e));
@@ -331,10 +334,10 @@ export function scanAddresses(text, out) {
   let key;
   let m;
   const ahead = new NumberAhead(text);
-  const astral = hasAstralLetter(text);
+  const written = asWritten(text);
   KEY_RE.lastIndex = 0;
   while ((key = KEY_RE.exec(text)) !== null) {
-    m = streetAt(text, key.index, key.index + key[0].length, from, ahead, astral);
+    m = streetAt(text, key.index, key.index + key[0].length, from, ahead, written);
     if (m === null) continue;
     let end = m.index + m[0].length;
     from = end;
@@ -359,7 +362,7 @@ export function scanAddresses(text, out) {
         const le = lineEnd(text, ls);
         const line = text.slice(ls, le);
         if (line.trim() === '' || line.length > 120) break;
-        if (k === 0 && !/\d/.test(line) && !STREETISH.for(astral).test(line)) break;
+        if (k === 0 && !/\d/.test(line) && !STREETISH.for(written).test(line)) break;
         const lead = line.length - line.trimStart().length;
         found.push({ start: ls + lead, end: trimEnd(text, ls, le) });
         at = le;
@@ -370,7 +373,7 @@ export function scanAddresses(text, out) {
     if (cut >= 0) e = s + cut;
     const value = text.slice(s, e);
     if (value.length > 160 || value.length < 4) continue;
-    if (!/\d/.test(value) && !STREETISH.for(astral).test(value)) continue;
+    if (!/\d/.test(value) && !STREETISH.for(written).test(value)) continue;
     found.push({ start: s, end: trimEnd(text, s, e) });
   }
   if (found.length === 0) return;
@@ -390,7 +393,7 @@ export function scanAddresses(text, out) {
   const more = [];
   for (const f of kept) {
     push(out, f.start, f.end);
-    continuation(text, f.end, more, BOX_RE.test(text.slice(f.start, f.end)), astral);
+    continuation(text, f.end, more, BOX_RE.test(text.slice(f.start, f.end)), written);
   }
   for (const f of more) if (!kept.some((k) => k.start < f.end && f.start < k.end)) out.push(f);
 }
