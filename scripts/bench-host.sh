@@ -24,8 +24,8 @@ if [[ -x $build/tests/oskra_bridge_bench ]]; then
     "$PWD/$build/tests/oskra_bridge_bench" "$PWD/$server_js" 300 2>/dev/null
 fi
 
-if [[ -x $build/oskra ]]; then
+if [[ -x $build/tests/oskra_testing ]]; then
   echo "== the real program under a virtual display"
   bash apps/desktop/native/tests/shell/with-display.sh \
-    bash apps/desktop/native/tests/e2e/program-service.sh "$PWD/$build/oskra" bench "$runs" 2>/dev/null
+    bash apps/desktop/native/tests/e2e/program-service.sh "$PWD/$build/tests/oskra_testing" bench "$runs" 2>/dev/null
 fi

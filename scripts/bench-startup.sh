@@ -13,12 +13,12 @@ measure() {
   for ((i = 0; i < runs; i++)); do
     rm -f "$scratch/menu" && mkfifo "$scratch/menu"
     start=$(date +%s%3N)
-    OSKRA_BENCH=1 OSKRA_TEST_HOOKS=1 "$bin" <"$scratch/menu" 2>"$out" &
+    "$bin" <"$scratch/menu" 2>"$out" &
     pid=$!
     exec 3>"$scratch/menu"
     loaded=
     for _ in $(seq 600); do
-      loaded=$(sed -n 's/.*bench: main page loaded at \([0-9]*\).*/\1/p' "$out")
+      loaded=$(sed -n 's/.*main page loaded at \([0-9]*\).*/\1/p' "$out")
       [[ -n "$loaded" ]] && break
       sleep 0.05
     done
@@ -47,7 +47,8 @@ if [[ "${1:-}" == --inside ]]; then
   exit
 fi
 runs=${1:-7}
-bin=$(realpath "${BUILD:-build}/native/oskra")
+# The tests' build of the program, which quits when told to on its standard input.
+bin=$(realpath "${BUILD:-build}/native/tests/oskra_testing")
 [[ -x "$bin" ]] || { echo "no program at $bin: build it first (make native)" >&2; exit 1; }
 bash apps/desktop/native/tests/shell/with-display.sh bash "$0" --inside "$runs" "$bin" \
   2> >(grep -v -e dbus-daemon -e SpiRegistry >&2)

@@ -11,10 +11,8 @@ mkdir -p "$OSKRA_DATA_DIR"
 printf '%s' '{"agentSurface":true,"agentUnmaskMode":"full"}' >"$OSKRA_DATA_DIR/oskra-settings.json"
 scratch=$(mktemp -d)
 out=$scratch/stderr
-mkfifo "$scratch/menu"
-OSKRA_PORT=$((20000 + RANDOM % 40000)) OSKRA_TEST_HOOKS=1 "$stage/bin/oskra" <"$scratch/menu" 2>"$out" &
+OSKRA_PORT=$((20000 + RANDOM % 40000)) "$stage/bin/oskra" 2>"$out" &
 pid=$!
-exec 3>"$scratch/menu"
 fail() { echo "FAIL: $*"; echo "--- stderr:"; cat "$out"; kill -9 "$pid" 2>/dev/null; rm -rf "$scratch"; exit 1; }
 
 pairing="$HOME/.oskra/mcp.json"
@@ -29,8 +27,7 @@ echo "ok: paired at start, owner-only"
 
 node "$mcp_driver" "$res/sidecar/oskra-mcp" || fail "the MCP server could not use the service"
 
-echo quit >&3
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "still running 10 s after quit"
-wait "$pid"
+# The shipped program takes no orders on its input; it is ended as a session's end ends it.
+kill "$pid"
+wait "$pid" 2>/dev/null
 rm -rf "$scratch"

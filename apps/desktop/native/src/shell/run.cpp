@@ -5,7 +5,6 @@
 #include <pthread.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -83,31 +82,6 @@ std::int64_t epoch_ms() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-bool env_is(const char* name, const char* value) {
-    const char* v = std::getenv(name);
-    return v && std::string_view(v) == value;
-}
-
-// Tests choose tray menu entries by writing their ids ("quit", "about"...), one a line, to the
-// program's standard input. A pipe, unlike a signal, cannot collide with the handlers the web
-// engine installs for its own threads. The production program never reads its standard input.
-void watch_test_input(ShellApp* app) {
-    g_unix_fd_add(
-        STDIN_FILENO, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
-        +[](int fd, GIOCondition, gpointer data) -> gboolean {
-            static std::string pending;
-            char buf[256];
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n < 0 && errno == EINTR) return G_SOURCE_CONTINUE;
-            if (n <= 0) return G_SOURCE_REMOVE;
-            pending.append(buf, static_cast<std::size_t>(n));
-            for (std::size_t eol; (eol = pending.find('\n')) != std::string::npos; pending.erase(0, eol + 1))
-                static_cast<ShellApp*>(data)->on_tray_menu(std::string_view(pending).substr(0, eol));
-            return G_SOURCE_CONTINUE;
-        },
-        app);
-}
-
 constexpr const char* k_usage =
     "Usage: oskra\n"
     "\n"
@@ -142,7 +116,7 @@ void watch_show_requests(ShellApp* app, int listen_fd) {
 
 }  // namespace
 
-void run() {
+void run(const StartHook& started) {
     if (asks_for_help()) {
         std::fputs(k_usage, stdout);
         std::fflush(stdout);
@@ -180,15 +154,15 @@ void run() {
 
     // Lives until the process ends: worker threads and the supervisor may still use it at _exit.
     auto* app = new ShellApp(context, sidecar);
-    if (env_is("OSKRA_BENCH", "1")) {
-        app->on_main_page_loaded = [] {
-            static bool once = false;
-            if (once) return;
-            once = true;
-            std::fprintf(stderr, "[oskra-desktop] bench: main page loaded at %lld\n",
-                         static_cast<long long>(epoch_ms()));
-        };
-    }
+    // One line when the main page first finished loading: what start-up checks and benchmarks of
+    // the installed program time it by.
+    app->on_main_page_loaded = [] {
+        static bool once = false;
+        if (once) return;
+        once = true;
+        std::fprintf(stderr, "[oskra-desktop] main page loaded at %lld\n", static_cast<long long>(epoch_ms()));
+    };
+    if (started) started(*app);
     app->open_main_window();
 
     if (auto done = setup(sidecar, *app); !done)
@@ -202,7 +176,6 @@ void run() {
     });
 
     if (claim.listen_fd >= 0) watch_show_requests(app, claim.listen_fd);
-    if (env_is("OSKRA_TEST_HOOKS", "1")) watch_test_input(app);
 
     gtk_main();
 

@@ -3,9 +3,10 @@
 # it starts the service with its environment, the main page's status poll sees it ready, the
 # service masks and restores for a paired agent, a second launch only brings the window forward,
 # a SIGTERM'd service comes back on the same port,
-# and the tray's quit (chosen through the test hook's standard input) leaves no process behind.
-#   program-service.sh <oskra binary>             the test
-#   program-service.sh <oskra binary> bench [N]   start-to-ready and SIGTERM-to-ready figures
+# and the tray's quit (chosen through the standard input of the tests' build of the program,
+# oskra_testing) leaves no process behind.
+#   program-service.sh <oskra_testing binary>             the test
+#   program-service.sh <oskra_testing binary> bench [N]   start-to-ready and SIGTERM-to-ready figures
 set -uo pipefail
 bin=$1
 mode=${2:-test}
@@ -79,7 +80,7 @@ start_program() {
   printf '{"agentSurface":true,"agentUnmaskMode":"full"}' > "$data/oskra-settings.json"
   t_start=$(now_ns)
   rm -f "$scratch/menu" && mkfifo "$scratch/menu"
-  OSKRA_PORT=$port OSKRA_TEST_HOOKS=1 "$bin" <"$scratch/menu" >"$out" 2>&1 &
+  OSKRA_PORT=$port "$bin" <"$scratch/menu" >"$out" 2>&1 &
   app=$!
   exec 3>"$scratch/menu"
 }

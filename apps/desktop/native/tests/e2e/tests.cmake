@@ -10,7 +10,7 @@ set_tests_properties(e2e.host PROPERTIES TIMEOUT 180)
 if(TARGET oskra)
   add_test(NAME e2e.program_service
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../shell/with-display.sh
-                   bash ${CMAKE_CURRENT_LIST_DIR}/program-service.sh $<TARGET_FILE:oskra>)
+                   bash ${CMAKE_CURRENT_LIST_DIR}/program-service.sh $<TARGET_FILE:oskra_testing>)
   set_tests_properties(e2e.program_service PROPERTIES TIMEOUT 240)
 endif()
 

@@ -15,6 +15,11 @@ target_link_libraries(oskra_shell_tests PRIVATE oskra_shell GTest::gtest GTest::
 add_test(NAME shell COMMAND bash ${OSKRA_WITH_DISPLAY} $<TARGET_FILE:oskra_shell_tests>)
 set_tests_properties(shell PROPERTIES TIMEOUT 300)
 
+# The program as the tests drive it: the shipped one, plus tray choices read from standard input.
+add_executable(oskra_testing ${CMAKE_CURRENT_LIST_DIR}/testing_main.cpp)
+target_link_libraries(oskra_testing PRIVATE oskra_shell)
+
 add_test(NAME shell_binary_quits_from_tray
-         COMMAND bash ${OSKRA_WITH_DISPLAY} bash ${CMAKE_CURRENT_LIST_DIR}/binary_test.sh $<TARGET_FILE:oskra>)
+         COMMAND bash ${OSKRA_WITH_DISPLAY} bash ${CMAKE_CURRENT_LIST_DIR}/binary_test.sh $<TARGET_FILE:oskra>
+                 $<TARGET_FILE:oskra_testing>)
 set_tests_properties(shell_binary_quits_from_tray PROPERTIES TIMEOUT 180)

@@ -56,7 +56,7 @@ node -e '
   }));' "$work" "$port"
 
 export OSKRA_TEST_UPDATE_FEED=https://127.0.0.1:$port/latest.json OSKRA_TEST_UPDATE_CA=$work/ca.pem
-export OSKRA_TEST_UPDATE_PUBKEY=$work/key.pub OSKRA_UPDATE_MARK=$work/mark OSKRA_BENCH=1
+export OSKRA_TEST_UPDATE_PUBKEY=$work/key.pub OSKRA_UPDATE_MARK=$work/mark
 started=$(now_ms)
 "$bin" >"$work/out" 2>&1 &
 app=$!
@@ -71,7 +71,7 @@ xdotool windowfocus --sync "$question" key Return
 accepted=$(now_ms)
 
 if [[ $bench == --bench ]]; then
-  running() { [[ $(grep -c 'bench: main page loaded' "$work/out") -ge 2 ]]; }
+  running() { [[ $(grep -c 'main page loaded at' "$work/out") -ge 2 ]]; }
 else
   running() { [[ -s $work/mark ]]; }
 fi
