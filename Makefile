@@ -84,6 +84,7 @@ format-check: lint-deps
 
 lint: lint-deps native
 	npx eslint .
+	node tools/lint/dead-exports.mjs
 	shellcheck -x -S warning $(SH_SOURCES)
 	bash scripts/lint-native.sh
 
