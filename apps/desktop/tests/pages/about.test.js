@@ -26,9 +26,7 @@ describe("About window", () => {
     const [, w, h] = await page.evaluate(() => window.__fake.windowOps.find((o) => o[0] === "setSize"));
     assert.equal(w, 460);
     assert.ok(h >= 320 && h <= 900, String(h));
-    await page.waitForFunction(() => !document.getElementById("aboutDemo").textContent.includes("⟦PERSON"), null, {
-      timeout: 3000,
-    });
+    await page.waitForFunction(() => !document.getElementById("aboutDemo").textContent.includes("⟦PERSON"));
     await page.waitForTimeout(700);
     await page.screenshot({ path: `${OUT}/about.png` });
     assert.deepEqual(errors, []);

@@ -109,9 +109,7 @@ describe("frame", () => {
           "Pay ES91 2100 0418 4502 0005 1332 and write to jordi.puig@example.com or call 612 345 678.\n\n" +
           "Jordi Puig Serra will sign on Friday.",
       );
-      await page.waitForFunction(() => !document.getElementById("result").classList.contains("playing"), null, {
-        timeout: 4000,
-      });
+      await page.waitForFunction(() => !document.getElementById("result").classList.contains("playing"));
       await page.hover(".lg-orig >> nth=1");
       await page.waitForTimeout(400);
       await page.screenshot({ path: `${OUT}/text-panel-${scheme}.png` });

@@ -35,9 +35,7 @@ describe("Text panel", () => {
     assert.deepEqual(m.counts, { iban: 1, email: 1, phone: 1, person: 1 });
     assert.equal(row.args.trace, null);
     assert.ok(m.eventId && m.session && typeof m.ms === "number");
-    await page.waitForFunction(() => !document.getElementById("result").classList.contains("playing"), null, {
-      timeout: 3000,
-    });
+    await page.waitForFunction(() => !document.getElementById("result").classList.contains("playing"));
     assert.deepEqual(errors, []);
     await context.close();
   });
@@ -447,18 +445,19 @@ describe("Text panel", () => {
 
   test("sweep: bars on the first 40 tokens only, class removed after the capped time; none under reduced motion", async () => {
     const many = Array.from({ length: 41 }, (_, i) => `u${i}@example.com`).join(" ");
-    const { page, context } = await openText();
-    const t0 = await page.evaluate(() => performance.now());
+    // Timed on the page's clock, which moves only here: 1 ms for the paste's run to start.
+    const { page, context } = await openText({ clock: true });
     await paste(page, many);
+    await page.clock.runFor(1);
     await settled(page);
     assert.equal(await page.locator("#result .tok").count(), 41);
     assert.equal(await page.locator("#result .swipe").count(), 40);
     assert.equal(await page.locator("#result .tok").nth(40).locator(".swipe").count(), 0);
-    await page.waitForFunction(() => !document.getElementById("result").classList.contains("playing"), null, {
-      timeout: 4000,
-    });
-    const took = await page.evaluate((s) => performance.now() - s, t0);
-    assert.ok(took >= 2380 && took < 3200, `sweep ended after ${took} ms`);
+    const playing = () => page.evaluate(() => document.getElementById("result").classList.contains("playing"));
+    await page.clock.runFor(2378);
+    assert.equal(await playing(), true, "still playing 2.379 s after the paste");
+    await page.clock.runFor(820);
+    assert.equal(await playing(), false, "ended within 3.2 s of the paste");
     await context.close();
 
     const rm = await openText({ reducedMotion: "reduce" });

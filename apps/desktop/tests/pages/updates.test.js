@@ -28,12 +28,12 @@ const offer = (body) => ({ version: "0.15.0", currentVersion: "0.14.0", body, da
 // The page's own console lines about failed checks are expected here, not faults.
 const realErrors = (errors) => errors.filter((e) => !e.startsWith("[oskra-desktop] "));
 
-async function open({ cfg = {}, storage = {}, settings = "launch" } = {}) {
+async function open({ cfg = {}, storage = {}, settings = "launch", clock = false } = {}) {
   const replies = {
     get_settings: { persistMappings: false, devMode: false, menubarOnly: false, updateCheck: settings },
     ...cfg.replies,
   };
-  const o = await env.open("index.html", { storage: { ...START, ...storage }, cfg: { ...cfg, replies } });
+  const o = await env.open("index.html", { storage: { ...START, ...storage }, cfg: { ...cfg, replies }, clock });
   await o.page.waitForSelector("#app:not([hidden])");
   return o;
 }
@@ -62,26 +62,26 @@ describe("updates", () => {
       ["weekly, never checked", "weekly", null, true],
       ["never", "never", null, false],
     ];
-    const opened = await Promise.all(
-      cases.map(([, mode, last]) =>
-        open({ settings: mode, storage: last === null ? {} : { "oskra.lastUpdateCheck": String(last) } }),
-      ),
-    );
-    await opened[0].page.waitForTimeout(2200);
-    for (const [i, [what, , , due]] of cases.entries()) {
-      assert.deepEqual(await updaterCalls(opened[i].page), due ? ["check"] : [], what);
-      assert.deepEqual(
-        await dialogs(opened[i].page),
-        [],
-        `${what}: an automatic check that finds nothing shows nothing`,
-      );
+    // One page at a time, each on its own clock: the launch check is made 1.5 s after start.
+    for (const [what, mode, last, due] of cases) {
+      const { page, context } = await open({
+        settings: mode,
+        storage: last === null ? {} : { "oskra.lastUpdateCheck": String(last) },
+        clock: true,
+      });
+      await page.clock.runFor(1499);
+      assert.deepEqual(await updaterCalls(page), [], what);
+      await page.clock.runFor(1);
+      assert.deepEqual(await updaterCalls(page), due ? ["check"] : [], what);
+      assert.deepEqual(await dialogs(page), [], `${what}: an automatic check that finds nothing shows nothing`);
+      if (mode === "never") {
+        // "Never" still checks on request and from the tray.
+        await fake(page, () => window.__fake.emit("check-updates", null));
+        await waitStatus(page, "Oskra is up to date.");
+        assert.deepEqual(await updaterCalls(page), ["check"]);
+      }
+      await context.close();
     }
-    // "Never" still checks on request and from the tray.
-    const never = opened[cases.length - 1];
-    await fake(never.page, () => window.__fake.emit("check-updates", null));
-    await waitStatus(never.page, "Oskra is up to date.");
-    assert.deepEqual(await updaterCalls(never.page), ["check"]);
-    await Promise.all(opened.map((o) => o.context.close()));
 
     const late = await open({ settings: "never", cfg: { delay: { get_settings: 2500 } } });
     // Had the reply come first, "never" would have stopped the check.
