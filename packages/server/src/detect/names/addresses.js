@@ -5,6 +5,7 @@
 // Each line of an address is a finding of its own: no finding spans a line break.
 
 import { PRIORITY } from '../priority.js';
+import { TwoForms, asWritten } from './plane.js';
 
 const U = '\\p{Lu}';
 const L = '[\\p{L}\\p{M}]';
@@ -68,100 +69,6 @@ const PATTERNS = [
   // P.O. Box 12345-00100, Nairobi · Apartado de Correos 45 · Postfach 10 20 30
   `(?:P\\.?\\s?O\\.?\\s?Box|Post Office Box|Private Bag|Apartado(?: de [Cc]orreos)?|Apdo\\.?|Postfach|Casella [Pp]ostale|Caixa Postal|B\\.P\\.|Boîte [Pp]ostale)\\s*X?\\d{1,6}(?:\\s\\d{2}){0,2}(?:\\s*-\\s*\\d{5})?(?:,?\\s*(?:(?:\\d{4,5}|GPO)\\s+)?${TOWN}(?:\\s+\\d{4,5})?)?`,
 ];
-
-// The patterns below read letters, marks and digits by their Unicode classes, which take in the
-// planes beyond the first (historic scripts, mathematical letters): for a text held in two bytes
-// a character, V8 compiles such a class into code for every surrogate pair its ranges hold, and
-// the pattern of every street took seconds and some 40 MB that stayed with the thread, at the
-// first text with a character beyond Latin-1 ("€", "’", "東"). Such a text, with no letter
-// beyond the first plane, is read by the same patterns with the classes as ranges of that plane,
-// which find the same there. A text of Latin-1 alone (held in one byte a character, where the
-// classes cost little) and one with such a letter are read by the patterns as written.
-let planeZeroClasses = null;
-
-// The ranges of each class within the first plane, written out wherever the class stands.
-function planeZeroClass(name) {
-  if (planeZeroClasses === null) {
-    // Every character of the plane but the surrogates, in one flat string.
-    const units = new Uint16Array(0x10000 - 0x800);
-    const code = (i) => (i < 0xd800 ? i : i + 0x800);
-    for (let i = 0; i < units.length; i++) units[i] = code(i);
-    const all = new TextDecoder('utf-16le').decode(units);
-    const char = (c) =>
-      c < 0x20 || c > 0x7e || c === 0x2d || c === 0x5b || c === 0x5c || c === 0x5d || c === 0x5e
-        ? `\\u${c.toString(16).padStart(4, '0')}`
-        : String.fromCharCode(c);
-    planeZeroClasses = {};
-    for (const name of ['L', 'Lu', 'Ll', 'M', 'N']) {
-      let out = '';
-      for (const m of all.matchAll(new RegExp(`\\p{${name}}+`, 'gu'))) {
-        const a = code(m.index);
-        const b = code(m.index + m[0].length - 1);
-        out += a === b ? char(a) : `${char(a)}-${char(b)}`;
-      }
-      planeZeroClasses[name] = out;
-    }
-  }
-  return planeZeroClasses[name];
-}
-
-// Astral code points are always surrogate pairs; one that is a letter, a mark or a digit.
-const ASTRAL_RE = /[\u{10000}-\u{10FFFF}]/gu;
-const ASTRAL_WORD_RE = /^[\p{L}\p{M}\p{N}]$/u;
-
-// Whether `text` is read by the patterns as written rather than with the first plane's ranges.
-function asWritten(text) {
-  if (!/[^\u0000-\u00ff]/.test(text)) return true;
-  if (!/[\ud800-\udbff]/.test(text)) return false;
-  for (const m of text.matchAll(ASTRAL_RE)) if (ASTRAL_WORD_RE.test(m[0])) return true;
-  return false;
-}
-
-// A pattern in two forms, each made on first use: as written, and with its classes as ranges of
-// the first plane.
-class TwoForms {
-  constructor(source, flags) {
-    this.source = source;
-    this.flags = flags;
-    this.plane = null;
-    this.whole = null;
-  }
-
-  for(written) {
-    if (written) return (this.whole ??= new RegExp(this.source, this.flags));
-    return (this.plane ??= new RegExp(planeZero(this.source), this.flags));
-  }
-}
-
-// `source` with each of its classes of letters, marks and digits as the ranges of the first
-// plane; the same string for the same source, held once by the patterns made from it.
-const planeZeroSources = new Map();
-
-function planeZero(source) {
-  let out = planeZeroSources.get(source);
-  if (out !== undefined) return out;
-  out = '';
-  let inClass = false;
-  for (let i = 0; i < source.length; i++) {
-    const c = source[i];
-    if (c === '\\') {
-      const m = /^\\p\{(L|Lu|Ll|M|N)\}/.exec(source.slice(i, i + 6));
-      if (m) {
-        out += inClass ? planeZeroClass(m[1]) : `[${planeZeroClass(m[1])}]`;
-        i += m[0].length - 1;
-      } else {
-        out += source.slice(i, i + 2);
-        i++;
-      }
-      continue;
-    }
-    if (c === '[') inClass = true;
-    else if (c === ']') inClass = false;
-    out += c;
-  }
-  planeZeroSources.set(source, out);
-  return out;
-}
 
 const STREET_SOURCE = `${BEFORE}(?:${PATTERNS.join('|')})`;
 const STREET_RE = new TwoForms(STREET_SOURCE, 'uy');

@@ -2,6 +2,8 @@
 // (English, Spanish with Catalan, Basque and Galician, French, German, Italian, Portuguese, and
 // the English of Turkey, South Africa, Nigeria and Kenya). All folded: lower case, no accents.
 
+import { TwoForms } from './plane.js';
+
 const words = (s) => new Set(s.split(/\s+/).filter(Boolean));
 const alt = (s) =>
   s
@@ -111,7 +113,7 @@ export const NAME_HEADER_RE = new RegExp(
 
 // Prepositions, verbs and nouns that a name follows in running text ("according to X", "her
 // son X", "ask X"). Each needs a name that reads as one on its own words.
-export const BEFORE_RE = new RegExp(
+export const BEFORE_RE = new TwoForms(
   '(?:^|[^\\p{L}])(?:' +
     alt(
       'according to|as per|per|by|with|from|for|and|or|between|ask|asked|tell|told|call|called|email|emailed|message|messaged|ping|pinged|thank|thanks|thanks to|meet|met|meeting with|spoke to|spoke with|talked to|talked with|cc|contact|married|replaced|hired|introduce|introducing|welcome|congratulations|congrats|assign|assigned|dear' +
@@ -128,7 +130,7 @@ export const BEFORE_RE = new RegExp(
 
 // Kin and role nouns, with the possessive or article before them ("her son", "mi jefa",
 // "notre collègue", "unser Kollege", "mio fratello", "o meu pai").
-export const KIN_RE = new RegExp(
+export const KIN_RE = new TwoForms(
   '(?:^|[^\\p{L}])(?:' +
     alt(
       'son|daughter|wife|husband|mother|father|mom|mum|dad|brother|sister|partner|fiance|fiancee|boyfriend|girlfriend|uncle|aunt|cousin|nephew|niece|grandson|granddaughter|grandmother|grandfather|boss|manager|colleague|coworker|co-worker|teammate|friend|neighbour|neighbor|client|customer|patient|tenant|landlord|lawyer|attorney|doctor|nurse|teacher|tutor|student|assistant|secretary|intern|supervisor|director|ceo|cto|cfo|founder|lead|engineer|developer|designer|recruiter|candidate|applicant|contact|counterpart|colleagues|agent|advisor|adviser|accountant|dentist|therapist|caregiver|nanny|driver|employee|author|owner' +

@@ -23,6 +23,7 @@ import {
   STREET_WORDS,
   TITLES,
 } from './cues.js';
+import { TwoForms, asWritten } from './plane.js';
 import { CALENDAR, COMMON, FAMILY, GIVEN, JOB, PLACE, fold, lexicon } from './lexicon.js';
 
 const STRONG = 3;
@@ -48,11 +49,19 @@ const PLACE_BEFORE_RE =
 // "Rosario is a city", "Jordan es un país": what the word names is said right after it.
 const NOT_PERSON_AFTER_RE =
   /^\s*(?:,\s*)?(?:is|was|are|were|es|era|est|etait|ist|war|e|era|é)\s+(?:a|an|the|un|una|une|ein|eine|uno|um|uma|la|el|le|der|die|das)\s+(?:\p{L}+\s+)?(?:city|town|country|state|province|region|village|river|island|company|brand|product|firm|band|team|club|restaurant|hotel|ship|street|language|word|ciudad|pueblo|pais|provincia|region|empresa|marca|ville|pays|entreprise|marque|stadt|land|firma|marke|citta|paese|azienda|cidade|empresa)(?![\p{L}])/u;
-const GREETING_BEFORE_RE =
-  /(?:^|[^\p{L}])(?:dear|hi|hello|hey|hola|estimad[oa]s?|querid[oa]s?|bonjour|bonsoir|salut|cher|chere|liebe|lieber|hallo|gentile|gentilissim[oa]|car[oa]|ciao|buongiorno|prezad[oa]s?|ola|oi|bom dia|boa tarde|buenos dias|buenas tardes|bon dia|kaixo|merhaba|sayin|habari|jambo|sehr geehrte[rs]?)\s*,?\s*$/u;
+const GREETING_BEFORE_RE = new TwoForms(
+  /(?:^|[^\p{L}])(?:dear|hi|hello|hey|hola|estimad[oa]s?|querid[oa]s?|bonjour|bonsoir|salut|cher|chere|liebe|lieber|hallo|gentile|gentilissim[oa]|car[oa]|ciao|buongiorno|prezad[oa]s?|ola|oi|bom dia|boa tarde|buenos dias|buenas tardes|bon dia|kaixo|merhaba|sayin|habari|jambo|sehr geehrte[rs]?)\s*,?\s*$/u
+    .source,
+  'u',
+);
 const VERB_AFTER_RE = /^\s+(?!(?:you|we|i|they|he|she|it|be|not|is|are|this|that|the|a|an)\b)\p{Ll}{2,}/u;
 const ARTICLE_BEFORE_RE =
   /(?:^|[^\p{L}'])(?:the|a|an|this|that|our|your|el|la|los|las|un|una|este|esta|le|les|une|ce|cette|der|die|das|den|dem|ein|eine|il|lo|gli|uno|o|os|as|um|uma)\s+$/u;
+const JOINED_AFTER_RE = new TwoForms(/^\s+(?:and|y|e|et|und|i|ve|na|&)\s+(\p{Lu}[\p{Ll}\p{M}'’-]+)/u.source, 'u');
+const JOINED_BEFORE_RE = new TwoForms(
+  /(?:^|[^\p{L}])(\p{L}[\p{L}\p{M}'’-]+)\s+(?:and|y|e|et|und|i|ve|na|&)\s+$/u.source,
+  'u',
+);
 const LEFT_SPAN = 80;
 // The part of the left context that prepositions, titles, greetings and kin words are looked
 // for in; a label and its line start may stand further back.
@@ -131,10 +140,10 @@ function infoOf(raw, lex) {
 
 // Whether a word opens the phrase around a name rather than the name ("Secondo Luca").
 const cueWords = new Map();
-function isCue(f) {
+function isCue(f, written) {
   let cue = cueWords.get(f);
   if (cue === undefined) {
-    cue = BEFORE_RE.test(f + ' ') || KIN_RE.test(f + ' ');
+    cue = BEFORE_RE.for(written).test(f + ' ') || KIN_RE.for(written).test(f + ' ');
     if (cueWords.size >= SEEN_MOST) cueWords.clear();
     cueWords.set(f, cue);
   }
@@ -208,6 +217,7 @@ export class PeopleScanner {
     this.above = above;
     this.mentions = mentions;
     this.lex = lexicon();
+    this.written = asWritten(text);
     this.tables = null;
     this.found = [];
     this.known = new Set(); // words of names found in full in this text
@@ -336,7 +346,7 @@ export class PeopleScanner {
       } else if (info.greeting && i + 1 < tokens.length) {
         if (context < MEDIUM) context = MEDIUM;
         cue = cue || 'greeting';
-      } else if (i + 1 < tokens.length && !info.strong && isCue(info.f)) {
+      } else if (i + 1 < tokens.length && !info.strong && isCue(info.f, this.written)) {
         // a preposition or a kin word
       } else if (!info.initial && !info.nameLike && !(info.given && !info.never)) {
         // An ordinary word; inside a sentence and before a name, a name that is also a word
@@ -460,10 +470,10 @@ export class PeopleScanner {
     if (context < WEAK && wn === 1 && words[0].info.given && this.joinedToName(near, right)) context = WEAK;
     if (context < MEDIUM) {
       if (titleBefore(near)) context = STRONG;
-      else if (GREETING_BEFORE_RE.test(near)) context = MEDIUM;
+      else if (GREETING_BEFORE_RE.for(this.written).test(near)) context = MEDIUM;
       else if (/,\s*$/.test(near) && this.signoffSameLine(near)) context = MEDIUM;
-      else if (KIN_RE.test(near)) context = MEDIUM;
-      else if (BEFORE_RE.test(near) || AFTER_RE.test(rightFolded) || joinedBy) context = WEAK;
+      else if (KIN_RE.for(this.written).test(near)) context = MEDIUM;
+      else if (BEFORE_RE.for(this.written).test(near) || AFTER_RE.test(rightFolded) || joinedBy) context = WEAK;
     }
 
     let take = false;
@@ -540,9 +550,9 @@ export class PeopleScanner {
   // "X and Y" where the other of the two is a given name of its own.
   joinedToName(near, right) {
     const lex = this.lex;
-    const after = /^\s+(?:and|y|e|et|und|i|ve|na|&)\s+(\p{Lu}[\p{Ll}\p{M}'’-]+)/u.exec(right);
+    const after = JOINED_AFTER_RE.for(this.written).exec(right);
     if (after && (lex.of(fold(after[1])) & GIVEN) !== 0) return true;
-    const before = /(?:^|[^\p{L}])(\p{L}[\p{L}\p{M}'’-]+)\s+(?:and|y|e|et|und|i|ve|na|&)\s+$/u.exec(near);
+    const before = JOINED_BEFORE_RE.for(this.written).exec(near);
     // `near` is folded: the word before is looked up as it is.
     return before !== null && (lex.of(before[1]) & (GIVEN | COMMON)) === GIVEN;
   }
