@@ -1,10 +1,12 @@
 #include "shell/context.hpp"
 
+#include <cstdint>
 #include <stdexcept>
 
 #include <fmt/core.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include "base/codec/base64.hpp"
 #include "core/updater/semver.hpp"
 #include "shell/blobs.hpp"
 
@@ -51,9 +53,7 @@ AppContext build_context(const PageTable& pages) {
 
     auto key = embedded_blob("updater.pub");
     if (key.empty()) throw std::runtime_error("updater public key missing");
-    gchar* b64 = g_base64_encode(reinterpret_cast<const guchar*>(key.data()), key.size());
-    context.updater_pubkey = b64;
-    g_free(b64);
+    context.updater_pubkey = base64_encode({reinterpret_cast<const std::uint8_t*>(key.data()), key.size()});
 
     context.window_icon = decode_png(embedded_blob("window-icon.png"));
     return context;

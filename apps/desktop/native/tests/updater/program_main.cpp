@@ -6,8 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include <glib.h>
-
+#include "base/codec/base64.hpp"
 #include "base/fs/read_file.hpp"
 #include "shell/run.hpp"
 #include "shell/updater_plugin.hpp"
@@ -18,9 +17,8 @@ int main() {
         if (const char* ca = std::getenv("OSKRA_TEST_UPDATE_CA")) config.ca_file = ca;
         if (const char* key = std::getenv("OSKRA_TEST_UPDATE_PUBKEY")) {
             const std::string text = oskra::read_file(key).value_or("");
-            gchar* b64 = g_base64_encode(reinterpret_cast<const guchar*>(text.data()), text.size());
-            config.pubkey_base64 = b64;
-            g_free(b64);
+            config.pubkey_base64 =
+                oskra::base64_encode({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
         }
     });
     oskra::run();
