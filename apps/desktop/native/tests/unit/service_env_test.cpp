@@ -251,7 +251,7 @@ TEST(ServiceEnv, EffectiveIntensityTable) {
         TempDir data, lite;
         if (c.stored) write_file(data / "oskra-settings.json", json{{"intensity", c.stored}}.dump());
         install(data, lite, {.lite = c.lite, .model = c.model});
-        EXPECT_EQ(effective_intensity(data.str(), lite.str()), c.expected);
+        EXPECT_EQ(intensity_name(effective_intensity(data.str(), lite.str())), c.expected);
     }
 }
 

@@ -58,7 +58,7 @@ Result<json> status(CommandContext& ctx, const Args&) {
         {"tier", tier},
         {"modelInstalled", installed},
         {"intensity", load_intensity_setting(data_dir)},
-        {"effectiveIntensity", effective_intensity(data_dir, lite_dir)},
+        {"effectiveIntensity", intensity_name(effective_intensity(data_dir, lite_dir))},
         {"liteReady", lite_present(lite_dir)},
         // OCR comes with the document model's download; when that stage failed the engine row
         // offers the download again.
@@ -152,8 +152,7 @@ Result<json> set_countries(CommandContext& ctx, const Args& args) {
 
 Result<json> set_intensity(CommandContext& ctx, const Args& args) {
     const std::string level = args.text("level");
-    if (level != "standard" && level != "high" && level != "maximum")
-        return fail(fmt::format("invalid intensity: {}", level));
+    if (!parse_intensity(level)) return fail(fmt::format("invalid intensity: {}", level));
     const std::string data_dir = ctx.sidecar->dir();
     update_setting(data_dir, settings_key::intensity, level);
     apply_and_restart(*ctx.sidecar);

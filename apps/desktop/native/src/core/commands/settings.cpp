@@ -20,7 +20,7 @@ Result<json> get_settings(CommandContext& ctx, const Args&) {
     view["devMode"] = settings.dev_mode;
     view["countries"] = settings.countries;
     view["intensity"] = settings.intensity;
-    view["effectiveIntensity"] = effective_intensity(dir, lite);
+    view["effectiveIntensity"] = intensity_name(effective_intensity(dir, lite));
     view["liteReady"] = lite_present(lite);
     view["fullReady"] = model_present(dir);
     view["pfReady"] = pf_present(dir);

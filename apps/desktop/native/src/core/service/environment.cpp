@@ -17,9 +17,12 @@
 namespace oskra {
 namespace {
 
-const char* tier_for(const std::string& intensity) {
-    if (intensity == "high") return "lite";
-    if (intensity == "maximum") return "full";
+const char* tier_for(Intensity intensity) {
+    switch (intensity) {
+        case Intensity::High: return "lite";
+        case Intensity::Maximum: return "full";
+        case Intensity::Standard: break;
+    }
     return "regex";
 }
 
@@ -27,8 +30,8 @@ const char* tier_for(const std::string& intensity) {
 
 EnvList compose_env(const std::string& data_dir, const std::string& lite_dir,
                     const std::optional<PersistPair>& persist) {
-    const std::string intensity = effective_intensity(data_dir, lite_dir);
-    const bool above_standard = intensity != "standard";
+    const Intensity intensity = effective_intensity(data_dir, lite_dir);
+    const bool above_standard = intensity != Intensity::Standard;
     const SettingsRecord settings = load_settings_record(data_dir);
     const std::vector<std::string> countries = usable_countries(settings.countries);
     if (countries.size() < settings.countries.size())
@@ -40,9 +43,9 @@ EnvList compose_env(const std::string& data_dir, const std::string& lite_dir,
     EnvList env;
     env.emplace_back("OSKRA_AUDIT_DB", data_path(data_dir, "audit.db"));
     env.emplace_back("OSKRA_TIER", tier_for(intensity));
-    if (intensity == "high") {
+    if (intensity == Intensity::High) {
         env.emplace_back("OSKRA_MODEL_DIR", lite_dir);
-    } else if (intensity == "maximum") {
+    } else if (intensity == Intensity::Maximum) {
         env.emplace_back("OSKRA_MODEL_DIR", model_dir(data_dir));
         env.emplace_back("OSKRA_FULL_THRESHOLD", "0.55");
         if (pf_present(data_dir)) env.emplace_back("OSKRA_PF_MODEL_DIR", pf_dir(data_dir));
