@@ -123,19 +123,24 @@ function sentenceStart(text, i, lineStart) {
   return true;
 }
 
-// What one word tells on its own, kept for the words met most: a text repeats its words, and
-// the judgement below changes only its own copy.
+// What one word tells on its own, kept for the words met most: a text repeats its words.
 const seenWords = new Map();
 const SEEN_MOST = 20000;
 
-function infoOf(raw, lex) {
+function sharedInfo(raw, lex) {
   let info = seenWords.get(raw);
   if (info === undefined) {
     info = wordInfo(raw, lex);
     if (seenWords.size >= SEEN_MOST) seenWords.clear();
     seenWords.set(raw, info);
   }
-  return { ...info };
+  return info;
+}
+
+// Whether a colon stands in the `reach` characters before `at`.
+function colonBefore(text, at, reach) {
+  for (let k = at - 1, stop = Math.max(0, at - reach); k >= stop; k--) if (text.charCodeAt(k) === 58) return true;
+  return false;
 }
 
 // Whether a word opens the phrase around a name rather than the name ("Secondo Luca").
@@ -304,14 +309,16 @@ export class PeopleScanner {
   judge(run) {
     const { text, lex } = this;
     const tokens = run.tokens;
-    for (const t of tokens) t.info = infoOf(t.raw, lex);
     // A single word that no context can make a name: an ordinary word, a month, a code
-    // identifier; a word in capitals unless a label stands before it.
+    // identifier; a word in capitals unless a label stands before it. Most capitalised words of
+    // a long text end here ("INFO", "The"), read from the shared record without a copy.
     if (tokens.length === 1) {
-      const info = tokens[0].info;
+      const info = sharedInfo(tokens[0].raw, lex);
       if (!info.named && (info.common || info.calendar || info.job || info.camel || info.org || info.street)) return;
-      if (info.upper && !info.named && !text.slice(Math.max(0, run.start - 48), run.start).includes(':')) return;
+      if (info.upper && !info.named && !colonBefore(text, run.start, 48)) return;
     }
+    // The judgement below changes its own copy of each word's record.
+    for (const t of tokens) t.info = { ...sharedInfo(t.raw, lex) };
     // Words that say the run is a company, a team, a place or a street, not a person; so does
     // an ampersand between capitalised words ("Marks & Spencer", "Johnson & Johnson").
     if (tokens.some((t) => t.info.org || t.info.street)) return;
