@@ -448,8 +448,6 @@ export class PeopleScanner {
     const before = text.slice(Math.max(lineStart, start - NEAR_SPAN), start);
     const near = fold(before);
     const right = text.slice(end, lineEnd);
-    const rightFolded = fold(right);
-    const initial = sentenceStart(text, start, lineStart);
     const colon = /[:：]\s*$/.test(near);
 
     if (context < STRONG) {
@@ -461,6 +459,15 @@ export class PeopleScanner {
       else if (this.signedAfter(start, end, lineStart)) context = STRONG;
       else if (this.labelAbove(start, lineStart)) context = STRONG;
     }
+    // A single word in capitals ("INFO", "WARN" in a log) is a name only where the line or a
+    // title before it says so: none of the weaker cues below takes it, nor is it left for a
+    // later mention. (A speaker's line, which the title would not override, has no title.)
+    if (wn === 1 && allUpper && context < STRONG) {
+      if (context >= MEDIUM || !titleBefore(near)) return;
+      context = STRONG;
+    }
+    const rightFolded = fold(right);
+    const initial = sentenceStart(text, start, lineStart);
     // A speaker in a chat or a transcript: the name opens its line, a colon follows it, and a
     // sentence follows the colon (a form's label is followed by its value).
     if (
