@@ -5,7 +5,7 @@ import path from 'node:path';
 
 const regexCache = new Map();
 
-export function globToRegExp(pattern) {
+function globToRegExp(pattern) {
   let cached = regexCache.get(pattern);
   if (cached) return cached;
   let re = '';

@@ -14,7 +14,7 @@ function describeCounts(counts) {
 
 // Returns { exitCode, stdout, stderr } for the AI tool: 0 lets the prompt through (stdout may
 // carry a notice for the user), 2 blocks it with stderr as the reason.
-export async function promptGuard(input, env = process.env) {
+async function promptGuard(input, env = process.env) {
   let pairing;
   try {
     pairing = await readPairing(env);

@@ -2,7 +2,7 @@
 
 // HOME when set (even empty), else USERPROFILE, else the current folder; a value that did not
 // decode as UTF-8 (the runtime turns bad bytes into U+FFFD) counts as unset, as in the app.
-export function homeFolder(env = process.env) {
+function homeFolder(env = process.env) {
   for (const name of ['HOME', 'USERPROFILE']) {
     const value = env[name];
     if (typeof value === 'string' && !value.includes('\uFFFD')) return value;

@@ -46,7 +46,7 @@ export async function readPairing(env = process.env) {
   }
 }
 
-export function parsePairing(text, file = 'the pairing file') {
+function parsePairing(text, file = 'the pairing file') {
   let value;
   try {
     value = JSON.parse(text);

@@ -7,8 +7,8 @@ import { ToolError } from './errors.js';
 import { HANDLERS, TOOLS } from './tools.js';
 import { VERSION } from './version.js';
 
-export const SERVER_INFO = { name: 'oskra', title: 'Oskra', version: VERSION };
-export const PROTOCOL_VERSIONS = ['2025-06-18', '2025-03-26', '2024-11-05'];
+const SERVER_INFO = { name: 'oskra', title: 'Oskra', version: VERSION };
+const PROTOCOL_VERSIONS = ['2025-06-18', '2025-03-26', '2024-11-05'];
 
 const PARSE_ERROR = -32700;
 const INVALID_REQUEST = -32600;
@@ -20,7 +20,7 @@ const INSTRUCTIONS =
   'shares that may hold names, contacts, account numbers, credentials or similar, work on the masked form, and keep the returned ' +
   'mappingId for later calls. Tokens look like ⟦TYPE_N⟧; keep them intact in your answers.';
 
-export function createServer({ env = process.env, cwd = process.cwd(), write, log = () => {} } = {}) {
+function createServer({ env = process.env, cwd = process.cwd(), write, log = () => {} } = {}) {
   const ctx = { env, cwd, readPairing: () => readPairing(env) };
   const send = (message) => write(`${JSON.stringify(message)}\n`);
   const reply = (id, result) => send({ jsonrpc: '2.0', id, result });
@@ -103,7 +103,7 @@ export function createServer({ env = process.env, cwd = process.cwd(), write, lo
 
 // The largest message taken: above what the service accepts as a body, so no useful call is
 // refused. A longer line is skipped as it streams in, never held.
-export const MAX_LINE_BYTES = 34 * 1024 * 1024;
+const MAX_LINE_BYTES = 34 * 1024 * 1024;
 
 export function runStdio({ input = process.stdin, output = process.stdout, env = process.env } = {}) {
   const receive = createServer({
@@ -131,7 +131,7 @@ export function runStdio({ input = process.stdin, output = process.stdout, env =
 
 // Splits a byte stream into UTF-8 lines. Each byte is looked at once, however the line is cut
 // into chunks, and a line past `max` bytes is reported once and dropped up to its end.
-export function lineSplitter(max, onLine, onTooLarge) {
+function lineSplitter(max, onLine, onTooLarge) {
   let parts = [];
   let size = 0;
   let skipping = false;
