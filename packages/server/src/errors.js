@@ -30,7 +30,7 @@ const CODE_MEANING = {
   ELOCKED: 'another Oskra service is using it, so this one writes nothing to it',
 };
 
-export function codeText(code) {
+function codeText(code) {
   if (!code) return 'unknown error';
   return CODE_MEANING[code] ? `${code}: ${CODE_MEANING[code]}` : code;
 }

@@ -116,7 +116,7 @@ function found(text, detected, tier, countries) {
 
 // The string values of a JSON text (member names left out), as [start, end) of what stands
 // between their quotes. The text is known to be valid JSON.
-export function stringValues(text) {
+function stringValues(text) {
   const out = [];
   const n = text.length;
   for (let q = text.indexOf('"'); q >= 0; q = text.indexOf('"', q + 1)) {

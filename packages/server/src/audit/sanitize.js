@@ -13,7 +13,7 @@ import { LEGACY_BACKUP, moduleById } from './sources/catalogue.js';
 
 const QUIET_MS = 2000;
 const O_ACCMODE = 3;
-export const COPIES_FOLDER = 'redacted-histories';
+const COPIES_FOLDER = 'redacted-histories';
 
 export async function sanitizeHistories({
   mode = 'copy',
@@ -65,7 +65,7 @@ export async function sanitizeHistories({
 
 // Where the copy of a history goes: its path under the home folder, below `outDir`, with the
 // leading dot of its first folder dropped so that the copies are not hidden there.
-export function copyName(file, home, outDir) {
+function copyName(file, home, outDir) {
   let rel = path.relative(home, file);
   if (rel.startsWith('..') || path.isAbsolute(rel)) rel = file.replace(/^\/+/, '');
   return path.join(outDir, rel.replace(/^\.(?=[^./])/, ''));

@@ -52,7 +52,7 @@ function typesOf(word) {
 }
 
 // Per-type patterns, for testing a single header cell.
-export const KEYWORDS = {};
+const KEYWORDS = {};
 const perType = {};
 for (const [p, types] of ENTRIES) for (const t of types) (perType[t] ||= []).push(p);
 for (const [t, ps] of Object.entries(perType)) KEYWORDS[t] = new RegExp('\\b(?:' + ps.join('|') + ')(?![A-Za-z])', 'i');

@@ -19,7 +19,7 @@ import { scanPeople } from './names/people.js';
 
 export { SECRET_TYPES };
 
-export const COUNTRIES = ['ES', 'US', 'GB', 'FR', 'DE', 'TR', 'IT', 'ZA', 'NG', 'KE'];
+const COUNTRIES = ['ES', 'US', 'GB', 'FR', 'DE', 'TR', 'IT', 'ZA', 'NG', 'KE'];
 
 // Types detected in every text, whatever the countries.
 export const UNIVERSAL_TYPES = ['email', 'iban', 'phone', 'credit_card'];
@@ -42,7 +42,7 @@ const ALL = new Set(COUNTRIES);
 // Codes outside the ten are ignored; a list with none of them means all.
 const chosen = new Map();
 
-export function activeCountries(countries) {
+function activeCountries(countries) {
   if (!Array.isArray(countries) || countries.length === 0) return ALL;
   const key = countries.join(',');
   let set = chosen.get(key);

@@ -139,7 +139,7 @@ export class Ocr {
   }
 }
 
-export function wordsToText(blocks) {
+function wordsToText(blocks) {
   const parts = [];
   const words = [];
   let length = 0;

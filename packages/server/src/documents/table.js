@@ -64,7 +64,7 @@ function sniffDelimiter(text) {
 
 // RFC 4180 fields: quotes around a field allow delimiters and line breaks in it, and a doubled
 // quote inside stands for one.
-export function parseDelimited(text, delimiter) {
+function parseDelimited(text, delimiter) {
   const rows = [];
   let row = [];
   let field = '';

@@ -204,7 +204,7 @@ function decodeText(buf, { at, end, units, wide }, inPlace, room) {
   return bytes;
 }
 
-export function sharedBytes(size, room) {
+function sharedBytes(size, room) {
   return room && room.byteLength >= size ? room.subarray(0, size) : new Uint8Array(new SharedArrayBuffer(size));
 }
 

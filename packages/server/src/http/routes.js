@@ -6,7 +6,7 @@ import { mask, unmask } from '../handlers/text.js';
 import { LARGE_TEXT } from '../masking/large.js';
 
 const MB = 1024 * 1024;
-export const TEXT_BODY_LIMIT = 32 * MB;
+const TEXT_BODY_LIMIT = 32 * MB;
 const SMALL_BODY_LIMIT = 1 * MB;
 
 // Every endpoint, its method, the right a token needs for it (null: no token needed), the body

@@ -21,7 +21,7 @@ export const SALT_LEN = 16;
 export const FILE_HEADER_LEN = MAGIC.length + 1 + SALT_LEN;
 const NONCE_LEN = 12;
 const TAG_LEN = 16;
-export const KEY_CHECK_LEN = NONCE_LEN + TAG_LEN;
+const KEY_CHECK_LEN = NONCE_LEN + TAG_LEN;
 export const FRAMES_START = FILE_HEADER_LEN + KEY_CHECK_LEN;
 
 const FRAME_MAGIC = Buffer.from('OSKF');

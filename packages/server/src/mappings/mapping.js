@@ -4,7 +4,7 @@
 import { StringMap } from './string-map.js';
 import { TOKEN_CLOSE, TOKEN_OPEN, forEachTokenForm, tokenName } from './token-forms.js';
 
-export const TOKEN = 't';
+const TOKEN = 't';
 export const SURROGATE = 's';
 // Another form of an entity already held ("Ms Vidal" for "Marta Vidal Roca"): it shares that
 // entity's replacement, which still restores to the first form.
@@ -18,7 +18,7 @@ export function ownCopy(value) {
   return ` ${value}`.slice(1);
 }
 
-export function tokenType(type) {
+function tokenType(type) {
   return type.toUpperCase().replace(/[^A-Z0-9_]/g, '_') || 'ENTITY';
 }
 

@@ -6,7 +6,7 @@ import { body, bodyInShares, bodyParts, replay } from './replay.js';
 
 // Memory bounds. Every /mask without an id opens a mapping (the application's self-test does it
 // on every run), so old mappings are dropped least recently used first beyond these caps.
-export const DEFAULT_LIMITS = { maxMappings: 5000, maxEntries: 500_000 };
+const DEFAULT_LIMITS = { maxMappings: 5000, maxEntries: 500_000 };
 // A mapping's last use is saved at this granularity, so that restoring alone rarely writes.
 const USE_SAVE_GRANULARITY_MS = 60_000;
 // While the store cannot be read or written, it is tried again at this pace.

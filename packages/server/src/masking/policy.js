@@ -8,7 +8,7 @@ const ACTIONS = [REDACT, PSEUDO, KEEP];
 // Context and quasi-identifiers: harmless alone, identifying next to a direct identifier.
 // With linkage on, a KEEP for one of these turns into REDACT in any text that also holds a
 // direct identifier that is being masked.
-export const CONTEXT_TYPES = new Set(['organization', 'location', 'job_title', 'nationality', 'date', 'age', 'url']);
+const CONTEXT_TYPES = new Set(['organization', 'location', 'job_title', 'nationality', 'date', 'age', 'url']);
 
 // The masking policy as the pages send it: a flat object from entity type to action, with
 // "default" for every type it does not name. Absent or null means "mask everything as tokens".

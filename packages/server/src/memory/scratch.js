@@ -8,7 +8,7 @@ export const SCRATCH_MIN = 64 * 1024;
 // The most kept, unless the caller says otherwise: a body copied on once parsed would otherwise
 // hold a kept buffer of its size through the rest of its request, when memory peaks. A large
 // text held in its buffer for its whole request (body.js) takes one of any size.
-export const SCRATCH_MAX = 4 * 1024 * 1024;
+const SCRATCH_MAX = 4 * 1024 * 1024;
 const KEEP_MS = 1500;
 
 const kept = new Map(); // name -> { buf, busy }
@@ -48,7 +48,7 @@ export function borrowScratch(name, size, most = SCRATCH_MAX) {
 }
 
 // Lets go of every buffer not in use; one still being written goes a moment after its release.
-export function dropScratch() {
+function dropScratch() {
   timer = null;
   for (const [name, slot] of kept) if (!slot.busy) kept.delete(name);
 }

@@ -5,7 +5,7 @@
 
 const CACHE_LIMIT = 50_000;
 
-export class TokenizerError extends Error {}
+class TokenizerError extends Error {}
 
 export function loadTokenizer(spec) {
   if (!spec || typeof spec !== 'object' || !spec.model) throw new TokenizerError('tokenizer.json has no model');

@@ -40,7 +40,7 @@ export function crcTokenValid(body) {
   return BASE62.some((alphabet) => base62(crc, 6, alphabet) === tail);
 }
 
-export function base64urlDecode(text) {
+function base64urlDecode(text) {
   try {
     return Buffer.from(text.replace(/-/g, '+').replace(/_/g, '/'), 'base64');
   } catch {
@@ -91,7 +91,7 @@ export function placeholderLike(random) {
   return distinctChars(random) < Math.min(floor, Math.ceil(random.length / 3));
 }
 
-export function distinctChars(text) {
+function distinctChars(text) {
   const seen = new Set();
   for (let i = 0; i < text.length; i++) seen.add(text.charCodeAt(i));
   return seen.size;

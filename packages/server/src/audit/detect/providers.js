@@ -11,7 +11,7 @@ const live = () => ({ high: true });
 const random = (lead) => (value) => (placeholderLike(value.slice(lead)) ? false : { high: true });
 const testOrLive = (lead) => (value) => (placeholderLike(value.slice(lead)) ? false : { high: !/_test_/.test(value) });
 
-export const PROVIDER_RULES = [
+const PROVIDER_RULES = [
   { type: 'aws_access_key', re: 'A(?:KIA|SIA)[A-Z2-7]{16}', lead: 4, check: random(4) },
   { type: 'google_api_key', re: 'AIza[0-9A-Za-z_\\-]{35}', lead: 4, check: random(4) },
   { type: 'google_oauth_token', re: 'ya29\\.[0-9A-Za-z_\\-]{30,2000}', lead: 5, check: random(5) },

@@ -85,7 +85,7 @@ export async function walk(root, { match = () => true, maxDepth = 8, maxFiles = 
   return found.sort((a, b) => (a.path < b.path ? -1 : 1));
 }
 
-export function inside(root, candidate) {
+function inside(root, candidate) {
   const rel = path.relative(root, candidate);
   return rel === '' || (!rel.startsWith('..') && !path.isAbsolute(rel));
 }

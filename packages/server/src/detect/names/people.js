@@ -214,7 +214,7 @@ function wordInfo(raw, lex) {
   };
 }
 
-export class PeopleScanner {
+class PeopleScanner {
   // `mentions`: a word of a name found in full elsewhere in the text is a mention of it ("Vidal
   // confirmed"). It reads the whole text, so pieces of a large one are read without it.
   constructor(text, above, mentions) {
