@@ -219,7 +219,7 @@ describe('linked mentions', () => {
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
 function appSamples() {
   const coach = readFileSync(join(root, 'apps/desktop/src/main/coach.js'), 'utf8');
-  const lines = /export const SAMPLE = \[([\s\S]*?)\]\.join/.exec(coach)[1];
+  const lines = /\bconst SAMPLE = \[([\s\S]*?)\]\.join/.exec(coach)[1];
   const walkthrough = [...lines.matchAll(/"((?:[^"\\]|\\.)*)"/g)].map((m) => JSON.parse(`"${m[1]}"`)).join('\n');
   const native = readFileSync(join(root, 'apps/desktop/native/src/core/commands/service.cpp'), 'utf8');
   const selfTest = /"([^"]*, NIF [^"]*)"/.exec(native)[1];

@@ -8,7 +8,7 @@ import { buildExampleReply } from "./logic/reply.js";
 import { loadDraft, runText, setTextMode, resultText } from "./text.js";
 
 // Every value is invented but valid in form, so the detector finds each one.
-export const SAMPLE = [
+const SAMPLE = [
   "Hi Marta Vidal Roca, attached is the signed deed of sale for the flat.",
   "",
   "The seller is Jordi Puig Serra, NIF 47382915V, residing at",
@@ -85,7 +85,7 @@ export function startCoach() {
   $("coach").hidden = false;
 }
 
-export function endCoach() {
+function endCoach() {
   storageSet("oskra.coach", "done");
   $("coach").hidden = true;
   record({ op: "coach", phase: "end", step: index });

@@ -23,7 +23,7 @@ export async function copyToClipboard(text, label) {
   }
 }
 
-export function renderAgent(s) {
+function renderAgent(s) {
   if (!s || typeof s !== "object") return;
   const enabled = s.enabled === true;
   $("agentToggle").checked = enabled;
@@ -65,7 +65,7 @@ async function setAgentEnabled(e) {
   }
 }
 
-export async function setAgentOption(key, value) {
+async function setAgentOption(key, value) {
   try {
     renderAgent(await invoke("set_agent_option", { key, value }));
     record({ op: "settingChange", setting: key, value: String(value) });

@@ -165,7 +165,7 @@ function addOcrRetry(row, path) {
   row.querySelector(".file-main").append(btn);
 }
 
-export async function anonymizePath(path, forceOcr = false) {
+async function anonymizePath(path, forceOcr = false) {
   const name = baseName(path);
   const ext = extOf(path);
   const row = addFileRow(name);

@@ -132,7 +132,7 @@ function offsetOf(host, lay, node, off) {
 }
 
 /** The selection in the box as offsets into its text, or null when it lies elsewhere. */
-export function longDraftSelection(host) {
+function longDraftSelection(host) {
   const sel = window.getSelection();
   if (!sel || sel.rangeCount === 0) return null;
   const r = sel.getRangeAt(0);

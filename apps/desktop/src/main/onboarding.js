@@ -34,7 +34,7 @@ function paintReady(state) {
   lede.textContent = state === "done" ? FULL_READY : FULL_DOWNLOADING;
 }
 
-export function gotoStep(n) {
+function gotoStep(n) {
   for (const step of document.querySelectorAll(".onboard-step")) step.hidden = Number(step.dataset.step) !== n;
   document.querySelectorAll(".rail-dot").forEach((dot, i) => dot.classList.toggle("active", i === n));
 }
@@ -45,7 +45,7 @@ export function showApp() {
   startCoach();
 }
 
-export function enterApp() {
+function enterApp() {
   storageSet("oskra.onboarded", "1");
   const choice = $("obPersist").checked;
   record({ op: "onboardComplete", engine: onboardEngine, persistChoice: choice });

@@ -42,7 +42,7 @@ function paintBars(byType) {
   bars.hidden = ranked.length === 0;
 }
 
-export function paintProtection(stats) {
+function paintProtection(stats) {
   const s = stats && typeof stats === "object" ? stats : {};
   lastStats = stats;
   $("protSummary").replaceChildren(

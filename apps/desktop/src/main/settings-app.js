@@ -11,7 +11,7 @@ let theme = themePin(storageGet("oskra.theme")) ?? "system";
 // `menubarOnly` as the native side last confirmed it.
 let menubarOnly = false;
 
-export function renderTheme() {
+function renderTheme() {
   paintChoice($("themeSeg"), "data-theme-choice", theme);
 }
 

@@ -9,11 +9,11 @@ import { clearMapping } from "./text.js";
 import { buildSurrogateComparison } from "./surrogates.js";
 import { guardSwitch } from "./settings.js";
 
-export function reflectPseudo() {
+function reflectPseudo() {
   $("personToggle").checked = surrogatesOn();
 }
 
-export async function setPseudo(enabled) {
+async function setPseudo(enabled) {
   setSurrogates(enabled);
   reflectPseudo();
   // A carried mapping keeps each entity in the form it first got, so the new

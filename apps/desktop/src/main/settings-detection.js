@@ -22,7 +22,7 @@ import {
 import { lastStatus } from "./readiness.js";
 import { paintChoice, onChoice } from "./settings.js";
 
-export const AVAILABLE_COUNTRIES = [
+const AVAILABLE_COUNTRIES = [
   ["ES", "Spain"],
   ["US", "United States"],
   ["GB", "United Kingdom"],
@@ -50,7 +50,7 @@ function engineText(status) {
   return "Lite: regex rules only (emails, phones, IDs). Download the full AI model to also catch names and addresses.";
 }
 
-export function paintEngine(status) {
+function paintEngine(status) {
   const installed = fullInstalled(status);
   $("engineFullPill").hidden = !installed;
   $("dl").hidden = installed || downloadRunning();
@@ -58,7 +58,7 @@ export function paintEngine(status) {
   refreshOcrLangs();
 }
 
-export async function refreshOcrLangs() {
+async function refreshOcrLangs() {
   const row = $("ocrLangRow");
   if (lastStatus()?.modelInstalled !== true) {
     row.hidden = true;
@@ -117,7 +117,7 @@ async function topUp({ button, title, working, op, call, done, failPrefix, after
   }
 }
 
-export function topupOcrLangs() {
+function topupOcrLangs() {
   return topUp({
     button: $("ocrTopup"),
     title: "Updating OCR languages…",
@@ -130,7 +130,7 @@ export function topupOcrLangs() {
   });
 }
 
-export function addPfModel() {
+function addPfModel() {
   return topUp({
     button: $("pfAddBtn"),
     title: "Downloading source-file model (~1.7 GB)…",
@@ -157,7 +157,7 @@ function intensityHint(requested, effective, pf) {
   return "Pattern rules only (emails, IDs, cards). Instant, no AI, lightest protection.";
 }
 
-export function renderIntensity(reply) {
+function renderIntensity(reply) {
   const s = reply && typeof reply === "object" ? reply : {};
   const requested = s.intensity ?? "high";
   const effective = s.effectiveIntensity ?? requested;
@@ -186,7 +186,7 @@ async function chooseIntensity(level) {
 
 let countriesPainted = false;
 
-export function renderCountries(saved) {
+function renderCountries(saved) {
   countriesPainted = true;
   const list = Array.isArray(saved) ? saved : [];
   const checked = new Set(list.length ? list : AVAILABLE_COUNTRIES.map(([code]) => code));

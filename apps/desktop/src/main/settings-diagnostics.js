@@ -67,7 +67,7 @@ async function exportReport() {
   }
 }
 
-export async function setDev(enabled) {
+async function setDev(enabled) {
   try {
     await invoke("set_dev_mode", { enabled });
     setDevMode(enabled);

@@ -5,7 +5,7 @@ import { $, storageGet, storageSet, showTab, wireArrowKeys } from "./dom.js";
 const GROUPS = ["detection", "data", "connect", "app", "diagnostics"];
 const TABS = GROUPS.map((g) => `stab-${g}`);
 
-export function selectSettingsGroup(group) {
+function selectSettingsGroup(group) {
   const chosen = GROUPS.includes(group) && $(`stab-${group}`) ? group : "detection";
   showTab(TABS, `stab-${chosen}`);
   storageSet("oskra.settingsTab", chosen);

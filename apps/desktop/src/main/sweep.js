@@ -2,7 +2,7 @@
 // sweeps over each one while its label settles underneath.
 import { h } from "./dom.js";
 
-export const SWEEP_MS = 620;
+const SWEEP_MS = 620;
 export const SWEEP_CAP = 40;
 
 /** Fills el with the token's three pieces: muted brackets around a bold body. */

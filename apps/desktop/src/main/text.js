@@ -137,7 +137,7 @@ export function setTextMode(mode) {
   syncActions();
 }
 
-export function renderResult(text, animate) {
+function renderResult(text, animate) {
   textState.resultText = text;
   const pane = textPanel.result;
   pane.classList.remove("playing");
@@ -355,7 +355,7 @@ export function loadDraft(text) {
   setFieldState("draft");
 }
 
-export function toDraft(offset, y) {
+function toDraft(offset, y) {
   loadDraft(textState.resultText);
   focusDraft(offset, y);
 }

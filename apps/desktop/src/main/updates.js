@@ -20,7 +20,7 @@ const LAST_CHECK = "oskra.lastUpdateCheck";
 let mode = "launch";
 let updating = false;
 
-export function lastCheckLabel() {
+function lastCheckLabel() {
   return label(storedCheckTime(storageGet(LAST_CHECK)));
 }
 
@@ -57,14 +57,14 @@ function indeterminate() {
   fill().style.transform = "";
 }
 
-export function showUpdateBar(title) {
+function showUpdateBar(title) {
   $("updateTitle").textContent = title;
   $("updateMsg").textContent = "Starting…";
   indeterminate();
   $("updateBar").hidden = false;
 }
 
-export function setUpdateProgress(got, total) {
+function setUpdateProgress(got, total) {
   const { scale, message } = updateProgress(got, total);
   if (scale === null) indeterminate();
   else {
@@ -74,7 +74,7 @@ export function setUpdateProgress(got, total) {
   $("updateMsg").textContent = message;
 }
 
-export function hideUpdateBar() {
+function hideUpdateBar() {
   $("updateBar").hidden = true;
   fill().classList.remove("indeterminate");
   fill().style.transform = "";

@@ -6,13 +6,13 @@ import { lastStatus } from "./readiness.js";
 import { persistOn } from "./session-mapping.js";
 import { surrogatesOn } from "./masking-policy.js";
 
-export function newId() {
+function newId() {
   if (globalThis.crypto?.randomUUID) return crypto.randomUUID();
   return `${Date.now()}-${Math.random().toString(16).slice(2)}`;
 }
 
 // The launch id every row of this page carries.
-export const session = newId();
+const session = newId();
 
 let devMode = false;
 

@@ -138,7 +138,7 @@ const GITHUB_TOKENS = "https://github.com/settings/tokens";
 const GCP_CREDENTIALS = "https://console.cloud.google.com/apis/credentials";
 const STRIPE_KEYS = "https://dashboard.stripe.com/apikeys";
 
-export const ROTATE_URLS = {
+const ROTATE_URLS = {
   aws_access_key: "https://console.aws.amazon.com/iam/home#/security_credentials",
   google_api_key: GCP_CREDENTIALS,
   gcp_service_account: GCP_CREDENTIALS,

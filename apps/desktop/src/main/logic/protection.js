@@ -1,6 +1,6 @@
 // The tally's words and bars, derived from a ProtectionStats object.
 
-export const TYPE_LABEL = {
+const TYPE_LABEL = {
   person: "names",
   email: "emails",
   phone: "phones",
@@ -88,7 +88,7 @@ export function provenanceLine(stats) {
 // sample's items are separated by a comma and a blank; a short capitalised label before a value
 // ("NIF 12345678Z") is not part of it. A word of three characters or more of a value that the
 // result still holds, as a word of its own, means the value stayed.
-export function unmaskedItems(sample, masked) {
+function unmaskedItems(sample, masked) {
   if (typeof sample !== "string" || typeof masked !== "string") return [];
   const words = new Set(masked.split(/[^\p{L}\p{N}@.+_-]+/u).filter(Boolean));
   const stayed = [];

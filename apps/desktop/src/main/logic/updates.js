@@ -1,7 +1,7 @@
 // The update check's rules and texts, free of the page.
 
 export const UPDATE_MODES = ["launch", "daily", "weekly", "never"];
-export const UPDATE_INTERVAL_MS = { launch: 0, daily: 86_400_000, weekly: 604_800_000, never: Infinity };
+const UPDATE_INTERVAL_MS = { launch: 0, daily: 86_400_000, weekly: 604_800_000, never: Infinity };
 
 const MB = 1_048_576;
 
