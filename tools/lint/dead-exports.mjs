@@ -1,9 +1,7 @@
 // Exports nothing imports: a name exported from a module of the pages, the masking service or the
 // MCP server that no other JavaScript file of the repository (tests, benchmarks and tools
 // included) imports is dead weight that reads as part of the module's interface. `make lint` fails
-// on a new one; an export used only inside its own file loses its `export`. Those found when the
-// check came stand in dead-exports-known.txt beside this file, to be taken out as their modules
-// are next worked on; a line whose export is imported or gone now fails the check until removed.
+// on one: an export used only inside its own file loses its `export`, one used nowhere goes.
 //
 //   node tools/lint/dead-exports.mjs
 import { execFileSync } from "node:child_process";
@@ -62,16 +60,6 @@ export function moduleFacts(file, source) {
   return { exports, imports };
 }
 
-// Lines "<file> <name>"; blank lines and # comments are skipped.
-export function readKnown(text) {
-  return new Set(
-    text
-      .split("\n")
-      .map((l) => l.replace(/#.*/, "").trim().split(/\s+/).join(" "))
-      .filter(Boolean),
-  );
-}
-
 export function deadExports(modules) {
   const used = new Map();
   const wholly = new Set();
@@ -109,18 +97,8 @@ if (import.meta.url === `file://${process.argv[1]}`) {
       }
     }
   }
-  const known = readKnown(readFileSync(join(repoRoot, "tools/lint/dead-exports-known.txt"), "utf8"));
   const dead = deadExports(modules);
-  const found = new Set(dead.map(({ file, name }) => `${file} ${name}`));
-  const problems = [
-    ...dead
-      .filter(({ file, name }) => !known.has(`${file} ${name}`))
-      .map(({ file, name }) => `${file}: "${name}" is exported but imported nowhere`),
-    ...[...known]
-      .filter((line) => !found.has(line))
-      .map((line) => `tools/lint/dead-exports-known.txt: "${line}" is imported or gone now; remove its line`),
-  ];
-  for (const p of problems) console.log(p);
-  if (problems.length) process.exitCode = 1;
-  else if (!process.exitCode) console.log(`dead-exports: no new export imported nowhere (${known.size} known)`);
+  for (const { file, name } of dead) console.log(`${file}: "${name}" is exported but imported nowhere`);
+  if (dead.length) process.exitCode = 1;
+  else if (!process.exitCode) console.log("dead-exports: every export is imported somewhere");
 }

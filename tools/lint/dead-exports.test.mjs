@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { deadExports, moduleFacts, readKnown } from "./dead-exports.mjs";
+import { deadExports, moduleFacts } from "./dead-exports.mjs";
 
 test("an export is dead unless another module imports it, by name, whole or dynamically", () => {
   const sources = {
@@ -19,11 +19,4 @@ test("an export is dead unless another module imports it, by name, whole or dyna
   const modules = new Map(Object.entries(sources).map(([f, s]) => [f, moduleFacts(f, s)]));
   // A re-export passes its names on: what it names counts as imported from where it comes.
   assert.deepEqual(deadExports(modules), [{ file: "packages/server/src/a.js", name: "unused" }]);
-});
-
-test("the list of known ones reads one export a line, comments and spacing aside", () => {
-  assert.deepEqual(
-    [...readKnown("# head\n\npackages/a.js   x  # why\n  packages/b.js y\n")],
-    ["packages/a.js x", "packages/b.js y"],
-  );
 });
