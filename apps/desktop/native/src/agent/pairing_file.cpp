@@ -76,7 +76,8 @@ std::string serialize(const PairingFile& p) {
     return out;
 }
 
-Result<std::filesystem::path> write(std::uint16_t port, const std::string& token, const nlohmann::json& settings) {
+[[nodiscard]] Result<std::filesystem::path> write(std::uint16_t port, const std::string& token,
+                                                  const nlohmann::json& settings) {
     auto path = config_path();
     const auto parent = path.parent_path();
     if (parent.empty()) return fail("no parent directory");

@@ -30,7 +30,7 @@ constexpr std::string_view kLinkInSource =
     "the source path is a symbolic link; the plugin is copied from regular files only";
 constexpr std::string_view kTargetNotRegular = "the target path is not a regular file";
 
-Result<void> copy_plugin_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+[[nodiscard]] Result<void> copy_plugin_file(const std::filesystem::path& from, const std::filesystem::path& to) {
     auto copied = copy_regular_file(from, to);
     if (copied) return {};
     switch (copied.error().kind) {
@@ -117,7 +117,7 @@ bool is_ours(const std::filesystem::path& folder) {
     return name != manifest.end() && name->is_string() && name->get_ref<const std::string&>() == "oskra";
 }
 
-Result<void> copy_tree(const std::filesystem::path& from, const std::filesystem::path& to) {
+[[nodiscard]] Result<void> copy_tree(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (int err = make_directories(to); err != 0) return fail(os_error_text(err));
     DIR* dir = ::opendir(from.c_str());
     if (dir == nullptr) return fail(os_error_text(errno));
@@ -147,7 +147,7 @@ Result<void> copy_tree(const std::filesystem::path& from, const std::filesystem:
     }
 }
 
-Result<void> remove_plugin() {
+[[nodiscard]] Result<void> remove_plugin() {
     const auto dir = plugin_dir();
     struct stat st;
     if (::stat(dir.c_str(), &st) != 0) return {};

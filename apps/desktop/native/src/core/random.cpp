@@ -8,7 +8,7 @@
 
 namespace oskra {
 
-Result<void> random_bytes(std::span<std::uint8_t> out) {
+[[nodiscard]] Result<void> random_bytes(std::span<std::uint8_t> out) {
     std::size_t done = 0;
     while (done < out.size()) {
         const ssize_t n = getrandom(out.data() + done, out.size() - done, 0);

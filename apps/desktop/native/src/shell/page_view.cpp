@@ -166,7 +166,7 @@ void PageView::toggle_maximize() {
     else gtk_window_maximize(m_window);
 }
 
-Result<void> PageView::set_size(const json& width, const json& height) {
+[[nodiscard]] Result<void> PageView::set_size(const json& width, const json& height) {
     auto valid = [](const json& v) {
         return v.is_number() && std::isfinite(v.get<double>()) && v.get<double>() >= 1 && v.get<double>() <= 100000;
     };

@@ -48,7 +48,7 @@ public:
 
     void start_dragging();
     void toggle_maximize();
-    Result<void> set_size(const nlohmann::json& width, const nlohmann::json& height);
+    [[nodiscard]] Result<void> set_size(const nlohmann::json& width, const nlohmann::json& height);
 
     // A close request: return true to keep the window (it is then the handler's to hide).
     std::function<bool()> on_close_request;

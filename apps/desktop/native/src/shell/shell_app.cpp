@@ -103,7 +103,7 @@ void ShellApp::on_tray_menu(std::string_view id) {
     }
 }
 
-Result<void> ShellApp::build_tray() {
+[[nodiscard]] Result<void> ShellApp::build_tray() {
     std::string dir = m_sidecar->dir();
     return oskra::build_tray({
         .on_menu = [this](std::string_view id) { on_tray_menu(id); },

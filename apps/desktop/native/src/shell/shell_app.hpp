@@ -53,7 +53,7 @@ public:
     [[noreturn]] void relaunch() override;
     void set_menubar_only(bool enabled) override;
     // Fails only when the menu cannot be made; a missing indicator library only loses the tray.
-    Result<void> build_tray() override;
+    [[nodiscard]] Result<void> build_tray() override;
     std::optional<std::filesystem::path> resource_dir() const override;
     std::optional<std::filesystem::path> app_data_dir() const override;
 

@@ -34,7 +34,7 @@ struct Indicator {
     static constexpr int status_active = 1;
 };
 
-Result<Indicator> load_indicator() {
+[[nodiscard]] Result<Indicator> load_indicator() {
     void* lib = nullptr;
     for (const char* name : {"libayatana-appindicator3.so.1", "libappindicator3.so.1"})
         if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
@@ -63,7 +63,7 @@ constexpr MenuEntry k_entries[] = {
 };
 
 // The indicator takes an icon by name from a folder, so the image is written out once.
-Result<std::string> write_icon(std::string_view png) {
+[[nodiscard]] Result<std::string> write_icon(std::string_view png) {
     GError* error = nullptr;
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", &error);
     bool ok = loader &&
@@ -93,7 +93,7 @@ Result<std::string> write_icon(std::string_view png) {
 
 }  // namespace
 
-Result<void> build_tray(const TrayOptions& options) {
+[[nodiscard]] Result<void> build_tray(const TrayOptions& options) {
     using MenuHandler = std::function<void(std::string_view)>;
     GtkWidget* menu = gtk_menu_new();
     if (!menu) return fail("cannot create the tray menu");

@@ -16,6 +16,6 @@ struct TrayOptions {
 };
 
 // Fails only when the menu cannot be made; a missing library or image is logged and tolerated.
-Result<void> build_tray(const TrayOptions& options);
+[[nodiscard]] Result<void> build_tray(const TrayOptions& options);
 
 }  // namespace oskra

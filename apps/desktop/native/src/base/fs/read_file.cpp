@@ -37,7 +37,7 @@ std::optional<std::string> read_rest(int fd, std::size_t max_bytes = std::numeri
 
 }  // namespace
 
-Result<std::string> read_whole_file(const std::string& path) {
+[[nodiscard]] Result<std::string> read_whole_file(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return fail(os_error_text(errno));
     auto data = read_rest(fd);

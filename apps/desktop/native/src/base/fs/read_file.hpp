@@ -11,7 +11,7 @@
 namespace oskra {
 
 // The whole file as bytes, or the text of the system's error ("... (os error N)").
-Result<std::string> read_whole_file(const std::string& path);
+[[nodiscard]] Result<std::string> read_whole_file(const std::string& path);
 
 // The whole file as bytes; nullopt when it cannot be opened or read.
 std::optional<std::string> read_file(const std::string& path);

@@ -35,7 +35,7 @@ public:
     virtual std::optional<std::filesystem::path> app_data_dir() const { return std::nullopt; }
     // Builds the tray icon and its menu. Called once by the set-up hook, on the main thread; a menu
     // that cannot be created is an error that ends start-up.
-    virtual Result<void> build_tray() { return {}; }
+    [[nodiscard]] virtual Result<void> build_tray() { return {}; }
 };
 
 }  // namespace oskra

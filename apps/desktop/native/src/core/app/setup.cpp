@@ -15,7 +15,7 @@
 
 namespace oskra {
 
-Result<void> setup(std::shared_ptr<Sidecar> sidecar, AppHandle& app) {
+[[nodiscard]] Result<void> setup(std::shared_ptr<Sidecar> sidecar, AppHandle& app) {
     const Paths paths = resolve_paths(app);
 
     // Every command reads these; they are set before the first one can run.

@@ -16,16 +16,18 @@ namespace oskra {
 
 namespace {
 
-Result<json> get_pairing(CommandContext& ctx, const Args&) {
+[[nodiscard]] Result<json> get_pairing(CommandContext& ctx, const Args&) {
     json pairing = json::object();
     pairing["token"] = ctx.sidecar->bridge_token;
     pairing["url"] = fmt::format("http://127.0.0.1:{}", ctx.sidecar->port);
     return pairing;
 }
 
-Result<json> agent_status(CommandContext& ctx, const Args&) { return agent_status_json(*ctx.sidecar, ctx.app); }
+[[nodiscard]] Result<json> agent_status(CommandContext& ctx, const Args&) {
+    return agent_status_json(*ctx.sidecar, ctx.app);
+}
 
-Result<json> set_agent_enabled(CommandContext& ctx, const Args& args) {
+[[nodiscard]] Result<json> set_agent_enabled(CommandContext& ctx, const Args& args) {
     Sidecar& sidecar = *ctx.sidecar;
     const bool enabled = args.boolean("enabled");
     const std::string dir = sidecar.dir();
@@ -46,7 +48,7 @@ Result<json> set_agent_enabled(CommandContext& ctx, const Args& args) {
     return agent_status_json(sidecar, ctx.app);
 }
 
-Result<json> set_agent_option(CommandContext& ctx, const Args& args) {
+[[nodiscard]] Result<json> set_agent_option(CommandContext& ctx, const Args& args) {
     Sidecar& sidecar = *ctx.sidecar;
     const std::string key = args.text("key");
     const json value = args.any("value");
@@ -78,7 +80,7 @@ Result<json> set_agent_option(CommandContext& ctx, const Args& args) {
     return agent_status_json(sidecar, ctx.app);
 }
 
-Result<json> set_agent_plugin(CommandContext& ctx, const Args& args) {
+[[nodiscard]] Result<json> set_agent_plugin(CommandContext& ctx, const Args& args) {
     Sidecar& sidecar = *ctx.sidecar;
     const bool install = args.boolean("install");
     const std::string dir = sidecar.dir();

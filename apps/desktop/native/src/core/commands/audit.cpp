@@ -8,11 +8,11 @@ namespace {
 
 json or_null(const std::optional<std::int64_t>& value) { return value ? json(*value) : json(nullptr); }
 
-Result<json> forward(CommandContext& ctx, const ServiceEndpoint& to, const json& body) {
+[[nodiscard]] Result<json> forward(CommandContext& ctx, const ServiceEndpoint& to, const json& body) {
     return post_json(*ctx.sidecar, to, body);
 }
 
-Result<json> scan_history(CommandContext& ctx, const Args& args) {
+[[nodiscard]] Result<json> scan_history(CommandContext& ctx, const Args& args) {
     return forward(ctx, endpoint::scan_history,
                    json{{"sinceDays", or_null(args.opt_integer("sinceDays"))},
                         {"tier", args.opt_text("tier").value_or("fast")},
@@ -20,26 +20,26 @@ Result<json> scan_history(CommandContext& ctx, const Args& args) {
                         {"includePII", args.opt_boolean("includePii").value_or(false)}});
 }
 
-Result<json> sanitize_history(CommandContext& ctx, const Args& args) {
+[[nodiscard]] Result<json> sanitize_history(CommandContext& ctx, const Args& args) {
     return forward(
         ctx, endpoint::sanitize_history,
         json{{"mode", args.opt_text("mode").value_or("copy")}, {"tier", args.opt_text("tier").value_or("fast")}});
 }
 
-Result<json> audit_rotate(CommandContext& ctx, const Args& args) {
+[[nodiscard]] Result<json> audit_rotate(CommandContext& ctx, const Args& args) {
     return forward(ctx, endpoint::audit_rotate,
                    json{{"type", args.text("type")}, {"rotated", args.boolean("rotated")}});
 }
 
-Result<json> audit_start(CommandContext& ctx, const Args& args) {
+[[nodiscard]] Result<json> audit_start(CommandContext& ctx, const Args& args) {
     return forward(ctx, endpoint::audit_start, args.any("request"));
 }
 
-Result<json> audit_cancel(CommandContext& ctx, const Args& args) {
+[[nodiscard]] Result<json> audit_cancel(CommandContext& ctx, const Args& args) {
     return forward(ctx, endpoint::audit_cancel, json{{"id", args.text("id")}});
 }
 
-Result<json> audit_run(CommandContext& ctx, const Args& args) {
+[[nodiscard]] Result<json> audit_run(CommandContext& ctx, const Args& args) {
     return forward(ctx, endpoint::audit_run, json{{"id", or_null(args.opt_integer("id"))}});
 }
 

@@ -11,7 +11,7 @@ std::string unknown_command_text(const std::string& name) { return fmt::format("
 Dispatcher::Dispatcher(Registry registry, std::shared_ptr<Sidecar> sidecar, AppHandle* app, std::size_t workers)
     : m_registry(std::move(registry)), m_sidecar(std::move(sidecar)), m_app(app), m_pool(workers) {}
 
-Result<json> run_command(const Command& command, CommandContext& context, const json& args) {
+[[nodiscard]] Result<json> run_command(const Command& command, CommandContext& context, const json& args) {
     try {
         Args taken = OSKRA_TRY(take_args(command, args));
         return command.handler(context, taken);

@@ -36,6 +36,6 @@ private:
 };
 
 // Takes the arguments and runs the handler, turning every exception into an error text.
-Result<json> run_command(const Command& command, CommandContext& context, const json& args);
+[[nodiscard]] Result<json> run_command(const Command& command, CommandContext& context, const json& args);
 
 }  // namespace oskra

@@ -28,7 +28,7 @@ struct Download {
         }
     }
     void log(const std::string& message) const { log_line(paths.data, message); }
-    Result<void> fetch(const std::string& script, const EnvList& env) const {
+    [[nodiscard]] Result<void> fetch(const std::string& script, const EnvList& env) const {
         return run_fetch(ctx.app, paths.data, paths.node, script, env);
     }
     std::string models() const { return data_path(paths.data, "models"); }
@@ -42,7 +42,7 @@ Download start(CommandContext& ctx) {
 
 // Everything: the document model, then the source-file model (whose failure only costs speed),
 // then the OCR assets with every language pack.
-Result<void> document_model_task(const Download& d) {
+[[nodiscard]] Result<void> document_model_task(const Download& d) {
     d.log("[oskra-desktop] model download started");
     d.emit("downloading document model (~1.2 GB)…");
     if (auto r = d.fetch(d.paths.fetch_full_script, {{"OSKRA_MODEL_OUT_DIR", d.models()}}); !r) return r;
@@ -60,7 +60,7 @@ Result<void> document_model_task(const Download& d) {
     return {};
 }
 
-Result<json> download_model(CommandContext& ctx, const Args&) {
+[[nodiscard]] Result<json> download_model(CommandContext& ctx, const Args&) {
     const Download d = start(ctx);
     if (auto r = document_model_task(d); !r) return fail(r.error());
     if (!model_present(d.paths.data)) return fail("model download did not complete (model files missing)");
@@ -69,7 +69,7 @@ Result<json> download_model(CommandContext& ctx, const Args&) {
     return json(nullptr);
 }
 
-Result<json> download_pf_model(CommandContext& ctx, const Args&) {
+[[nodiscard]] Result<json> download_pf_model(CommandContext& ctx, const Args&) {
     const Download d = start(ctx);
     if (!model_present(d.paths.data))
         return fail("the document model isn't installed yet — run the full model download first");
@@ -88,7 +88,7 @@ Result<json> download_pf_model(CommandContext& ctx, const Args&) {
 }
 
 // The packs only; the service reads its languages at start and is not restarted for them.
-Result<json> topup_ocr_langs(CommandContext& ctx, const Args&) {
+[[nodiscard]] Result<json> topup_ocr_langs(CommandContext& ctx, const Args&) {
     const Download d = start(ctx);
     if (!ocr_present(d.paths.data)) return fail("OCR is not installed yet — run the full model download first");
     const std::vector<std::string> missing = missing_ocr_langs(d.paths.data);
@@ -109,7 +109,9 @@ Result<json> topup_ocr_langs(CommandContext& ctx, const Args&) {
     return json(missing.size());
 }
 
-Result<json> ocr_lang_status(CommandContext& ctx, const Args&) { return json(missing_ocr_langs(ctx.sidecar->dir())); }
+[[nodiscard]] Result<json> ocr_lang_status(CommandContext& ctx, const Args&) {
+    return json(missing_ocr_langs(ctx.sidecar->dir()));
+}
 
 }  // namespace
 

@@ -42,7 +42,7 @@ json file_body(const fs::path& path, std::string bytes) {
 
 // The input whole, when it is a regular file small enough for the service to take: a named pipe
 // would block the worker for good, and a huge file would be read whole only to be refused.
-Result<std::string> read_input(const fs::path& path, std::size_t max_bytes) {
+[[nodiscard]] Result<std::string> read_input(const fs::path& path, std::size_t max_bytes) {
     auto bytes = read_regular_input(path.string(), max_bytes);
     if (bytes) return std::move(*bytes);
     switch (bytes.error().kind) {
@@ -64,7 +64,7 @@ bool same_file(const fs::path& a, const fs::path& b) {
 // Outputs are new files: an output name that leads back to the input (through a link) is not
 // written, so the source is never replaced by its own masked copy. Nor is any other link at the
 // output name followed, and an output is put in place whole or not at all.
-Result<void> write_output(const fs::path& input, const fs::path& out, std::string_view bytes) {
+[[nodiscard]] Result<void> write_output(const fs::path& input, const fs::path& out, std::string_view bytes) {
     if (same_file(input, out))
         return fail(fmt::format("{} is the input file itself; it was left unchanged", path_text(out)));
     if (const int err = replace_file(out, bytes); err != 0) return fail(replace_error_text(out, err));
@@ -76,8 +76,8 @@ std::string optional_debug(const std::optional<std::string>& value) {
 }
 
 // One file through /mask-file; shared by mask_path and the folder run.
-Result<json> mask_one(const Sidecar& sidecar, const fs::path& path, const std::optional<std::string>& mapping_id,
-                      const json& policy, bool force_ocr) {
+[[nodiscard]] Result<json> mask_one(const Sidecar& sidecar, const fs::path& path,
+                                    const std::optional<std::string>& mapping_id, const json& policy, bool force_ocr) {
     json body = file_body(path, OSKRA_TRY(read_input(path, kMaxDocumentBytes)));
     if (mapping_id) body["mappingId"] = *mapping_id;
     if (!policy.is_null()) body["policy"] = policy;
@@ -86,13 +86,13 @@ Result<json> mask_one(const Sidecar& sidecar, const fs::path& path, const std::o
     return post_json(sidecar, endpoint::mask_file, body);
 }
 
-Result<json> mask_file(CommandContext& ctx, const Args& args) {
+[[nodiscard]] Result<json> mask_file(CommandContext& ctx, const Args& args) {
     json body{{"filename", args.text("filename")}, {"dataBase64", args.text("dataBase64")}};
     if (args.has("mappingId")) body["mappingId"] = args.text("mappingId");
     return post_json(*ctx.sidecar, endpoint::mask_file, body);
 }
 
-Result<json> mask_path(CommandContext& ctx, const Args& args) {
+[[nodiscard]] Result<json> mask_path(CommandContext& ctx, const Args& args) {
     const fs::path path = args.text("path");
     json reply = OSKRA_TRY(mask_one(*ctx.sidecar, path, args.opt_text("mappingId"), args.any("policy"),
                                     args.opt_boolean("forceOcr").value_or(false)));
@@ -109,7 +109,7 @@ Result<json> mask_path(CommandContext& ctx, const Args& args) {
     return reply;
 }
 
-Result<json> burn_path(CommandContext& ctx, const Args& args) {
+[[nodiscard]] Result<json> burn_path(CommandContext& ctx, const Args& args) {
     const fs::path path = args.text("path");
     json body = file_body(path, OSKRA_TRY(read_input(path, kMaxDocumentBytes)));
     const std::string filename = body["filename"].get<std::string>();
@@ -132,7 +132,7 @@ Result<json> burn_path(CommandContext& ctx, const Args& args) {
     return reply;
 }
 
-Result<json> unmask_path(CommandContext& ctx, const Args& args) {
+[[nodiscard]] Result<json> unmask_path(CommandContext& ctx, const Args& args) {
     const fs::path path = args.text("path");
     const std::string mapping_id = args.text("mappingId");
     const std::string text = OSKRA_TRY(read_input(path, kMaxMaskedTextBytes));
@@ -153,7 +153,7 @@ Result<json> unmask_path(CommandContext& ctx, const Args& args) {
 
 // The folder's maskable files, in byte order of their names. Taken whole before the first file
 // is masked, so the run never picks up what it writes.
-Result<std::vector<fs::path>> maskable_files(const fs::path& dir) {
+[[nodiscard]] Result<std::vector<fs::path>> maskable_files(const fs::path& dir) {
     std::error_code ec;
     fs::directory_iterator it(dir, ec);
     if (ec) return fail(os_error_text(ec.value()));
@@ -164,7 +164,7 @@ Result<std::vector<fs::path>> maskable_files(const fs::path& dir) {
     return files;
 }
 
-Result<json> mask_folder(CommandContext& ctx, const Args& args) {
+[[nodiscard]] Result<json> mask_folder(CommandContext& ctx, const Args& args) {
     const fs::path dir = args.text("dir");
     const std::optional<std::string> out_arg = args.opt_text("outDir");
     const fs::path out_dir = out_arg && !out_arg->empty() ? fs::path(*out_arg) : dir / "oskra-masked";

@@ -30,7 +30,7 @@ void remove_set_aside_stores(const std::string& data_dir) {
     }
 }
 
-Result<json> forget_mappings(CommandContext& ctx, const Args&) {
+[[nodiscard]] Result<json> forget_mappings(CommandContext& ctx, const Args&) {
     Sidecar& sidecar = *ctx.sidecar;
     const std::string data_dir = sidecar.dir();
     const std::string store = data_path(data_dir, "mappings.enc");
@@ -41,7 +41,7 @@ Result<json> forget_mappings(CommandContext& ctx, const Args&) {
     return json(nullptr);
 }
 
-Result<json> factory_reset(CommandContext& ctx, const Args& args) {
+[[nodiscard]] Result<json> factory_reset(CommandContext& ctx, const Args& args) {
     Sidecar& sidecar = *ctx.sidecar;
     const std::string data_dir = sidecar.dir();
     if (!load_settings_record(data_dir).dev_mode) return fail("factory reset requires developer mode");
@@ -64,7 +64,7 @@ Result<json> factory_reset(CommandContext& ctx, const Args& args) {
     return json(nullptr);
 }
 
-Result<json> relaunch_after_update(CommandContext& ctx, const Args&) {
+[[nodiscard]] Result<json> relaunch_after_update(CommandContext& ctx, const Args&) {
     // The old service must be gone before the new process starts: it probes the same port for its
     // own service, and two services must never write the stores at once.
     stop_service_now(*ctx.sidecar);

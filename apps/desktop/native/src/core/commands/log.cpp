@@ -5,7 +5,7 @@ namespace oskra {
 
 namespace {
 
-Result<json> log_path(CommandContext& ctx, const Args&) {
+[[nodiscard]] Result<json> log_path(CommandContext& ctx, const Args&) {
     // Resolved afresh, like every caller outside the set-up hook; the shell handle is required.
     static const AppHandle no_shell;
     const Paths paths = resolve_paths(ctx.app ? *ctx.app : no_shell);

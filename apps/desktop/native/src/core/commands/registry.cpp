@@ -105,7 +105,7 @@ std::optional<std::string> check(ArgType type, const json& v) {
 
 }  // namespace
 
-Result<Args> take_args(std::string_view name, const std::vector<ArgSpec>& specs, const json& args) {
+[[nodiscard]] Result<Args> take_args(std::string_view name, const std::vector<ArgSpec>& specs, const json& args) {
     json taken = json::object();
     for (const auto& spec : specs) {
         const json* value = nullptr;

@@ -6,11 +6,11 @@ namespace oskra {
 
 namespace {
 
-Result<json> export_report_command(CommandContext& ctx, const Args& args) {
+[[nodiscard]] Result<json> export_report_command(CommandContext& ctx, const Args& args) {
     return export_report(ctx.sidecar->dir(), args.text("dest"), args.opt_boolean("includeTraces").value_or(false));
 }
 
-Result<json> export_receipt_command(CommandContext& ctx, const Args& args) {
+[[nodiscard]] Result<json> export_receipt_command(CommandContext& ctx, const Args& args) {
     return export_receipt(ctx.sidecar->dir(), args.text("dest"), args.any("stats"));
 }
 

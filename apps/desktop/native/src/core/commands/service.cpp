@@ -42,7 +42,7 @@ std::string shown_code(std::string_view code) {
 
 std::string mapping_store_path(const std::string& data_dir) { return data_path(data_dir, "mappings.enc"); }
 
-Result<json> status(CommandContext& ctx, const Args&) {
+[[nodiscard]] Result<json> status(CommandContext& ctx, const Args&) {
     Sidecar& sidecar = *ctx.sidecar;
     const bool ready = sidecar.service_token().has_value();
     const ServiceHealth health = service_health(sidecar.port);
@@ -72,7 +72,7 @@ Result<json> status(CommandContext& ctx, const Args&) {
     return result;
 }
 
-Result<json> mask(CommandContext& ctx, const Args& args) {
+[[nodiscard]] Result<json> mask(CommandContext& ctx, const Args& args) {
     json body{{"text", args.text("text")}};
     if (args.has("mappingId")) body["mappingId"] = args.text("mappingId");
     if (args.has("policy")) body["policy"] = args.any("policy");
@@ -80,7 +80,7 @@ Result<json> mask(CommandContext& ctx, const Args& args) {
     return post_json(*ctx.sidecar, endpoint::mask, body);
 }
 
-Result<json> unmask(CommandContext& ctx, const Args& args) {
+[[nodiscard]] Result<json> unmask(CommandContext& ctx, const Args& args) {
     const std::string text = args.text("text");
     const std::string mapping_id = args.text("mappingId");
     const json reply =
@@ -94,7 +94,7 @@ Result<json> unmask(CommandContext& ctx, const Args& args) {
     return result;
 }
 
-Result<json> self_test(CommandContext& ctx, const Args&) {
+[[nodiscard]] Result<json> self_test(CommandContext& ctx, const Args&) {
     const json reply = OSKRA_TRY(post_json(*ctx.sidecar, endpoint::mask, json{{"text", kSelfTestSample}}));
     const std::string masked = reply_text(reply);
     std::uint64_t found = 0;
@@ -112,7 +112,7 @@ Result<json> self_test(CommandContext& ctx, const Args&) {
                 {"port", ctx.sidecar->port}};
 }
 
-Result<json> set_persist(CommandContext& ctx, const Args& args) {
+[[nodiscard]] Result<json> set_persist(CommandContext& ctx, const Args& args) {
     // Async commands run side by side: without this, an "on" still waiting on the keyring could
     // finish after a later "off" and leave the store switched on while the setting says off.
     static std::mutex persist_lock;
@@ -137,7 +137,7 @@ Result<json> set_persist(CommandContext& ctx, const Args& args) {
     return json(nullptr);
 }
 
-Result<json> set_countries(CommandContext& ctx, const Args& args) {
+[[nodiscard]] Result<json> set_countries(CommandContext& ctx, const Args& args) {
     const std::vector<std::string> countries = args.texts("countries");
     for (const std::string& code : countries)
         if (!is_country_code(code)) return fail(fmt::format("invalid country code: {}", shown_code(code)));
@@ -150,7 +150,7 @@ Result<json> set_countries(CommandContext& ctx, const Args& args) {
     return json(nullptr);
 }
 
-Result<json> set_intensity(CommandContext& ctx, const Args& args) {
+[[nodiscard]] Result<json> set_intensity(CommandContext& ctx, const Args& args) {
     const std::string level = args.text("level");
     if (!parse_intensity(level)) return fail(fmt::format("invalid intensity: {}", level));
     const std::string data_dir = ctx.sidecar->dir();

@@ -10,7 +10,7 @@ namespace oskra {
 
 namespace {
 
-Result<json> get_settings(CommandContext& ctx, const Args&) {
+[[nodiscard]] Result<json> get_settings(CommandContext& ctx, const Args&) {
     const std::string dir = ctx.sidecar->dir();
     const std::string lite = ctx.sidecar->lite();
     const SettingsRecord settings = load_settings_record(dir);
@@ -29,7 +29,7 @@ Result<json> get_settings(CommandContext& ctx, const Args&) {
     return view;
 }
 
-Result<json> set_dev_mode(CommandContext& ctx, const Args& args) {
+[[nodiscard]] Result<json> set_dev_mode(CommandContext& ctx, const Args& args) {
     const bool enabled = args.boolean("enabled");
     const std::string dir = ctx.sidecar->dir();
     update_setting(dir, settings_key::dev_mode, enabled);
@@ -37,7 +37,7 @@ Result<json> set_dev_mode(CommandContext& ctx, const Args& args) {
     return nullptr;
 }
 
-Result<json> set_menubar_only(CommandContext& ctx, const Args& args) {
+[[nodiscard]] Result<json> set_menubar_only(CommandContext& ctx, const Args& args) {
     const bool enabled = args.boolean("enabled");
     const std::string dir = ctx.sidecar->dir();
     update_setting(dir, settings_key::menubar_only, enabled);
@@ -49,7 +49,7 @@ Result<json> set_menubar_only(CommandContext& ctx, const Args& args) {
     return nullptr;
 }
 
-Result<json> set_update_check(CommandContext& ctx, const Args& args) {
+[[nodiscard]] Result<json> set_update_check(CommandContext& ctx, const Args& args) {
     const std::string mode = args.text("mode");
     if (!is_update_check_mode(mode)) return fail(fmt::format("unknown update-check mode: {}", mode));
     update_setting(ctx.sidecar->dir(), settings_key::update_check, mode);

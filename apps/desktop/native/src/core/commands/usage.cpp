@@ -5,14 +5,16 @@ namespace oskra {
 
 namespace {
 
-Result<json> record_event_command(CommandContext& ctx, const Args& args) {
+[[nodiscard]] Result<json> record_event_command(CommandContext& ctx, const Args& args) {
     std::optional<json> trace;
     if (args.has("trace")) trace = args.any("trace");
     record_event(ctx.sidecar->dir(), args.any("metrics"), std::move(trace));
     return nullptr;
 }
 
-Result<json> protection_stats_command(CommandContext& ctx, const Args&) { return protection_stats(ctx.sidecar->dir()); }
+[[nodiscard]] Result<json> protection_stats_command(CommandContext& ctx, const Args&) {
+    return protection_stats(ctx.sidecar->dir());
+}
 
 }  // namespace
 

@@ -76,8 +76,8 @@ std::string redacted_name(const std::filesystem::path& input, bool image) {
     return file_stem_text(input) + (image ? ".redacted.png" : ".redacted.pdf");
 }
 
-Result<std::filesystem::path> resolve_out(const std::optional<std::string>& out_dir, const std::filesystem::path& input,
-                                          const std::string& name) {
+[[nodiscard]] Result<std::filesystem::path> resolve_out(const std::optional<std::string>& out_dir,
+                                                        const std::filesystem::path& input, const std::string& name) {
     if (out_dir && !out_dir->empty()) {
         if (const int err = make_directories(*out_dir); err != 0) return fail(os_error_text(err));
         return std::filesystem::path(*out_dir) / name;

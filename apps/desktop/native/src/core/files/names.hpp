@@ -22,8 +22,8 @@ std::string redacted_name(const std::filesystem::path& input, bool image);  // s
 
 // `name` inside `out_dir` when that is given and not empty (created with its missing parents;
 // the system's error text when that fails), else `name` in place of the input's last component.
-Result<std::filesystem::path> resolve_out(const std::optional<std::string>& out_dir, const std::filesystem::path& input,
-                                          const std::string& name);
+[[nodiscard]] Result<std::filesystem::path> resolve_out(const std::optional<std::string>& out_dir,
+                                                        const std::filesystem::path& input, const std::string& name);
 
 // A regular file (through links) with one of the extensions a folder run masks, in any case.
 bool is_maskable_file(const std::filesystem::path& path);

@@ -31,12 +31,12 @@ bool status_readable(const fs::path& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-Result<void> make_destination(const std::string& dest) {
+[[nodiscard]] Result<void> make_destination(const std::string& dest) {
     if (int err = make_directories(dest); err != 0) return fail(os_error_text(err));
     return {};
 }
 
-Result<void> write_file(const fs::path& path, std::string_view bytes) {
+[[nodiscard]] Result<void> write_file(const fs::path& path, std::string_view bytes) {
     if (int err = replace_file(path, bytes); err != 0) return fail(replace_error_text(path, err));
     return {};
 }
@@ -109,7 +109,7 @@ std::string receipt_text(std::string_view install_id, const json& stats, std::st
     return out;
 }
 
-Result<json> export_report(const std::string& data_dir, const std::string& dest, bool include_traces) {
+[[nodiscard]] Result<json> export_report(const std::string& data_dir, const std::string& dest, bool include_traces) {
     OSKRA_TRY(make_destination(dest));
     const fs::path data(data_dir);
     const fs::path trace = data / trace_file_name;
@@ -142,7 +142,7 @@ Result<json> export_report(const std::string& data_dir, const std::string& dest,
                 {"tracesIncluded", traces_included}};
 }
 
-Result<json> export_receipt(const std::string& data_dir, const std::string& dest, const json& stats) {
+[[nodiscard]] Result<json> export_receipt(const std::string& data_dir, const std::string& dest, const json& stats) {
     OSKRA_TRY(make_destination(dest));
     const std::string id = install_id(data_dir);
     const std::string usage_path = path_text(fs::path(data_dir) / usage_file_name);

@@ -17,10 +17,11 @@ inline constexpr const char* receipt_name = "oskra-protection-receipt.md";
 // Metadata, usage log and application log, and the developer trace only when asked for. Nothing
 // is written through a link at the destination: a copy that cannot be put in place is named in
 // `skipped` with the reason, for the page to tell the user.
-Result<nlohmann::json> export_report(const std::string& data_dir, const std::string& dest, bool include_traces);
+[[nodiscard]] Result<nlohmann::json> export_report(const std::string& data_dir, const std::string& dest,
+                                                   bool include_traces);
 // The receipt built from the tally the page painted; only its four counts are read.
-Result<nlohmann::json> export_receipt(const std::string& data_dir, const std::string& dest,
-                                      const nlohmann::json& stats);
+[[nodiscard]] Result<nlohmann::json> export_receipt(const std::string& data_dir, const std::string& dest,
+                                                    const nlohmann::json& stats);
 
 std::string report_meta(std::string_view install_id, std::uint64_t exported_ms, bool dev_mode, bool traces_included);
 std::string receipt_text(std::string_view install_id, const nlohmann::json& stats, std::string_view usage_log_path);

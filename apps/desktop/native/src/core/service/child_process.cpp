@@ -66,8 +66,8 @@ std::vector<std::string> compose_environ(const char* const* base, const EnvList&
     return entries;
 }
 
-Result<SpawnedChild> spawn_child(const std::string& program, const std::vector<std::string>& args,
-                                 const std::vector<std::string>& environ_entries) {
+[[nodiscard]] Result<SpawnedChild> spawn_child(const std::string& program, const std::vector<std::string>& args,
+                                               const std::vector<std::string>& environ_entries) {
     Pipe out, err;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return fail(os_error_text(errno));

@@ -24,7 +24,7 @@ std::vector<std::string> compose_environ(const char* const* base, const EnvList&
 // Runs `program` (a path, or a bare name looked up on PATH) with `args`, the given environment,
 // the default signal mask and dispositions, standard input inherited and no other descriptor of
 // ours. The failure is the system's text for it.
-Result<SpawnedChild> spawn_child(const std::string& program, const std::vector<std::string>& args,
-                                 const std::vector<std::string>& environ_entries);
+[[nodiscard]] Result<SpawnedChild> spawn_child(const std::string& program, const std::vector<std::string>& args,
+                                               const std::vector<std::string>& environ_entries);
 
 }  // namespace oskra

@@ -18,8 +18,8 @@ extern char** environ;
 
 namespace oskra {
 
-Result<void> run_fetch(AppHandle* app, const std::string& data_dir, const std::string& node, const std::string& script,
-                       const EnvList& env) {
+[[nodiscard]] Result<void> run_fetch(AppHandle* app, const std::string& data_dir, const std::string& node,
+                                     const std::string& script, const EnvList& env) {
     Result<SpawnedChild> spawned = spawn_child(node, {script}, compose_environ(environ, env));
     if (!spawned) return fail(spawned.error());
     const SpawnedChild child = *spawned;

@@ -19,7 +19,7 @@ inline constexpr int kReasonStatus = 1;
 // Blocks until the script has ended. Fails with the system's text when it cannot be started,
 // with the script's last progress line when it exits with kReasonStatus after printing one, or
 // with "fetch failed: <script>" when it ends unsuccessfully otherwise. `app` may be null.
-Result<void> run_fetch(AppHandle* app, const std::string& data_dir, const std::string& node, const std::string& script,
-                       const EnvList& env);
+[[nodiscard]] Result<void> run_fetch(AppHandle* app, const std::string& data_dir, const std::string& node,
+                                     const std::string& script, const EnvList& env);
 
 }  // namespace oskra

@@ -32,7 +32,7 @@ struct Reply {
 
 // One exchange with the service. Everything that could carry a request elsewhere is switched
 // off: proxies from the environment, redirects, every scheme but http.
-Result<Reply> exchange(const std::string& url, const std::string* post_body, const std::string* token) {
+[[nodiscard]] Result<Reply> exchange(const std::string& url, const std::string* post_body, const std::string* token) {
     static std::once_flag global_init;
     std::call_once(global_init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
@@ -81,7 +81,7 @@ std::optional<json> parse(const std::string& body) {
 
 }  // namespace
 
-Result<json> post_json(const Sidecar& sidecar, const ServiceEndpoint& to, const json& body) {
+[[nodiscard]] Result<json> post_json(const Sidecar& sidecar, const ServiceEndpoint& to, const json& body) {
     const std::optional<std::string> token = sidecar.service_token();
     if (!token) return fail("sidecar not ready");
     const std::string url = fmt::format("http://127.0.0.1:{}{}", sidecar.port, to.path);

@@ -55,7 +55,7 @@ json load_unlocked(const std::string& data_dir) {
 // The file a change replaces: the settings path itself, or the end of the chain of links that
 // starts there, so that a link the user made survives. Fails when a link leads to something
 // other than a regular file or to nothing that can be resolved.
-Result<fs::path> write_target(const fs::path& path) {
+[[nodiscard]] Result<fs::path> write_target(const fs::path& path) {
     fs::path target = path;
     for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
         struct stat st;

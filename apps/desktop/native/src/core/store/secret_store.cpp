@@ -76,7 +76,7 @@ std::expected<std::string, ReadError> read_password(const std::string& account) 
     return password;
 }
 
-Result<void> write_password(const std::string& account, const std::string& password) {
+[[nodiscard]] Result<void> write_password(const std::string& account, const std::string& password) {
     GError* raw = nullptr;
     const std::string label = fmt::format("{} {}", secret_service_name, account);
     const gboolean ok =
@@ -120,7 +120,7 @@ std::string keychain_token(const std::string& account) {
     return *token;
 }
 
-Result<std::string> get_or_create_key() {
+[[nodiscard]] Result<std::string> get_or_create_key() {
     std::lock_guard lock(creation_lock());
     auto stored = read_password("mapping-store-key");
     if (stored) return *stored;
@@ -131,7 +131,7 @@ Result<std::string> get_or_create_key() {
     return key;
 }
 
-Result<void> delete_secret(const std::string& account) {
+[[nodiscard]] Result<void> delete_secret(const std::string& account) {
     GError* raw = nullptr;
     secret_password_clear_sync(schema(), nullptr, &raw, "service", secret_service_name, "account", account.c_str(),
                                nullptr);

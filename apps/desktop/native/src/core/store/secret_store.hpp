@@ -12,8 +12,8 @@ inline constexpr const char* secret_service_name = "studio.mq.oskra";
 // Never fails: when the store cannot be used, a fresh random token that is not stored.
 std::string keychain_token(const std::string& account);
 // The mapping-store key, created when missing; the store's or the random source's text on failure.
-Result<std::string> get_or_create_key();
+[[nodiscard]] Result<std::string> get_or_create_key();
 // Removes the entry of the account; a missing entry is success.
-Result<void> delete_secret(const std::string& account);
+[[nodiscard]] Result<void> delete_secret(const std::string& account);
 
 }  // namespace oskra

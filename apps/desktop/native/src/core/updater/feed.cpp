@@ -29,7 +29,8 @@ bool is_https_url(std::string_view url) {
            });
 }
 
-Result<std::optional<Release>> read_feed(std::string_view text, const Semver& current, std::string_view platform) {
+[[nodiscard]] Result<std::optional<Release>> read_feed(std::string_view text, const Semver& current,
+                                                       std::string_view platform) {
     using json = nlohmann::json;
     const json feed = json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (feed.is_discarded() || !feed.is_object()) return fail("the update feed is not a JSON object");

@@ -27,7 +27,8 @@ std::string_view this_platform();
 
 // Nothing when the feed's version is not newer than `current`; an error when the feed cannot be
 // read or has no usable package for `platform`.
-Result<std::optional<Release>> read_feed(std::string_view text, const Semver& current, std::string_view platform);
+[[nodiscard]] Result<std::optional<Release>> read_feed(std::string_view text, const Semver& current,
+                                                       std::string_view platform);
 
 bool is_https_url(std::string_view url);
 

@@ -26,7 +26,7 @@ struct Transfer {
     std::optional<std::string> error;  // why a callback stopped the transfer
 };
 
-Result<void> start_body(Transfer& t) {
+[[nodiscard]] Result<void> start_body(Transfer& t) {
     t.started = true;
     curl_off_t length = -1;
     curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
@@ -70,8 +70,8 @@ std::string duration_text(std::chrono::milliseconds d) {
 
 }  // namespace
 
-Result<void> https_get(const std::string& first_url, const HttpsLimits& limits, const HttpsSink& sink,
-                       std::string_view what) {
+[[nodiscard]] Result<void> https_get(const std::string& first_url, const HttpsLimits& limits, const HttpsSink& sink,
+                                     std::string_view what) {
     static std::once_flag global_init;
     std::call_once(global_init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
@@ -151,7 +151,8 @@ Result<void> https_get(const std::string& first_url, const HttpsLimits& limits, 
     }
 }
 
-Result<std::string> https_get_text(const std::string& url, const HttpsLimits& limits, std::string_view what) {
+[[nodiscard]] Result<std::string> https_get_text(const std::string& url, const HttpsLimits& limits,
+                                                 std::string_view what) {
     std::string body;
     HttpsSink sink{.start = nullptr, .data = [&](std::span<const std::uint8_t> bytes) -> Result<void> {
                        body.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());

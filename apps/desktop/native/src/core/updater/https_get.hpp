@@ -29,9 +29,11 @@ struct HttpsSink {
 };
 
 // `what` names the request in error texts ("the update feed", "the update package").
-Result<void> https_get(const std::string& url, const HttpsLimits& limits, const HttpsSink& sink, std::string_view what);
+[[nodiscard]] Result<void> https_get(const std::string& url, const HttpsLimits& limits, const HttpsSink& sink,
+                                     std::string_view what);
 
 // The whole body as text, for small documents.
-Result<std::string> https_get_text(const std::string& url, const HttpsLimits& limits, std::string_view what);
+[[nodiscard]] Result<std::string> https_get_text(const std::string& url, const HttpsLimits& limits,
+                                                 std::string_view what);
 
 }  // namespace oskra

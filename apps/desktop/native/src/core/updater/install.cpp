@@ -44,7 +44,7 @@ std::optional<fs::path> link_target(const fs::path& link) {
 }
 
 // Points `link` at `target` in one step: a new link beside it, renamed over it.
-Result<void> point_link(const fs::path& link, const fs::path& target) {
+[[nodiscard]] Result<void> point_link(const fs::path& link, const fs::path& target) {
     fs::path fresh = link;
     fresh += ".new";
     ::unlink(fresh.c_str());
@@ -63,7 +63,7 @@ bool is_program(const fs::path& p) {
     return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
 }
 
-Result<void> unpack(const fs::path& archive, const fs::path& into) {
+[[nodiscard]] Result<void> unpack(const fs::path& archive, const fs::path& into) {
     std::string archive_s = archive.string(), into_s = into.string();
     const char* argv[] = {"tar", "-x", "-z", "--no-same-owner", "-f", archive_s.c_str(), "-C", into_s.c_str(), nullptr};
     gchar* err_out = nullptr;
@@ -84,7 +84,7 @@ Result<void> unpack(const fs::path& archive, const fs::path& into) {
 
 fs::path install_root(std::string_view data_dir) { return fs::path(data_dir) / "app"; }
 
-Result<void> install_archive(const fs::path& root, std::string_view version, const fs::path& archive) {
+[[nodiscard]] Result<void> install_archive(const fs::path& root, std::string_view version, const fs::path& archive) {
     std::error_code ec;
     const fs::path versions = root / "versions";
     fs::create_directories(versions, ec);

@@ -19,8 +19,8 @@ namespace oskra {
 std::filesystem::path install_root(std::string_view data_dir);
 
 // Unpacks a verified update archive (tar.gz of bin/ and lib/) as `version` and makes it current.
-Result<void> install_archive(const std::filesystem::path& root, std::string_view version,
-                             const std::filesystem::path& archive);
+[[nodiscard]] Result<void> install_archive(const std::filesystem::path& root, std::string_view version,
+                                           const std::filesystem::path& archive);
 
 // The programs of installed versions newer than `own`, to try in this order: current, previous.
 std::vector<std::filesystem::path> newer_installed_programs(const std::filesystem::path& root, const Semver& own);

@@ -53,7 +53,7 @@ std::string minisign_key_id_text(const std::array<std::uint8_t, 8>& id) {
     return out;
 }
 
-Result<MinisignKey> parse_minisign_key(std::string_view file) {
+[[nodiscard]] Result<MinisignKey> parse_minisign_key(std::string_view file) {
     auto lines = lines_of(file);
     if (lines.size() < 2 || !lines[0].starts_with(k_untrusted))
         return fail("the update key is not a minisign public key");
@@ -72,7 +72,7 @@ Result<MinisignKey> parse_minisign_key_base64(std::string_view base64_file) {
     return parse_minisign_key(std::string_view(reinterpret_cast<const char*>(file->data()), file->size()));
 }
 
-Result<MinisignSignature> parse_minisign_signature(std::string_view file) {
+[[nodiscard]] Result<MinisignSignature> parse_minisign_signature(std::string_view file) {
     auto lines = lines_of(file);
     if (lines.size() < 4 || !lines[0].starts_with(k_untrusted) || !lines[2].starts_with(k_trusted))
         return fail("the update signature is not a minisign signature");
@@ -108,7 +108,8 @@ FileHash MinisignHasher::finish() {
     return hash;
 }
 
-Result<void> verify_minisign(const MinisignKey& key, const MinisignSignature& sig, const FileHash& file_hash) {
+[[nodiscard]] Result<void> verify_minisign(const MinisignKey& key, const MinisignSignature& sig,
+                                           const FileHash& file_hash) {
     ensure_sodium();
     if (sig.key_id != key.id)
         return fail(fmt::format("the update is signed by another key ({}, expected {})",

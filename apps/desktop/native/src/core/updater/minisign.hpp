@@ -28,11 +28,11 @@ struct MinisignSignature {
 using FileHash = std::array<std::uint8_t, crypto_generichash_BYTES_MAX>;
 
 // The two-line public-key file; `base64_file` is that file base64-encoded, as the manifest keeps it.
-Result<MinisignKey> parse_minisign_key(std::string_view file);
+[[nodiscard]] Result<MinisignKey> parse_minisign_key(std::string_view file);
 Result<MinisignKey> parse_minisign_key_base64(std::string_view base64_file);
 // The four-line .minisig file. Only prehashed signatures are taken: the legacy form signs the
 // whole file at once, which would mean holding a whole update in memory.
-Result<MinisignSignature> parse_minisign_signature(std::string_view file);
+[[nodiscard]] Result<MinisignSignature> parse_minisign_signature(std::string_view file);
 
 // The key id as minisign prints it (upper-case hex, most significant byte first).
 std::string minisign_key_id_text(const std::array<std::uint8_t, 8>& id);
@@ -48,6 +48,7 @@ private:
     crypto_generichash_state m_state;
 };
 
-Result<void> verify_minisign(const MinisignKey& key, const MinisignSignature& sig, const FileHash& file_hash);
+[[nodiscard]] Result<void> verify_minisign(const MinisignKey& key, const MinisignSignature& sig,
+                                           const FileHash& file_hash);
 
 }  // namespace oskra

@@ -84,7 +84,7 @@ json offer_json(const Release& r, std::string_view current_version) {
             {"date", r.date ? json(*r.date) : json(nullptr)}};
 }
 
-Result<json> Updater::check(const UpdaterConfig& config) {
+[[nodiscard]] Result<json> Updater::check(const UpdaterConfig& config) {
     auto current = parse_semver(config.current_version);
     if (!current)
         return fail(fmt::format("the installed version \"{}\" is not a semantic version", config.current_version));
@@ -97,7 +97,7 @@ Result<json> Updater::check(const UpdaterConfig& config) {
     return offer_json(*release, config.current_version);
 }
 
-Result<std::string> Updater::download_and_install(const UpdaterConfig& config, const Events& events) {
+[[nodiscard]] Result<std::string> Updater::download_and_install(const UpdaterConfig& config, const Events& events) {
     if (m_installing.exchange(true)) return fail("an update is already being installed");
     ScopeExit done([this] { m_installing = false; });
 

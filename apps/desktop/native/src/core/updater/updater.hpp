@@ -44,9 +44,9 @@ public:
     using Events = std::function<void(const nlohmann::json&)>;
 
     // Null when there is nothing newer; the offer is kept for download_and_install.
-    Result<nlohmann::json> check(const UpdaterConfig& config);
+    [[nodiscard]] Result<nlohmann::json> check(const UpdaterConfig& config);
     // Installs the release of the last check. The version installed on success.
-    Result<std::string> download_and_install(const UpdaterConfig& config, const Events& events);
+    [[nodiscard]] Result<std::string> download_and_install(const UpdaterConfig& config, const Events& events);
 
 private:
     std::mutex m_mutex;
