@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "core/app/update_feed.hpp"
+#include "core/updater/update_feed.hpp"
 
 namespace oskra {
 

@@ -18,11 +18,11 @@
 
 #include "core/app/port.hpp"
 #include "core/app/setup.hpp"
-#include "core/app/sidecar.hpp"
 #include "core/app/single_instance.hpp"
 #include "core/commands/dispatch.hpp"
 #include "core/paths/paths.hpp"
 #include "core/service/shutdown.hpp"
+#include "core/service/sidecar.hpp"
 #include "core/store/secret_store.hpp"
 #include "shell/context.hpp"
 #include "shell/handoff.hpp"

@@ -10,9 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "base/result.hpp"
-#include "core/app/app_handle.hpp"
-#include "core/app/sidecar.hpp"
 #include "core/commands/registry.hpp"
+#include "core/host/app_handle.hpp"
+#include "core/service/sidecar.hpp"
 #include "shell/context.hpp"
 #include "shell/page_view.hpp"
 #include "shell/updater_plugin.hpp"

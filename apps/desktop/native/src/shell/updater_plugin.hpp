@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app/sidecar.hpp"
+#include "core/service/sidecar.hpp"
 #include "core/updater/updater.hpp"
 #include "shell/bridge_reply.hpp"
 #include "shell/context.hpp"

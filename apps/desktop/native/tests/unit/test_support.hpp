@@ -11,7 +11,7 @@
 
 #include <stdlib.h>
 
-#include "core/app/app_handle.hpp"
+#include "core/host/app_handle.hpp"
 
 namespace oskra::test {
 

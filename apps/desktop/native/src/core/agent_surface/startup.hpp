@@ -1,5 +1,5 @@
 #pragma once
-#include "core/app/sidecar.hpp"
+#include "core/service/sidecar.hpp"
 
 namespace oskra {
 

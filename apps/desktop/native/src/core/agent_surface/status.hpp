@@ -3,8 +3,8 @@
 // the settings file, the home folder, the resource folder and the shared state. Only reads.
 #include <nlohmann/json.hpp>
 
-#include "core/app/app_handle.hpp"
-#include "core/app/sidecar.hpp"
+#include "core/host/app_handle.hpp"
+#include "core/service/sidecar.hpp"
 
 namespace oskra {
 

@@ -2,8 +2,8 @@
 #include <memory>
 
 #include "base/result.hpp"
-#include "core/app/app_handle.hpp"
-#include "core/app/sidecar.hpp"
+#include "core/host/app_handle.hpp"
+#include "core/service/sidecar.hpp"
 
 namespace oskra {
 

@@ -14,8 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/result.hpp"
-#include "core/app/app_handle.hpp"
-#include "core/app/sidecar.hpp"
+#include "core/host/app_handle.hpp"
+#include "core/service/sidecar.hpp"
 
 namespace oskra {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/app/app_handle.hpp"
+#include "core/host/app_handle.hpp"
 
 namespace oskra {
 

@@ -13,10 +13,10 @@
 #include "base/fs/os_error.hpp"
 #include "base/fs/replace_file.hpp"
 #include "base/text/utf8.hpp"
-#include "core/app/update_feed.hpp"
 #include "core/clock.hpp"
 #include "core/log/log.hpp"
 #include "core/settings/settings.hpp"
+#include "core/updater/update_feed.hpp"
 #include "core/usage/usage_log.hpp"
 
 namespace oskra {

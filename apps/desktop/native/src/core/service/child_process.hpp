@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "core/app/sidecar.hpp"
+#include "core/service/env_list.hpp"
 
 namespace oskra {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/app/sidecar.hpp"
+#include "core/service/sidecar.hpp"
 
 namespace oskra {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "base/result.hpp"
-#include "core/app/app_handle.hpp"
-#include "core/app/sidecar.hpp"
+#include "core/host/app_handle.hpp"
+#include "core/service/env_list.hpp"
 
 namespace oskra {
 

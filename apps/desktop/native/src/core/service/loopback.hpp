@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/result.hpp"
-#include "core/app/sidecar.hpp"
 #include "core/service/endpoints.hpp"
+#include "core/service/sidecar.hpp"
 
 namespace oskra {
 

@@ -4,7 +4,7 @@
 // the next one a second later with the new environment.
 #include <string>
 
-#include "core/app/sidecar.hpp"
+#include "core/service/sidecar.hpp"
 
 namespace oskra {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/app/sidecar.hpp"
+#include "core/service/sidecar.hpp"
 
 namespace oskra {
 

@@ -9,13 +9,11 @@
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
+#include "core/service/env_list.hpp"
 #include "core/service/service_handle.hpp"
 
 namespace oskra {
-
-using EnvList = std::vector<std::pair<std::string, std::string>>;
 
 struct PersistPair {
     std::string path;  // <data>/mappings.enc as text
