@@ -6,7 +6,7 @@ set(OSKRA_PAGES_DIR "${OSKRA_REPO_ROOT}/apps/desktop/dist" CACHE PATH "Built pag
 
 pkg_check_modules(BROTLIENC REQUIRED IMPORTED_TARGET libbrotlienc)
 add_executable(oskra_embed_files ${CMAKE_CURRENT_LIST_DIR}/embed_files.cpp)
-target_link_libraries(oskra_embed_files PRIVATE PkgConfig::BROTLIENC PkgConfig::GLIB)
+target_link_libraries(oskra_embed_files PRIVATE oskra_base PkgConfig::BROTLIENC PkgConfig::GLIB)
 
 function(oskra_embed_pages target)
   get_filename_component(pages_dir "${OSKRA_PAGES_DIR}" ABSOLUTE)

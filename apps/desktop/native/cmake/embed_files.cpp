@@ -18,6 +18,8 @@
 #include <brotli/encode.h>
 #include <glib.h>
 
+#include "base/codec/base64.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -55,10 +57,7 @@ std::string csp_hash(const std::string& data) {
     g_checksum_update(sum, reinterpret_cast<const guchar*>(data.data()), static_cast<gssize>(data.size()));
     g_checksum_get_digest(sum, digest, &length);
     g_checksum_free(sum);
-    gchar* b64 = g_base64_encode(digest, length);
-    std::string out = std::string("'sha256-") + b64 + "'";
-    g_free(b64);
-    return out;
+    return "'sha256-" + oskra::base64_encode({digest, length}) + "'";
 }
 
 // A string literal split into lines; octal escapes keep it valid for any byte.

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "base/codec/base64.hpp"
 #include "core/updater/feed.hpp"
 #include "core/updater/install.hpp"
 #include "core/updater/minisign.hpp"
@@ -40,10 +41,7 @@ std::string slurp(const fs::path& p) {
 void spit(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 std::string base64(const std::string& bytes) {
-    gchar* b64 = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
-    std::string out = b64;
-    g_free(b64);
-    return out;
+    return base64_encode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
 }
 
 // Made once: certificates, keys, packages, and the server that serves them.

@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "base/codec/base64.hpp"
+
 namespace oskra {
 
 namespace {
@@ -36,13 +38,9 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 }
 
 std::optional<std::vector<std::uint8_t>> decode(std::string_view b64) {
-    std::vector<std::uint8_t> out(b64.size());
-    size_t len = 0;
-    if (sodium_base642bin(out.data(), out.size(), b64.data(), b64.size(), nullptr, &len, nullptr,
-                          sodium_base64_VARIANT_ORIGINAL) != 0)
-        return std::nullopt;
-    out.resize(len);
-    return out;
+    const Result<std::string> bytes = base64_decode(b64);
+    if (!bytes) return std::nullopt;
+    return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }
 
 }  // namespace
