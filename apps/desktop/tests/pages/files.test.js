@@ -111,8 +111,18 @@ describe("Files panel", () => {
   });
 
   test("one session, one mapping: files dropped together and folder runs share it", async () => {
-    const { page, context } = await openFiles({ cfg: { delay: { mask_path: 150, mask_folder: 150 } } });
+    // The bridge answers after 150 ms of the page's clock, which moves only here: what runs
+    // at once is read off the page, not off how fast a loaded machine gets to look.
+    const { page, context } = await openFiles({ cfg: { delay: { mask_path: 150, mask_folder: 150 } }, clock: true });
+    const working = () => page.locator("#fileList .file-row.is-working").count();
+    const sent = (n) =>
+      page.waitForFunction((k) => window.__fake.calls.filter((c) => c.cmd === "mask_path").length === k, n);
     await drop(page, ["/a/one.txt", "/a/two.txt"]);
+    await sent(1);
+    assert.equal(await working(), 2, "both rows work while the first request is out");
+    await page.clock.runFor(150);
+    await sent(2);
+    await page.clock.runFor(150);
     await settle(page, 2);
     const masks = await calls(page, "mask_path");
     assert.deepEqual(
@@ -122,13 +132,16 @@ describe("Files panel", () => {
     );
     // Once the service has named the id, files run side by side under it.
     await drop(page, ["/a/three.txt", "/a/four.txt"]);
-    await page.waitForFunction(() => window.__fake.calls.filter((c) => c.cmd === "mask_path").length === 4);
-    assert.equal(await page.locator("#fileList .file-row.is-working").count(), 2);
+    await sent(4);
+    assert.equal(await working(), 2);
+    await page.clock.runFor(150);
     await settle(page, 4);
     await page.evaluate(() => {
       window.__fake.dialogReplies.open = ["/home/ana/notes"];
     });
     await page.click("#folderBtn");
+    await page.waitForFunction(() => window.__fake.calls.some((c) => c.cmd === "mask_folder"));
+    await page.clock.runFor(150);
     await settle(page, 5);
     assert.deepEqual(
       (await calls(page, "mask_path")).concat(await calls(page, "mask_folder")).map((a) => a.mappingId),
