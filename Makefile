@@ -82,8 +82,10 @@ format-check: lint-deps
 	clang-format-16 --dry-run -Werror $(CXX_SOURCES)
 	npx prettier --check --log-level warn $(JS_SOURCES)
 
-lint: lint-deps native
+# The type check resolves the service's imports against its installed packages, hence `server`.
+lint: lint-deps native server
 	npx eslint .
+	npx tsc -p tsconfig.json
 	node tools/lint/dead-exports.mjs
 	shellcheck -x -S warning $(SH_SOURCES)
 	bash scripts/lint-native.sh

@@ -1,3 +1,4 @@
+// @ts-check
 import { constants as fsc, promises as fsp } from 'node:fs';
 
 // Opens a path as a regular file only: a FIFO never blocks us, a device is never read.

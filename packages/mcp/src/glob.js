@@ -1,3 +1,4 @@
+// @ts-check
 import path from 'node:path';
 
 // Ignore patterns: "*" and "?" stay within one path segment, "**" spans segments, "**/" also

@@ -1,3 +1,4 @@
+// @ts-check
 import { ToolError } from './errors.js';
 import { readPairing } from './pairing.js';
 import { callService } from './service.js';

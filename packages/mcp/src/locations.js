@@ -1,3 +1,4 @@
+// @ts-check
 // Where the pairing file lies, worked out as the desktop application does.
 
 // HOME when set (even empty), else USERPROFILE, else the current folder; a value that did not

@@ -1,3 +1,4 @@
+// @ts-check
 // Where mask_file may write its masked text: a regular file inside the working folder tree,
 // reached without symbolic links, never a file the user's ignore patterns withhold, never the
 // pairing folder, never the file being masked. The text goes to a new file that is renamed into

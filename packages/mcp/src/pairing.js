@@ -1,3 +1,4 @@
+// @ts-check
 // The pairing file that the desktop application keeps at ~/.oskra/mcp.json: the service's port,
 // the agent token and the user's agent options. It is read afresh on every call, so a changed
 // option, port or token is in force at once.

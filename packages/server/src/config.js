@@ -1,3 +1,4 @@
+// @ts-check
 // The service reads its whole configuration once, at start, from the environment the desktop
 // application composes for it.
 

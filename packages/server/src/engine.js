@@ -1,3 +1,4 @@
+// @ts-check
 import { SECRET_TYPES, detect } from './detect/index.js';
 import { detectInParallel } from './detect/parallel.js';
 import { lexicon } from './detect/names/lexicon.js';

@@ -1,3 +1,4 @@
+// @ts-check
 // Every error text and status the service can send lives here, so that no reply ever carries
 // the caller's text, a value found in it or a token: messages are fixed strings, and the few
 // parameters they take are limits, names of fields or routes, and system error codes.

@@ -1,3 +1,4 @@
+// @ts-check
 import { inPoolWorker } from './workers/pool.js';
 
 // The worker pool starts its threads on this same file (the bundle is one file). They serve

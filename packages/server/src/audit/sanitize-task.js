@@ -1,3 +1,4 @@
+// @ts-check
 // Redacts one history file, in a pool thread: every credential and piece of personal data found
 // becomes a token (see redact.js). The file is read a chunk at a time and written out the same
 // way, so its size is bounded by the disk, not by memory; lines with nothing to mask are copied

@@ -1,3 +1,4 @@
+// @ts-check
 // /sanitize-history: the AI-tool histories rewritten with their credentials and personal data
 // masked, in place or in copies. Copies go into a folder of the data directory, under the
 // names of the histories (as they stand under the home folder), never beside the histories,

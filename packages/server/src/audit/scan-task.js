@@ -1,3 +1,4 @@
+// @ts-check
 // One piece of one file, scanned in a pool thread. The piece's own bytes run from `start` to
 // `end`, moved to line boundaries the same way by both neighbours, and a margin on each side is
 // read too, so that a finding across the seam is seen whole by the piece it starts in.

@@ -1,3 +1,4 @@
+// @ts-check
 // Check rules of the identifier formats. Each `*Valid` takes the compact form
 // (separators removed, upper case) and each `*Check` computes the check part from
 // the body, so that the surrogate generators build values the detectors accept.

@@ -1,3 +1,4 @@
+// @ts-check
 // Keywords that name an identifier in the text before it. Types whose values are
 // bare digit strings without a check rule (or with a weak one) are only taken when
 // one of these stands close before the value, or when the value sits in a column

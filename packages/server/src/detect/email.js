@@ -1,3 +1,4 @@
+// @ts-check
 // E-mail addresses, found from each "@" outwards: far cheaper than a pattern that
 // could start at every letter of the text.
 

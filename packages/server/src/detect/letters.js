@@ -1,3 +1,4 @@
+// @ts-check
 // Identifiers that start with a capital letter: IBAN, Spanish NIE and CIF, British
 // NINO, Italian codice fiscale and VAT number with its IT prefix, Kenyan KRA PIN,
 // Nigerian company numbers. One pass over capitals followed by digits.

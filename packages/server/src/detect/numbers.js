@@ -1,3 +1,4 @@
+// @ts-check
 // Identifiers that start with a digit (or a "+"/"(" before one): one pass finds
 // runs of digit groups, then each run is cut at group boundaries into the longest
 // pieces that some identifier's shape, check rule and context accept.

@@ -1,3 +1,4 @@
+// @ts-check
 import { awaitedLater, inShares, nextTurn, threadsFor } from '../workers/shares.js';
 import { PIECE_MIN, joinPiece, pieceTask, planPieces, readingCuts, tablesOf } from './pieces.js';
 

@@ -1,3 +1,4 @@
+// @ts-check
 // Telephone numbers: international form (+CC or 00CC) checked against the
 // country's national number length, and the national forms of the ten markets
 // (trunk 0 numbers, the North American plan, Spanish and Italian mobiles without

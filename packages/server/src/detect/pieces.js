@@ -1,3 +1,4 @@
+// @ts-check
 // Large texts are detected in pieces, side by side, with exactly the findings of one pass over
 // the whole text. A piece starts at a line start; nothing the detector finds spans a line
 // break except a private key block, so no piece starts where one could still be open. What a

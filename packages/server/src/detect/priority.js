@@ -1,3 +1,4 @@
+// @ts-check
 // Which finding wins where two overlap: the higher priority, then the longer.
 export const PRIORITY = {
   secret: 100,

@@ -1,3 +1,4 @@
+// @ts-check
 // Credentials. Provider keys are recognised by their published prefixes; other
 // secrets by where they stand: a value assigned to a password- or secret-like
 // name, the password of a credentialed URL, a bearer token, a private key block.

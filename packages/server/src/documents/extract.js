@@ -1,3 +1,4 @@
+// @ts-check
 import { errors } from '../errors.js';
 import { docxToMarkdown } from './docx.js';
 import { MASKABLE, kindOf } from './formats.js';

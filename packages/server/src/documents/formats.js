@@ -1,3 +1,4 @@
+// @ts-check
 // Which files the service reads, by the extension of the name the application sends. The
 // content decides nothing here: a file that does not hold what its name says fails in its
 // reader with a clear error instead of being guessed at.

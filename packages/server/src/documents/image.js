@@ -1,3 +1,4 @@
+// @ts-check
 import { createCanvas, loadImage } from '@napi-rs/canvas';
 import { errors } from '../errors.js';
 import { LIMITS } from './limits.js';

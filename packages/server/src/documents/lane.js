@@ -1,3 +1,4 @@
+// @ts-check
 import { errors } from '../errors.js';
 import { WorkerPool } from '../workers/pool.js';
 

@@ -1,3 +1,4 @@
+// @ts-check
 // Bounds on what one document may cost. A hostile file (a zip bomb, a PDF of many thousand
 // pages, an image of a billion pixels) is refused against these before the work that it would
 // make unbounded starts.

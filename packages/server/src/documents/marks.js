@@ -1,3 +1,4 @@
+// @ts-check
 // Values split by formatting. A document's emphasis marks (`**`, `*`, `~~`) stand wherever its
 // bold, italics or strike-through begin and end, which may be inside a value: an address whose
 // name part is bold reads `**john.bold**@example.com`, and no detector sees an address there.

@@ -1,3 +1,4 @@
+// @ts-check
 import { PDFDocument } from 'pdf-lib';
 import { kindOf } from './formats.js';
 import { decodeImage, encodeAndFree, greyImage } from './image.js';

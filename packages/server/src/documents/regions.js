@@ -1,3 +1,4 @@
+// @ts-check
 import { createCanvas } from '@napi-rs/canvas';
 import { wordRects } from './words.js';
 

@@ -1,3 +1,4 @@
+// @ts-check
 // `work` over every item, at most `limit` at once; the results in the items' order. The first
 // failure ends it: items not yet started are left alone.
 export async function inTurn(items, limit, work) {

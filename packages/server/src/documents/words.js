@@ -1,3 +1,4 @@
+// @ts-check
 // Where values found in OCR text stand: the boxes of the words they touch, in page units (pixels
 // of the picture divided by its `scale`), padded. This needs no graphics library, so the service
 // itself can weigh what a read-back of a redacted copy found.

@@ -1,3 +1,4 @@
+// @ts-check
 import { errors } from '../errors.js';
 import { LIMITS } from './limits.js';
 

@@ -1,3 +1,4 @@
+// @ts-check
 // The audit routes. Each answers the shapes the Audit panel reads; the scanning itself runs as
 // jobs in the worker pool.
 

@@ -1,3 +1,4 @@
+// @ts-check
 import { errors } from '../errors.js';
 import { writeReceipt } from './receipt.js';
 import { optionalBoolean, optionalString, requiredString, requiredText } from '../http/fields.js';

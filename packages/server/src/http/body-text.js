@@ -1,3 +1,4 @@
+// @ts-check
 import { isAscii, isUtf8 } from 'node:buffer';
 
 const QUOTE = 0x22;

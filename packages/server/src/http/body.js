@@ -1,3 +1,4 @@
+// @ts-check
 import { errors } from '../errors.js';
 import { decodeJson, parseSharingText } from './body-text.js';
 import { collectYoung } from '../memory/idle-gc.js';

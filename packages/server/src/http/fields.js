@@ -1,3 +1,4 @@
+// @ts-check
 import { errors } from '../errors.js';
 import { SharedText } from '../workers/shared-text.js';
 

@@ -1,3 +1,4 @@
+// @ts-check
 import { SCRATCH_MIN, borrowScratch } from '../memory/scratch.js';
 
 const BASE_HEADERS = {

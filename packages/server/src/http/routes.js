@@ -1,3 +1,4 @@
+// @ts-check
 import * as audit from '../handlers/audit.js';
 import { health } from '../handlers/health.js';
 import { burnFile, maskFile } from '../handlers/files.js';

@@ -1,3 +1,4 @@
+// @ts-check
 import { createCipheriv, createDecipheriv, createHmac, randomBytes } from 'node:crypto';
 import { crc32 } from 'node:zlib';
 import { inShares } from '../workers/shares.js';

@@ -1,3 +1,4 @@
+// @ts-check
 import { createHash } from 'node:crypto';
 import { mkdirSync, statSync } from 'node:fs';
 import { createServer } from 'node:net';

@@ -1,3 +1,4 @@
+// @ts-check
 // One mapping: the entities one conversation has masked, each pinned to the token or surrogate
 // it first got, and the way back from those replacements to the real values.
 

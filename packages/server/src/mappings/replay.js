@@ -1,3 +1,4 @@
+// @ts-check
 import { inShares, nextTurn } from '../workers/shares.js';
 import { Mapping, entryRows } from './mapping.js';
 

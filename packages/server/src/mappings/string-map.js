@@ -1,3 +1,4 @@
+// @ts-check
 // A map from strings that never grows all at once. A Map doubles its table when it fills, moving
 // every entry in one step: at 32,768 values that holds the HTTP loop for about 9 ms, at a few
 // hundred thousand (what one mapping may reach) for a hundred. Past a few hundred entries this

@@ -1,3 +1,4 @@
+// @ts-check
 // The shapes in which a token comes back. AI tools rewrite ⟦EMAIL_1⟧ as [EMAIL_1], [[EMAIL_1]],
 // ⟦ email_1 ⟧ or a bare EMAIL_1; every such shape is read as the token it names, so that a
 // mapping can restore the ones it issued and recognise the ones it never will.

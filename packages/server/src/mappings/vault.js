@@ -1,3 +1,4 @@
+// @ts-check
 import { createDecipheriv, createSecretKey, randomBytes, scryptSync } from 'node:crypto';
 import {
   closeSync,

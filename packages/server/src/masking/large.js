@@ -1,3 +1,4 @@
+// @ts-check
 import { mayHoldTokenForms } from '../mappings/token-forms.js';
 import { sharedPool } from '../workers/pool.js';
 import { handOver } from '../workers/shared-text.js';

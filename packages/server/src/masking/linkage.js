@@ -1,3 +1,4 @@
+// @ts-check
 // Linkage of person names within one mapping: "Marta Vidal Roca", "Marta Vidal", "Ms Vidal" and
 // "Marta" are one person and get one token. A shorter mention links to a fuller name it is part
 // of (or a fuller one to a shorter name already held) only when exactly one person of the

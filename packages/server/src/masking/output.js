@@ -1,3 +1,4 @@
+// @ts-check
 // The parts of a /mask reply that depend only on the text and what each value became, written
 // the same way in the request's own thread and, for a large text, in the worker threads.
 

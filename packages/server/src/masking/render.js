@@ -1,3 +1,4 @@
+// @ts-check
 import { readText, sharedUnits } from '../workers/shared-text.js';
 import { jsonInner, spanRecord } from './output.js';
 

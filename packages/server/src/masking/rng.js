@@ -1,3 +1,4 @@
+// @ts-check
 import { randomFillSync } from 'node:crypto';
 
 // A float in [0, 1) from the operating system's random source, drawn in batches so that

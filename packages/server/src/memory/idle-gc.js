@@ -1,3 +1,4 @@
+// @ts-check
 import { setFlagsFromString } from 'node:v8';
 import { runInNewContext } from 'node:vm';
 

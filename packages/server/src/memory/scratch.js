@@ -1,3 +1,4 @@
+// @ts-check
 // Buffers for large bodies and replies, kept from one request to the next. On some systems
 // the first touch of freshly allocated memory costs more than copying a megabyte into memory
 // already in use, and every large request would otherwise allocate its own. They are given

@@ -1,3 +1,4 @@
+// @ts-check
 // A span model (GLiNER) over texts of any length. The model reads a prompt of entity labels
 // followed by the text's words and scores every span of up to `maxWidth` words for every label.
 // Long texts are read in overlapping chunks of words; the spans above the threshold are then

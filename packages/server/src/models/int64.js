@@ -1,3 +1,4 @@
+// @ts-check
 // int64 model inputs without a BigInt per element: the values are small and never negative, so
 // writing the low half of each little-endian element through an Int32Array view is enough.
 export function int64s(length) {

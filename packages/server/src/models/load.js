@@ -1,3 +1,4 @@
+// @ts-check
 // Loads the model folders the application downloads or ships and gives each one a detect
 // function. Runs inside the model worker: onnxruntime's sessions and the tokenizers live there
 // for the life of the process.

@@ -1,3 +1,4 @@
+// @ts-check
 // The worker side of the model tier: the models are loaded on first use and kept by the thread
 // for the life of the process; every later text is read with them.
 import { readText } from '../workers/shared-text.js';

@@ -1,3 +1,4 @@
+// @ts-check
 // The model tier as the service sees it: a thread of its own that holds the models, and a
 // detect function that joins the models' findings to the pattern rules'. Loading happens before
 // the service announces itself, so the tier it reports is the one that runs; a model that

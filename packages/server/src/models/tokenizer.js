@@ -1,3 +1,4 @@
+// @ts-check
 // Reads a tokenizer.json (the Hugging Face tokenizers format) and turns text into model ids
 // with the UTF-16 offsets of each piece in the original text. Two kinds of model are read:
 // WordPiece (BERT) and Unigram (SentencePiece). Normalisation works one word at a time, so

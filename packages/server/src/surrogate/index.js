@@ -1,3 +1,4 @@
+// @ts-check
 // Surrogates: format-valid fake values that stand in for real identifiers. A
 // surrogate passes the same check rule as the value it replaces, keeps its
 // visible form (separators, letter case, length, the country prefix of an IBAN

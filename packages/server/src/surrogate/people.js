@@ -1,3 +1,4 @@
+// @ts-check
 // Fake person names and postal addresses for the model tiers' findings. The
 // locale is guessed from the original's letters and words so that a Turkish name
 // becomes a Turkish-sounding one; the number of name parts and the letter case

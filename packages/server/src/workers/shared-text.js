@@ -1,3 +1,4 @@
+// @ts-check
 import { Buffer } from 'node:buffer';
 
 // A large request's text, left in shared memory by the thread that parsed its body: one byte a

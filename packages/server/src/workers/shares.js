@@ -1,3 +1,4 @@
+// @ts-check
 // Large texts are worked on a share at a time: cut at line starts, and with a turn of the HTTP
 // loop between shares so that other requests are answered meanwhile.
 

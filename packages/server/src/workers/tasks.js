@@ -1,3 +1,4 @@
+// @ts-check
 import { withTransfer } from './transfer.js';
 
 // Every task the worker pool can run, by name. Each entry loads its function on first use, so

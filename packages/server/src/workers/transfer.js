@@ -1,3 +1,4 @@
+// @ts-check
 export class Transferring {
   constructor(value, list) {
     this.value = value;

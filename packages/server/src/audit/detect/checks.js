@@ -1,3 +1,4 @@
+// @ts-check
 // Format checks that tell a real credential from a string that merely has its shape.
 
 const CRC_TABLE = (() => {

@@ -1,3 +1,4 @@
+// @ts-check
 // Censored previews: enough of a value for its owner to recognise it, never enough to use it.
 // A "…" stands where the hidden middle was.
 

@@ -1,3 +1,4 @@
+// @ts-check
 // Credentials recognised by the format their provider gives them: a published prefix, a fixed
 // length and alphabet, and a checksum where the format has one.
 //

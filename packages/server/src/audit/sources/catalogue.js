@@ -1,3 +1,4 @@
+// @ts-check
 // The places on this machine where credentials and personal data collect, as scan modules.
 // Each module reads only its own sources under the home folder (and the folders a user adds to
 // a module that accepts them); each target is one tool or one kind of file.

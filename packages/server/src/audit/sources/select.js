@@ -1,3 +1,4 @@
+// @ts-check
 // From a scan request to the files it means, and the module list the Audit panel shows.
 
 import path from 'node:path';

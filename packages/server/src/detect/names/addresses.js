@@ -1,3 +1,4 @@
+// @ts-check
 // Postal addresses: a street type of one of the languages we read with the street's name and a
 // house number (floor, door, flat), the postal code and town where they follow, post-office
 // boxes, the value of an address label, and the lines of an address block below its street

@@ -1,3 +1,4 @@
+// @ts-check
 // The words around a name or an address that a careful reader goes by, in the languages we read
 // (English, Spanish with Catalan, Basque and Galician, French, German, Italian, Portuguese, and
 // the English of Turkey, South Africa, Nigeria and Kenya). All folded: lower case, no accents.

@@ -1,3 +1,4 @@
+// @ts-check
 // The word lists behind the name and address rules, made at build time from data packages and
 // the runtime's locale data (scripts/make-lexicon.mjs, which writes lexicon.bin; the build puts
 // a copy beside the bundle). Eighty thousand words held as strings in sets cost a thread some

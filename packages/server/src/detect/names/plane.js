@@ -1,3 +1,4 @@
+// @ts-check
 // The patterns of names and addresses read letters, marks and digits by their Unicode classes,
 // which take in the planes beyond the first (historic scripts, mathematical letters): for a text
 // held in two bytes a character, V8 compiles such a class into code for every surrogate pair its
