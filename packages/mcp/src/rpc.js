@@ -1,3 +1,4 @@
+// @ts-check
 // JSON-RPC 2.0 over standard input and output, one message a line. Standard output carries
 // protocol messages and nothing else; diagnostics go to standard error and never carry text,
 // values or tokens.
@@ -20,6 +21,9 @@ const INSTRUCTIONS =
   'shares that may hold names, contacts, account numbers, credentials or similar, work on the masked form, and keep the returned ' +
   'mappingId for later calls. Tokens look like ⟦TYPE_N⟧; keep them intact in your answers.';
 
+/**
+ * @param {{ env?: NodeJS.ProcessEnv, cwd?: string, write?: (text: string) => void, log?: (line: string) => void }} [options]
+ */
 function createServer({ env = process.env, cwd = process.cwd(), write, log = () => {} } = {}) {
   const ctx = { env, cwd, readPairing: () => readPairing(env) };
   const send = (message) => write(`${JSON.stringify(message)}\n`);

@@ -1,3 +1,4 @@
+// @ts-check
 // Requests to the masking service on 127.0.0.1 with the agent token.
 
 import http from 'node:http';
@@ -49,7 +50,7 @@ export function callService(pairing, route, body, { timeoutMs = REQUEST_TIMEOUT_
       },
     );
     req.on('timeout', () => req.destroy(Object.assign(new Error('timed out'), { code: 'ETIMEDOUT' })));
-    req.on('error', (err) => {
+    req.on('error', (/** @type {NodeJS.ErrnoException} */ err) => {
       if (err.code === 'ECONNREFUSED') {
         reject(
           new ToolError(

@@ -1,3 +1,4 @@
+// @ts-check
 import { randomBytes } from 'node:crypto';
 import { createServer } from 'node:http';
 import path from 'node:path';
@@ -60,7 +61,7 @@ export function startService({ config, engine, stdout = process.stdout, log, exi
   server.once('error', listenFailed);
   server.listen(config.port, '127.0.0.1', () => {
     server.off('error', listenFailed);
-    server.on('error', (err) => log(logText.serverError(err.code)));
+    server.on('error', (/** @type {NodeJS.ErrnoException} */ err) => log(logText.serverError(err.code)));
     log(logText.listening(config.port, config.tier));
     if (config.requestedTier !== config.tier) log(logText.tierFallback(config.requestedTier));
     stdout.write(`OSKRA_TOKEN=${appToken}\n`);

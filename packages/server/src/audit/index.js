@@ -1,3 +1,4 @@
+// @ts-check
 // The audit as the HTTP handlers see it: the database, the job runner and the home folder,
 // opened on first use so a service that never audits never touches the database.
 
@@ -6,7 +7,7 @@ import { errors } from '../errors.js';
 import { AuditJobs } from './jobs.js';
 import { openStore } from './store.js';
 
-export function createAudit({ config, log = () => {}, home = os.homedir() }) {
+export function createAudit({ config, log = /** @type {(line: string) => void} */ (() => {}), home = os.homedir() }) {
   let opened = null;
   return {
     get home() {

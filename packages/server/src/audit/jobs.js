@@ -1,3 +1,4 @@
+// @ts-check
 // Audit scans as background jobs: the files of the chosen source are found here, cut into
 // pieces and scanned in the worker pool; what comes back is merged and saved as one run.
 // The HTTP loop only plans and merges, so it stays responsive while a scan runs.
@@ -21,7 +22,14 @@ const MAX_DISTINCT = 200_000; // findings kept with their location; beyond this 
 const DAY_MS = 86_400_000;
 
 export class AuditJobs {
-  constructor({ store, home = os.homedir(), countries = null, pool = sharedPool(), now = Date.now, log = () => {} }) {
+  constructor({
+    store,
+    home = os.homedir(),
+    countries = null,
+    pool = sharedPool(),
+    now = Date.now,
+    log = /** @type {(line: string) => void} */ (() => {}),
+  }) {
     this.store = store;
     this.home = home;
     this.countries = countries;

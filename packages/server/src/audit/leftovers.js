@@ -1,3 +1,4 @@
+// @ts-check
 // Temporary files of history redactions that did not finish. A redaction writes its result
 // into a hidden temporary file beside its target and renames it into place; a service killed
 // before the rename leaves that file behind, in an AI tool's folder or among the copies. Each
@@ -13,7 +14,10 @@ export function journalOf(dataDir, pid = process.pid) {
   return path.join(dataDir, `redacting-${pid}.list`);
 }
 
-export async function clearRedactionLeftovers(dataDir, { log = () => {}, alive = isAlive } = {}) {
+export async function clearRedactionLeftovers(
+  dataDir,
+  { log = /** @type {(line: string) => void} */ (() => {}), alive = isAlive } = {},
+) {
   const names = await readdir(dataDir).catch(() => []);
   let removed = 0;
   for (const name of names) {

@@ -1,3 +1,4 @@
+// @ts-check
 // The audit database: past runs, their findings and the rotation marks, in SQLite (WAL) at the
 // path the application gives. No finding keeps its value: only a keyed fingerprint, which tells
 // the same value again across runs, and a censored preview.
@@ -58,7 +59,7 @@ const SCHEMA = `
 
 // Opens (creating when needed) the database at `file`. `log` gets one line when a damaged
 // database is set aside.
-export function openStore(file, { log = () => {}, now = Date.now } = {}) {
+export function openStore(file, { log = /** @type {(line: string) => void} */ (() => {}), now = Date.now } = {}) {
   if (file === ':memory:') return new AuditStore(open(file), randomBytes(32), now);
   mkdirSync(path.dirname(file), { recursive: true });
   let db;

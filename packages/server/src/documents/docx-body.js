@@ -1,3 +1,4 @@
+// @ts-check
 import { errors } from '../errors.js';
 import { LIMITS } from './limits.js';
 import { checkTableSize, markdownTable } from './table.js';
@@ -494,6 +495,7 @@ export class BodyReader {
 // as it changes from run to run, bold outside italics outside strike-through, inside links.
 class Inline {
   // The innermost last: the paragraph itself, links, formatting.
+  /** @type {{ kind: number | 'link', href?: string, text: string }[]} */
   #frames = [{ kind: 0, text: '' }];
   #base = 0; // the innermost link or the paragraph itself
 

@@ -1,3 +1,4 @@
+// @ts-check
 import { randomUUID } from 'node:crypto';
 import { errors, logText } from '../errors.js';
 import { FRAME_OVERHEAD } from './frames.js';
@@ -32,7 +33,7 @@ export class MappingRegistry {
     ttlMs = null,
     limits = DEFAULT_LIMITS,
     now = Date.now,
-    log = () => {},
+    log = /** @type {(line: string) => void} */ (() => {}),
     retryMs = RETRY_MS,
   } = {}) {
     this.vault = vault;

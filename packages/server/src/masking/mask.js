@@ -1,3 +1,4 @@
+// @ts-check
 import { SURROGATE as SURROGATE_KIND, ownCopy } from '../mappings/mapping.js';
 import { linkedEntry, mentionSurrogate, noteLinkable } from './linkage.js';
 import { KEEP, PSEUDO, REDACT, actionDecider, linkContext } from './policy.js';

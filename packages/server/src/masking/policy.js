@@ -52,6 +52,10 @@ export function actionDecider(policy, { isCredential, personPseudo }) {
 
 // With linkage on, context values kept in a text that also holds a masked direct identifier
 // are masked too. `keep` and `redact` are what `decided` holds for those actions.
+/**
+ * @param {string | number} [keep]
+ * @param {string | number} [redact]
+ */
 export function linkContext(spans, decided, keep = KEEP, redact = REDACT) {
   const anchored = spans.some(({ type }, i) => decided[i] !== keep && !CONTEXT_TYPES.has(type));
   if (!anchored) return;

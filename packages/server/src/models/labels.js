@@ -1,3 +1,4 @@
+// @ts-check
 // How model labels become the service's entity types. Token classifiers name their classes
 // "B-PER", "I-LOC", ...; the span model is asked with plain-language labels, one per type.
 
@@ -14,6 +15,7 @@ export const SPAN_LABELS = [
   ['age', 'age'],
 ];
 
+/** @type {[RegExp, string][]} */
 const BY_NAME = [
   [/(^per$|person|name|given|surname|family)/, 'person'],
   [/^(org|organi[sz]ation|company)/, 'organization'],

@@ -1,3 +1,4 @@
+// @ts-check
 // A token classifier (BERT-style NER) over texts of any length: the text's pieces are cut into
 // overlapping windows that fit the model, each piece takes its label from the window in which
 // it sits furthest from an edge, and labelled words are joined back into character spans of the
@@ -13,6 +14,7 @@ export const BATCH = 8;
 export function windows(count, size, overlap) {
   if (count <= size) return [{ from: 0, to: count, own: 0, ownTo: count }];
   const step = Math.max(1, size - overlap);
+  /** @type {{ from: number, to: number, own?: number, ownTo?: number }[]} */
   const list = [];
   for (let from = 0; ; from += step) {
     const to = Math.min(count, from + size);

@@ -1,3 +1,4 @@
+// @ts-check
 import { availableParallelism } from 'node:os';
 import { setFlagsFromString } from 'node:v8';
 import { Worker, isMainThread, workerData } from 'node:worker_threads';
@@ -325,7 +326,7 @@ function abortReason(signal) {
 // other error its name and message (never shown to a client: the HTTP layer answers 500).
 function fromPlain(plain) {
   if (plain?.status) return reviveServiceError(plain);
-  const err = new Error(plain?.message ?? 'task failed');
+  const err = /** @type {NodeJS.ErrnoException} */ (new Error(plain?.message ?? 'task failed'));
   err.name = plain?.name ?? 'Error';
   if (plain?.code) err.code = plain.code;
   return err;

@@ -1,3 +1,4 @@
+// @ts-check
 import { parentPort } from 'node:worker_threads';
 import { ServiceError } from '../errors.js';
 import { collectWhenQuiet } from '../memory/idle-gc.js';
@@ -22,7 +23,7 @@ export function serveTasks(taskModule) {
     running.set(id, controller);
     const context = {
       signal: controller.signal,
-      cancelled: () => Atomics.load(flag, 0) === 1,
+      cancelled: () => Atomics.load(/** @type {Int32Array} */ (flag), 0) === 1,
       progress: (value) => parentPort.postMessage({ id, progress: value }),
     };
     try {
@@ -47,7 +48,9 @@ export function serveTasks(taskModule) {
 
 function toPlain(err) {
   if (err instanceof ServiceError) return { status: err.status, message: err.message, headers: err.headers ?? null };
-  if (err instanceof Error)
-    return { name: err.name, message: err.message, code: typeof err.code === 'string' ? err.code : null };
+  if (err instanceof Error) {
+    const code = /** @type {NodeJS.ErrnoException} */ (err).code;
+    return { name: err.name, message: err.message, code: typeof code === 'string' ? code : null };
+  }
   return { name: 'Error', message: String(err) };
 }
