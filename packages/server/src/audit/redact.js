@@ -1,3 +1,4 @@
+// @ts-check
 // What redacting a history changes in one piece of its text: the places of the values to mask,
 // each with the token it becomes. Nothing else of the text is touched, so a file rewritten
 // from these edits differs from the original only where a value was masked.
@@ -49,6 +50,7 @@ export class Redactor {
     if (joined.length < MIN_VALUE) return [];
     // The identifiers of the values read together (a value's label may stand in the value
     // before it); persons and addresses from each value's own words and sentences.
+    /** @type {{ start: number, end: number, type: string, source?: string }[]} */
     const detected = detect(joined, { countries: this.countries, names: false });
     for (const v of values) {
       if (v.value.length < MIN_VALUE) continue;

@@ -1,3 +1,4 @@
+// @ts-check
 // Finding the files a source means, safely: regular files only, nothing reached through a
 // symbolic link that leaves the place being scanned, bounded depth, count and size.
 
@@ -45,7 +46,15 @@ export async function knownFile(root, relative) {
 }
 
 // A folder tree, walked without following any link. `match(name, relativePath)` picks files.
-export async function walk(root, { match = () => true, maxDepth = 8, maxFiles = 100_000, skipDirs = SKIP_DIRS } = {}) {
+export async function walk(
+  root,
+  {
+    match = /** @type {(name: string, relative: string) => boolean} */ (() => true),
+    maxDepth = 8,
+    maxFiles = 100_000,
+    skipDirs = SKIP_DIRS,
+  } = {},
+) {
   const found = [];
   let base;
   try {
@@ -54,6 +63,7 @@ export async function walk(root, { match = () => true, maxDepth = 8, maxFiles = 
   } catch {
     return found;
   }
+  /** @type {[string, number][]} */
   const pending = [[base, 0]];
   while (pending.length && found.length < maxFiles) {
     const [dir, depth] = pending.pop();

@@ -1,3 +1,4 @@
+// @ts-check
 // Person names found the way a careful reader finds them, without a model: runs of capitalised
 // words (with the particles of the languages we read, initials, hyphens and apostrophes), judged
 // by what stands around them (a title, a greeting, a form label, a sign-off, "according to",
@@ -261,6 +262,7 @@ class PeopleScanner {
   // The run of capitalised words (and particles between them) from `start`.
   readRun(start) {
     const { text } = this;
+    /** @type {{ start: number, end: number, raw: string, particleAfter?: string }[]} */
     const tokens = [];
     let pos = start;
     let end = start;
