@@ -1,3 +1,4 @@
+// @ts-check
 // The three tools the server offers: their descriptions for the model and their handlers.
 
 import { promises as fsp } from 'node:fs';
@@ -77,6 +78,7 @@ function requireString(args, key, { optional = false } = {}) {
   return value;
 }
 
+/** @returns {{ content: { type: string, text: string }[], structuredContent: Record<string, unknown> }} */
 function maskedResult(reply) {
   const summary = { mappingId: reply.mappingId, counts: reply.counts ?? {} };
   return {

@@ -1,3 +1,4 @@
+// @ts-check
 // Pattern detection: finds structured identifiers and credentials in a text and
 // returns them as UTF-16 spans, sorted and without overlaps.
 //
@@ -96,7 +97,7 @@ export function detectNames(text, options = {}) {
   return out;
 }
 
-function namePasses(text, { above, mentions }, pass) {
+function namePasses(text, /** @type {{ above?: unknown, mentions?: boolean }} */ { above, mentions }, pass) {
   if (!HAS_UPPER.test(text)) return;
   if (HAS_DIGIT.test(text)) pass((l) => scanAddresses(text, l));
   pass((l) => scanPeople(text, l, { above, mentions: mentions === true }));

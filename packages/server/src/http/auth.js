@@ -1,3 +1,4 @@
+// @ts-check
 import { createHash, timingSafeEqual } from 'node:crypto';
 
 // Who may do what. The application holds the token the service made itself and may use
@@ -17,7 +18,7 @@ const digest = (token) => createHash('sha256').update(token, 'utf8').digest();
 export function createAuthenticator({ app, bridge, agent }) {
   const known = Object.entries({ app, bridge, agent })
     .filter(([, token]) => typeof token === 'string' && token.length > 0)
-    .map(([holder, token]) => [holder, digest(token)]);
+    .map(([holder, token]) => /** @type {[string, Buffer]} */ ([holder, digest(token)]));
   return function authenticate(header) {
     if (typeof header !== 'string') return null;
     const m = /^Bearer +(\S+) *$/i.exec(header);
