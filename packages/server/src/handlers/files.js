@@ -1,3 +1,4 @@
+// @ts-check
 import { errors, logText } from '../errors.js';
 import { BURNABLE, MASKABLE, extensionOf, kindOf } from '../documents/formats.js';
 import { marksAroundValues, withoutMarks } from '../documents/marks.js';
@@ -83,7 +84,9 @@ export async function burnFile(body, context) {
     out.seen.forEach((page, k) => {
       const painted = out.rects[page.page];
       for (const span of found[k]) {
-        const shares = wordRects(page.words, page.scale, [span]).map((r) => [r, paintedShare(r, painted)]);
+        const shares = wordRects(page.words, page.scale, [span]).map(
+          (r) => /** @type {[number[], number]} */ ([r, paintedShare(r, painted)]),
+        );
         const open = shares.filter(([, share]) => share < 0.5).map(([r]) => r);
         if (open.length === 0) continue;
         // A value painted before but still legible is painted again, and counted once.
