@@ -16,8 +16,11 @@ picker() { xdotool search --onlyvisible --name 'protection receipt' >/dev/null 2
 declare -A at
 while IFS='=' read -r k v; do at[$k]=$v; done < <(node "$root/apps/desktop/tests/e2e/positions.mjs" 1180x780 "$text")
 
-# The folder picker opens in the folder the program runs in, so Return picks it.
-gsettings set org.gtk.Settings.FileChooser startup-mode cwd
+# The folder picker opens in the folder the program runs in, so Return picks it. GSettings live
+# in memory under the tests' display, so the picker's start-up mode cannot be set there; with
+# recent files off, GTK opens the working folder instead of an empty Recent view.
+mkdir -p "$HOME/.config/gtk-3.0"
+printf '[Settings]\ngtk-recent-files-enabled=false\n' >"$HOME/.config/gtk-3.0/settings.ini"
 mkdir -p "$dest"
 cd "$dest"
 start_app
