@@ -76,7 +76,9 @@ describe('credential formats', () => {
     const kit = credentialKit();
     const id = MAKERS.aws_access_key();
     const secret = kit.awsSecret();
-    const letters = kit.pick('ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz', 32);
+    // A fixed string of random letters: a fresh draw now and then splits into pieces that read as
+    // words ("pTJrQompZybx…" did), which balanced mode rightly spares, and the row would flip.
+    const letters = 'qXvTzKwNbRmYpLcJdHgFsVtWkZxQnMrB';
     const token = MAKERS.github_token();
     const codex = (command) => JSON.stringify({ arguments: JSON.stringify({ command: ['bash', '-lc', command] }) });
     // A key block in a command's arguments: its line breaks escaped twice.
