@@ -489,9 +489,11 @@ describe('document jobs', () => {
     const head = Buffer.from(`P5\n${width} ${height}\n255\n`, 'latin1');
     const page = new Uint8Array(head.length + width * height).fill(255);
     page.set(head);
-    // Lines of ink everywhere but rows 600-640 and 1000-1400: the one place to cut near the middle.
+    // Lines of ink everywhere but rows 600-640 and 1000-1400, then a line in faint grey that a
+    // band must still hold.
     for (let y = 0; y < 1000; y++)
       if (y < 600 || y >= 640) page.fill(0, head.length + y * width, head.length + y * width + 10);
+    for (let y = 1200; y < 1210; y++) page.fill(180, head.length + y * width, head.length + y * width + 10);
     const ocr = new Ocr({ assetsDir: ocrDir, langs: ['eng'], parallel: 2 });
     const bands = [];
     ocr.create = async () => ({
@@ -508,14 +510,24 @@ describe('document jobs', () => {
     });
     const { text, words } = await ocr.recognize(page);
     await ocr.close();
-    const cut = 1400 - Number(bands[1].split(' ')[1]);
-    assert.ok(cut > 600 && cut < 640, `cut at row ${cut}`);
-    assert.equal(text, 'w1\n\nw2');
+    // Cuts in the gap between the two blocks of lines and in the blank rows above the faint line;
+    // the blank rows below it and right of the ink are left out.
+    const sizes = bands.map((b) => b.split(' ').map(Number));
+    const cuts = [0, sizes[0][1], sizes[0][1] + sizes[1][1]];
+    assert.ok(cuts[1] > 600 && cuts[1] < 640, `cut at row ${cuts[1]}`);
+    assert.ok(cuts[2] > 1000 && cuts[2] < 1200, `cut at row ${cuts[2]}`);
+    assert.deepEqual(
+      sizes.map(([w]) => w),
+      [42, 42, 42],
+    );
+    assert.equal(cuts[2] + sizes[2][1], 1242);
+    assert.equal(text, 'w1\n\nw2\n\nw3');
     assert.deepEqual(
       words.map((w) => [w.start, w.bbox.y0]),
       [
         [0, 5],
-        [4, cut + 5],
+        [4, cuts[1] + 5],
+        [8, cuts[2] + 5],
       ],
     );
   });

@@ -1,4 +1,5 @@
 // @ts-check
+import { availableParallelism } from 'node:os';
 import { errors } from '../errors.js';
 import { WorkerPool } from '../workers/pool.js';
 
@@ -9,7 +10,8 @@ const MAX_JOB_MS = 15 * 60_000;
 // Documents run in threads of their own: two at once, eight more in line, and beyond that a 503
 // at once, so a burst of documents never grows the service without limit. A job that runs too
 // long is stopped; one whose thread dies fails alone. A document reads its scanned pages with
-// as many recognizers as the lane runs documents: a lone scan gets the whole share.
+// its share of the cores in recognizers (as many as the lane runs documents at least), so one
+// page read in bands by all of them takes that many times less.
 export function documentLane({
   ocr,
   pool = documentThreads(),
@@ -18,7 +20,7 @@ export function documentLane({
   maxMs = MAX_JOB_MS,
 }) {
   const lane = pool.lane({ running, waiting });
-  const reading = { ...ocr, parallel: running };
+  const reading = { ...ocr, parallel: Math.max(running, Math.floor(availableParallelism() / running)) };
   return {
     async run(task, args, transfer = []) {
       try {

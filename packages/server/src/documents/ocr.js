@@ -45,11 +45,12 @@ export class Ocr {
 
   // Words of an encoded image (PGM, PNG or JPEG), with their boxes in its pixels, and the text
   // they make: words of a line joined by a blank, lines by a line break, paragraphs by an empty
-  // line. Each word carries its place in that text. A tall grey (PGM) page is cut across blank
-  // rows into as many bands as there are recognizers, read side by side: one page takes about
-  // that many times less time.
+  // line. Each word carries its place in that text. A grey (PGM) page with enough text is cut
+  // across blank rows into bands that the recognizers read side by side: one page takes about
+  // as many times less time as there are recognizers. The bands are the same whatever the
+  // number of recognizers, and so is the text read.
   async recognize(image) {
-    const bands = this.parallel > 1 ? cutBands(image, this.parallel) : null;
+    const bands = cutBands(image, BANDS);
     if (!bands) return this.recognizeWhole(image);
     const read = await Promise.all(bands.map((band) => this.recognizeWhole(band.image)));
     return joinBands(read, bands);
@@ -170,11 +171,17 @@ function wordsToText(blocks) {
   return { text: parts.join(''), words };
 }
 
-// A page of text in grey is cut only where a row holds no ink, so no line of text is split: in
-// the blank stretch nearest to each even cut, within a sixth of the page. A page shorter than
-// this, or without such rows (a photograph), is read whole.
-const MIN_BAND_ROWS = 600;
-const INK = 128;
+// A grey (PGM) page is read from the box its ink lies in, with a margin: the recognizer spends
+// time on every pixel it is given, blank ones too. A page with enough text is also cut into
+// bands, each holding about as much text as the others, and only where a row holds no ink, so
+// no line of text is split: in the widest blank stretch near the even cut, which is most
+// likely the gap between two paragraphs. Ink is whatever is clearly darker than the paper (the
+// page's most common grey), faint text included, so no text is left outside the box. A
+// photograph, with ink in every row, is read whole.
+const BANDS = 4;
+const MARGIN = 32;
+const MIN_BAND_ROWS = 300;
+const PAPER_TO_INK = 48;
 
 function cutBands(image, count) {
   if (!(image instanceof Uint8Array)) return null;
@@ -183,48 +190,100 @@ function cutBands(image, count) {
   if (!head) return null;
   const width = Number(head[1]);
   const height = Number(head[2]);
-  const n = Math.min(count, Math.floor(height / MIN_BAND_ROWS));
-  if (n < 2) return null;
   const top = head[0].length;
-  // Rows with at most a speck or two of ink count as blank.
-  const blank = new Uint8Array(height);
+  if (image.length < top + width * height) return null;
+  const levels = new Uint32Array(256);
+  for (let o = top, end = top + width * height; o < end; o++) levels[image[o]]++;
+  let paper = 255;
+  for (let v = 0; v < 256; v++) if (levels[v] > levels[paper]) paper = v;
+  const inkBelow = paper - PAPER_TO_INK;
+  // How wide each row's ink is, 0 for a blank row: a row with at most a speck or two of ink is
+  // blank. The ink spans stand for how much a band has to read.
+  const span = new Uint32Array(height);
+  let x0 = width;
+  let x1 = -1;
+  let y0 = -1;
+  let y1 = -1;
+  let total = 0;
   for (let y = 0; y < height; y++) {
+    const row = top + y * width;
     let ink = 0;
-    for (let o = top + y * width, end = o + width; o < end && ink <= 2; o++) if (image[o] < INK) ink++;
-    blank[y] = ink <= 2 ? 1 : 0;
-  }
-  const cuts = [0];
-  for (let k = 1; k < n; k++) {
-    const ideal = Math.round((height * k) / n);
-    const reach = Math.floor(height / 6);
-    let cut = -1;
-    for (let d = 0; d <= reach && cut < 0; d++) {
-      for (const y of [ideal + d, ideal - d]) {
-        // The middle of three blank rows, away from the last cut.
-        if (y > cuts.at(-1) + MIN_BAND_ROWS / 2 && y < height - 1 && blank[y - 1] && blank[y] && blank[y + 1]) {
-          cut = y;
-          break;
-        }
+    let first = -1;
+    let last = -1;
+    for (let x = 0; x < width; x++) {
+      if (image[row + x] < inkBelow) {
+        ink++;
+        if (first < 0) first = x;
+        last = x;
       }
     }
-    if (cut < 0) return cuts.length > 1 ? bandsOf(image, top, width, height, cuts) : null;
+    if (ink <= 2) continue;
+    span[y] = last - first + 1;
+    total += span[y];
+    x0 = Math.min(x0, first);
+    x1 = Math.max(x1, last);
+    if (y0 < 0) y0 = y;
+    y1 = y;
+  }
+  if (y0 < 0) return null;
+  const box = {
+    left: Math.max(0, x0 - MARGIN),
+    right: Math.min(width, x1 + 1 + MARGIN),
+    top: Math.max(0, y0 - MARGIN),
+    bottom: Math.min(height, y1 + 1 + MARGIN),
+  };
+  const n = Math.min(count, Math.floor((y1 - y0 + 1) / MIN_BAND_ROWS));
+  const cuts = [box.top];
+  let done = 0;
+  let y = y0;
+  for (let k = 1; k < n; k++) {
+    // The row where the k-th share of the text is reached, then a blank stretch near it, far
+    // enough below the last cut.
+    const share = (total * k) / n;
+    while (y < y1 && done + span[y] < share) done += span[y++];
+    const cut = widestGap(span, y, Math.floor((y1 - y0) / (4 * n)), cuts.at(-1) + MIN_BAND_ROWS / 2, y1);
+    if (cut < 0) break;
     cuts.push(cut);
   }
-  return bandsOf(image, top, width, height, cuts);
+  const whole = cuts.length === 1 && box.left === 0 && box.top === 0 && box.right === width && box.bottom === height;
+  return whole ? null : bandsOf(image, top, width, box, cuts);
 }
 
-function bandsOf(image, top, width, height, cuts) {
+// The middle of the widest run of blank rows (three at least) that starts within `reach` rows
+// of row `y`, the nearest such run if none does; strictly between rows `low` and `high`; -1 if
+// there is none.
+function widestGap(span, y, reach, low, high) {
+  let best = null;
+  for (let d = 0; y - d > low || y + d < high; d++) {
+    if (best && d > reach) break;
+    for (const r of [y + d, y - d]) {
+      if (r <= low || r >= high - 1 || span[r - 1] !== 0 || span[r] !== 0 || span[r + 1] !== 0) continue;
+      let a = r;
+      let b = r;
+      while (a - 1 > low && span[a - 1] === 0) a--;
+      while (b + 1 < high && span[b + 1] === 0) b++;
+      if (!best || b - a > best.b - best.a) best = { a, b };
+    }
+  }
+  return best ? (best.a + best.b) >> 1 : -1;
+}
+
+function bandsOf(image, top, width, box, cuts) {
+  const w = box.right - box.left;
   return cuts.map((y0, k) => {
-    const y1 = k + 1 < cuts.length ? cuts[k + 1] : height;
-    const head = Buffer.from(`P5\n${width} ${y1 - y0}\n255\n`, 'latin1');
-    const band = new Uint8Array(head.length + width * (y1 - y0));
+    const y1 = k + 1 < cuts.length ? cuts[k + 1] : box.bottom;
+    const head = Buffer.from(`P5\n${w} ${y1 - y0}\n255\n`, 'latin1');
+    const band = new Uint8Array(head.length + w * (y1 - y0));
     band.set(head);
-    band.set(image.subarray(top + y0 * width, top + y1 * width), head.length);
-    return { y0, image: band };
+    for (let y = y0, o = head.length; y < y1; y++, o += w) {
+      const row = top + y * width + box.left;
+      band.set(image.subarray(row, row + w), o);
+    }
+    return { x0: box.left, y0, image: band };
   });
 }
 
-// The bands' words as one page: boxes moved down to where each band stands, each band's text a
+// The bands' words as one page: boxes moved to where each band stands, each band's text a
 // paragraph of its own.
 function joinBands(read, bands) {
   const parts = [];
@@ -236,10 +295,15 @@ function joinBands(read, bands) {
       parts.push('\n\n');
       length += 2;
     }
+    const dx = bands[k].x0;
     const dy = bands[k].y0;
     for (const w of bandWords) {
       const { x0, y0, x1, y1 } = w.bbox;
-      words.push({ start: w.start + length, end: w.end + length, bbox: { x0, y0: y0 + dy, x1, y1: y1 + dy } });
+      words.push({
+        start: w.start + length,
+        end: w.end + length,
+        bbox: { x0: x0 + dx, y0: y0 + dy, x1: x1 + dx, y1: y1 + dy },
+      });
     }
     parts.push(text);
     length += text.length;
