@@ -55,7 +55,7 @@ struct Host {
         shutdown(*sidecar);
         loop.join();
     }
-    Result<json> call(const std::string& name, json args = json::object()) {
+    [[nodiscard]] Result<json> call(const std::string& name, json args = json::object()) {
         auto promise = std::make_shared<std::promise<Result<json>>>();
         auto answer = promise->get_future();
         dispatcher->invoke(name, std::move(args), [promise](Result<json> r) { promise->set_value(std::move(r)); });
@@ -125,8 +125,8 @@ int main(int argc, char** argv) {
     const std::string token = *host.sidecar->service_token();
     const int rounds = 200;
     for (int i = 0; i < 20; ++i) {  // warm both paths
-        host.call("mask", args);
-        direct_mask(host.sidecar->port, token, body);
+        if (!host.call("mask", args)) return 1;
+        if (!direct_mask(host.sidecar->port, token, body)) return 1;
     }
     std::vector<double> via_bridge, direct;
     for (int i = 0; i < rounds; ++i) {

@@ -57,7 +57,7 @@ protected:
         dispatcher.reset();
     }
 
-    Result<json> call(const std::string& name, json args = json::object()) {
+    [[nodiscard]] Result<json> call(const std::string& name, json args = json::object()) {
         auto promise = std::make_shared<std::promise<Result<json>>>();
         auto answer = promise->get_future();
         EXPECT_TRUE(

@@ -29,7 +29,7 @@ protected:
         app.resources = resources.path();
     }
 
-    Result<json> call(const std::string& name, const json& args = json::object()) {
+    [[nodiscard]] Result<json> call(const std::string& name, const json& args = json::object()) {
         const Command* c = table.find(name);
         if (!c) return fail("no such command");
         auto taken = take_args(*c, args);

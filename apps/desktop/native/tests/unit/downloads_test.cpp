@@ -70,7 +70,7 @@ protected:
         write_file(res / "sidecar/scripts" / name, body);
     }
     std::string script_path(const std::string& name) const { return (res / "sidecar/scripts" / name).string(); }
-    Result<json> run(const std::string& name) { return registry.find(name)->handler(ctx, Args()); }
+    [[nodiscard]] Result<json> run(const std::string& name) { return registry.find(name)->handler(ctx, Args()); }
     std::string log() const { return slurp(data / "oskra-desktop.log"); }
     bool logged(const std::string& line) const { return log().find(line + "\n") != std::string::npos; }
     void install_model() {

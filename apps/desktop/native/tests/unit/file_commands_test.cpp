@@ -439,7 +439,7 @@ protected:
         server.route("/unmask", {200, R"({"text":"Dear Ana, call 612 345 678."})"});
         server.route("/burn-file", {200, json{{"dataBase64", b64(std::string(4096, 'R'))}}.dump()});
     }
-    Result<json> run_on(const FileCommandCase& c, const fs::path& input) {
+    [[nodiscard]] Result<json> run_on(const FileCommandCase& c, const fs::path& input) {
         return run(c.command, {{"path", input.string()}, {"mappingId", "m"}});
     }
 };

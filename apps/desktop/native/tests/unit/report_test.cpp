@@ -98,7 +98,7 @@ protected:
         register_all_commands(r);
         dispatcher.emplace(std::move(r), sidecar, nullptr, 1);
     }
-    Result<json> call(const std::string& name, json args) {
+    [[nodiscard]] Result<json> call(const std::string& name, json args) {
         std::optional<Result<json>> reply;
         EXPECT_TRUE(dispatcher->invoke(name, std::move(args), [&](Result<json> r) { reply = std::move(r); }));
         return reply.value_or(fail("no reply"));

@@ -19,7 +19,7 @@ protected:
         register_all_commands(registry);
         ctx.sidecar = sidecar;
     }
-    Result<nlohmann::json> run(const std::string& name, const nlohmann::json& args) {
+    [[nodiscard]] Result<nlohmann::json> run(const std::string& name, const nlohmann::json& args) {
         const Command* command = registry.find(name);
         Result<Args> taken = take_args(*command, args);
         if (!taken) return fail(taken.error());

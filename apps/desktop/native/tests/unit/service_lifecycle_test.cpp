@@ -70,7 +70,7 @@ protected:
         sidecar->service.signal(SIGKILL);
         loop.join();
     }
-    Result<json> run(const std::string& name, json args = json::object()) {
+    [[nodiscard]] Result<json> run(const std::string& name, json args = json::object()) {
         return registry.find(name)->handler(ctx, Args(std::move(args)));
     }
     std::string store() const { return dir.str() + "/mappings.enc"; }
@@ -184,7 +184,7 @@ TEST_F(Lifecycle, RelaunchStopsTheServiceBeforeTheNewProcessStarts) {
     bool service_gone_at_relaunch = false;
     app.on_relaunch = [&] { service_gone_at_relaunch = !sidecar->service.attached() && sidecar->pid.load() == 0; };
     const auto begin = std::chrono::steady_clock::now();
-    run("relaunch_after_update");
+    EXPECT_TRUE(run("relaunch_after_update"));
     EXPECT_TRUE(service_gone_at_relaunch);
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 700ms) << "a service that obeys SIGTERM is not waited out";
 }
@@ -193,7 +193,7 @@ TEST_F(Lifecycle, RelaunchKillsAServiceThatIgnoresTerm) {
     start("ignore-term");
     bool service_gone_at_relaunch = false;
     app.on_relaunch = [&] { service_gone_at_relaunch = !sidecar->service.attached() && sidecar->pid.load() == 0; };
-    run("relaunch_after_update");
+    EXPECT_TRUE(run("relaunch_after_update"));
     EXPECT_TRUE(service_gone_at_relaunch);
 }
 

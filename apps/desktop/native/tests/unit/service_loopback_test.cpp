@@ -34,7 +34,7 @@ protected:
         register_service_commands(registry);
         ctx.sidecar = sidecar;
     }
-    Result<json> run(const std::string& name, json args = json::object()) {
+    [[nodiscard]] Result<json> run(const std::string& name, json args = json::object()) {
         return registry.find(name)->handler(ctx, Args(std::move(args)));
     }
 
@@ -171,18 +171,18 @@ TEST_F(Bridge, MaskSendsOnlyGivenKeysAndSpansInDeveloperMode) {
     EXPECT_EQ((*reply)["mappingId"], "m1");
     EXPECT_EQ(server.last().body, R"({"text":"Ana"})");
 
-    run("mask", {{"text", ""}, {"mappingId", ""}, {"policy", {{"default", "REDACT"}}}});
+    EXPECT_TRUE(run("mask", {{"text", ""}, {"mappingId", ""}, {"policy", {{"default", "REDACT"}}}}));
     EXPECT_EQ(server.last().body, R"({"mappingId":"","policy":{"default":"REDACT"},"text":""})");
 
     for (const char* stored : {R"({"devMode":"true"})", R"({"devMode":1})"}) {
         test::write_file(dir / "oskra-settings.json", stored);
-        run("mask", {{"text", "a"}});
+        EXPECT_TRUE(run("mask", {{"text", "a"}}));
         EXPECT_EQ(server.last().body, R"({"text":"a"})") << stored;
     }
     test::write_file(dir / "oskra-settings.json", R"({"devMode":true})");
-    run("mask", {{"text", "a"}});
+    EXPECT_TRUE(run("mask", {{"text", "a"}}));
     EXPECT_EQ(server.last().body, R"({"includeSpans":true,"text":"a"})");
-    run("self_test");
+    EXPECT_TRUE(run("self_test"));
     EXPECT_EQ(json::parse(server.last().body).count("includeSpans"), 0u);
 }
 

@@ -173,7 +173,7 @@ protected:
         register_all_commands(r);
         dispatcher.emplace(std::move(r), sidecar, &app, 2);
     }
-    Result<json> call(const std::string& name, json args = json::object()) {
+    [[nodiscard]] Result<json> call(const std::string& name, json args = json::object()) {
         std::optional<Result<json>> out;
         EXPECT_TRUE(dispatcher->invoke(name, std::move(args), [&](Result<json> r) { out = std::move(r); }));
         return out.value_or(fail("no reply"));

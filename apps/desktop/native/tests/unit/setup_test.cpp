@@ -7,7 +7,7 @@ namespace oskra {
 namespace {
 
 struct TrayApp : test::FakeApp {
-    Result<void> build_tray() override {
+    [[nodiscard]] Result<void> build_tray() override {
         calls.push_back("build_tray");
         if (tray_error) return fail(*tray_error);
         return {};

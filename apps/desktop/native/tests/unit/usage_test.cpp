@@ -107,7 +107,7 @@ protected:
         register_all_commands(r);
         dispatcher.emplace(std::move(r), sidecar, nullptr, 1);
     }
-    Result<json> call(const std::string& name, json args = json::object()) {
+    [[nodiscard]] Result<json> call(const std::string& name, json args = json::object()) {
         std::optional<Result<json>> out;
         EXPECT_TRUE(dispatcher->invoke(name, std::move(args), [&](Result<json> r) { out = std::move(r); }));
         return out.value_or(fail("no reply"));
@@ -157,14 +157,14 @@ TEST_F(UsageCommands, RecordStampsTheRowAndOverwritesThePagesValues) {
 TEST_F(UsageCommands, TraceOnlyInDeveloperModeAndNeverWhenNull) {
     for (const json& dev : {json("true"), json(1)}) {
         update_setting(dir.str(), "devMode", dev);
-        call("record_event", {{"metrics", json::object()}, {"trace", {{"input", "x"}}}});
+        EXPECT_TRUE(call("record_event", {{"metrics", json::object()}, {"trace", {{"input", "x"}}}}));
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "dev-trace.jsonl"));
     update_setting(dir.str(), "devMode", true);
-    call("record_event", {{"metrics", json::object()}, {"trace", nullptr}});
+    EXPECT_TRUE(call("record_event", {{"metrics", json::object()}, {"trace", nullptr}}));
     EXPECT_FALSE(std::filesystem::exists(dir / "dev-trace.jsonl"));
-    call("record_event", {{"metrics", json::object()}, {"trace", {{"input", "x"}, {"v", 5}}}});
-    call("record_event", {{"metrics", json::object()}, {"trace", json::array({1})}});
+    EXPECT_TRUE(call("record_event", {{"metrics", json::object()}, {"trace", {{"input", "x"}, {"v", 5}}}}));
+    EXPECT_TRUE(call("record_event", {{"metrics", json::object()}, {"trace", json::array({1})}}));
     const auto t = rows("dev-trace.jsonl");
     ASSERT_EQ(t.size(), 2u);
     EXPECT_EQ(t[0]["v"], 1);

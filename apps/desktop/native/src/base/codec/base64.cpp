@@ -40,7 +40,7 @@ int sextet(unsigned char c) {
 
 }  // namespace
 
-Result<std::string> base64_decode(std::string_view text) {
+[[nodiscard]] Result<std::string> base64_decode(std::string_view text) {
     // Padding is one or two "=" at the very end, and only there.
     std::size_t pad = 0;
     while (pad < 2 && pad < text.size() && text[text.size() - 1 - pad] == '=') ++pad;

@@ -33,8 +33,9 @@ int pump(int in, int out) {
 
 }  // namespace
 
-std::expected<void, CopyError> copy_regular_file(const std::filesystem::path& from, const std::filesystem::path& to,
-                                                 bool follow_source_link) {
+[[nodiscard]] std::expected<void, CopyError> copy_regular_file(const std::filesystem::path& from,
+                                                               const std::filesystem::path& to,
+                                                               bool follow_source_link) {
     const int in_flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow_source_link ? 0 : O_NOFOLLOW);
     const FdGuard in{::open(from.c_str(), in_flags)};
     if (in.fd < 0) return errno == ELOOP && !follow_source_link ? refused(CopyFailure::SourceIsLink) : os(errno);

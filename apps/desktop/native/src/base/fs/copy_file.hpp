@@ -17,7 +17,8 @@ struct CopyError {
 // followed only when asked. The copy is put in place whole (replace_file.hpp): a failed copy
 // leaves an existing target as it was, and copying a file onto itself (or onto a hard link of
 // itself) is refused before anything is written.
-std::expected<void, CopyError> copy_regular_file(const std::filesystem::path& from, const std::filesystem::path& to,
-                                                 bool follow_source_link = false);
+[[nodiscard]] std::expected<void, CopyError> copy_regular_file(const std::filesystem::path& from,
+                                                               const std::filesystem::path& to,
+                                                               bool follow_source_link = false);
 
 }  // namespace oskra

@@ -55,7 +55,8 @@ std::optional<std::string> read_file(const std::string& path) {
 
 namespace {
 
-std::expected<std::string, ReadError> read_regular(const std::string& path, std::size_t max_bytes, bool follow_links) {
+[[nodiscard]] std::expected<std::string, ReadError> read_regular(const std::string& path, std::size_t max_bytes,
+                                                                 bool follow_links) {
     // O_NONBLOCK so that opening a FIFO does not wait for a writer before the type check refuses it.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW));
     if (fd < 0) return std::unexpected(ReadError{ReadFailure::Os, errno});
@@ -76,7 +77,7 @@ std::expected<std::string, ReadError> read_regular(const std::string& path, std:
 
 }  // namespace
 
-std::expected<std::string, ReadError> read_regular_input(const std::string& path, std::size_t max_bytes) {
+[[nodiscard]] std::expected<std::string, ReadError> read_regular_input(const std::string& path, std::size_t max_bytes) {
     return read_regular(path, max_bytes, /*follow_links=*/true);
 }
 

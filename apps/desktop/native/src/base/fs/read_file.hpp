@@ -32,7 +32,7 @@ struct ReadError {
 // The whole file at `path` (links followed) when it is a regular file of at most max_bytes. A
 // FIFO, a device or a socket is refused without blocking on it, and a larger file by its size,
 // before a byte is read; a folder fails as the system says (EISDIR).
-std::expected<std::string, ReadError> read_regular_input(const std::string& path, std::size_t max_bytes);
+[[nodiscard]] std::expected<std::string, ReadError> read_regular_input(const std::string& path, std::size_t max_bytes);
 
 // The same for a file someone else may have planted: a FIFO, a device or a folder is refused
 // without blocking on it, and so is a link unless the limits follow links (then its target must be

@@ -61,7 +61,7 @@ struct ReadError {
     std::string text;
 };
 
-std::expected<std::string, ReadError> read_password(const std::string& account) {
+[[nodiscard]] std::expected<std::string, ReadError> read_password(const std::string& account) {
     GError* raw = nullptr;
     SecretValue* value = secret_password_lookup_binary_sync(schema(), nullptr, &raw, "service", secret_service_name,
                                                             "account", account.c_str(), nullptr);
@@ -88,7 +88,7 @@ std::expected<std::string, ReadError> read_password(const std::string& account) 
 }
 
 template <std::size_t N>
-Result<std::string> random_base64() {
+[[nodiscard]] Result<std::string> random_base64() {
     std::array<std::uint8_t, N> bytes{};
     OSKRA_TRY(random_bytes(bytes));
     return base64_encode(bytes);

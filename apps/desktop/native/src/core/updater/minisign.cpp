@@ -64,7 +64,7 @@ std::string minisign_key_id_text(const std::array<std::uint8_t, 8>& id) {
     return key;
 }
 
-Result<MinisignKey> parse_minisign_key_base64(std::string_view base64_file) {
+[[nodiscard]] Result<MinisignKey> parse_minisign_key_base64(std::string_view base64_file) {
     auto file = decode(base64_file);
     if (!file) return fail("the update key is not a minisign public key");
     return parse_minisign_key(std::string_view(reinterpret_cast<const char*>(file->data()), file->size()));

@@ -29,7 +29,7 @@ using FileHash = std::array<std::uint8_t, crypto_generichash_BYTES_MAX>;
 
 // The two-line public-key file; `base64_file` is that file base64-encoded, as the manifest keeps it.
 [[nodiscard]] Result<MinisignKey> parse_minisign_key(std::string_view file);
-Result<MinisignKey> parse_minisign_key_base64(std::string_view base64_file);
+[[nodiscard]] Result<MinisignKey> parse_minisign_key_base64(std::string_view base64_file);
 // The four-line .minisig file. Only prehashed signatures are taken: the legacy form signs the
 // whole file at once, which would mean holding a whole update in memory.
 [[nodiscard]] Result<MinisignSignature> parse_minisign_signature(std::string_view file);
