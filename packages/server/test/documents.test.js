@@ -9,6 +9,7 @@ import { after, before, describe, test } from 'node:test';
 import { PDFDocument, drawObject, popGraphicsState, pushGraphicsState, scale } from 'pdf-lib';
 import { readConfig } from '../src/config.js';
 import { documentLane } from '../src/documents/lane.js';
+import { decodeImage, greyAndFree, greyPage } from '../src/documents/image.js';
 import { LIMITS } from '../src/documents/limits.js';
 import { Ocr } from '../src/documents/ocr.js';
 import { openPdf, pageText, renderPage } from '../src/documents/pdf.js';
@@ -22,6 +23,7 @@ import {
   drawnPdf,
   lyingFont,
   para,
+  png,
   pngOf,
   rtf,
   scannedPdf,
@@ -210,6 +212,50 @@ describe('OCR reads scans and images from the language data on disk', () => {
     });
     assertMasked(r, [EMAIL]);
     assert.ok(withOcr.logs.some((l) => l.startsWith('document read: pdf')));
+  });
+
+  test('a PNG is read to the grey its drawing on white gives, whatever its colour type, depth and filters', async () => {
+    const wave = (x, y, c) => (x * 7 + y * 13 + c * 50) % 256;
+    const cases = [
+      ['grey', { type: 0, sample: wave }],
+      ['grey, 1 bit', { type: 0, depth: 1, sample: (x, y) => ((x + y) % 3 === 0 ? 1 : 0) }],
+      ['grey, 2 bits', { type: 0, depth: 2, sample: (x, y) => (x + y) % 4 }],
+      ['grey, 4 bits', { type: 0, depth: 4, sample: (x, y) => (x * 3 + y) % 16 }],
+      [
+        'grey, one level clear',
+        { type: 0, sample: (x, y) => ((x + y) % 2 ? 100 : wave(x, y, 0)), chunks: { tRNS: [0, 100] } },
+      ],
+      ['RGB', { type: 2, sample: wave }],
+      [
+        'RGB, one colour clear',
+        {
+          type: 2,
+          sample: (x, y, c) => (x % 3 ? [10, 20, 30][c] : wave(x, y, c)),
+          chunks: { tRNS: [0, 10, 0, 20, 0, 30] },
+        },
+      ],
+      [
+        'palette of 4 bits, entries partly clear',
+        {
+          type: 3,
+          depth: 4,
+          sample: (x, y) => (x + 2 * y) % 16,
+          chunks: {
+            PLTE: Array.from({ length: 48 }, (_, i) => (i * 37) % 256),
+            tRNS: Array.from({ length: 16 }, (_, i) => i * 17),
+          },
+        },
+      ],
+      ['grey and alpha', { type: 4, sample: wave }],
+      ['RGBA', { type: 6, sample: (x, y, c) => (c === 3 ? (x * 29 + y * 11) % 256 : wave(x, y, c)) }],
+      // Left to the graphics library, which applies the file's own gamma.
+      ['16-bit grey', { type: 0, depth: 16, sample: (x, y) => x * 1000 + y }],
+      ['a gamma of its own', { type: 2, sample: wave, chunks: { gAMA: [0, 0, 0x88, 0x88] } }],
+    ];
+    for (const [name, spec] of cases) {
+      const file = png({ width: 37, height: 12, ...spec });
+      assert.deepEqual(await greyPage(file), greyAndFree(await decodeImage(file)), name);
+    }
   });
 
   test('without OCR installed, a scan is refused with the way to install it', async () => {

@@ -63,9 +63,8 @@ export async function locateText({ filename, bytes, ocr }) {
 
 async function readImage(bytes, ocr) {
   if (ocr.available()) ocr.warm();
-  const { decodeImage, greyAndFree } = await graphics();
-  const canvas = await decodeImage(bytes);
-  return ocr.recognize(greyAndFree(canvas));
+  const { greyPage } = await graphics();
+  return ocr.recognize(await greyPage(bytes));
 }
 
 async function pdfPages(bytes, { forceOcr, ocr, regions }) {

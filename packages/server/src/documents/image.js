@@ -1,7 +1,7 @@
 // @ts-check
-import { createCanvas, loadImage } from '@napi-rs/canvas';
 import { errors } from '../errors.js';
 import { LIMITS } from './limits.js';
+import { pngGrey } from './png.js';
 
 // Width and height from the file's header, read before anything is decoded, so that an image
 // of a billion pixels is refused at the cost of reading a few bytes.
@@ -43,13 +43,20 @@ function webpSize(b) {
   return null;
 }
 
-// The image drawn on a canvas of its own size.
-export async function decodeImage(bytes) {
+// An image whose header gives a size within the limits; anything else is refused.
+function checkSize(bytes) {
   const size = imageSize(bytes);
   if (!size || size.width < 1 || size.height < 1) throw errors.imageUndecodable();
   if (size.width * size.height > LIMITS.pixels) {
     throw errors.imageTooLarge(Math.round((size.width * size.height) / 1e6), Math.round(LIMITS.pixels / 1e6));
   }
+}
+
+// The image drawn on a canvas of its own size. The graphics library loads with the first image
+// drawn: a PNG read for OCR alone never needs it.
+export async function decodeImage(bytes) {
+  checkSize(bytes);
+  const { createCanvas, loadImage } = await import('@napi-rs/canvas');
   let image;
   try {
     image = await loadImage(Buffer.from(bytes.buffer, bytes.byteOffset, bytes.length));
@@ -81,6 +88,13 @@ export function greyImage(canvas) {
     out[o] = ((v & 0xff) * 77 + ((v >>> 8) & 0xff) * 150 + ((v >>> 16) & 0xff) * 29) >> 8;
   }
   return out;
+}
+
+// An image's pixels in grey (PGM), as the recognizer reads them: a PNG straight from its rows
+// where it can be, anything else drawn on a canvas first.
+export async function greyPage(bytes) {
+  checkSize(bytes);
+  return (await pngGrey(bytes)) ?? greyAndFree(await decodeImage(bytes));
 }
 
 export function greyAndFree(canvas) {
