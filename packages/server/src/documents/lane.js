@@ -36,10 +36,15 @@ export function documentLane({
 
 // The shared pool's threads keep a young generation of 2 MB, which suits pieces of text; reading
 // a document makes short-lived objects by the million, and that young generation collected
-// them so often that a large Word document cost twice the CPU. These threads keep V8's own.
+// them so often that a large Word document cost twice the CPU. These threads keep one of 12 MB
+// (semi-spaces of 4 MB, as the HTTP thread's). It is said here, not left to the process's
+// setting: that one stops applying once the shared pool has started (see pool.js), and a
+// document thread started after that grew semi-spaces of 16 MB, 24 MB more held for as long as
+// it lived, for no read measured faster.
+const YOUNG_GENERATION_MB = 12;
 let threads = null;
 
 function documentThreads() {
-  threads ??= new WorkerPool({ size: RUNNING });
+  threads ??= new WorkerPool({ size: RUNNING, resourceLimits: { maxYoungGenerationSizeMb: YOUNG_GENERATION_MB } });
   return threads;
 }
