@@ -1,5 +1,5 @@
 // @ts-check
-import { awaitedLater, inShares, nextTurn, threadsFor } from '../workers/shares.js';
+import { awaitedLater, inShares, nextTurn, threadsFor, wholeRounds } from '../workers/shares.js';
 import { PIECE_MIN, joinPiece, pieceTask, planPieces, readingCuts, tablesOf } from './pieces.js';
 
 // A piece of a string is copied as it is handed over, with the HTTP loop held meanwhile (one in
@@ -14,10 +14,11 @@ const WHOLE = { offset: 0 };
 // as many threads as its size is worth. Each piece is handed over as soon as it is cut and its
 // findings are taken in as it comes back, with other requests answered in between.
 export async function detectInParallel(text, { countries = null } = {}, pool, pieceMin = PIECE_MIN) {
+  const threads = threadsFor(text.length, pool.size);
   const rounds = Math.ceil(text.length / (pool.size * PIECE_MOST));
-  const pieces = planPieces(text, pool.size * rounds, pieceMin);
+  const pieces = planPieces(text, wholeRounds(pool.size * rounds, threads), pieceMin);
   const tables = tablesOf(text);
-  const lane = pool.lane({ running: threadsFor(text.length, pool.size), waiting: Infinity });
+  const lane = pool.lane({ running: threads, waiting: Infinity });
   const running = [];
   for (const piece of pieces) {
     const reads = readingCuts(text, piece).map((range) => pieceTask(text, range, tables));

@@ -28,15 +28,16 @@ for (const [c, v] of Object.entries({ '"': 0x22, '\\': 0x5c, '/': 0x2f, b: 8, f:
 // malformed): the caller parses that one as a whole, so results and errors stay JSON.parse's.
 // Nothing is written before the whole body has been read, so a body given up on is intact.
 export function parseSharingText(buf, { sharedTextFrom, inPlace = false, room = null }) {
-  if (!isAscii(buf) && !isUtf8(buf)) return null;
+  const ascii = isAscii(buf);
+  if (!ascii && !isUtf8(buf)) return null;
   try {
-    return scanObject(buf, sharedTextFrom, inPlace, room);
+    return scanObject(buf, sharedTextFrom, inPlace, room, ascii);
   } catch {
     return null; // a field JSON.parse refused: the whole body's parse reports it
   }
 }
 
-function scanObject(buf, sharedTextFrom, inPlace, room) {
+function scanObject(buf, sharedTextFrom, inPlace, room, ascii) {
   const body = {};
   let text = null; // the last `text` field, when it is a string: { at, end, units, wide }
   let i = space(buf, 0);
@@ -77,7 +78,7 @@ function scanObject(buf, sharedTextFrom, inPlace, room) {
     body.text = JSON.parse(slice(buf, text.at, text.end));
     return { body, text: null };
   }
-  return { body, text: { bytes: decodeText(buf, text, inPlace, room), wide: text.wide } };
+  return { body, text: { bytes: decodeText(buf, text, inPlace, room, ascii), wide: text.wide } };
 }
 
 // JSON.parse makes `__proto__` an own field like any other; an assignment would set the prototype.
@@ -146,7 +147,14 @@ function scanString(buf, at) {
   let units = 0;
   let wide = false;
   let i = at + 1;
-  while (i < buf.length) {
+  const n = buf.length;
+  while (i < n) {
+    // Most of a text is printable ASCII other than a quote or a backslash: one unit a byte,
+    // passed over in a loop of its own.
+    const run = i;
+    for (let c = buf[i]; c >= 0x20 && c < 0x80 && c !== QUOTE && c !== BACKSLASH; c = buf[++i]);
+    units += i - run;
+    if (i >= n) break;
     const c = buf[i];
     if (c === QUOTE) return { at, end: i + 1, units, wide };
     units++;
@@ -192,7 +200,7 @@ function hex4(buf, at) {
 
 // Writes the scanned string's characters into shared memory: one byte each (Latin-1) or two
 // (UTF-16), as SharedText reads them; into `room` when it is given and large enough.
-function decodeText(buf, { at, end, units, wide }, inPlace, room) {
+function decodeText(buf, { at, end, units, wide }, inPlace, room, ascii) {
   if (wide) {
     const bytes = sharedBytes(units * 2, room);
     decodeWide(buf, at + 1, end - 1, new Uint16Array(bytes.buffer));
@@ -201,12 +209,39 @@ function decodeText(buf, { at, end, units, wide }, inPlace, room) {
   // In place the output starts at the opening quote, one byte before the first it reads, and
   // never takes more bytes than it read: it stays behind the input.
   const bytes = inPlace ? new Uint8Array(buf.buffer, buf.byteOffset + at, units) : sharedBytes(units, room);
-  decodeOneByte(buf, at + 1, end - 1, bytes);
+  if (ascii) decodeAscii(buf, at + 1, end - 1, bytes, inPlace);
+  else decodeOneByte(buf, at + 1, end - 1, bytes);
   return bytes;
 }
 
 function sharedBytes(size, room) {
   return room && room.byteLength >= size ? room.subarray(0, size) : new Uint8Array(new SharedArrayBuffer(size));
+}
+
+// In an ASCII body a character is its byte but for the escapes: the runs between them are
+// copied whole (moved, in place), which is several times faster than byte by byte.
+function decodeAscii(buf, from, to, out, inPlace) {
+  let w = 0;
+  let i = from;
+  for (;;) {
+    let next = buf.indexOf(BACKSLASH, i);
+    if (next < 0 || next > to) next = to;
+    if (next > i) {
+      if (inPlace) buf.copyWithin(out.byteOffset - buf.byteOffset + w, i, next);
+      else out.set(buf.subarray(i, next), w);
+      w += next - i;
+      i = next;
+    }
+    if (i >= to) return;
+    const e = buf[i + 1];
+    if (e === 0x75) {
+      out[w++] = hex4(buf, i + 2);
+      i += 6;
+    } else {
+      out[w++] = ESCAPED[e];
+      i += 2;
+    }
+  }
 }
 
 // Every character here is below U+0100: ASCII, two-byte UTF-8 led by C2 or C3, or an escape.

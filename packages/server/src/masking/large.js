@@ -2,7 +2,7 @@
 import { mayHoldTokenForms } from '../mappings/token-forms.js';
 import { sharedPool } from '../workers/pool.js';
 import { handOver } from '../workers/shared-text.js';
-import { awaitedLater, inShares, lineStartAfter, nextTurn, threadsFor } from '../workers/shares.js';
+import { awaitedLater, inShares, lineStartAfter, nextTurn, threadsFor, wholeRounds } from '../workers/shares.js';
 import { MaskPlan } from './mask.js';
 import { jsonInner } from './output.js';
 
@@ -45,13 +45,15 @@ export async function planLarge(args) {
 // pieces' JSON joined is the JSON of the whole.
 export async function renderLarge(text, plan, { includeSpans = false, pool = sharedPool() } = {}) {
   const { spans } = plan;
+  const threads = threadsFor(text.length, pool.size);
+  const most = Math.max(1, Math.floor(text.length / RENDER_PIECE_MIN));
   const count = Math.max(
-    Math.min(pool.size, Math.floor(text.length / RENDER_PIECE_MIN)),
-    Math.ceil(text.length / RENDER_PIECE_MOST),
+    Math.min(wholeRounds(pool.size, threads), most),
+    wholeRounds(Math.ceil(text.length / RENDER_PIECE_MOST), threads),
     1,
   );
   const cuts = renderCuts(text, spans, count);
-  const lane = pool.lane({ running: threadsFor(text.length, pool.size), waiting: Infinity });
+  const lane = pool.lane({ running: threads, waiting: Infinity });
   const running = [];
   let s = 0;
   for (let k = 0; k + 1 < cuts.length; k++) {

@@ -52,3 +52,9 @@ const MOST_THREADS_PER_TEXT = 4;
 export function threadsFor(length, poolSize) {
   return Math.max(1, Math.min(poolSize, MOST_THREADS_PER_TEXT, Math.ceil(length / CHARS_PER_THREAD)));
 }
+
+// `count` pieces rounded up to whole rounds of `threads`: a last round of fewer pieces than
+// threads leaves threads idle while the text waits for its slowest piece.
+export function wholeRounds(count, threads) {
+  return threads * Math.ceil(count / threads);
+}
