@@ -9,6 +9,7 @@ import { tableToMarkdown } from './table.js';
 import { inTurn } from './turns.js';
 
 const OCR_DPI = 300;
+const SCANS_AT_ONCE = 2;
 
 // pdf.js and the graphics library load when a PDF or an image is read: a thread that only ever
 // reads Word documents or text files never holds them.
@@ -90,9 +91,9 @@ async function pdfPages(bytes, { forceOcr, ocr, regions }) {
     const ocrReady = needOcr.length > 0 && ocr.available();
     if (needOcr.length > 0 && !ocrReady && (regions || needOcr.length === read.length)) throw errors.ocrNotInstalled();
     if (regions || ocrReady) checkImages(bytes);
-    // Scanned pages are read side by side, as many at once as there are recognizers: each is
-    // rendered here while the others are being read.
-    const scans = ocrReady ? await inTurn(needOcr, ocr.parallel, (r) => readScan(r.page, ocr)) : [];
+    // Scanned pages are read two at a time, each in bands by all the recognizers: one is
+    // rendered here while the other is read. More at once would only hold more pages' pixels.
+    const scans = ocrReady ? await inTurn(needOcr, SCANS_AT_ONCE, (r) => readScan(r.page, ocr)) : [];
     const pages = [];
     let chars = 0;
     let next = 0;
