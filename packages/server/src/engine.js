@@ -14,13 +14,13 @@ const CREDENTIAL_NAME = /(?:^|_)(?:key|secret|password|passwd|token|credential)s
 // The detection engine the service runs with: pattern detection, credential types, and
 // surrogate generators fed from the operating system's random source. A large text is detected
 // in the worker pool, in pieces side by side, so the HTTP loop stays free for others; a paste
-// is quicker to detect in place than to hand over. `detect` may answer with a promise; a large
-// text may come as a SharedText.
+// is quicker to detect in place than to hand over (`pool` in the options: the pool for that).
+// `detect` may answer with a promise; a large text may come as a SharedText.
 export const engine = {
   detect: (text, options) =>
     text.length < LARGE_TEXT
       ? detect(text, { ...options, mentions: true })
-      : detectInParallel(text, options, sharedPool()),
+      : detectInParallel(text, options, options?.pool ?? sharedPool()),
   prepare: () => {
     lexicon();
   },

@@ -7,6 +7,7 @@ import { optionalBoolean, requiredString } from '../http/fields.js';
 import { JsonParts } from '../http/reply.js';
 import { KEEP, decideActions, parsePolicy } from '../masking/policy.js';
 import { collectWhenQuiet } from '../memory/idle-gc.js';
+import { sharedPool } from '../workers/pool.js';
 import { mask } from './text.js';
 
 // /mask-file: the document's text, as Markdown, masked exactly as /mask masks text (same
@@ -23,10 +24,12 @@ export async function maskFile(body, context) {
   // A document's text and the buffers it came in can be large even when the request was small.
   collectWhenQuiet();
   const { text, found } = await detectAcrossMarks(doc, context);
+  // On the shared threads, whose small young generations keep a document's peak low.
   return mask(
     { text, mappingId: body.mappingId, policy: body.policy, includeSpans: body.includeSpans },
     context,
     found,
+    sharedPool(),
   );
 }
 

@@ -6,15 +6,17 @@ import { JsonParts } from '../http/reply.js';
 import { LARGE_TEXT, planLarge, renderLarge, restoreLarge } from '../masking/large.js';
 import { maskText } from '../masking/mask.js';
 import { parsePolicy } from '../masking/policy.js';
+import { textPool } from '../workers/pool.js';
 
-// `found`: the values of `text` when the caller has detected them already.
-export async function mask(body, { config, registry, engine }, found = null) {
+// `found`: the values of `text` when the caller has detected them already. `pool`: the threads a
+// large text is detected and written on.
+export async function mask(body, { config, registry, engine }, found = null, pool = textPool()) {
   const text = requiredText(body, 'text');
   const mappingId = optionalString(body, 'mappingId');
   const policy = parsePolicy(body.policy);
   const includeSpans = optionalBoolean(body, 'includeSpans');
 
-  found ??= await engine.detect(text, { countries: config.countries });
+  found ??= await engine.detect(text, { countries: config.countries, pool });
   // An id this process does not know (issued before a restart without persistence, expired or
   // forgotten) starts a new mapping under a fresh id; the reply's id is the one to keep. Looked
   // up after detection, which may have waited, so the mapping is the one there now; it stays
@@ -34,7 +36,7 @@ export async function mask(body, { config, registry, engine }, found = null) {
       includeSpans,
       since,
     };
-    if (text.length >= LARGE_TEXT) return await maskLargeText(job, registry);
+    if (text.length >= LARGE_TEXT) return await maskLargeText(job, registry, pool);
     const result = maskText(job);
     await registry.commit(mapping, { since });
     const reply = { text: result.text, mappingId: mapping.id, counts: result.counts };
@@ -47,13 +49,13 @@ export async function mask(body, { config, registry, engine }, found = null) {
 
 // The same reply, decided a share at a time between other requests, and written as JSON in the
 // worker threads so that the masked text is never built, stringified or encoded here.
-async function maskLargeText(job, registry) {
+async function maskLargeText(job, registry, pool) {
   const plan = await planLarge(job);
   // The mapping is saved while the reply is rendered; the reply waits for both, even once one
   // has failed, so that the mapping is released only when its save is settled.
   const saved = registry.commit(job.mapping, { inShares: true, since: job.since });
   const [rendered, stored] = await Promise.allSettled([
-    renderLarge(job.text, plan, { includeSpans: job.includeSpans }),
+    renderLarge(job.text, plan, { includeSpans: job.includeSpans, pool }),
     saved,
   ]);
   if (stored.status === 'rejected') throw stored.reason;

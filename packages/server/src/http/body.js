@@ -3,7 +3,7 @@ import { errors } from '../errors.js';
 import { decodeJson, parseSharingText } from './body-text.js';
 import { collectYoung } from '../memory/idle-gc.js';
 import { SCRATCH_MIN, borrowScratch } from '../memory/scratch.js';
-import { sharedPool } from '../workers/pool.js';
+import { sharedPool, textPool } from '../workers/pool.js';
 import { SharedText, shareText } from '../workers/shared-text.js';
 import { threadsFor } from '../workers/shares.js';
 
@@ -40,7 +40,9 @@ export function readJsonBody(req, limit, { sharedTextFrom = Infinity, held = nul
   // A text this large goes to the worker threads: they start while it arrives (as many as a
   // text of that many bytes, at most as many characters, will be given).
   const inWorkerFrom = Math.min(PARSE_IN_WORKER_MIN, sharedTextFrom);
-  if (declared >= inWorkerFrom) warmInTurns(sharedPool(), threadsFor(declared, sharedPool().size));
+  // A body that may hold a large text is parsed on the threads that go on to work on the text.
+  const pool = sharedTextFrom === Infinity ? sharedPool() : textPool();
+  if (declared >= inWorkerFrom) warmInTurns(pool, threadsFor(declared, pool.size));
   const holding = sharedTextFrom !== Infinity && held !== null;
   const destination = (size) => (holding ? heldBuffer('body', size, limit, held) : bodyBuffer(size));
   return new Promise((resolve, reject) => {
@@ -104,7 +106,7 @@ export function readJsonBody(req, limit, { sharedTextFrom = Infinity, held = nul
         // Two bytes a character at most; only a text beyond Latin-1 touches it (one of its own
         // while another request holds this one).
         const room = holding ? heldScratch('text', 2 * size, 2 * limit, held) : null;
-        parseInWorker(bytes, sharedTextFrom, into?.own === true, room)
+        parseInWorker(pool, bytes, sharedTextFrom, into?.own === true, room)
           .then((body) => settle(body, resolve, reject), reject)
           .finally(letGo);
         return;
@@ -161,10 +163,10 @@ function settle(body, resolve, reject) {
   else resolve(body);
 }
 
-async function parseInWorker(bytes, sharedTextFrom, inPlace, room) {
+async function parseInWorker(pool, bytes, sharedTextFrom, inPlace, room) {
   let parsed;
   try {
-    parsed = await sharedPool().run('parseJson', { bytes, sharedTextFrom, inPlace, room });
+    parsed = await pool.run('parseJson', { bytes, sharedTextFrom, inPlace, room });
   } catch (err) {
     throw err?.name === 'SyntaxError' ? errors.bodyNotJson() : err;
   }

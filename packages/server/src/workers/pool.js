@@ -293,12 +293,27 @@ class Lane {
 // text nor the documents' work measured slower for it.
 const SHARED_LIMITS = { maxYoungGenerationSizeMb: 2 };
 
-let shared = null;
+// Threads for a large text sent to be masked or restored: its body parsed, its values found
+// and its reply written. Detection makes objects faster than anything else the service runs,
+// and with the shared pool's least young generation a quarter of a thread's time went to
+// collecting them: these threads keep 8 MB, which took about 15 % off a 10 MiB log's CPU time. They are
+// a pool of their own, so that the audit's and the documents' threads keep their smaller heaps.
+const TEXT_LIMITS = { maxYoungGenerationSizeMb: 8 };
 
-// The service's one pool, sized to the machine, started on first use.
+let shared = null;
+let text = null;
+
+// The service's pool for heavy work, sized to the machine, started on first use.
 export function sharedPool() {
   shared ??= new WorkerPool({ resourceLimits: SHARED_LIMITS });
   return shared;
+}
+
+// The pool for large texts sent as text (see TEXT_LIMITS), sized to the machine, started on
+// first use.
+export function textPool() {
+  text ??= new WorkerPool({ resourceLimits: TEXT_LIMITS });
+  return text;
 }
 
 // The service is started with a semi-space size for its HTTP thread (NODE_OPTIONS), and V8 lets
