@@ -26,13 +26,13 @@ std::string word_setting(const nlohmann::json& settings, const char* key,
 }  // namespace
 
 std::string unmask_mode(const nlohmann::json& settings) {
-    static constexpr std::array<std::string_view, 3> modes{"full", "receipt", "local"};
-    return word_setting(settings, kUnmaskModeKey, modes, "local");
+    static constexpr std::array<std::string_view, 3> kModes{"full", "receipt", "local"};
+    return word_setting(settings, kUnmaskModeKey, kModes, "local");
 }
 
 std::string prompt_guard(const nlohmann::json& settings) {
-    static constexpr std::array<std::string_view, 3> guards{"off", "warn", "block"};
-    return word_setting(settings, kPromptGuardKey, guards, "off");
+    static constexpr std::array<std::string_view, 3> kGuards{"off", "warn", "block"};
+    return word_setting(settings, kPromptGuardKey, kGuards, "off");
 }
 
 std::vector<std::string> default_ignore_list() { return {".env*", "**/*.pem", "**/*.key", "**/id_rsa*"}; }

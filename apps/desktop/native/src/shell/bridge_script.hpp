@@ -5,9 +5,9 @@
 namespace oskra {
 
 // Name of the WebKit script message handler the script posts to.
-inline constexpr const char* k_bridge_handler = "oskra";
+inline constexpr const char* kBridgeHandler = "oskra";
 // Global function, defined by the script, through which the native side delivers events.
-inline constexpr std::string_view k_deliver_function = "__oskraDeliver";
+inline constexpr std::string_view kDeliverFunction = "__oskraDeliver";
 
 std::string_view bridge_script();
 

@@ -13,8 +13,8 @@
 namespace oskra {
 
 const Manifest& manifest() {
-    static const Manifest m;
-    return m;
+    static const Manifest kManifest;
+    return kManifest;
 }
 
 namespace {

@@ -18,7 +18,7 @@ namespace {
 
 // Set for the program handed to, so that it runs as itself: were a package's program older than
 // its folder's name, handing off again would loop for ever.
-constexpr const char* k_handed_off = "OSKRA_HANDED_OFF";
+constexpr const char* kHandedOff = "OSKRA_HANDED_OFF";
 
 }  // namespace
 
@@ -44,13 +44,13 @@ std::vector<char*> argv_of(std::vector<std::string>& args) {
 std::string own_executable() {
     std::error_code ec;
     std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).string();
-    if (constexpr std::string_view gone = " (deleted)"; exe.ends_with(gone)) exe.resize(exe.size() - gone.size());
+    if (constexpr std::string_view kGone = " (deleted)"; exe.ends_with(kGone)) exe.resize(exe.size() - kGone.size());
     return exe;
 }
 
 void hand_off_to_newer_install(std::string_view data_dir, std::string_view version) {
-    if (std::getenv(k_handed_off)) {
-        ::unsetenv(k_handed_off);
+    if (std::getenv(kHandedOff)) {
+        ::unsetenv(kHandedOff);
         return;
     }
     auto own = parse_semver(version);
@@ -58,10 +58,10 @@ void hand_off_to_newer_install(std::string_view data_dir, std::string_view versi
     auto args = own_command_line();
     auto argv = argv_of(args);
     for (const auto& program : newer_installed_programs(install_root(data_dir), *own)) {
-        ::setenv(k_handed_off, "1", 1);
+        ::setenv(kHandedOff, "1", 1);
         ::execv(program.c_str(), argv.data());
         const int err = errno;
-        ::unsetenv(k_handed_off);
+        ::unsetenv(kHandedOff);
         std::fprintf(stderr, "[oskra-desktop] cannot start the update at %s: %s\n", program.c_str(),
                      std::strerror(err));
     }

@@ -33,13 +33,13 @@ struct Manifest {
     std::string_view content_security_policy =
         "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'";
 
-    std::string_view updater_endpoint = update_feed_url;
+    std::string_view updater_endpoint = kUpdateFeedUrl;
 
     // The URL opener's scope: nothing outside these schemes leaves the program.
     std::array<std::string_view, 4> url_schemes{"mailto", "tel", "http", "https"};
 };
 
-inline constexpr std::string_view k_page_origin = "oskra://localhost";
+inline constexpr std::string_view kPageOrigin = "oskra://localhost";
 
 const Manifest& manifest();
 

@@ -24,14 +24,14 @@ std::string_view mime_type_for(std::string_view path) {
     struct Entry {
         std::string_view extension, type;
     };
-    static constexpr Entry types[] = {
+    static constexpr Entry kTypes[] = {
         {".html", "text/html"},   {".js", "text/javascript"},   {".mjs", "text/javascript"},
         {".css", "text/css"},     {".map", "application/json"}, {".json", "application/json"},
         {".woff2", "font/woff2"}, {".woff", "font/woff"},       {".ttf", "font/ttf"},
         {".txt", "text/plain"},   {".svg", "image/svg+xml"},    {".png", "image/png"},
         {".ico", "image/x-icon"}, {".webp", "image/webp"},      {".wasm", "application/wasm"},
     };
-    for (const auto& entry : types)
+    for (const auto& entry : kTypes)
         if (path.ends_with(entry.extension)) return entry.type;
     return "application/octet-stream";
 }

@@ -13,7 +13,7 @@ namespace oskra {
 using json = nlohmann::json;
 
 bool is_own_page_uri(std::string_view uri) {
-    return uri.starts_with(k_page_origin) && uri.size() > k_page_origin.size() && uri[k_page_origin.size()] == '/';
+    return uri.starts_with(kPageOrigin) && uri.size() > kPageOrigin.size() && uri[kPageOrigin.size()] == '/';
 }
 
 namespace {
@@ -69,15 +69,15 @@ PageView::PageView(WebKitWebContext* web_context, const AppContext& context, con
                    BridgeRouter& router)
     : m_spec(spec), m_router(router) {
     m_content = webkit_user_content_manager_new();
-    std::string allow = std::string(k_page_origin) + "/*";
+    std::string allow = std::string(kPageOrigin) + "/*";
     const char* allow_list[] = {allow.c_str(), nullptr};
     std::string source(bridge_script());
     WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
     webkit_user_content_manager_add_script(m_content, script);
     webkit_user_script_unref(script);
-    webkit_user_content_manager_register_script_message_handler_with_reply(m_content, k_bridge_handler, nullptr);
-    g_signal_connect(m_content, (std::string("script-message-with-reply-received::") + k_bridge_handler).c_str(),
+    webkit_user_content_manager_register_script_message_handler_with_reply(m_content, kBridgeHandler, nullptr);
+    g_signal_connect(m_content, (std::string("script-message-with-reply-received::") + kBridgeHandler).c_str(),
                      G_CALLBACK(on_message), this);
 
     m_view = WEBKIT_WEB_VIEW(
@@ -113,7 +113,7 @@ PageView::PageView(WebKitWebContext* web_context, const AppContext& context, con
     g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this);
     g_signal_connect(m_window, "destroy", G_CALLBACK(on_destroy), this);
 
-    webkit_web_view_load_uri(m_view, (std::string(k_page_origin) + std::string(spec.page)).c_str());
+    webkit_web_view_load_uri(m_view, (std::string(kPageOrigin) + std::string(spec.page)).c_str());
     gtk_widget_show_all(GTK_WIDGET(m_window));
 }
 
@@ -147,10 +147,9 @@ void PageView::deliver(std::string_view channel, std::string_view name, const js
     g_variant_builder_add(&args, "{sv}", "channel", g_variant_new_string(std::string(channel).c_str()));
     g_variant_builder_add(&args, "{sv}", "name", g_variant_new_string(std::string(name).c_str()));
     g_variant_builder_add(&args, "{sv}", "payload", g_variant_new_string(payload_text.c_str()));
-    static const std::string body =
-        fmt::format("const f = window.{0}; if (typeof f === 'function') f(channel, name, JSON.parse(payload));",
-                    k_deliver_function);
-    webkit_web_view_call_async_javascript_function(m_view, body.c_str(), -1, g_variant_builder_end(&args), nullptr,
+    static const std::string kBody = fmt::format(
+        "const f = window.{0}; if (typeof f === 'function') f(channel, name, JSON.parse(payload));", kDeliverFunction);
+    webkit_web_view_call_async_javascript_function(m_view, kBody.c_str(), -1, g_variant_builder_end(&args), nullptr,
                                                    nullptr, nullptr, nullptr, nullptr);
 }
 

@@ -32,7 +32,7 @@ namespace oskra {
 
 namespace {
 
-constexpr std::size_t k_context_stack = 8 * 1024 * 1024;
+constexpr std::size_t kContextStack = 8 * 1024 * 1024;
 
 struct ContextJob {
     std::optional<AppContext> context;
@@ -59,7 +59,7 @@ AppContext build_context_on_thread() {
     ContextJob job;
     pthread_attr_t attr;
     pthread_t thread;
-    bool started = pthread_attr_init(&attr) == 0 && pthread_attr_setstacksize(&attr, k_context_stack) == 0 &&
+    bool started = pthread_attr_init(&attr) == 0 && pthread_attr_setstacksize(&attr, kContextStack) == 0 &&
                    pthread_create(&thread, &attr, context_thread, &job) == 0;
     pthread_attr_destroy(&attr);
     if (!started) {
@@ -82,7 +82,7 @@ std::int64_t epoch_ms() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-constexpr const char* k_usage =
+constexpr const char* kUsage =
     "Usage: oskra\n"
     "\n"
     "Oskra takes personal data and secrets out of text and documents before you hand them to AI\n"
@@ -118,7 +118,7 @@ void watch_show_requests(ShellApp* app, int listen_fd) {
 
 void run(const StartHook& started) {
     if (asks_for_help()) {
-        std::fputs(k_usage, stdout);
+        std::fputs(kUsage, stdout);
         std::fflush(stdout);
         _exit(0);
     }

@@ -56,13 +56,13 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
 }  // namespace
 
 void register_page_scheme(WebKitWebContext* web_context, const AppContext& context) {
-    webkit_web_context_register_uri_scheme(web_context, k_page_scheme, on_request, const_cast<AppContext*>(&context),
+    webkit_web_context_register_uri_scheme(web_context, kPageScheme, on_request, const_cast<AppContext*>(&context),
                                            nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
     // Secure: the pages need a secure context (crypto.randomUUID). CORS-enabled: module scripts
     // are fetched in CORS mode, and they come from this scheme.
-    webkit_security_manager_register_uri_scheme_as_secure(security, k_page_scheme);
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, k_page_scheme);
+    webkit_security_manager_register_uri_scheme_as_secure(security, kPageScheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kPageScheme);
 }
 
 }  // namespace oskra

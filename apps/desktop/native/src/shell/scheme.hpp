@@ -6,7 +6,7 @@
 
 namespace oskra {
 
-inline constexpr const char* k_page_scheme = "oskra";
+inline constexpr const char* kPageScheme = "oskra";
 
 // The context must outlive the web context.
 void register_page_scheme(WebKitWebContext* web_context, const AppContext& context);

@@ -30,8 +30,8 @@ struct Indicator {
     SetLabel set_label = nullptr;
     SetTitle set_title = nullptr;
 
-    static constexpr int category_application_status = 0;
-    static constexpr int status_active = 1;
+    static constexpr int kCategoryApplicationStatus = 0;
+    static constexpr int kStatusActive = 1;
 };
 
 [[nodiscard]] Result<Indicator> load_indicator() {
@@ -56,7 +56,7 @@ struct MenuEntry {
     const char* id;
     const char* label;
 };
-constexpr MenuEntry k_entries[] = {
+constexpr MenuEntry kEntries[] = {
     {"show", "Open Oskra"},   {"hide", "Hide window"}, {"check-updates", "Check for Updates…"},
     {"about", "About Oskra"}, {nullptr, nullptr},  // separator
     {"quit", "Quit Oskra"},
@@ -102,7 +102,7 @@ constexpr MenuEntry k_entries[] = {
     auto* on_menu = new MenuHandler(options.on_menu);
     g_object_set_data_full(
         G_OBJECT(menu), "oskra-on-menu", on_menu, +[](gpointer handler) { delete static_cast<MenuHandler*>(handler); });
-    for (const auto& entry : k_entries) {
+    for (const auto& entry : kEntries) {
         GtkWidget* item = entry.id ? gtk_menu_item_new_with_label(entry.label) : gtk_separator_menu_item_new();
         if (!item) {
             gtk_widget_destroy(menu);  // with its items and the handler
@@ -127,7 +127,7 @@ constexpr MenuEntry k_entries[] = {
         options.log(fmt::format("[oskra-desktop] tray build failed: {}", indicator.error()));
         return {};
     }
-    void* tray = indicator->create("oskra", "", Indicator::category_application_status);
+    void* tray = indicator->create("oskra", "", Indicator::kCategoryApplicationStatus);
     if (!tray) {
         options.log("[oskra-desktop] tray build failed: the indicator could not be created");
         return {};
@@ -146,7 +146,7 @@ constexpr MenuEntry k_entries[] = {
     } else {
         indicator->set_label(tray, "⟦o⟧", "⟦o⟧");
     }
-    indicator->set_status(tray, Indicator::status_active);
+    indicator->set_status(tray, Indicator::kStatusActive);
     options.log("[oskra-desktop] menu bar item ready");
     return {};
 }

@@ -24,7 +24,7 @@ bool url_allowed(std::string_view url) {
 }
 
 void open_url(std::string_view url, BridgeReply reply) {
-    if (!url_allowed(url)) return reply.reject(k_url_refused);
+    if (!url_allowed(url)) return reply.reject(kUrlRefused);
     std::string target(url);
     g_app_info_launch_default_for_uri_async(
         target.c_str(), nullptr, nullptr,

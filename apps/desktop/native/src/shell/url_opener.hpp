@@ -7,7 +7,7 @@
 
 namespace oskra {
 
-inline constexpr const char* k_url_refused = "URL scheme not allowed";
+inline constexpr const char* kUrlRefused = "URL scheme not allowed";
 
 bool url_allowed(std::string_view url);
 

@@ -69,15 +69,15 @@ json shell_operations(const oskra::Registry& registry) {
 
 json service_endpoints() {
     json out = json::array();
-    for (const auto& e : oskra::endpoint::all) out.push_back({{"method", e.method}, {"path", e.path}});
+    for (const auto& e : oskra::endpoint::kAll) out.push_back({{"method", e.method}, {"path", e.path}});
     return out;
 }
 
 json service_body_limits() {
     json out = json::array();
-    for (const auto& [e, bytes] : {std::pair{oskra::endpoint::mask_file, oskra::kServiceFileBodyLimit},
-                                   std::pair{oskra::endpoint::burn_file, oskra::kServiceFileBodyLimit},
-                                   std::pair{oskra::endpoint::unmask, oskra::kServiceTextBodyLimit}})
+    for (const auto& [e, bytes] : {std::pair{oskra::endpoint::kMaskFile, oskra::kServiceFileBodyLimit},
+                                   std::pair{oskra::endpoint::kBurnFile, oskra::kServiceFileBodyLimit},
+                                   std::pair{oskra::endpoint::kUnmask, oskra::kServiceTextBodyLimit}})
         out.push_back({{"path", e.path}, {"bytes", bytes}});
     return out;
 }

@@ -15,14 +15,14 @@ using test::TempDir;
 TEST(Log, ManyThreadsWriteWholeLines) {
     TempDir root;
     const std::string dir = (root / "not-yet").string();  // created by the first line
-    constexpr int threads = 12, lines = 200;
+    constexpr int kThreads = 12, kLines = 200;
     // Long lines make torn writes likely if a line were written in pieces.
     const std::string filler(3000, 'x');
     std::vector<std::thread> pool;
     ::testing::internal::CaptureStderr();
-    for (int t = 0; t < threads; ++t)
+    for (int t = 0; t < kThreads; ++t)
         pool.emplace_back([&, t] {
-            for (int i = 0; i < lines; ++i) log_line(dir, "[t" + std::to_string(t) + "] " + filler);
+            for (int i = 0; i < kLines; ++i) log_line(dir, "[t" + std::to_string(t) + "] " + filler);
         });
     for (auto& t : pool) t.join();
     const std::string err = ::testing::internal::GetCapturedStderr();
@@ -36,7 +36,7 @@ TEST(Log, ManyThreadsWriteWholeLines) {
             ASSERT_EQ(line.size(), 5 + filler.size() + (line[3] == ']' ? 0 : 1)) << "torn line " << count;
             ASSERT_EQ(line.substr(line.size() - filler.size()), filler);
         }
-        EXPECT_EQ(count, threads * lines);
+        EXPECT_EQ(count, kThreads * kLines);
     }
 }
 

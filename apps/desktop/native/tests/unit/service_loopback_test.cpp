@@ -68,13 +68,13 @@ TEST_F(Bridge, ReplyStatusAndBodyDecideTheResult) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply.body);
         server.route("/mask", c.reply);
-        EXPECT_EQ(post_json(*sidecar, endpoint::mask, json{{"text", "x"}}), c.expected);
+        EXPECT_EQ(post_json(*sidecar, endpoint::kMask, json{{"text", "x"}}), c.expected);
     }
 }
 
 TEST_F(Bridge, RequestCarriesBearerAndCompactJson) {
     server.route("/unmask", {200, R"({"text":"ok"})"});
-    ASSERT_TRUE(post_json(*sidecar, endpoint::unmask, json{{"text", "é ⟦X_1⟧"}, {"mappingId", "m"}}));
+    ASSERT_TRUE(post_json(*sidecar, endpoint::kUnmask, json{{"text", "é ⟦X_1⟧"}, {"mappingId", "m"}}));
     const auto seen = server.last();
     EXPECT_EQ(seen.method, "POST");
     EXPECT_EQ(seen.path, "/unmask");
@@ -86,7 +86,7 @@ TEST_F(Bridge, RequestCarriesBearerAndCompactJson) {
 
 TEST_F(Bridge, NoTokenMeansNoRequest) {
     sidecar->set_service_token(std::nullopt);
-    EXPECT_EQ(post_json(*sidecar, endpoint::mask, json::object()), fail("sidecar not ready"));
+    EXPECT_EQ(post_json(*sidecar, endpoint::kMask, json::object()), fail("sidecar not ready"));
     EXPECT_EQ(run("mask", {{"text", "a"}}), fail("sidecar not ready"));
     EXPECT_EQ(run("unmask", {{"text", "a"}, {"mappingId", "m"}}), fail("sidecar not ready"));
     EXPECT_EQ(run("self_test"), fail("sidecar not ready"));
@@ -97,7 +97,7 @@ TEST(BridgeTransport, RefusedConnectionNamesTheUrl) {
     const std::uint16_t port = unused_port();
     Sidecar sidecar("b", "a", port);
     sidecar.set_service_token("t");
-    EXPECT_EQ(post_json(sidecar, endpoint::mask, json::object()),
+    EXPECT_EQ(post_json(sidecar, endpoint::kMask, json::object()),
               fail(fmt::format("error sending request for url (http://127.0.0.1:{}/mask)", port)));
     EXPECT_EQ(service_health(port).tier, "");
 }
@@ -106,7 +106,7 @@ TEST_F(Bridge, ProxyVariablesAreIgnored) {
     test::ScopedEnv http_proxy("http_proxy", "http://127.0.0.1:1");
     test::ScopedEnv all_proxy("ALL_PROXY", "http://127.0.0.1:1");
     server.route("/mask", {200, "{}"});
-    EXPECT_EQ(post_json(*sidecar, endpoint::mask, json::object()), json::object());
+    EXPECT_EQ(post_json(*sidecar, endpoint::kMask, json::object()), json::object());
 }
 
 TEST_F(Bridge, StatusReadsTierWithoutTokenAndLogsEveryCall) {

@@ -127,11 +127,11 @@ TEST(Settings, UpdateCreatesTheDirectoryAndLeavesNoTemporaryFile) {
 
 TEST(Settings, ConcurrentUpdatesLoseNoKey) {
     TempDir dir;
-    constexpr int threads = 16, per_thread = 20;
+    constexpr int kThreads = 16, kPerThread = 20;
     std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t)
+    for (int t = 0; t < kThreads; ++t)
         pool.emplace_back([&, t] {
-            for (int i = 0; i < per_thread; ++i) {
+            for (int i = 0; i < kPerThread; ++i) {
                 update_setting(dir.str(), "k" + std::to_string(t) + "_" + std::to_string(i), i);
                 (void)load_settings(dir.str());
             }
@@ -141,7 +141,7 @@ TEST(Settings, ConcurrentUpdatesLoseNoKey) {
     for (int t = 0; t < 4; ++t) pool.emplace_back([&, t] { ids[t] = install_id(dir.str()); });
     for (auto& t : pool) t.join();
     const json s = load_settings(dir.str());
-    EXPECT_EQ(s.size(), threads * per_thread + 1u);
+    EXPECT_EQ(s.size(), kThreads * kPerThread + 1u);
     for (const auto& id : ids) EXPECT_EQ(id, s["installId"].get<std::string>());
 }
 

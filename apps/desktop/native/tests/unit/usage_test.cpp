@@ -13,12 +13,12 @@ namespace {
 
 using test::TempDir;
 
-constexpr std::uint64_t now = 1'700'000'000'000, week = 604'800'000, cutoff = now - week;
+constexpr std::uint64_t kNow = 1'700'000'000'000, kWeek = 604'800'000, kCutoff = kNow - kWeek;
 
-json tally(const std::string& text) { return tally_protection(text, now, "/d/usage.jsonl"); }
+json tally(const std::string& text) { return tally_protection(text, kNow, "/d/usage.jsonl"); }
 
 TEST(ProtectionStats, Table) {
-    const std::string in_week = std::to_string(cutoff), before = std::to_string(cutoff - 1);
+    const std::string in_week = std::to_string(kCutoff), before = std::to_string(kCutoff - 1);
     struct Case {
         const char* name;
         std::string log;
@@ -79,7 +79,7 @@ TEST(ProtectionStats, Table) {
              R"(,"counts":{"a":5}})"
              "\n"
              R"({"op":"maskText","ok":true,"counts":{"a":7}})",
-         json{{"week", 2}, {"total", 14}, {"firstTs", cutoff - 1}, {"lastTs", cutoff}}},
+         json{{"week", 2}, {"total", 14}, {"firstTs", kCutoff - 1}, {"lastTs", kCutoff}}},
         {"CRLF, junk lines and a last line without a line feed",
          "{\"op\":\"maskText\",\"ok\":true}\r\n\r\nnot json\n\"a text row\"\n[1]\n{\"op\":\"maskText\",\"ok\":true} x\n"
          "{\"op\":\"maskText\",\"ok\":true}",
@@ -96,7 +96,7 @@ TEST(ProtectionStats, Table) {
         EXPECT_EQ(got["logPath"], "/d/usage.jsonl");
         EXPECT_LE(got["week"].get<std::uint64_t>(), got["total"].get<std::uint64_t>());
     }
-    EXPECT_EQ(tally_protection(std::nullopt, now, "p")["texts"], 0);
+    EXPECT_EQ(tally_protection(std::nullopt, kNow, "p")["texts"], 0);
 }
 
 class UsageCommands : public ::testing::Test {

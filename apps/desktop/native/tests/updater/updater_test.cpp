@@ -89,7 +89,8 @@ struct Fixtures : ::testing::Environment {
 
 Fixtures* fx = static_cast<Fixtures*>(::testing::AddGlobalTestEnvironment(new Fixtures));
 
-const Semver v0_14 = *parse_semver("0.14.0");
+// The version the tests run as.
+const Semver kCurrent = *parse_semver("0.14.0");
 
 // A feed offering `version` for this platform.
 json feed(const std::string& version, const std::string& package_path, const std::string& sig,
@@ -212,7 +213,7 @@ TEST(Feed, ReadsTheEntryOfThisPlatform) {
         {with({{"url", "https://u.example/o.tar.gz"}, {"signature", "s"}, {"length", "5"}}), "invalid size"},
     };
     for (const auto& c : cases) {
-        auto r = read_feed(c.text, v0_14, p);
+        auto r = read_feed(c.text, kCurrent, p);
         const std::string& outcome = c.outcome;
         if (outcome == "none" || outcome == "offer") {
             ASSERT_TRUE(r.has_value()) << c.text << ": " << r.error();
@@ -222,7 +223,7 @@ TEST(Feed, ReadsTheEntryOfThisPlatform) {
             EXPECT_NE(r.error().find(outcome), std::string::npos) << c.text << ": " << r.error();
         }
     }
-    auto full = read_feed(with(ok), v0_14, p);
+    auto full = read_feed(with(ok), kCurrent, p);
     EXPECT_EQ((*full)->length, 5u);
     EXPECT_EQ((*full)->notes, std::nullopt);
 }
@@ -328,7 +329,7 @@ TEST_F(Flow, InstallsAVerifiedUpdateThatThenRuns) {
     EXPECT_EQ(sum, size);
 
     EXPECT_EQ(fs::read_symlink(root / "current"), "versions/0.15.0");
-    const auto programs = newer_installed_programs(root, v0_14);
+    const auto programs = newer_installed_programs(root, kCurrent);
     ASSERT_EQ(programs.size(), 1u);
     const fs::path mark = root.parent_path() / "mark";
     const std::string run = "OSKRA_UPDATE_MARK=" + mark.string() + " " + programs[0].string() + " a b";
@@ -464,7 +465,7 @@ TEST_F(Installs, SurviveWhatAnInterruptedInstallLeaves) {
     spit(root / "versions/.partial-0.16.0/bin/oskra", "#!/bin/sh\n");
     fs::permissions(root / "versions/.partial-0.16.0/bin/oskra", fs::perms::owner_all);
     fs::create_symlink("versions/.partial-0.16.0", root / "current.new");
-    const auto programs = newer_installed_programs(root, v0_14);
+    const auto programs = newer_installed_programs(root, kCurrent);
     ASSERT_EQ(programs.size(), 1u);
     EXPECT_EQ(programs[0], root / "versions/0.15.0/bin/oskra");
 
@@ -482,15 +483,15 @@ TEST_F(Installs, OfferOnlyNewerRunnablePrograms) {
     ASSERT_TRUE(install_archive(root, "0.16.0", archive("0.16.0")));
     const fs::path current = root / "versions/0.16.0/bin/oskra", previous = root / "versions/0.15.0/bin/oskra";
     using Paths = std::vector<fs::path>;
-    EXPECT_EQ(newer_installed_programs(root, v0_14), (Paths{current, previous}));
+    EXPECT_EQ(newer_installed_programs(root, kCurrent), (Paths{current, previous}));
     EXPECT_EQ(newer_installed_programs(root, *parse_semver("0.15.0")), (Paths{current}));
     EXPECT_EQ(newer_installed_programs(root, *parse_semver("0.16.0")), Paths{});
     EXPECT_EQ(newer_installed_programs(root, *parse_semver("1.0.0")), Paths{});
     fs::permissions(current, fs::perms::owner_read);
-    EXPECT_EQ(newer_installed_programs(root, v0_14), (Paths{previous}));
+    EXPECT_EQ(newer_installed_programs(root, kCurrent), (Paths{previous}));
     fs::remove_all(root / "versions/0.15.0");
-    EXPECT_EQ(newer_installed_programs(root, v0_14), Paths{});
-    EXPECT_EQ(newer_installed_programs(root.parent_path() / "nothing", v0_14), Paths{});
+    EXPECT_EQ(newer_installed_programs(root, kCurrent), Paths{});
+    EXPECT_EQ(newer_installed_programs(root.parent_path() / "nothing", kCurrent), Paths{});
 }
 
 TEST_F(Installs, SpellTheCurrentVersionThroughItsLink) {

@@ -36,15 +36,15 @@ std::optional<std::uint16_t> probe(std::uint16_t port) {
 }  // namespace
 
 std::uint16_t parse_port(std::optional<std::string_view> env_text) {
-    if (!env_text || !is_valid_utf8(*env_text)) return default_port;
+    if (!env_text || !is_valid_utf8(*env_text)) return kDefaultPort;
     std::string_view s = *env_text;
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return default_port;
+    if (s.empty()) return kDefaultPort;
     std::uint32_t value = 0;
     for (char c : s) {
-        if (c < '0' || c > '9') return default_port;
+        if (c < '0' || c > '9') return kDefaultPort;
         value = value * 10 + static_cast<std::uint32_t>(c - '0');
-        if (value > 65535) return default_port;
+        if (value > 65535) return kDefaultPort;
     }
     return static_cast<std::uint16_t>(value);
 }
@@ -57,7 +57,7 @@ std::uint16_t choose_port(std::optional<std::string_view> env_text) {
     // and the pairing file; treat it as busy instead.
     if (candidate != 0 && port_free(candidate)) return candidate;
     if (auto assigned = probe(0); assigned && *assigned != 0) return *assigned;
-    return last_resort_port;
+    return kLastResortPort;
 }
 
 std::uint16_t choose_port() {

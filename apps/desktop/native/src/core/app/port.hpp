@@ -5,8 +5,8 @@
 
 namespace oskra {
 
-inline constexpr std::uint16_t default_port = 8787;
-inline constexpr std::uint16_t last_resort_port = 8799;
+inline constexpr std::uint16_t kDefaultPort = 8787;
+inline constexpr std::uint16_t kLastResortPort = 8799;
 
 // The candidate from the OSKRA_PORT text: an optional "+" then decimal digits up to 65535;
 // anything else (absent, empty, blanks, a sign, letters) gives the default port.

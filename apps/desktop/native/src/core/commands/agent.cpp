@@ -33,7 +33,7 @@ namespace {
     const std::string dir = sidecar.dir();
     // Stored first: a pairing file that cannot be written leaves the wish on, and the next start
     // tries again.
-    update_setting(dir, settings_key::agent_surface, enabled);
+    update_setting(dir, settings_key::kAgentSurface, enabled);
     if (enabled) {
         auto written = agent::write(sidecar.port, sidecar.agent_token, load_settings(dir));
         if (!written) return fail(written.error());
@@ -58,14 +58,14 @@ namespace {
     if (key == "unmaskMode") {
         if (word != "full" && word != "receipt" && word != "local")
             return fail(fmt::format("invalid unmask mode: {}", word));
-        update_setting(dir, settings_key::agent_unmask_mode, word);
+        update_setting(dir, settings_key::kAgentUnmaskMode, word);
     } else if (key == "promptGuard") {
         if (word != "off" && word != "warn" && word != "block")
             return fail(fmt::format("invalid prompt guard: {}", word));
-        update_setting(dir, settings_key::agent_prompt_guard, word);
+        update_setting(dir, settings_key::kAgentPromptGuard, word);
     } else if (key == "ignore") {
         if (!value.is_array()) return fail("ignore must be an array of glob patterns");
-        update_setting(dir, settings_key::agent_ignore, value);
+        update_setting(dir, settings_key::kAgentIgnore, value);
     } else {
         return fail(fmt::format("unknown agent option: {}", key));
     }

@@ -13,7 +13,7 @@ json or_null(const std::optional<std::int64_t>& value) { return value ? json(*va
 }
 
 [[nodiscard]] Result<json> scan_history(CommandContext& ctx, const Args& args) {
-    return forward(ctx, endpoint::scan_history,
+    return forward(ctx, endpoint::kScanHistory,
                    json{{"sinceDays", or_null(args.opt_integer("sinceDays"))},
                         {"tier", args.opt_text("tier").value_or("fast")},
                         {"modules", args.opt_texts("modules").value_or(std::vector<std::string>{})},
@@ -22,25 +22,25 @@ json or_null(const std::optional<std::int64_t>& value) { return value ? json(*va
 
 [[nodiscard]] Result<json> sanitize_history(CommandContext& ctx, const Args& args) {
     return forward(
-        ctx, endpoint::sanitize_history,
+        ctx, endpoint::kSanitizeHistory,
         json{{"mode", args.opt_text("mode").value_or("copy")}, {"tier", args.opt_text("tier").value_or("fast")}});
 }
 
 [[nodiscard]] Result<json> audit_rotate(CommandContext& ctx, const Args& args) {
-    return forward(ctx, endpoint::audit_rotate,
+    return forward(ctx, endpoint::kAuditRotate,
                    json{{"type", args.text("type")}, {"rotated", args.boolean("rotated")}});
 }
 
 [[nodiscard]] Result<json> audit_start(CommandContext& ctx, const Args& args) {
-    return forward(ctx, endpoint::audit_start, args.any("request"));
+    return forward(ctx, endpoint::kAuditStart, args.any("request"));
 }
 
 [[nodiscard]] Result<json> audit_cancel(CommandContext& ctx, const Args& args) {
-    return forward(ctx, endpoint::audit_cancel, json{{"id", args.text("id")}});
+    return forward(ctx, endpoint::kAuditCancel, json{{"id", args.text("id")}});
 }
 
 [[nodiscard]] Result<json> audit_run(CommandContext& ctx, const Args& args) {
-    return forward(ctx, endpoint::audit_run, json{{"id", or_null(args.opt_integer("id"))}});
+    return forward(ctx, endpoint::kAuditRun, json{{"id", or_null(args.opt_integer("id"))}});
 }
 
 // The commands whose request is an empty object.
@@ -62,13 +62,13 @@ void register_audit_commands(Registry& registry) {
                   Runs::Async,
                   {{"mode", ArgType::Text, Presence::Optional}, {"tier", ArgType::Text, Presence::Optional}},
                   sanitize_history});
-    registry.add({"audit_latest", Runs::Async, {}, empty_body(endpoint::audit_latest)});
+    registry.add({"audit_latest", Runs::Async, {}, empty_body(endpoint::kAuditLatest)});
     registry.add({"audit_rotate", Runs::Async, {{"type", ArgType::Text}, {"rotated", ArgType::Boolean}}, audit_rotate});
-    registry.add({"audit_modules", Runs::Async, {}, empty_body(endpoint::audit_modules)});
+    registry.add({"audit_modules", Runs::Async, {}, empty_body(endpoint::kAuditModules)});
     registry.add({"audit_start", Runs::Async, {{"request", ArgType::Any}}, audit_start});
-    registry.add({"audit_jobs", Runs::Async, {}, empty_body(endpoint::audit_jobs)});
+    registry.add({"audit_jobs", Runs::Async, {}, empty_body(endpoint::kAuditJobs)});
     registry.add({"audit_cancel", Runs::Async, {{"id", ArgType::Text}}, audit_cancel});
-    registry.add({"audit_runs", Runs::Async, {}, empty_body(endpoint::audit_runs)});
+    registry.add({"audit_runs", Runs::Async, {}, empty_body(endpoint::kAuditRuns)});
     registry.add({"audit_run", Runs::Async, {{"id", ArgType::Integer, Presence::Optional}}, audit_run});
 }
 

@@ -36,8 +36,8 @@ struct Download {
 };
 
 Download start(CommandContext& ctx) {
-    static const AppHandle no_shell;
-    return Download{ctx, resolve_paths(ctx.app ? *ctx.app : no_shell)};
+    static const AppHandle kNoShell;
+    return Download{ctx, resolve_paths(ctx.app ? *ctx.app : kNoShell)};
 }
 
 // Everything: the document model, then the source-file model (whose failure only costs speed),

@@ -83,13 +83,13 @@ std::string optional_debug(const std::optional<std::string>& value) {
     if (!policy.is_null()) body["policy"] = policy;
     if (force_ocr) body["forceOcr"] = true;
     if (load_dev_mode(sidecar.dir())) body["includeSpans"] = true;
-    return post_json(sidecar, endpoint::mask_file, body);
+    return post_json(sidecar, endpoint::kMaskFile, body);
 }
 
 [[nodiscard]] Result<json> mask_file(CommandContext& ctx, const Args& args) {
     json body{{"filename", args.text("filename")}, {"dataBase64", args.text("dataBase64")}};
     if (args.has("mappingId")) body["mappingId"] = args.text("mappingId");
-    return post_json(*ctx.sidecar, endpoint::mask_file, body);
+    return post_json(*ctx.sidecar, endpoint::kMaskFile, body);
 }
 
 [[nodiscard]] Result<json> mask_path(CommandContext& ctx, const Args& args) {
@@ -114,7 +114,7 @@ std::string optional_debug(const std::optional<std::string>& value) {
     json body = file_body(path, OSKRA_TRY(read_input(path, kMaxDocumentBytes)));
     const std::string filename = body["filename"].get<std::string>();
     if (args.has("policy")) body["policy"] = args.any("policy");
-    json reply = OSKRA_TRY(post_json(*ctx.sidecar, endpoint::burn_file, body));
+    json reply = OSKRA_TRY(post_json(*ctx.sidecar, endpoint::kBurnFile, body));
     body = nullptr;
     const std::optional<std::string> data = text_member(reply, "dataBase64");
     if (!data) return fail("sidecar returned no document");
@@ -138,7 +138,7 @@ std::string optional_debug(const std::optional<std::string>& value) {
     const std::string text = OSKRA_TRY(read_input(path, kMaxMaskedTextBytes));
     if (!is_valid_utf8(text)) return fail("stream did not contain valid UTF-8");
     const json reply =
-        OSKRA_TRY(post_json(*ctx.sidecar, endpoint::unmask, json{{"text", text}, {"mappingId", mapping_id}}));
+        OSKRA_TRY(post_json(*ctx.sidecar, endpoint::kUnmask, json{{"text", text}, {"mappingId", mapping_id}}));
     json result = restore_result(reply);
     const std::string restored = result["text"];
     const fs::path out = OSKRA_TRY(resolve_out(args.opt_text("outDir"), path, unmasked_name(path)));

@@ -7,8 +7,8 @@ namespace {
 
 [[nodiscard]] Result<json> log_path(CommandContext& ctx, const Args&) {
     // Resolved afresh, like every caller outside the set-up hook; the shell handle is required.
-    static const AppHandle no_shell;
-    const Paths paths = resolve_paths(ctx.app ? *ctx.app : no_shell);
+    static const AppHandle kNoShell;
+    const Paths paths = resolve_paths(ctx.app ? *ctx.app : kNoShell);
     return data_path(paths.data, "oskra-desktop.log");
 }
 

@@ -77,14 +77,14 @@ std::string mapping_store_path(const std::string& data_dir) { return data_path(d
     if (args.has("mappingId")) body["mappingId"] = args.text("mappingId");
     if (args.has("policy")) body["policy"] = args.any("policy");
     if (load_dev_mode(ctx.sidecar->dir())) body["includeSpans"] = true;
-    return post_json(*ctx.sidecar, endpoint::mask, body);
+    return post_json(*ctx.sidecar, endpoint::kMask, body);
 }
 
 [[nodiscard]] Result<json> unmask(CommandContext& ctx, const Args& args) {
     const std::string text = args.text("text");
     const std::string mapping_id = args.text("mappingId");
     const json reply =
-        OSKRA_TRY(post_json(*ctx.sidecar, endpoint::unmask, json{{"text", text}, {"mappingId", mapping_id}}));
+        OSKRA_TRY(post_json(*ctx.sidecar, endpoint::kUnmask, json{{"text", text}, {"mappingId", mapping_id}}));
     json result = restore_result(reply);
     const std::string& restored = result["text"].get_ref<const std::string&>();
     log_line(
@@ -95,7 +95,7 @@ std::string mapping_store_path(const std::string& data_dir) { return data_path(d
 }
 
 [[nodiscard]] Result<json> self_test(CommandContext& ctx, const Args&) {
-    const json reply = OSKRA_TRY(post_json(*ctx.sidecar, endpoint::mask, json{{"text", kSelfTestSample}}));
+    const json reply = OSKRA_TRY(post_json(*ctx.sidecar, endpoint::kMask, json{{"text", kSelfTestSample}}));
     const std::string masked = reply_text(reply);
     std::uint64_t found = 0;
     if (reply.is_object()) {
@@ -120,7 +120,7 @@ std::string mapping_store_path(const std::string& data_dir) { return data_path(d
     Sidecar& sidecar = *ctx.sidecar;
     const bool enabled = args.boolean("enabled");
     const std::string data_dir = sidecar.dir();
-    update_setting(data_dir, settings_key::persist_mappings, enabled);
+    update_setting(data_dir, settings_key::kPersistMappings, enabled);
     const std::string store = mapping_store_path(data_dir);
     if (enabled) {
         Result<std::string> key = get_or_create_key();
@@ -144,7 +144,7 @@ std::string mapping_store_path(const std::string& data_dir) { return data_path(d
     if (countries.size() > kMaxCountries)
         return fail(fmt::format("too many countries: {} (at most {})", countries.size(), kMaxCountries));
     const std::string data_dir = ctx.sidecar->dir();
-    update_setting(data_dir, settings_key::countries, json(countries));
+    update_setting(data_dir, settings_key::kCountries, json(countries));
     apply_and_restart(*ctx.sidecar);
     log_line(data_dir, fmt::format("[oskra-desktop] countries set to {}", debug_list(countries)));
     return json(nullptr);
@@ -154,7 +154,7 @@ std::string mapping_store_path(const std::string& data_dir) { return data_path(d
     const std::string level = args.text("level");
     if (!parse_intensity(level)) return fail(fmt::format("invalid intensity: {}", level));
     const std::string data_dir = ctx.sidecar->dir();
-    update_setting(data_dir, settings_key::intensity, level);
+    update_setting(data_dir, settings_key::kIntensity, level);
     apply_and_restart(*ctx.sidecar);
     log_line(data_dir, fmt::format("[oskra-desktop] intensity set to {}", level));
     return json(nullptr);

@@ -32,7 +32,7 @@ namespace {
 [[nodiscard]] Result<json> set_dev_mode(CommandContext& ctx, const Args& args) {
     const bool enabled = args.boolean("enabled");
     const std::string dir = ctx.sidecar->dir();
-    update_setting(dir, settings_key::dev_mode, enabled);
+    update_setting(dir, settings_key::kDevMode, enabled);
     log_line(dir, fmt::format("[oskra-desktop] developer mode set to {}", enabled));
     return nullptr;
 }
@@ -40,7 +40,7 @@ namespace {
 [[nodiscard]] Result<json> set_menubar_only(CommandContext& ctx, const Args& args) {
     const bool enabled = args.boolean("enabled");
     const std::string dir = ctx.sidecar->dir();
-    update_setting(dir, settings_key::menubar_only, enabled);
+    update_setting(dir, settings_key::kMenubarOnly, enabled);
     if (ctx.app) {
         ctx.app->set_menubar_only(enabled);
         if (enabled) ctx.app->show_main_window();
@@ -52,7 +52,7 @@ namespace {
 [[nodiscard]] Result<json> set_update_check(CommandContext& ctx, const Args& args) {
     const std::string mode = args.text("mode");
     if (!is_update_check_mode(mode)) return fail(fmt::format("unknown update-check mode: {}", mode));
-    update_setting(ctx.sidecar->dir(), settings_key::update_check, mode);
+    update_setting(ctx.sidecar->dir(), settings_key::kUpdateCheck, mode);
     return nullptr;
 }
 

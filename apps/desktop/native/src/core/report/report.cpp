@@ -82,8 +82,8 @@ std::string receipt_text(std::string_view install_id, const json& stats, std::st
         "- Documents masked: {}\n"
         "- Identifiers replaced: {}\n\n",
         OSKRA_VERSION, install_id, count_of(stats, "texts"), count_of(stats, "files"), count_of(stats, "total"));
-    static const json none;
-    const json& by_type = stats.is_object() && stats.contains("byType") ? stats["byType"] : none;
+    static const json kNone;
+    const json& by_type = stats.is_object() && stats.contains("byType") ? stats["byType"] : kNone;
     if (by_type.is_object() && !by_type.empty()) {
         out += "| Identifier type | Count |\n|---|---|\n";
         // nlohmann keeps object members sorted by their bytes.
@@ -105,23 +105,23 @@ std::string receipt_text(std::string_view install_id, const json& stats, std::st
         "## Provenance\n\n"
         "Counts are aggregated from the local usage log at {}. That log records operation names, timings and per-type "
         "counts. It never contains document text.\n",
-        update_host, usage_log_path);
+        kUpdateHost, usage_log_path);
     return out;
 }
 
 [[nodiscard]] Result<json> export_report(const std::string& data_dir, const std::string& dest, bool include_traces) {
     OSKRA_TRY(make_destination(dest));
     const fs::path data(data_dir);
-    const fs::path trace = data / trace_file_name;
+    const fs::path trace = data / kTraceFileName;
     const bool trace_present = status_readable(trace);
     const bool traces_included = include_traces && trace_present;
 
-    OSKRA_TRY(write_file(fs::path(dest) / report_meta_name,
+    OSKRA_TRY(write_file(fs::path(dest) / kReportMetaName,
                          report_meta(install_id(data_dir), unix_millis(), load_dev_mode(data_dir), traces_included)));
 
-    json files = json::array({report_meta_name});
+    json files = json::array({kReportMetaName});
     json skipped = json::array();
-    std::vector<fs::path> sources{data / usage_file_name, data / "oskra-desktop.log"};
+    std::vector<fs::path> sources{data / kUsageFileName, data / "oskra-desktop.log"};
     if (include_traces) sources.push_back(trace);
     for (const auto& source : sources) {
         if (!status_readable(source)) continue;
@@ -145,13 +145,13 @@ std::string receipt_text(std::string_view install_id, const json& stats, std::st
 [[nodiscard]] Result<json> export_receipt(const std::string& data_dir, const std::string& dest, const json& stats) {
     OSKRA_TRY(make_destination(dest));
     const std::string id = install_id(data_dir);
-    const std::string usage_path = path_text(fs::path(data_dir) / usage_file_name);
-    if (auto written = write_file(fs::path(dest) / receipt_name, receipt_text(id, stats, usage_path)); !written) {
+    const std::string usage_path = path_text(fs::path(data_dir) / kUsageFileName);
+    if (auto written = write_file(fs::path(dest) / kReceiptName, receipt_text(id, stats, usage_path)); !written) {
         log_line(data_dir, fmt::format("[oskra-desktop] protection receipt not written: {}", written.error()));
         return fail(written.error());
     }
     log_line(data_dir, "[oskra-desktop] protection receipt exported");
-    return json{{"dir", dest}, {"file", receipt_name}};
+    return json{{"dir", dest}, {"file", kReceiptName}};
 }
 
 }  // namespace oskra

@@ -11,8 +11,8 @@
 
 namespace oskra {
 
-inline constexpr const char* report_meta_name = "oskra-meta.json";
-inline constexpr const char* receipt_name = "oskra-protection-receipt.md";
+inline constexpr const char* kReportMetaName = "oskra-meta.json";
+inline constexpr const char* kReceiptName = "oskra-protection-receipt.md";
 
 // Metadata, usage log and application log, and the developer trace only when asked for. Nothing
 // is written through a link at the destination: a copy that cannot be put in place is named in

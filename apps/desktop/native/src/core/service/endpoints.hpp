@@ -14,25 +14,25 @@ struct ServiceEndpoint {
 
 namespace endpoint {
 
-inline constexpr ServiceEndpoint health{"GET", "/health"};
-inline constexpr ServiceEndpoint mask{"POST", "/mask"};
-inline constexpr ServiceEndpoint unmask{"POST", "/unmask"};
-inline constexpr ServiceEndpoint mask_file{"POST", "/mask-file"};
-inline constexpr ServiceEndpoint burn_file{"POST", "/burn-file"};
-inline constexpr ServiceEndpoint scan_history{"POST", "/scan-history"};
-inline constexpr ServiceEndpoint sanitize_history{"POST", "/sanitize-history"};
-inline constexpr ServiceEndpoint audit_latest{"POST", "/audit-latest"};
-inline constexpr ServiceEndpoint audit_rotate{"POST", "/audit-rotate"};
-inline constexpr ServiceEndpoint audit_modules{"POST", "/audit-modules"};
-inline constexpr ServiceEndpoint audit_start{"POST", "/audit-start"};
-inline constexpr ServiceEndpoint audit_jobs{"POST", "/audit-jobs"};
-inline constexpr ServiceEndpoint audit_cancel{"POST", "/audit-cancel"};
-inline constexpr ServiceEndpoint audit_runs{"POST", "/audit-runs"};
-inline constexpr ServiceEndpoint audit_run{"POST", "/audit-run"};
+inline constexpr ServiceEndpoint kHealth{"GET", "/health"};
+inline constexpr ServiceEndpoint kMask{"POST", "/mask"};
+inline constexpr ServiceEndpoint kUnmask{"POST", "/unmask"};
+inline constexpr ServiceEndpoint kMaskFile{"POST", "/mask-file"};
+inline constexpr ServiceEndpoint kBurnFile{"POST", "/burn-file"};
+inline constexpr ServiceEndpoint kScanHistory{"POST", "/scan-history"};
+inline constexpr ServiceEndpoint kSanitizeHistory{"POST", "/sanitize-history"};
+inline constexpr ServiceEndpoint kAuditLatest{"POST", "/audit-latest"};
+inline constexpr ServiceEndpoint kAuditRotate{"POST", "/audit-rotate"};
+inline constexpr ServiceEndpoint kAuditModules{"POST", "/audit-modules"};
+inline constexpr ServiceEndpoint kAuditStart{"POST", "/audit-start"};
+inline constexpr ServiceEndpoint kAuditJobs{"POST", "/audit-jobs"};
+inline constexpr ServiceEndpoint kAuditCancel{"POST", "/audit-cancel"};
+inline constexpr ServiceEndpoint kAuditRuns{"POST", "/audit-runs"};
+inline constexpr ServiceEndpoint kAuditRun{"POST", "/audit-run"};
 
-inline constexpr std::array all{health,           mask,         unmask,       mask_file,     burn_file,   scan_history,
-                                sanitize_history, audit_latest, audit_rotate, audit_modules, audit_start, audit_jobs,
-                                audit_cancel,     audit_runs,   audit_run};
+inline constexpr std::array kAll{kHealth,          kMask,        kUnmask,      kMaskFile,     kBurnFile,   kScanHistory,
+                                 kSanitizeHistory, kAuditLatest, kAuditRotate, kAuditModules, kAuditStart, kAuditJobs,
+                                 kAuditCancel,     kAuditRuns,   kAuditRun};
 
 }  // namespace endpoint
 

@@ -98,7 +98,7 @@ std::optional<json> parse(const std::string& body) {
 }
 
 ServiceHealth service_health(std::uint16_t port) {
-    const std::string url = fmt::format("http://127.0.0.1:{}{}", port, endpoint::health.path);
+    const std::string url = fmt::format("http://127.0.0.1:{}{}", port, endpoint::kHealth.path);
     Result<Reply> reply = exchange(url, nullptr, nullptr);
     if (!reply) return {};
     std::optional<json> value = parse(reply->body);

@@ -47,8 +47,8 @@ std::string unicode_upper(const std::string& text) {
 }  // namespace
 
 const std::vector<std::string>& known_ocr_langs() {
-    static const std::vector<std::string> langs{"spa", "cat", "eus", "glg", "fra", "deu", "tur", "ita", "afr", "eng"};
-    return langs;
+    static const std::vector<std::string> kLangs{"spa", "cat", "eus", "glg", "fra", "deu", "tur", "ita", "afr", "eng"};
+    return kLangs;
 }
 
 std::string all_ocr_langs_text() { return join(known_ocr_langs(), ','); }

@@ -122,12 +122,12 @@ std::string install_id(const std::string& data_dir) {
     // Held across the read and the write so that two first uses agree on one id.
     std::lock_guard lock(settings_mutex());
     json settings = load_unlocked(data_dir);
-    if (const std::string* id = stored_text(settings, settings_key::install_id)) return *id;
+    if (const std::string* id = stored_text(settings, settings_key::kInstallId)) return *id;
     std::uint8_t bytes[16] = {};
     (void)random_bytes(bytes);
     std::string id;
     for (auto b : bytes) id += fmt::format("{:02x}", b);
-    settings[settings_key::install_id] = id;
+    settings[settings_key::kInstallId] = id;
     write_unlocked(data_dir, settings);
     return id;
 }
@@ -135,17 +135,17 @@ std::string install_id(const std::string& data_dir) {
 SettingsRecord read_settings(const json& settings) {
     SettingsRecord record;
     if (!settings.is_object()) return record;
-    record.persist_mappings = stored_bool(settings, settings_key::persist_mappings, true);
-    record.dev_mode = stored_bool(settings, settings_key::dev_mode, false);
-    if (auto it = settings.find(settings_key::countries); it != settings.end() && it->is_array())
+    record.persist_mappings = stored_bool(settings, settings_key::kPersistMappings, true);
+    record.dev_mode = stored_bool(settings, settings_key::kDevMode, false);
+    if (auto it = settings.find(settings_key::kCountries); it != settings.end() && it->is_array())
         for (const auto& item : *it)
             if (item.is_string()) record.countries.push_back(item.get<std::string>());
-    if (const std::string* level = stored_text(settings, settings_key::intensity)) record.intensity = *level;
-    record.menubar_only = stored_bool(settings, settings_key::menubar_only, false);
-    if (const std::string* mode = stored_text(settings, settings_key::update_check);
+    if (const std::string* level = stored_text(settings, settings_key::kIntensity)) record.intensity = *level;
+    record.menubar_only = stored_bool(settings, settings_key::kMenubarOnly, false);
+    if (const std::string* mode = stored_text(settings, settings_key::kUpdateCheck);
         mode && is_update_check_mode(*mode))
         record.update_check = *mode;
-    record.agent_surface = stored_bool(settings, settings_key::agent_surface, false);
+    record.agent_surface = stored_bool(settings, settings_key::kAgentSurface, false);
     record.agent_unmask_mode = agent::unmask_mode(settings);
     record.agent_prompt_guard = agent::prompt_guard(settings);
     record.agent_ignore = agent::ignore_list(settings);

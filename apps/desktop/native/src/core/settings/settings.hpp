@@ -13,17 +13,17 @@ namespace oskra {
 
 // The keys of the settings file, so that no reader or writer spells one of its own.
 namespace settings_key {
-inline constexpr const char* install_id = "installId";
-inline constexpr const char* persist_mappings = "persistMappings";
-inline constexpr const char* dev_mode = "devMode";
-inline constexpr const char* countries = "countries";
-inline constexpr const char* intensity = "intensity";
-inline constexpr const char* menubar_only = "menubarOnly";
-inline constexpr const char* update_check = "updateCheck";
-inline constexpr const char* agent_surface = "agentSurface";
-inline constexpr const char* agent_unmask_mode = agent::kUnmaskModeKey;
-inline constexpr const char* agent_prompt_guard = agent::kPromptGuardKey;
-inline constexpr const char* agent_ignore = agent::kIgnoreKey;
+inline constexpr const char* kInstallId = "installId";
+inline constexpr const char* kPersistMappings = "persistMappings";
+inline constexpr const char* kDevMode = "devMode";
+inline constexpr const char* kCountries = "countries";
+inline constexpr const char* kIntensity = "intensity";
+inline constexpr const char* kMenubarOnly = "menubarOnly";
+inline constexpr const char* kUpdateCheck = "updateCheck";
+inline constexpr const char* kAgentSurface = "agentSurface";
+inline constexpr const char* kAgentUnmaskMode = agent::kUnmaskModeKey;
+inline constexpr const char* kAgentPromptGuard = agent::kPromptGuardKey;
+inline constexpr const char* kAgentIgnore = agent::kIgnoreKey;
 }  // namespace settings_key
 
 // The settings object read into the values the program acts on. A key that is absent or holds a

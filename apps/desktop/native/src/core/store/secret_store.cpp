@@ -19,7 +19,7 @@ namespace {
 
 // Entries are found by these two attributes alone, whatever schema name wrote them.
 const SecretSchema* schema() {
-    static const SecretSchema s = {
+    static const SecretSchema kSchema = {
         "studio.mq.oskra.Secret",
         SECRET_SCHEMA_DONT_MATCH_NAME,
         {
@@ -36,7 +36,7 @@ const SecretSchema* schema() {
         nullptr,
         nullptr,
     };
-    return &s;
+    return &kSchema;
 }
 
 struct ErrorFree {
@@ -53,7 +53,7 @@ std::string error_text(const GError* error) {
     return "Platform secure storage failure: " + cause;
 }
 
-constexpr const char* no_entry_text = "No matching entry found in secure storage";
+constexpr const char* kNoEntryText = "No matching entry found in secure storage";
 
 enum class ReadFailure { NoEntry, Other };
 struct ReadError {
@@ -63,11 +63,11 @@ struct ReadError {
 
 [[nodiscard]] std::expected<std::string, ReadError> read_password(const std::string& account) {
     GError* raw = nullptr;
-    SecretValue* value = secret_password_lookup_binary_sync(schema(), nullptr, &raw, "service", secret_service_name,
+    SecretValue* value = secret_password_lookup_binary_sync(schema(), nullptr, &raw, "service", kSecretServiceName,
                                                             "account", account.c_str(), nullptr);
     ErrorPtr error(raw);
     if (error) return std::unexpected(ReadError{ReadFailure::Other, error_text(error.get())});
-    if (!value) return std::unexpected(ReadError{ReadFailure::NoEntry, no_entry_text});
+    if (!value) return std::unexpected(ReadError{ReadFailure::NoEntry, kNoEntryText});
     gsize length = 0;
     const gchar* bytes = secret_value_get(value, &length);
     std::string password(bytes ? bytes : "", bytes ? length : 0);
@@ -78,10 +78,10 @@ struct ReadError {
 
 [[nodiscard]] Result<void> write_password(const std::string& account, const std::string& password) {
     GError* raw = nullptr;
-    const std::string label = fmt::format("{} {}", secret_service_name, account);
+    const std::string label = fmt::format("{} {}", kSecretServiceName, account);
     const gboolean ok =
         secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), password.c_str(), nullptr, &raw,
-                                   "service", secret_service_name, "account", account.c_str(), nullptr);
+                                   "service", kSecretServiceName, "account", account.c_str(), nullptr);
     ErrorPtr error(raw);
     if (!ok) return fail(error_text(error.get()));
     return {};
@@ -133,7 +133,7 @@ std::string keychain_token(const std::string& account) {
 
 [[nodiscard]] Result<void> delete_secret(const std::string& account) {
     GError* raw = nullptr;
-    secret_password_clear_sync(schema(), nullptr, &raw, "service", secret_service_name, "account", account.c_str(),
+    secret_password_clear_sync(schema(), nullptr, &raw, "service", kSecretServiceName, "account", account.c_str(),
                                nullptr);
     ErrorPtr error(raw);
     if (error) return fail(error_text(error.get()));

@@ -7,7 +7,7 @@
 
 namespace oskra {
 
-inline constexpr const char* secret_service_name = "studio.mq.oskra";
+inline constexpr const char* kSecretServiceName = "studio.mq.oskra";
 
 // Never fails: when the store cannot be used, a fresh random token that is not stored.
 std::string keychain_token(const std::string& account);

@@ -23,8 +23,8 @@ std::string_view this_platform() {
 }
 
 bool is_https_url(std::string_view url) {
-    constexpr std::string_view scheme = "https://";
-    return url.size() > scheme.size() && std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) {
+    constexpr std::string_view kScheme = "https://";
+    return url.size() > kScheme.size() && std::equal(kScheme.begin(), kScheme.end(), url.begin(), [](char a, char b) {
                return a == std::tolower(static_cast<unsigned char>(b));
            });
 }

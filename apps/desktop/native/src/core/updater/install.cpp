@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* k_program = "bin/oskra";
+constexpr const char* kProgram = "bin/oskra";
 
 std::string errno_text(int err) { return fmt::format("{} (os error {})", std::strerror(err), err); }
 
@@ -101,7 +101,7 @@ fs::path install_root(std::string_view data_dir) { return fs::path(data_dir) / "
         return fail(std::move(why));
     };
     if (auto ok = unpack(archive, partial); !ok) return abandon(ok.error());
-    if (!is_program(partial / k_program)) return abandon("the update package holds no program");
+    if (!is_program(partial / kProgram)) return abandon("the update package holds no program");
     sync_tree(partial);
 
     // A folder of this version left by an earlier attempt that never became current is replaced.
@@ -138,7 +138,7 @@ std::vector<fs::path> newer_installed_programs(const fs::path& root, const Semve
         if (!target || target->parent_path() != "versions") continue;
         auto version = parse_semver(target->filename().string());
         if (!version || *version <= own) continue;
-        fs::path program = root / *target / k_program;
+        fs::path program = root / *target / kProgram;
         if (is_program(program)) out.push_back(program);
     }
     return out;

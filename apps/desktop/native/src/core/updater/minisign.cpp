@@ -14,8 +14,8 @@ namespace oskra {
 
 namespace {
 
-constexpr std::string_view k_untrusted = "untrusted comment: ";
-constexpr std::string_view k_trusted = "trusted comment: ";
+constexpr std::string_view kUntrusted = "untrusted comment: ";
+constexpr std::string_view kTrusted = "trusted comment: ";
 
 void ensure_sodium() {
     static std::once_flag once;
@@ -53,7 +53,7 @@ std::string minisign_key_id_text(const std::array<std::uint8_t, 8>& id) {
 
 [[nodiscard]] Result<MinisignKey> parse_minisign_key(std::string_view file) {
     auto lines = lines_of(file);
-    if (lines.size() < 2 || !lines[0].starts_with(k_untrusted))
+    if (lines.size() < 2 || !lines[0].starts_with(kUntrusted))
         return fail("the update key is not a minisign public key");
     auto bytes = decode(lines[1]);
     if (!bytes || bytes->size() != 2 + 8 + crypto_sign_PUBLICKEYBYTES || (*bytes)[0] != 'E' || (*bytes)[1] != 'd')
@@ -72,7 +72,7 @@ std::string minisign_key_id_text(const std::array<std::uint8_t, 8>& id) {
 
 [[nodiscard]] Result<MinisignSignature> parse_minisign_signature(std::string_view file) {
     auto lines = lines_of(file);
-    if (lines.size() < 4 || !lines[0].starts_with(k_untrusted) || !lines[2].starts_with(k_trusted))
+    if (lines.size() < 4 || !lines[0].starts_with(kUntrusted) || !lines[2].starts_with(kTrusted))
         return fail("the update signature is not a minisign signature");
     auto sig = decode(lines[1]);
     auto global = decode(lines[3]);
@@ -86,7 +86,7 @@ std::string minisign_key_id_text(const std::array<std::uint8_t, 8>& id) {
     MinisignSignature out;
     std::copy_n(sig->begin() + 2, 8, out.key_id.begin());
     std::copy_n(sig->begin() + 10, out.signature.size(), out.signature.begin());
-    out.trusted_comment = std::string(lines[2].substr(k_trusted.size()));
+    out.trusted_comment = std::string(lines[2].substr(kTrusted.size()));
     std::copy(global->begin(), global->end(), out.global_signature.begin());
     return out;
 }

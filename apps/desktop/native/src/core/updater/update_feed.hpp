@@ -5,8 +5,8 @@
 
 namespace oskra {
 
-inline constexpr std::string_view update_feed_url = "https://oskra.mq.studio/updater/latest.json";
-inline constexpr std::string_view update_host = "oskra.mq.studio";
-static_assert(update_feed_url.substr(8, update_host.size()) == update_host);
+inline constexpr std::string_view kUpdateFeedUrl = "https://oskra.mq.studio/updater/latest.json";
+inline constexpr std::string_view kUpdateHost = "oskra.mq.studio";
+static_assert(kUpdateFeedUrl.substr(8, kUpdateHost.size()) == kUpdateHost);
 
 }  // namespace oskra

@@ -21,7 +21,7 @@ using json = nlohmann::json;
 
 namespace {
 
-constexpr std::uint64_t k_max_feed_bytes = 1 << 20;
+constexpr std::uint64_t kMaxFeedBytes = 1 << 20;
 
 HttpsLimits limits_for(const UpdaterConfig& config, std::uint64_t max_bytes, std::chrono::milliseconds deadline) {
     return {
@@ -89,7 +89,7 @@ json offer_json(const Release& r, std::string_view current_version) {
     if (!current)
         return fail(fmt::format("the installed version \"{}\" is not a semantic version", config.current_version));
     auto text = OSKRA_TRY(
-        https_get_text(config.endpoint, limits_for(config, k_max_feed_bytes, config.feed_deadline), "the update feed"));
+        https_get_text(config.endpoint, limits_for(config, kMaxFeedBytes, config.feed_deadline), "the update feed"));
     auto release = OSKRA_TRY(read_feed(text, *current, config.platform));
     std::lock_guard lock(m_mutex);
     m_offered = release;
@@ -135,7 +135,7 @@ json offer_json(const Release& r, std::string_view current_version) {
     MinisignHasher hasher;
     ProgressPacer pacer(events);
     std::uint64_t received = 0;
-    const std::uint64_t cap = release.length.value_or(k_max_update_bytes);
+    const std::uint64_t cap = release.length.value_or(kMaxUpdateBytes);
     HttpsSink sink{
         .start = [&](std::optional<std::uint64_t> announced) -> Result<void> {
             if (release.length && announced && *announced != *release.length)

@@ -35,7 +35,7 @@ struct UpdaterConfig {
 nlohmann::json offer_json(const Release& release, std::string_view current_version);
 
 // Largest package taken when the feed declares no size.
-inline constexpr std::uint64_t k_max_update_bytes = 2ull << 30;
+inline constexpr std::uint64_t kMaxUpdateBytes = 2ull << 30;
 
 class Updater {
 public:

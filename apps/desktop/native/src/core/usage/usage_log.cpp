@@ -17,7 +17,7 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr std::uint64_t week_ms = 604'800'000;
+constexpr std::uint64_t kWeekMs = 604'800'000;
 
 std::string file_in(const std::string& dir, const char* name) { return data_path(dir, name); }
 
@@ -42,18 +42,18 @@ void record_event(const std::string& data_dir, json metrics, std::optional<json>
         metrics["appVersion"] = OSKRA_VERSION;
         metrics["os"] = "linux";
     }
-    append_line(file_in(data_dir, usage_file_name), compact_json(metrics));
+    append_line(file_in(data_dir, kUsageFileName), compact_json(metrics));
 
     if (!trace || trace->is_null() || !load_settings_record(data_dir).dev_mode) return;
     if (trace->is_object()) {
         (*trace)["v"] = 1;
         (*trace)["ts"] = unix_millis();
     }
-    append_line(file_in(data_dir, trace_file_name), compact_json(*trace));
+    append_line(file_in(data_dir, kTraceFileName), compact_json(*trace));
 }
 
 json tally_protection(std::optional<std::string_view> log_text, std::uint64_t now_ms, std::string log_path) {
-    const std::uint64_t cutoff = now_ms >= week_ms ? now_ms - week_ms : 0;
+    const std::uint64_t cutoff = now_ms >= kWeekMs ? now_ms - kWeekMs : 0;
     std::uint64_t texts = 0, files = 0, week = 0;
     std::optional<std::uint64_t> first_ts, last_ts;
     std::map<std::string, std::uint64_t> by_type;
@@ -115,7 +115,7 @@ json tally_protection(std::optional<std::string_view> log_text, std::uint64_t no
 
 json protection_stats(const std::string& data_dir) {
     const std::uint64_t now = unix_millis();
-    const std::string path = data_path(data_dir, usage_file_name);
+    const std::string path = data_path(data_dir, kUsageFileName);
     const auto text = read_file(path);
     return tally_protection(text ? std::optional<std::string_view>(*text) : std::nullopt, now, utf8_lossy(path));
 }

@@ -11,8 +11,8 @@
 
 namespace oskra {
 
-inline constexpr const char* usage_file_name = "usage.jsonl";
-inline constexpr const char* trace_file_name = "dev-trace.jsonl";
+inline constexpr const char* kUsageFileName = "usage.jsonl";
+inline constexpr const char* kTraceFileName = "dev-trace.jsonl";
 
 // A JSON number written without fraction or exponent, from 0 to 2^64 - 1; nothing else is a count.
 std::optional<std::uint64_t> whole_number(const nlohmann::json& value);
