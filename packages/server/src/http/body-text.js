@@ -218,6 +218,10 @@ function sharedBytes(size, room) {
   return room && room.byteLength >= size ? room.subarray(0, size) : new Uint8Array(new SharedArrayBuffer(size));
 }
 
+// The code unit a scanned escape at `i` stands for, and the bytes it takes.
+const escapedUnit = (buf, i) => (buf[i + 1] === 0x75 ? hex4(buf, i + 2) : ESCAPED[buf[i + 1]]);
+const escapeLength = (buf, i) => (buf[i + 1] === 0x75 ? 6 : 2);
+
 // In an ASCII body a character is its byte but for the escapes: the runs between them are
 // copied whole (moved, in place), which is several times faster than byte by byte.
 function decodeAscii(buf, from, to, out, inPlace) {
@@ -233,14 +237,8 @@ function decodeAscii(buf, from, to, out, inPlace) {
       i = next;
     }
     if (i >= to) return;
-    const e = buf[i + 1];
-    if (e === 0x75) {
-      out[w++] = hex4(buf, i + 2);
-      i += 6;
-    } else {
-      out[w++] = ESCAPED[e];
-      i += 2;
-    }
+    out[w++] = escapedUnit(buf, i);
+    i += escapeLength(buf, i);
   }
 }
 
@@ -251,14 +249,8 @@ function decodeOneByte(buf, from, to, out) {
   while (i < to) {
     const c = buf[i];
     if (c === BACKSLASH) {
-      const e = buf[i + 1];
-      if (e === 0x75) {
-        out[w++] = hex4(buf, i + 2);
-        i += 6;
-      } else {
-        out[w++] = ESCAPED[e];
-        i += 2;
-      }
+      out[w++] = escapedUnit(buf, i);
+      i += escapeLength(buf, i);
     } else if (c < 0x80) {
       out[w++] = c;
       i++;
@@ -276,14 +268,8 @@ function decodeWide(buf, from, to, out) {
     const c = buf[i];
     if (c < 0x80) {
       if (c === BACKSLASH) {
-        const e = buf[i + 1];
-        if (e === 0x75) {
-          out[w++] = hex4(buf, i + 2); // a lone surrogate stays one, as in JSON.parse
-          i += 6;
-        } else {
-          out[w++] = ESCAPED[e];
-          i += 2;
-        }
+        out[w++] = escapedUnit(buf, i); // a lone surrogate stays one, as in JSON.parse
+        i += escapeLength(buf, i);
       } else {
         out[w++] = c;
         i++;
