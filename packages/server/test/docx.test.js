@@ -6,6 +6,7 @@ import { detect } from '../src/detect/index.js';
 import { docxToMarkdown } from '../src/documents/docx.js';
 import { LIMITS } from '../src/documents/limits.js';
 import { marksAroundValues, withoutMarks } from '../src/documents/marks.js';
+import { shareText } from '../src/workers/shared-text.js';
 import { tableToMarkdown } from '../src/documents/table.js';
 import {
   docx,
@@ -131,15 +132,18 @@ describe('values split by formatting', () => {
     test(expected, async () => {
       const body = `<w:p>${runs.map(([t, b, i]) => wordRun(t, { b, i })).join('')}</w:p>`;
       const { text, marks } = await read(docx(body));
-      let out = text;
-      if (marks) {
-        const plain = withoutMarks(text, marks);
-        const placed = marksAroundValues(text, plain, marks, detect(plain));
-        out = placed.text;
-        for (const { start, end } of [...placed.found].reverse())
-          out = `${out.slice(0, start)}{${out.slice(start, end)}}${out.slice(end)}`;
+      // A large document's texts come to the HTTP thread in shared memory.
+      for (const sent of [(t) => t, shareText]) {
+        let out = text;
+        if (marks) {
+          const plain = withoutMarks(text, marks);
+          const placed = marksAroundValues(sent(text), sent(plain), marks, detect(plain));
+          out = String(placed.text);
+          for (const { start, end } of [...placed.found].reverse())
+            out = `${out.slice(0, start)}{${out.slice(start, end)}}${out.slice(end)}`;
+        }
+        assert.equal(out, `${expected}\n`);
       }
-      assert.equal(out, `${expected}\n`);
     });
   }
 });

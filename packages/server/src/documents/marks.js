@@ -26,7 +26,7 @@ const SPACE = /\s/;
 
 // The Markdown `text` again, from its text without marks (`plain`) and the values found in it
 // (sorted, apart): { text, found } with the marks back in, none of them inside a value, and the
-// values' offsets in that text.
+// values' offsets in that text. Either text may lie in shared memory (a SharedText).
 export function marksAroundValues(text, plain, marks, found) {
   const count = marks.length / 3;
   const at = new Int32Array(count);
@@ -47,11 +47,11 @@ export function marksAroundValues(text, plain, marks, found) {
     moved = true;
     if (cutAtStart) {
       a = cutAtStart.end;
-      while (a < b && SPACE.test(plain[a])) a++;
+      while (a < b && SPACE.test(plain.slice(a, a + 1))) a++;
     }
     if (cutAtEnd) {
       b = cutAtEnd.start;
-      while (b > a && SPACE.test(plain[b - 1])) b--;
+      while (b > a && SPACE.test(plain.slice(b - 1, b))) b--;
     }
     if (a >= b || valueAround(found, a) || valueAround(found, b)) keep[k] = keep[partner] = 0;
     else {

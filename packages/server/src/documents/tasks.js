@@ -1,6 +1,8 @@
-import { collectNow } from '../memory/idle-gc.js';
+import { LARGE_TEXT } from '../masking/large.js';
+import { shareText } from '../workers/shared-text.js';
 import { withTransfer } from '../workers/transfer.js';
 import { locateText, readDocument } from './extract.js';
+import { withoutMarks } from './marks.js';
 import { Ocr } from './ocr.js';
 
 // The document tasks, as the worker pool runs them. Each thread keeps its recognizers for the
@@ -16,37 +18,32 @@ function ocrFor({ assetsDir = null, langs = [], parallel = 1 } = {}) {
   return ocr;
 }
 
-// Reading a document leaves its thread a heap full of what the reading made: tens of megabytes
-// a large document, kept until V8 next feels pressure, which documents read back to back do not
-// give it, so the thread grew by about a document's worth with each. A full collection once the
-// answer is on its way (the next turn of the thread's loop, after it was posted) takes a few
-// milliseconds, with nothing of the document left alive, and off the HTTP loop.
-function collectedAfter(task) {
-  return async (payload) => {
-    try {
-      return await task(payload);
-    } finally {
-      setImmediate(collectNow);
-    }
-  };
+// A text large enough to be detected in the pool's threads goes back in shared memory, as a
+// large paste arrives (see shared-text.js): the HTTP thread then never holds it as a string of
+// its own, nor copies it out again to the threads that detect it and write its reply. A text
+// with emphasis marks comes with its text without them (`plain`, what is detected; see
+// marks.js), made here rather than on the HTTP loop.
+export async function readDocumentTask({ ocr: settings, ...args }) {
+  const doc = await readDocument({ ...args, ocr: ocrFor(settings) });
+  const sent = { ...doc, text: sharedIfLarge(doc.text) };
+  if (doc.marks) sent.plain = sharedIfLarge(withoutMarks(doc.text, doc.marks));
+  return sent;
 }
 
-export const readDocumentTask = collectedAfter(({ ocr: settings, ...args }) =>
-  readDocument({ ...args, ocr: ocrFor(settings) }),
-);
+function sharedIfLarge(text) {
+  if (text.length < LARGE_TEXT) return text;
+  const { bytes, wide } = shareText(text);
+  return { bytes, wide };
+}
 
-export const locateTextTask = collectedAfter(({ ocr: settings, ...args }) =>
-  locateText({ ...args, ocr: ocrFor(settings) }),
-);
+export const locateTextTask = ({ ocr: settings, ...args }) => locateText({ ...args, ocr: ocrFor(settings) });
 
 // The areas to paint come from where the text stands on each page and the values found in it,
 // plus `extra` areas (page units) that an earlier read-back found. With `check`, the painted
 // pages are read back with OCR when it is installed (`seen`; null when it is not), and `rects`
 // gives the areas painted on each page. The copy comes back as its Base64 text in ASCII bytes,
 // ready to be sent in the reply: a large copy costs the HTTP loop nothing to encode.
-export const paintDocumentTask = collectedAfter(paintCopy);
-
-async function paintCopy({ ocr: settings, filename, bytes: source, pages, spans, extra = [], check }) {
+export async function paintDocumentTask({ ocr: settings, filename, bytes: source, pages, spans, extra = [], check }) {
   const [{ paintDocument }, { spanRects }] = await Promise.all([import('./paint.js'), import('./regions.js')]);
   const rects = pages.map((page, n) => [...spanRects(page, spans[n]), ...(extra[n] ?? [])]);
   const reader = ocrFor(settings);

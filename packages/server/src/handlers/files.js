@@ -1,13 +1,14 @@
 // @ts-check
 import { errors, logText } from '../errors.js';
 import { BURNABLE, MASKABLE, extensionOf, kindOf } from '../documents/formats.js';
-import { marksAroundValues, withoutMarks } from '../documents/marks.js';
+import { marksAroundValues } from '../documents/marks.js';
 import { paintedShare, wordRects } from '../documents/words.js';
 import { optionalBoolean, requiredString } from '../http/fields.js';
 import { JsonParts } from '../http/reply.js';
 import { KEEP, decideActions, parsePolicy } from '../masking/policy.js';
 import { collectWhenQuiet } from '../memory/idle-gc.js';
 import { sharedPool } from '../workers/pool.js';
+import { SharedText } from '../workers/shared-text.js';
 import { mask } from './text.js';
 
 // /mask-file: the document's text, as Markdown, masked exactly as /mask masks text (same
@@ -20,6 +21,8 @@ export async function maskFile(body, context) {
   const started = Date.now();
   const size = bytes.length;
   const doc = await context.documents.run('readDocument', { filename, bytes, forceOcr }, [bytes.buffer]);
+  doc.text = asText(doc.text);
+  doc.plain &&= asText(doc.plain);
   context.log(logText.documentRead(doc.kind, size, doc.pages, Date.now() - started));
   // A document's text and the buffers it came in can be large even when the request was small.
   collectWhenQuiet();
@@ -33,11 +36,14 @@ export async function maskFile(body, context) {
   );
 }
 
+// A document's text as the reading thread sent it: a string, or where it lies in shared memory.
+const asText = (sent) => (typeof sent === 'string' ? sent : new SharedText(sent.bytes, sent.wide));
+
 // A value partly bold or italic is detected whole: the text is detected without its emphasis
-// marks, and the marks that would cut a value are moved to its edges (see marks.js).
-async function detectAcrossMarks({ text, marks }, { engine, config }) {
+// marks (`plain`, made by the reading thread), and the marks that would cut a value are moved
+// to its edges (see marks.js).
+async function detectAcrossMarks({ text, marks, plain }, { engine, config }) {
   if (!marks) return { text, found: null };
-  const plain = withoutMarks(text, marks);
   const found = await engine.detect(plain, { countries: config.countries });
   return marksAroundValues(text, plain, marks, found);
 }
