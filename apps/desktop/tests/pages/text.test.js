@@ -41,14 +41,24 @@ describe("Text panel", () => {
   });
 
   test("Copy right after a paste waits for the mask and copies only the masked text", async () => {
-    const { page, context } = await openText({ cfg: { delay: { mask: 400 } } });
-    await paste(page, SAMPLE);
-    await page.click("#copyBtn");
-    await page.waitForFunction(() => window.__fake.clipboard.length > 0);
-    const clip = await page.evaluate(() => window.__fake.clipboard);
-    assert.deepEqual(clip, ["Write to ⟦PERSON_1⟧ at ⟦EMAIL_1⟧ or call ⟦PHONE_1⟧.\nIBAN ⟦IBAN_1⟧."]);
-    assert.equal(await statusText(page), "Copied to clipboard.");
-    await context.close();
+    // The mask is held until the click has ended: the field settling mid-click hides the run
+    // button and slides Edit under the pointer, which would lose the click itself. With the
+    // clock still, Copy comes before the paste's automatic run has started; without, while it runs.
+    for (const clock of [true, false]) {
+      const { page, context } = await openText({ cfg: { hold: ["mask"] }, clock });
+      await paste(page, SAMPLE);
+      if (!clock) await page.waitForFunction(() => window.__fake.calls.some((c) => c.cmd === "mask"));
+      await page.click("#copyBtn");
+      await page.waitForFunction(() => window.__fake.calls.some((c) => c.cmd === "mask"));
+      assert.equal(await statusText(page), "Anonymizing…", `clock ${clock}`);
+      await page.evaluate(() => window.__fake.release("mask"));
+      await page.waitForFunction(() => window.__fake.clipboard.length > 0);
+      const fake = await page.evaluate(() => window.__fake);
+      assert.deepEqual(fake.clipboard, ["Write to ⟦PERSON_1⟧ at ⟦EMAIL_1⟧ or call ⟦PHONE_1⟧.\nIBAN ⟦IBAN_1⟧."]);
+      assert.equal(fake.calls.filter((c) => c.cmd === "mask").length, 1, "one run, waited for by Copy");
+      assert.equal(await statusText(page), "Copied to clipboard.");
+      await context.close();
+    }
   });
 
   test("Copy never copies an unmasked draft: it masks the draft first, or copies nothing", async () => {
