@@ -56,51 +56,125 @@ function streamXml(zip, entry, sink) {
   return new Promise((resolve, reject) => {
     zip.openReadStream(entry, (err, stream) => {
       if (err) return reject(err);
-      const parser = new SaxesParser({ xmlns: false, position: false });
-      let names = null;
-      let depth = 0;
-      parser.on('doctype', () => {
-        throw errors.docxDamaged();
-      });
-      parser.on('error', (e) => {
-        throw e;
-      });
-      parser.on('opentag', (node) => {
-        if (++depth > MOST_DEPTH) throw errors.docxDamaged();
-        if (names === null) names = prefixes(node.attributes);
-        sink.open(names.element(node.name), names.attributes(node.attributes));
-      });
-      parser.on('closetag', (node) => {
-        depth--;
-        sink.close(names.element(node.name));
-      });
-      parser.on('text', (t) => sink.text(t));
-      parser.on('cdata', (t) => sink.text(t));
+      const parser = PartParser.take(sink);
       let decoder = null;
-      const fail = (e) => {
-        stream.destroy();
-        reject(e);
+      let done = false;
+      const finish = (e) => {
+        if (done) return;
+        done = true;
+        parser.give(!e);
+        if (e) reject(e);
+        else resolve();
       };
       stream.on('data', (chunk) => {
+        if (done) return;
         try {
           decoder ??= decoderFor(chunk);
-          parser.write(decoder.decode(chunk, { stream: true }));
+          parser.readPart(decoder.decode(chunk, { stream: true }));
         } catch (e) {
-          fail(e);
+          stream.destroy();
+          finish(e);
         }
       });
       stream.on('end', () => {
+        if (done) return;
         try {
-          if (decoder) parser.write(decoder.decode());
-          parser.close();
-          resolve();
+          parser.finishPart(decoder ? decoder.decode() : '');
+          finish(null);
         } catch (e) {
-          reject(e);
+          finish(e);
         }
       });
-      stream.on('error', reject);
+      stream.on('error', finish);
     });
   });
+}
+
+// The parsers of a thread, kept and reused, with handlers registered once. Optimised code holds
+// the functions it was specialised on (the handlers it calls) weakly: with new handlers for every
+// part, the full collection after each document (see tasks.js) found the old ones dead and threw
+// away the compiled parser with them, and the next document read several times slower while it
+// was compiled again. For the same reason what the body reader and the small parts' visitors call
+// (Styles, Numbering, Walk) are methods of classes, not closures made per document.
+// The parser calls some handlers without itself as `this`: they find the parser at work in
+// `current`, set while it is given text (handlers run only then).
+let current = null;
+
+class PartParser extends SaxesParser {
+  static #idle = [];
+
+  static take(sink) {
+    const parser = PartParser.#idle.pop() ?? new PartParser();
+    parser.sink = sink;
+    parser.names = null;
+    parser.depth = 0;
+    return parser;
+  }
+
+  constructor() {
+    super({ xmlns: false, position: false });
+    this.sink = null;
+    this.names = null;
+    this.depth = 0;
+    this.on('doctype', refuseDoctype);
+    this.on('error', rethrow);
+    this.on('opentag', openTag);
+    this.on('closetag', closeTag);
+    this.on('text', passText);
+    this.on('cdata', passText);
+  }
+
+  readPart(chunk) {
+    current = this;
+    try {
+      this.write(chunk);
+    } finally {
+      current = null;
+    }
+  }
+
+  finishPart(rest) {
+    current = this;
+    try {
+      this.write(rest);
+      this.close();
+    } finally {
+      current = null;
+    }
+  }
+
+  // Back to the idle ones, ready for another part: a parser that failed midway is dropped,
+  // since its state is not known.
+  give(finished) {
+    this.sink = null;
+    this.names = null;
+    if (finished) PartParser.#idle.push(this);
+  }
+}
+
+function refuseDoctype() {
+  throw errors.docxDamaged();
+}
+
+function rethrow(e) {
+  throw e;
+}
+
+function openTag(node) {
+  const p = current;
+  if (++p.depth > MOST_DEPTH) throw errors.docxDamaged();
+  if (p.names === null) p.names = prefixes(node.attributes);
+  p.sink.open(p.names.element(node.name), p.names.attributes(node.attributes));
+}
+
+function closeTag(node) {
+  const p = current;
+  p.depth--;
+  p.sink.close(p.names.element(node.name));
+}
+
+function passText(t) {
+  current.sink.text(t);
 }
 
 // Word nests elements a few dozen deep; a part nested thousands deep is no document, and every
@@ -121,6 +195,8 @@ const NAMESPACES = {
   'http://schemas.openxmlformats.org/markup-compatibility/2006': 'mc',
 };
 
+const AS_THEY_ARE = { element: (name) => name, attributes: (attrs) => attrs };
+
 // Word declares its namespaces on the root element, under the usual prefixes; a part that uses
 // others has its names renamed to these as they are read.
 function prefixes(rootAttributes) {
@@ -131,7 +207,7 @@ function prefixes(rootAttributes) {
     const prefix = name.slice(6);
     if (own && own !== prefix) rename.set(prefix, own);
   }
-  if (rename.size === 0) return { element: (name) => name, attributes: (attrs) => attrs };
+  if (rename.size === 0) return AS_THEY_ARE;
   const renamed = (name) => {
     const colon = name.indexOf(':');
     const to = colon > 0 ? rename.get(name.slice(0, colon)) : undefined;
@@ -151,12 +227,22 @@ function prefixes(rootAttributes) {
 // the visitor keeps. A part the archive lacks visits nothing.
 async function walkPart(zip, entry, visit) {
   if (!entry) return;
-  let depth = 0;
-  await streamXml(zip, entry, {
-    open: (name, attrs) => visit(name, attrs, depth++),
-    close: () => depth--,
-    text() {},
-  });
+  await streamXml(zip, entry, new Walk(visit));
+}
+
+// A small part's visitor, with the depth of each element.
+class Walk {
+  constructor(visit) {
+    this.visit = visit;
+    this.depth = 0;
+  }
+  open(name, attrs) {
+    this.visit(name, attrs, this.depth++);
+  }
+  close() {
+    this.depth--;
+  }
+  text() {}
 }
 
 const REL_TYPE = /\/relationships\/([A-Za-z]+)$/;
@@ -198,7 +284,7 @@ async function readStyles(zip, entry) {
     if (name === 'w:name' && attrs['w:val'] !== undefined) names.set(style.id, attrs['w:val']);
     else if (name === 'w:numId' && style.type === 'numbering') numberingStyles.set(style.id, attrs['w:val']);
   });
-  return { name: (id) => names.get(id) ?? null, numberingOf: (id) => numberingStyles.get(id) ?? null };
+  return new Styles(names, numberingStyles);
 }
 
 // Which list each numbering level makes: bulleted or ordered, and the paragraph styles that
@@ -239,5 +325,33 @@ async function readNumbering(zip, entry, styles) {
     const linked = styles.numberingOf(abstract.link);
     return linked === null ? null : find(linked, index, seen);
   };
-  return { level: (numId, index) => find(numId, index, new Set()), ofStyle: (styleId) => byStyle.get(styleId) ?? null };
+  return new Numbering(find, byStyle);
+}
+
+// What readStyles found, for the body reader.
+class Styles {
+  constructor(names, numberingStyles) {
+    this.names = names;
+    this.numberingStyles = numberingStyles;
+  }
+  name(id) {
+    return this.names.get(id) ?? null;
+  }
+  numberingOf(id) {
+    return this.numberingStyles.get(id) ?? null;
+  }
+}
+
+// What readNumbering found, for the body reader.
+class Numbering {
+  constructor(find, byStyle) {
+    this.find = find;
+    this.byStyle = byStyle;
+  }
+  level(numId, index) {
+    return this.find(numId, index, new Set());
+  }
+  ofStyle(styleId) {
+    return this.byStyle.get(styleId) ?? null;
+  }
 }

@@ -1,4 +1,5 @@
 import { LARGE_TEXT } from '../masking/large.js';
+import { collectNow } from '../memory/idle-gc.js';
 import { shareText } from '../workers/shared-text.js';
 import { withTransfer } from '../workers/transfer.js';
 import { locateText, readDocument } from './extract.js';
@@ -23,11 +24,22 @@ function ocrFor({ assetsDir = null, langs = [], parallel = 1 } = {}) {
 // its own, nor copies it out again to the threads that detect it and write its reply. A text
 // with emphasis marks comes with its text without them (`plain`, what is detected; see
 // marks.js), made here rather than on the HTTP loop.
+//
+// Reading leaves the thread's heap full of what it made (tens of megabytes for a large
+// document), kept until V8 next feels pressure, which documents read back to back never give
+// it: a full collection once the answer is on its way (a few milliseconds, off the HTTP loop)
+// keeps the thread from growing by a document's worth with each. The Word reader keeps the
+// functions its compiled code is specialised on alive across documents (see docx.js), so the
+// collection does not throw that code away.
 export async function readDocumentTask({ ocr: settings, ...args }) {
-  const doc = await readDocument({ ...args, ocr: ocrFor(settings) });
-  const sent = { ...doc, text: sharedIfLarge(doc.text) };
-  if (doc.marks) sent.plain = sharedIfLarge(withoutMarks(doc.text, doc.marks));
-  return sent;
+  try {
+    const doc = await readDocument({ ...args, ocr: ocrFor(settings) });
+    const sent = { ...doc, text: sharedIfLarge(doc.text) };
+    if (doc.marks) sent.plain = sharedIfLarge(withoutMarks(doc.text, doc.marks));
+    return sent;
+  } finally {
+    setImmediate(collectNow);
+  }
 }
 
 function sharedIfLarge(text) {
