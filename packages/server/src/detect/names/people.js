@@ -92,9 +92,38 @@ function gluedAfter(c) {
 // A courtesy title right before the name, as running text writes it ("il dott. Rossi", "la
 // señora García"); a title of one or two letters counts only with its dot ("M. Dupont").
 function titleBefore(left) {
-  const m = /(?:^|[^\p{L}.])([\p{L}.]+?)(\.?)\s+$/u.exec(left);
-  if (!m || !TITLES.has(m[1])) return false;
-  return m[2] === '.' || m[1].length > 2 || /^(?:mr|ms|dr|sr)$/.test(m[1]);
+  const word = lastWord(left);
+  if (word === null) return false;
+  let title = word;
+  let dot = false;
+  if (word === undefined) {
+    const m = /(?:^|[^\p{L}.])([\p{L}.]+?)(\.?)\s+$/u.exec(left);
+    if (!m) return false;
+    title = m[1];
+    dot = m[2] === '.';
+  } else if (word.length > 1 && word.endsWith('.')) {
+    title = word.slice(0, -1);
+    dot = true;
+  }
+  if (!TITLES.has(title)) return false;
+  return dot || title.length > 2 || /^(?:mr|ms|dr|sr)$/.test(title);
+}
+
+// The word of letters and dots that `left` ends with before its trailing blanks, read without a
+// pattern where it is all ASCII: null where there is none, undefined where a character beyond
+// ASCII leaves it to the pattern.
+function lastWord(left) {
+  let k = left.length - 1;
+  let c = left.charCodeAt(k);
+  if (!(c === 32 || (c >= 9 && c <= 13))) return c < 128 ? null : undefined;
+  while (c === 32 || (c >= 9 && c <= 13)) c = left.charCodeAt(--k);
+  if (k < 0) return null;
+  const end = k + 1;
+  for (; k >= 0; c = left.charCodeAt(--k)) {
+    if (c >= 128) return undefined;
+    if (!((c >= 97 && c <= 122) || (c >= 65 && c <= 90) || c === 46)) break;
+  }
+  return end - k > 1 ? left.slice(k + 1, end) : null;
 }
 
 // The start and end of the line around `i`, looked for no further than LINE_REACH away: a text
@@ -136,6 +165,26 @@ function sharedInfo(raw, lex) {
     seenWords.set(raw, info);
   }
   return info;
+}
+
+// Whether `text` holds nothing but blanks from `from` to `to`, as trimming it would find.
+function blankBetween(text, from, to) {
+  for (let k = from; k < to; k++) {
+    const c = text.charCodeAt(k);
+    if (c === 32 || (c >= 9 && c <= 13)) continue;
+    if (c < 128 || !/\s/.test(text[k])) return false;
+  }
+  return true;
+}
+
+// Whether an address in angle brackets or parentheses follows `end` on its line ("Ana <a@b.es>").
+const MAIL_AFTER_RE = /^\s*[<(]\s*[^\s<>()@]+@[^\s<>()]+[>)]/;
+function mailAfter(text, end) {
+  let k = end;
+  let c = text.charCodeAt(k);
+  while (c === 32 || c === 9 || c === 11 || c === 12 || c === 13) c = text.charCodeAt(++k);
+  if (c !== 60 && c !== 40 && !(c >= 128)) return false;
+  return MAIL_AFTER_RE.test(text.slice(end, lineEndOf(text, end, RIGHT_SPAN)));
 }
 
 // Whether a colon stands in the `reach` characters before `at`.
@@ -317,7 +366,14 @@ class PeopleScanner {
     if (tokens.length === 1) {
       const info = sharedInfo(tokens[0].raw, lex);
       if (!info.named && (info.common || info.calendar || info.job || info.camel || info.org || info.street)) return;
-      if (info.upper && !info.named && !colonBefore(text, run.start, 48)) return;
+      if (info.upper && !info.named) {
+        if (!colonBefore(text, run.start, 48)) return;
+        // Past the colon of a timestamp, a log's level word ("WARN", "DEBUG") ends here: no
+        // initial nor title alone is a name, and a word in capitals is one only where the
+        // line or a title says so (see judgeName).
+        if (!info.nameLike || info.title) return;
+        if (!this.capitalsNamed(run.start, run.end, lineStartOf(text, run.start))) return;
+      }
     }
     // The judgement below changes its own copy of each word's record.
     for (const t of tokens) t.info = { ...sharedInfo(t.raw, lex) };
@@ -456,7 +512,7 @@ class PeopleScanner {
       if (colon && PERSON_LABEL_RE.test(fold(text.slice(Math.max(lineStart, start - LEFT_SPAN), start))))
         context = STRONG;
       else if (this.listLine(lineStart, start)) context = STRONG;
-      else if (/^\s*[<(]\s*[^\s<>()@]+@[^\s<>()]+[>)]/.test(right)) context = STRONG;
+      else if (mailAfter(text, end)) context = STRONG;
       else if (this.inNameColumn(start, lineStart)) context = STRONG;
       else if (this.signedAfter(start, end, lineStart)) context = STRONG;
       else if (this.labelAbove(start, lineStart)) context = STRONG;
@@ -528,6 +584,21 @@ class PeopleScanner {
     let end = last.end;
     if (last.raw.endsWith("'s") || last.raw.endsWith('’s')) end -= 2;
     this.found.push({ start: first.start, end, type: 'person', prio: PRIORITY.person });
+  }
+
+  // Whether what stands around a lone word in capitals makes it a name, as judgeName weighs it: a
+  // label, a list, an address after it, a column of names, a sign-off or a title.
+  capitalsNamed(start, end, lineStart) {
+    const { text } = this;
+    if (this.anchoredAt(start, end, lineStart)) return true;
+    const near = fold(text.slice(Math.max(lineStart, start - NEAR_SPAN), start));
+    if (/[:：]\s*$/.test(near) && PERSON_LABEL_RE.test(fold(text.slice(Math.max(lineStart, start - LEFT_SPAN), start))))
+      return true;
+    if (this.listLine(lineStart, start)) return true;
+    if (mailAfter(text, end)) return true;
+    if (this.inNameColumn(start, lineStart)) return true;
+    if (this.signedAfter(start, end, lineStart) || this.labelAbove(start, lineStart)) return true;
+    return titleBefore(near);
   }
 
   // A line that reads as a heading: most of its words capitalised and no sentence in it.
@@ -605,7 +676,13 @@ class PeopleScanner {
   // Labels whose value is a list of people ("Attendees:", "To:") at the start of the line.
   listLine(lineStart, start) {
     const { text } = this;
-    const head = text.slice(lineStart, Math.min(start, lineStart + 40));
+    const stop = Math.min(start, lineStart + 40);
+    // Such a label opens its line, after blanks and a bullet: a digit or a mark there is none.
+    let k = lineStart;
+    let c = text.charCodeAt(k);
+    while (k < stop && (c === 32 || (c >= 9 && c <= 13) || c === 45 || c === 42)) c = text.charCodeAt(++k);
+    if (k < stop && c < 128 && !((c >= 97 && c <= 122) || (c >= 65 && c <= 90))) return false;
+    const head = text.slice(lineStart, stop);
     if (!/[:：]/.test(head)) return false;
     return LIST_LABEL_RE.test(fold(head));
   }
@@ -613,7 +690,7 @@ class PeopleScanner {
   // A name alone on its line (perhaps with a role after a comma or a dash) under a sign-off.
   signedAfter(start, end, lineStart) {
     const { text } = this;
-    if (text.slice(lineStart, start).trim() !== '') return false;
+    if (!blankBetween(text, lineStart, start)) return false;
     const lineEnd = lineEndOf(text, end, SIGNOFF_REACH);
     const rest = text.slice(end, lineEnd).trim();
     if (rest !== '' && !/^[,|–—-]/.test(rest) && !/^\(/.test(rest)) return false;
@@ -649,15 +726,17 @@ class PeopleScanner {
     const { text } = this;
     if (lineStart === 0) return null;
     const end = lineEndOf(text, start, 200);
-    const line = text.slice(lineStart, end);
-    let delim = null;
-    for (const d of ['\t', ';', '|', ',']) {
-      if (line.includes(d)) {
-        delim = d;
-        break;
-      }
+    // The delimiter: a tab where the line holds one, else a semicolon, else a bar, else a comma.
+    let held = 0;
+    for (let k = lineStart; k < end; k++) {
+      const c = text.charCodeAt(k);
+      if (c === 9) held |= 1;
+      else if (c === 59) held |= 2;
+      else if (c === 124) held |= 4;
+      else if (c === 44) held |= 8;
     }
-    if (delim === null) return null;
+    if (held === 0) return null;
+    const delim = held & 1 ? '\t' : held & 2 ? ';' : held & 4 ? '|' : ',';
     this.tables ??= new Context(text, this.above);
     const top = this.tables.blockTop(lineStart, delim);
     let header;
@@ -680,7 +759,7 @@ class PeopleScanner {
   // A label alone on the line above the name ("Enviar a:", "Ship to:").
   labelAbove(start, lineStart) {
     const { text } = this;
-    if (lineStart < 2 || text.slice(lineStart, start).trim() !== '') return false;
+    if (lineStart < 2 || !blankBetween(text, lineStart, start)) return false;
     const ps = lineStartOf(text, lineStart - 1);
     const prev = text.slice(ps, lineStart - 1);
     return prev.length <= 60 && /[:：]\s*$/.test(prev) && PERSON_LABEL_RE.test(fold(prev.trimEnd()));
