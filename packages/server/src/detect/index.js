@@ -17,6 +17,7 @@ import { scanSecrets, SECRET_TYPES } from './secrets.js';
 import { Context } from './context.js';
 import { scanAddresses } from './names/addresses.js';
 import { scanPeople } from './names/people.js';
+import { asWritten } from './names/plane.js';
 
 export { SECRET_TYPES };
 
@@ -99,8 +100,10 @@ export function detectNames(text, options = {}) {
 
 function namePasses(text, /** @type {{ above?: unknown, mentions?: boolean }} */ { above, mentions }, pass) {
   if (!HAS_UPPER.test(text)) return;
-  if (HAS_DIGIT.test(text)) pass((l) => scanAddresses(text, l));
-  pass((l) => scanPeople(text, l, { above, mentions: mentions === true }));
+  // Whether the patterns read the text as written: both passes need it, and it reads the text.
+  const written = asWritten(text);
+  if (HAS_DIGIT.test(text)) pass((l) => scanAddresses(text, l, written));
+  pass((l) => scanPeople(text, l, { above, mentions: mentions === true, written }));
 }
 
 function inOrder(list) {

@@ -236,13 +236,12 @@ function continuation(text, end, out, box, written) {
   }
 }
 
-export function scanAddresses(text, out) {
+export function scanAddresses(text, out, written = asWritten(text)) {
   const found = [];
   let from = 0;
   let key;
   let m;
   const ahead = new NumberAhead(text);
-  const written = asWritten(text);
   KEY_RE.lastIndex = 0;
   while ((key = KEY_RE.exec(text)) !== null) {
     m = streetAt(text, key.index, key.index + key[0].length, from, ahead, written);

@@ -267,12 +267,12 @@ function wordInfo(raw, lex) {
 class PeopleScanner {
   // `mentions`: a word of a name found in full elsewhere in the text is a mention of it ("Vidal
   // confirmed"). It reads the whole text, so pieces of a large one are read without it.
-  constructor(text, above, mentions) {
+  constructor(text, above, mentions, written) {
     this.text = text;
     this.above = above;
     this.mentions = mentions;
     this.lex = lexicon();
-    this.written = asWritten(text);
+    this.written = written;
     this.tables = null;
     this.found = [];
     this.known = new Set(); // words of names found in full in this text
@@ -282,9 +282,10 @@ class PeopleScanner {
   scan(out) {
     const { text } = this;
     CAP.lastIndex = 0;
-    let m;
-    while ((m = CAP.exec(text)) !== null) {
-      const start = m.index;
+    // The pattern matches one character: where it stands is read from where the search stopped,
+    // without a match record for each capital of the text.
+    while (CAP.test(text)) {
+      const start = CAP.lastIndex - 1;
       if (start > 0 && gluedBefore(text.charCodeAt(start - 1))) {
         // Skip the rest of this word.
         let k = start + 1;
@@ -372,7 +373,14 @@ class PeopleScanner {
         // initial nor title alone is a name, and a word in capitals is one only where the
         // line or a title says so (see judgeName).
         if (!info.nameLike || info.title) return;
-        if (!this.capitalsNamed(run.start, run.end, lineStartOf(text, run.start))) return;
+        const lineStart = lineStartOf(text, run.start);
+        if (!this.strongCue(run.start, run.end, lineStart, this.nearOf(run.start, lineStart))) return;
+      } else if (!info.named && !this.mentions) {
+        // A word in no list of names, alone ("Bradford", a product), is one only where what
+        // stands around it says so on its own; where later mentions are not looked for, a word
+        // without such a cue is spared the rest.
+        if (!info.nameLike || info.title) return;
+        if (!this.wordNamed(info, run.start, run.end, lineStartOf(text, run.start))) return;
       }
     }
     // The judgement below changes its own copy of each word's record.
@@ -526,18 +534,7 @@ class PeopleScanner {
     }
     const rightFolded = fold(right);
     const initial = sentenceStart(text, start, lineStart);
-    // A speaker in a chat or a transcript: the name opens its line, a colon follows it, and a
-    // sentence follows the colon (a form's label is followed by its value).
-    if (
-      context < MEDIUM &&
-      /^:\s/.test(right) &&
-      start - lineStart <= NEAR_SPAN &&
-      /^\s*(?:\[[^\]]{1,24}\]\s*)?$/.test(before) &&
-      (right.match(/(?<![\p{L}])\p{Ll}{2,}/gu)?.length ?? 0) >= 2 &&
-      !words.some((t) => t.info.never || PERSON_LABEL_RE.test(t.info.f + ':')) &&
-      (words.every((t) => t.info.named && !t.info.common) || this.speakerNearby(lineStart, lineEnd))
-    )
-      context = MEDIUM;
+    if (context < MEDIUM && this.speakerAt(words, start, lineStart, lineEnd, before, right)) context = MEDIUM;
     // "Chloe and Ben", "Marta y Jordi": a given name joined to another.
     if (context < WEAK && wn === 1 && words[0].info.given && this.joinedToName(near, right)) context = WEAK;
     if (context < MEDIUM) {
@@ -586,12 +583,16 @@ class PeopleScanner {
     this.found.push({ start: first.start, end, type: 'person', prio: PRIORITY.person });
   }
 
-  // Whether what stands around a lone word in capitals makes it a name, as judgeName weighs it: a
+  // The left context that judgeName reads cues in, folded.
+  nearOf(start, lineStart) {
+    return fold(this.text.slice(Math.max(lineStart, start - NEAR_SPAN), start));
+  }
+
+  // Whether what stands around a name makes it one whatever its words, as judgeName weighs it: a
   // label, a list, an address after it, a column of names, a sign-off or a title.
-  capitalsNamed(start, end, lineStart) {
+  strongCue(start, end, lineStart, near) {
     const { text } = this;
     if (this.anchoredAt(start, end, lineStart)) return true;
-    const near = fold(text.slice(Math.max(lineStart, start - NEAR_SPAN), start));
     if (/[:：]\s*$/.test(near) && PERSON_LABEL_RE.test(fold(text.slice(Math.max(lineStart, start - LEFT_SPAN), start))))
       return true;
     if (this.listLine(lineStart, start)) return true;
@@ -599,6 +600,35 @@ class PeopleScanner {
     if (this.inNameColumn(start, lineStart)) return true;
     if (this.signedAfter(start, end, lineStart) || this.labelAbove(start, lineStart)) return true;
     return titleBefore(near);
+  }
+
+  // Whether a lone word that no list names has a cue that takes it on its own (see judgeName): a
+  // strong one, a speaker's colon, a greeting, a sign-off or a kin word before it.
+  wordNamed(info, start, end, lineStart) {
+    const { text, written } = this;
+    const near = this.nearOf(start, lineStart);
+    if (this.strongCue(start, end, lineStart, near)) return true;
+    const lineEnd = lineEndOf(text, end, RIGHT_SPAN);
+    const before = text.slice(Math.max(lineStart, start - NEAR_SPAN), start);
+    if (this.speakerAt([{ info }], start, lineStart, lineEnd, before, text.slice(end, lineEnd))) return true;
+    return (
+      GREETING_BEFORE_RE.for(written).test(near) ||
+      (/,\s*$/.test(near) && this.signoffSameLine(near)) ||
+      KIN_RE.for(written).test(near)
+    );
+  }
+
+  // A speaker in a chat or a transcript: the name opens its line, a colon follows it, and a
+  // sentence follows the colon (a form's label is followed by its value).
+  speakerAt(words, start, lineStart, lineEnd, before, right) {
+    return (
+      /^:\s/.test(right) &&
+      start - lineStart <= NEAR_SPAN &&
+      /^\s*(?:\[[^\]]{1,24}\]\s*)?$/.test(before) &&
+      (right.match(/(?<![\p{L}])\p{Ll}{2,}/gu)?.length ?? 0) >= 2 &&
+      !words.some((t) => t.info.never || PERSON_LABEL_RE.test(t.info.f + ':')) &&
+      (words.every((t) => t.info.named && !t.info.common) || this.speakerNearby(lineStart, lineEnd))
+    );
   }
 
   // A line that reads as a heading: most of its words capitalised and no sentence in it.
@@ -725,11 +755,13 @@ class PeopleScanner {
   columnHeader(start, lineStart) {
     const { text } = this;
     if (lineStart === 0) return null;
-    const end = lineEndOf(text, start, 200);
-    // The delimiter: a tab where the line holds one, else a semicolon, else a bar, else a comma.
+    // The delimiter of the line, to its end or 200 characters past the value: a tab where it
+    // holds one, else a semicolon, else a bar, else a comma.
+    const stop = Math.min(text.length, start + 200);
     let held = 0;
-    for (let k = lineStart; k < end; k++) {
+    for (let k = lineStart; k < stop; k++) {
       const c = text.charCodeAt(k);
+      if (c === 10 && k >= start) break;
       if (c === 9) held |= 1;
       else if (c === 59) held |= 2;
       else if (c === 124) held |= 4;
@@ -766,6 +798,6 @@ class PeopleScanner {
   }
 }
 
-export function scanPeople(text, out, { above = null, mentions = false } = {}) {
-  new PeopleScanner(text, above, mentions).scan(out);
+export function scanPeople(text, out, { above = null, mentions = false, written = asWritten(text) } = {}) {
+  new PeopleScanner(text, above, mentions, written).scan(out);
 }
