@@ -7,8 +7,10 @@
 //
 // A request's time runs from its start to the last byte of its reply, with its body encoded
 // beforehand and the reply joined, parsed and checked only afterwards, for the echo and the
-// service alike: the client's own JSON work is no part of either. The echo is measured beside
-// each service process (the same load for both), and the ratios of /mask to it close the run.
+// service alike: the client's own JSON work is no part of either. The echo runs beside each
+// service process and is timed in turn with it, request for request: the same warm-up for both,
+// then each timed request to the service next to one to the echo (which goes first alternates),
+// so that both see the same load, minute for minute. The ratios of /mask to it close the run.
 //
 // Every figure is the median over several fresh service processes (BENCH_RUNS, 3 by default)
 // of each process's own median; the range across processes follows in brackets.
@@ -73,29 +75,58 @@ function stop(svc) {
   });
 }
 
-// Masks `text` `rounds` times on one mapping after a first round that fills it; returns the
-// median time and the service's CPU time per request. Each reply must carry the first one's
-// masked text again: checked once every time is taken.
-async function maskRounds(svc, text, rounds, mappingId) {
-  const first = await post(svc, '/mask', { text, mappingId, policy: POLICY });
+// Requests sent untimed to the echo and the service alike before either is timed: a process's
+// first requests of a size run colder code than the rest.
+const WARM_UP = 2;
+const DOC_ROUNDS = 11;
+const LOG_ROUNDS = 5;
+
+// One timed exchange with `target`, and the CPU time its process spent over it.
+async function side(target, path, bytes) {
+  const cpu0 = cpuMs(target.child.pid);
+  const main0 = cpuMs(target.child.pid, true);
+  const { ms, reply } = await timed(target, path, bytes);
+  return { ms, reply, cpu: cpuMs(target.child.pid) - cpu0, mainCpu: cpuMs(target.child.pid, true) - main0 };
+}
+
+// One timed exchange with the service and one with the echo, which of them goes first
+// alternating with `i`.
+async function inTurn(i, svc, svcBytes, echo, echoBytes) {
+  if (i % 2) {
+    const s = await side(svc, '/mask', svcBytes);
+    return { s, e: await side(echo, '/', echoBytes) };
+  }
+  const e = await side(echo, '/', echoBytes);
+  return { s: await side(svc, '/mask', svcBytes), e };
+}
+
+// Masks `text` `rounds` times on one mapping after a first round that fills it, each time next
+// to the echo sending the same text back; returns the medians of both and each one's CPU time
+// per request. Each reply must carry the first one's masked text again, and each echo the text:
+// checked once every time is taken.
+async function maskRounds(svc, echo, text, rounds) {
+  const first = await post(svc, '/mask', { text, policy: POLICY });
   const back = await post(svc, '/unmask', { text: first.text, mappingId: first.mappingId });
   if (back.text !== text) throw new Error('round trip failed');
   const bytes = bodyBytes({ text, mappingId: first.mappingId, policy: POLICY });
-  const times = [];
-  const cpu0 = cpuMs(svc.child.pid);
-  const main0 = cpuMs(svc.child.pid, true);
-  const replies = [];
-  for (let i = 0; i < rounds; i++) {
-    const { ms, reply } = await timed(svc, '/mask', bytes);
-    times.push(ms);
-    replies.push(reply);
+  const echoBytes = bodyBytes({ text, policy: POLICY });
+  for (let i = 0; i < WARM_UP; i++) await inTurn(i, svc, bytes, echo, echoBytes);
+  const runs = [];
+  for (let i = 0; i < rounds; i++) runs.push(await inTurn(i, svc, bytes, echo, echoBytes));
+  for (const { s, e } of runs) {
+    if (s.reply.text !== first.text || s.reply.mappingId !== first.mappingId) throw new Error('a mask differed');
+    if (e.reply.text !== text) throw new Error('the echo differed');
   }
-  const cpu = (cpuMs(svc.child.pid) - cpu0) / rounds;
-  const mainCpu = (cpuMs(svc.child.pid, true) - main0) / rounds;
-  for (const reply of replies)
-    if (reply.text !== first.text || reply.mappingId !== first.mappingId) throw new Error('a mask differed');
+  const perRequest = (xs) => xs.reduce((a, b) => a + b, 0) / rounds;
   const values = Object.values(first.counts).reduce((a, b) => a + b, 0);
-  return { ms: median(times), cpu, mainCpu, values, mappingId: first.mappingId };
+  return {
+    ms: median(runs.map((r) => r.s.ms)),
+    cpu: perRequest(runs.map((r) => r.s.cpu)),
+    mainCpu: perRequest(runs.map((r) => r.s.mainCpu)),
+    echoMs: median(runs.map((r) => r.e.ms)),
+    echoCpu: perRequest(runs.map((r) => r.e.cpu)),
+    values,
+  };
 }
 
 // While `text` is masked by one client, another (a process of its own, started beforehand) asks
@@ -115,73 +146,52 @@ async function underLoad(svc, text, pastes) {
   return { ...seen, held };
 }
 
-async function echoRun(doc, logText, pastes) {
-  const echo = await startEcho();
-  const times = async (texts) => {
-    const ms = [];
-    const bodies = texts.map((text) => bodyBytes({ text, policy: POLICY }));
-    const replies = [];
-    for (const bytes of bodies) {
-      const t = await timed(echo, '/', bytes);
-      ms.push(t.ms);
-      replies.push(t.reply);
-    }
-    replies.forEach((reply, i) => {
-      if (reply.text !== texts[i]) throw new Error('the echo differed');
-    });
-    return ms;
-  };
-  await times([doc, logText]);
-  const small = await times(pastes);
-  const cpu0 = cpuMs(echo.child.pid);
-  const docTimes = await times(Array(5).fill(doc));
-  const docCpu = (cpuMs(echo.child.pid) - cpu0) / 5;
-  const cpu1 = cpuMs(echo.child.pid);
-  const logTimes = await times(Array(3).fill(logText));
-  const logCpu = (cpuMs(echo.child.pid) - cpu1) / 3;
-  const r = {
-    doc: median(docTimes),
-    docCpu,
-    log: median(logTimes),
-    logCpu,
-    pasteMedian: median(small),
-    pasteP99: percentile(small, 0.99),
-  };
-  await stop(echo);
-  return r;
-}
-
+// A service process and an echo beside it, timed in turn: returns the service's figures and the
+// echo's, each under its own keys.
 async function serviceRun(env, doc, logText, pastes) {
+  const echo = await startEcho();
   const svc = await start(env, { watchLoop: true });
   await sleep(500);
   const r = {};
+  const e = {};
 
   // The pastes go into one mapping, started before the clock.
   const { mappingId } = await post(svc, '/mask', { text: pastes[0], policy: POLICY });
   const bodies = pastes.map((text) => bodyBytes({ text, mappingId, policy: POLICY }));
+  const echoBodies = pastes.map((text) => bodyBytes({ text, policy: POLICY }));
   const small = [];
+  const echoSmall = [];
   const { times } = await requestTimes(svc, async () => {
-    for (const bytes of bodies) {
-      const t = await timed(svc, '/mask', bytes);
-      if (t.reply.mappingId !== mappingId) throw new Error('a paste left its mapping');
-      small.push(t.ms);
+    for (let i = 0; i < bodies.length; i++) {
+      const t = await inTurn(i, svc, bodies[i], echo, echoBodies[i]);
+      if (t.s.reply.mappingId !== mappingId) throw new Error('a paste left its mapping');
+      if (t.e.reply.text !== pastes[i]) throw new Error('the echo differed');
+      small.push(t.s.ms);
+      echoSmall.push(t.e.ms);
     }
   });
   r.pasteMedian = median(small);
   r.pasteP99 = percentile(small, 0.99);
+  e.pasteMedian = median(echoSmall);
+  e.pasteP99 = percentile(echoSmall, 0.99);
   r.pasteInServiceMedian = median(times['/mask']);
   r.pasteInServiceP99 = percentile(times['/mask'], 0.99);
 
-  const d = await maskRounds(svc, doc, 5, null);
+  const d = await maskRounds(svc, echo, doc, DOC_ROUNDS);
   r.doc = d.ms;
   r.docCpu = d.cpu;
   r.docMainCpu = d.mainCpu;
   r.docValues = d.values;
-  const l = await maskRounds(svc, logText, 3, null);
+  e.doc = d.echoMs;
+  e.docCpu = d.echoCpu;
+  const l = await maskRounds(svc, echo, logText, LOG_ROUNDS);
   r.log = l.ms;
   r.logCpu = l.cpu;
   r.logMainCpu = l.mainCpu;
   r.logValues = l.values;
+  e.log = l.echoMs;
+  e.logCpu = l.echoCpu;
+  await stop(echo);
 
   const loaded = await underLoad(svc, logText, pastes);
   r.healthMax = Math.max(...loaded.health);
@@ -196,7 +206,7 @@ async function serviceRun(env, doc, logText, pastes) {
   r.heldCpu = loaded.held.cpuMs;
 
   await stop(svc);
-  return r;
+  return { service: r, echo: e };
 }
 
 // The peak resident memory of one request for `text` above the service at rest, on a fresh
@@ -345,18 +355,19 @@ try {
   ];
   const summary = [];
   for (const [label, env] of configs) {
-    // The floor is measured beside each service process, so that both see the same load.
+    // The floor is measured beside each service process, in turn with it.
     const echoes = [];
     const runs = [];
     for (let i = 0; i < RUNS; i++) {
       rmSync(join(dir, 'mappings.enc'), { force: true });
-      echoes.push(await echoRun(doc, logText, pastes));
-      runs.push(await serviceRun(env, doc, logText, pastes));
+      const { service, echo } = await serviceRun(env, doc, logText, pastes);
+      runs.push(service);
+      echoes.push(echo);
     }
     const ratio = (key) => median(runs.map((r) => r[key])) / median(echoes.map((e) => e[key]));
     const last = runs.at(-1);
     console.log(`\n${label} (${await loadLine()})`);
-    console.log('  JSON echo floor (parse and send back, nothing else), timed the same way beside each process:');
+    console.log('  JSON echo floor (parse and send back, nothing else), timed in turn with each service process:');
     console.log(`    2 KB paste:     median ${fmt(echoes, 'pasteMedian', 2)} ms, p99 ${fmt(echoes, 'pasteP99', 2)} ms`);
     console.log(
       `    1 MiB document: ${fmt(echoes, 'doc')} ms = ${rate(docMiB, echoes, 'doc')}, CPU ${fmt(echoes, 'docCpu', 0)} ms`,
