@@ -7,9 +7,10 @@ import { parseSharingText } from '../src/http/body-text.js';
 import { parseJsonBytes } from '../src/http/body.js';
 import { SharedText } from '../src/workers/shared-text.js';
 
-function sharedBytes(body) {
+// `offset`: where the body starts in its shared memory.
+function sharedBytes(body, offset = 0) {
   const src = typeof body === 'string' ? Buffer.from(body) : body;
-  const buf = Buffer.from(new SharedArrayBuffer(src.length));
+  const buf = Buffer.from(new SharedArrayBuffer(offset + src.length), offset);
   src.copy(buf);
   return buf;
 }
@@ -40,10 +41,10 @@ function parsed(buf, sharedTextFrom, inPlace) {
   }
 }
 
-function assertSame(body, sharedTextFrom = 0) {
+function assertSame(body, sharedTextFrom = 0, offset = 0) {
   for (const inPlace of [false, true]) {
     const expected = whole(sharedBytes(body));
-    const actual = parsed(sharedBytes(body), sharedTextFrom, inPlace);
+    const actual = parsed(sharedBytes(body, offset), sharedTextFrom, inPlace);
     assert.deepStrictEqual(actual, expected, `${inPlace ? 'in place' : 'copied'}: ${String(body).slice(0, 80)}`);
     if (expected.value) assert.deepStrictEqual(Object.keys(actual.value), Object.keys(expected.value));
   }
@@ -138,6 +139,17 @@ describe('a body parsed with its text in shared memory', () => {
       body: { text: 'café' },
       text: null,
     });
+  });
+
+  test('a long text is read four bytes at a time: whatever stops that is seen in any place of a word', () => {
+    // Each byte that ends a run of plain ASCII, and its neighbours that do not, at every place in
+    // and around a word, with the body at every place in its memory. A raw quote or control
+    // character makes a body JSON.parse refuses: so must the scan.
+    const STOPS = ['\\"', '\\n', '\u0001', '\u001f', '"', ' ', '!', '#', '[', ']', '\u007f', 'é', '東', '🎉'];
+    for (const stop of STOPS)
+      for (let at = 0; at < 9; at++)
+        for (let offset = 0; offset < 4; offset++)
+          assertSame(`{"text":"${'abcdefghijkl'.slice(0, at)}${stop}mnopqrstuvwxyz0123456789","n":1}`, 4, offset);
   });
 
   test('random bodies, whole and broken, give what the whole body parse gives', () => {
