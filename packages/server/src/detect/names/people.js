@@ -70,6 +70,8 @@ const NEAR_SPAN = 36;
 const HEADING_MOST = 90;
 const SIGNOFF_REACH = 100;
 const RIGHT_SPAN = 48;
+// The delimiters of a table's rows, in the order a line holding several is read by.
+const DELIMITERS = ['\t', ';', '|', ','];
 
 function isWordChar(c) {
   return (
@@ -274,6 +276,8 @@ class PeopleScanner {
     this.lex = lexicon();
     this.written = written;
     this.tables = null;
+    this.delimiterAt = [-1, -1, -1, -1];
+    this.delimiterSince = [Infinity, Infinity, Infinity, Infinity];
     this.found = [];
     this.known = new Set(); // words of names found in full in this text
     this.pending = []; // single words left undecided, settled once the whole text is read
@@ -757,18 +761,11 @@ class PeopleScanner {
     if (lineStart === 0) return null;
     // The delimiter of the line, to its end or 200 characters past the value: a tab where it
     // holds one, else a semicolon, else a bar, else a comma.
-    const stop = Math.min(text.length, start + 200);
-    let held = 0;
-    for (let k = lineStart; k < stop; k++) {
-      const c = text.charCodeAt(k);
-      if (c === 10 && k >= start) break;
-      if (c === 9) held |= 1;
-      else if (c === 59) held |= 2;
-      else if (c === 124) held |= 4;
-      else if (c === 44) held |= 8;
-    }
-    if (held === 0) return null;
-    const delim = held & 1 ? '\t' : held & 2 ? ';' : held & 4 ? '|' : ',';
+    const end = lineEndOf(text, start, 200);
+    let delim = null;
+    for (let d = 0; d < DELIMITERS.length && delim === null; d++)
+      if (this.delimiterFrom(d, lineStart) < end) delim = DELIMITERS[d];
+    if (delim === null) return null;
     this.tables ??= new Context(text, this.above);
     const top = this.tables.blockTop(lineStart, delim);
     let header;
@@ -786,6 +783,18 @@ class PeopleScanner {
     const cells = header.split(delim);
     const cell = cells[col];
     return cell === undefined ? null : cell.replace(/[_\-"]+/g, ' ').trim();
+  }
+
+  // Where the first of the delimiters[d] at or after `from` stands (Infinity: none). Names are
+  // judged in text order: each delimiter is looked for once between its places, not once a line.
+  delimiterFrom(d, from) {
+    const { delimiterAt, delimiterSince } = this;
+    if (from < delimiterSince[d] || from > delimiterAt[d]) {
+      const at = this.text.indexOf(DELIMITERS[d], from);
+      delimiterAt[d] = at < 0 ? Infinity : at;
+      delimiterSince[d] = from;
+    }
+    return delimiterAt[d];
   }
 
   // A label alone on the line above the name ("Enviar a:", "Ship to:").
