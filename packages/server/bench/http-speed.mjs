@@ -78,8 +78,8 @@ function stop(svc) {
 // Requests sent untimed to the echo and the service alike before either is timed: a process's
 // first requests of a size run colder code than the rest.
 const WARM_UP = 2;
-const DOC_ROUNDS = 11;
-const LOG_ROUNDS = 5;
+const DOC_ROUNDS = 15;
+const LOG_ROUNDS = 9;
 
 // One timed exchange with `target`, and the CPU time its process spent over it.
 async function side(target, path, bytes) {
