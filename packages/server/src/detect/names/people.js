@@ -128,6 +128,15 @@ function lastWord(left) {
   return end - k > 1 ? left.slice(k + 1, end) : null;
 }
 
+// A street type before the run, with nothing but words in lower case between ("calle de la").
+const STREET_TYPES =
+  'calle|c\\/|avda|avenida|carrer|rua|rue|via|viale|piazza|corso|largo|praca|plaza|paseo|passeig|strasse|platz|street|road';
+const STREET_BEFORE_RE = new RegExp(`(?:^|[^\\p{L}])(?:${STREET_TYPES})\\s+(?:\\p{Ll}+\\s+)*$`, 'iu');
+// What that pattern needs somewhere, found without reading from every position: one of the
+// street types in either case, or one of the two characters that its case folding reads as an
+// ASCII letter (ſ as s, the Kelvin sign as k).
+const STREET_HINT = new RegExp(`${STREET_TYPES}|[\\u017f\\u212a]`, 'i');
+
 // The start and end of the line around `i`, looked for no further than LINE_REACH away: a text
 // of one endless line must not be searched from end to end for every word of it.
 const LINE_REACH = 400;
@@ -276,6 +285,8 @@ class PeopleScanner {
     this.lex = lexicon();
     this.written = written;
     this.tables = null;
+    this.newline = -1; // the last line break before newlineBefore (-1: none)
+    this.newlineBefore = 0;
     this.delimiterAt = [-1, -1, -1, -1];
     this.delimiterSince = [Infinity, Infinity, Infinity, Infinity];
     this.found = [];
@@ -377,14 +388,14 @@ class PeopleScanner {
         // initial nor title alone is a name, and a word in capitals is one only where the
         // line or a title says so (see judgeName).
         if (!info.nameLike || info.title) return;
-        const lineStart = lineStartOf(text, run.start);
+        const lineStart = this.lineStartAt(run.start);
         if (!this.strongCue(run.start, run.end, lineStart, this.nearOf(run.start, lineStart))) return;
       } else if (!info.named && !this.mentions) {
         // A word in no list of names, alone ("Bradford", a product), is one only where what
         // stands around it says so on its own; where later mentions are not looked for, a word
         // without such a cue is spared the rest.
         if (!info.nameLike || info.title) return;
-        if (!this.wordNamed(info, run.start, run.end, lineStartOf(text, run.start))) return;
+        if (!this.wordNamed(info, run.start, run.end, this.lineStartAt(run.start))) return;
       }
     }
     // The judgement below changes its own copy of each word's record.
@@ -397,14 +408,9 @@ class PeopleScanner {
       /^\s*&\s/.test(text.slice(run.end, run.end + 3))
     )
       return;
-    const lineStart = lineStartOf(text, run.start);
+    const lineStart = this.lineStartAt(run.start);
     const leftOfRun = text.slice(Math.max(lineStart, run.start - LEFT_SPAN), run.start);
-    if (
-      /(?:^|[^\p{L}])(?:calle|c\/|avda|avenida|carrer|rua|rue|via|viale|piazza|corso|largo|praca|plaza|paseo|passeig|strasse|platz|street|road)\s+(?:\p{Ll}+\s+)*$/iu.test(
-        leftOfRun,
-      )
-    )
-      return;
+    if (STREET_HINT.test(leftOfRun) && STREET_BEFORE_RE.test(leftOfRun)) return;
 
     // Where a label, a list, a table column of names or a sign-off says a name stands here, the
     // run's words are read as that name even where they are also ordinary words ("Jürgen",
@@ -633,6 +639,23 @@ class PeopleScanner {
       !words.some((t) => t.info.never || PERSON_LABEL_RE.test(t.info.f + ':')) &&
       (words.every((t) => t.info.named && !t.info.common) || this.speakerNearby(lineStart, lineEnd))
     );
+  }
+
+  // The start of the line around a run's start, as lineStartOf finds it: runs come in text order,
+  // and the stretch before the last one asked about is not read again.
+  lineStartAt(i) {
+    if (i < this.newlineBefore) return lineStartOf(this.text, i);
+    let nl = this.newline;
+    for (let k = i - 1; k >= this.newlineBefore; k--) {
+      if (this.text.charCodeAt(k) === 10) {
+        nl = k;
+        break;
+      }
+    }
+    this.newline = nl;
+    this.newlineBefore = i;
+    const stop = Math.max(0, i - LINE_REACH);
+    return nl >= stop ? nl + 1 : stop;
   }
 
   // A line that reads as a heading: most of its words capitalised and no sentence in it.
