@@ -31,6 +31,22 @@ export function fold(word) {
     }
   }
   if (ascii) return word.toLowerCase();
+  // Latin-1 and the typographic apostrophe fold character by character (no character there
+  // combines with another), from a table of what each one folds to.
+  latin1 ??= Array.from({ length: 256 }, (_, c) => foldWhole(String.fromCharCode(c)));
+  let out = '';
+  for (let i = 0; i < word.length; i++) {
+    const c = word.charCodeAt(i);
+    if (c < 256) out += latin1[c];
+    else if (c === 0x2019) out += "'";
+    else return foldWhole(word);
+  }
+  return out;
+}
+
+let latin1 = null;
+
+function foldWhole(word) {
   return word
     .normalize('NFD')
     .replace(/\p{M}+/gu, '')
