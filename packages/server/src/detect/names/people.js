@@ -39,6 +39,20 @@ const CAP = /[A-ZÀ-ÖØ-Þ\u0100-\u024F\u1E00-\u1EFF]/g;
 // A word: a capital, then letters, inner apostrophes and hyphens ("O'Brien", "Jean-Luc",
 // "Sig.ra"); the dot of an initial or an abbreviation is taken only where it belongs to it.
 const WORD = /\p{Lu}(?:[\p{Ll}\p{Lu}\p{M}]|['’](?=\p{L})|-(?=\p{L}))*(?:\.(?:ra|na|ssa|ª)(?![\p{L}]))?/uy;
+// The word WORD reads at `pos`, or null. One of ASCII letters that ends before an ASCII
+// character that cannot go on it (an apostrophe, a hyphen or a dot can) is read without it.
+function wordAt(text, pos) {
+  const first = text.charCodeAt(pos);
+  if (first >= 65 && first <= 90) {
+    let k = pos + 1;
+    let c = text.charCodeAt(k);
+    while ((c >= 97 && c <= 122) || (c >= 65 && c <= 90)) c = text.charCodeAt(++k);
+    if (!(c >= 128) && c !== 39 && c !== 45 && c !== 46) return text.slice(pos, k);
+  }
+  WORD.lastIndex = pos;
+  const w = WORD.exec(text);
+  return w === null ? null : w[0];
+}
 // Particles between the words of a name ("de la", "van der", "d'", "dell'").
 const PARTICLE =
   /(?:(?:de|del|della|delle|dei|degli|di|da|das|do|dos|du|des|la|las|le|los|lo|y|i|e|van|von|der|den|ter|ten|te|zu|zum|zur|bin|ibn|bint|al|el|abu|ben)\s|(?:d|dell|l)['’])+(?=\p{Lu})/uy;
@@ -72,6 +86,10 @@ const SIGNOFF_REACH = 100;
 const RIGHT_SPAN = 48;
 // The delimiters of a table's rows, in the order a line holding several is read by.
 const DELIMITERS = ['\t', ';', '|', ','];
+// The characters whose next place is remembered while a text is read: the delimiters, then the
+// line break.
+const SOUGHT = [...DELIMITERS, '\n'];
+const LINE_BREAK = 4;
 
 function isWordChar(c) {
   return (
@@ -287,8 +305,8 @@ class PeopleScanner {
     this.tables = null;
     this.newline = -1; // the last line break before newlineBefore (-1: none)
     this.newlineBefore = 0;
-    this.delimiterAt = [-1, -1, -1, -1];
-    this.delimiterSince = [Infinity, Infinity, Infinity, Infinity];
+    this.soughtAt = SOUGHT.map(() => -1);
+    this.soughtSince = SOUGHT.map(() => Infinity);
     this.found = [];
     this.known = new Set(); // words of names found in full in this text
     this.pending = []; // single words left undecided, settled once the whole text is read
@@ -333,11 +351,9 @@ class PeopleScanner {
     let end = start;
     let bad = false;
     for (;;) {
-      WORD.lastIndex = pos;
-      const w = WORD.exec(text);
-      if (!w) break;
-      let wEnd = pos + w[0].length;
-      let raw = w[0];
+      let raw = wordAt(text, pos);
+      if (raw === null) break;
+      let wEnd = pos + raw.length;
       // The dot after a single letter or a title belongs to it ("K.", "Dr.", "Sra.").
       if (text[wEnd] === '.' && (raw.length === 1 || TITLES.has(fold(raw)))) {
         raw += '.';
@@ -784,10 +800,10 @@ class PeopleScanner {
     if (lineStart === 0) return null;
     // The delimiter of the line, to its end or 200 characters past the value: a tab where it
     // holds one, else a semicolon, else a bar, else a comma.
-    const end = lineEndOf(text, start, 200);
+    const end = Math.min(this.nextFrom(LINE_BREAK, start), start + 200, text.length);
     let delim = null;
     for (let d = 0; d < DELIMITERS.length && delim === null; d++)
-      if (this.delimiterFrom(d, lineStart) < end) delim = DELIMITERS[d];
+      if (this.nextFrom(d, lineStart) < end) delim = DELIMITERS[d];
     if (delim === null) return null;
     this.tables ??= new Context(text, this.above);
     const top = this.tables.blockTop(lineStart, delim);
@@ -808,16 +824,16 @@ class PeopleScanner {
     return cell === undefined ? null : cell.replace(/[_\-"]+/g, ' ').trim();
   }
 
-  // Where the first of the delimiters[d] at or after `from` stands (Infinity: none). Names are
-  // judged in text order: each delimiter is looked for once between its places, not once a line.
-  delimiterFrom(d, from) {
-    const { delimiterAt, delimiterSince } = this;
-    if (from < delimiterSince[d] || from > delimiterAt[d]) {
-      const at = this.text.indexOf(DELIMITERS[d], from);
-      delimiterAt[d] = at < 0 ? Infinity : at;
-      delimiterSince[d] = from;
+  // Where the first SOUGHT[i] at or after `from` stands (Infinity: none). Names are judged in
+  // text order: each character is looked for once between its places, not once a line.
+  nextFrom(i, from) {
+    const { soughtAt, soughtSince } = this;
+    if (from < soughtSince[i] || from > soughtAt[i]) {
+      const at = this.text.indexOf(SOUGHT[i], from);
+      soughtAt[i] = at < 0 ? Infinity : at;
+      soughtSince[i] = from;
     }
-    return delimiterAt[d];
+    return soughtAt[i];
   }
 
   // A label alone on the line above the name ("Enviar a:", "Ship to:").
