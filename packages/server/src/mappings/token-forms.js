@@ -28,15 +28,33 @@ const UNDERSCORE = 0x5f;
 const DIGIT_0 = 0x30;
 const DIGIT_9 = 0x39;
 
-// The same test over characters [from, to) of a text held as its character codes (a typed array
-// of one or two bytes a character), without making a string of them.
-export function mayHoldTokenForms(units, from, to) {
-  const part = units.subarray(from, to);
-  if (part.indexOf(TOKEN_OPEN.charCodeAt(0)) >= 0) return true;
-  for (let at = part.indexOf(UNDERSCORE); at >= 0 && at + 1 < part.length; at = part.indexOf(UNDERSCORE, at + 1)) {
-    if (part[at + 1] >= DIGIT_0 && part[at + 1] <= DIGIT_9) return true;
+// Where the next token shape may stand in characters [from, to) of a text in shared memory (a
+// `SharedText`): the first ⟦, or underscore before a digit, at or after `from`; -1 for none.
+// The bytes are searched where they lie by the buffer's own search, several times quicker there
+// than a typed array's, and a one-byte text cannot hold a ⟦ at all.
+export function tokenFormHint({ view, wide, units }, from, to) {
+  if (from >= to) return -1;
+  const part = wide ? view.subarray(from * 2, to * 2) : view.subarray(from, to);
+  let hint = -1;
+  for (let at = nextUnderscore(part, wide, 0); at >= 0; at = nextUnderscore(part, wide, at + 1)) {
+    const i = from + at;
+    const c = i + 1 < to ? units[i + 1] : 0;
+    if (c >= DIGIT_0 && c <= DIGIT_9) {
+      hint = i;
+      break;
+    }
   }
-  return false;
+  if (!wide) return hint;
+  const before = hint < 0 ? part : part.subarray(0, (hint - from) * 2);
+  const open = before.indexOf(TOKEN_OPEN, 0, 'utf16le');
+  return open < 0 ? hint : from + open / 2;
+}
+
+// The character index of the next underscore in `part` at or after character `at`.
+function nextUnderscore(part, wide, at) {
+  if (!wide) return part.indexOf(UNDERSCORE, at);
+  const found = part.indexOf('_', at * 2, 'utf16le');
+  return found < 0 ? -1 : found / 2;
 }
 
 // Calls `visit(start, end, token, exact)` for each token shape in `text`, left to right, with

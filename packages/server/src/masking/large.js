@@ -1,5 +1,5 @@
 // @ts-check
-import { mayHoldTokenForms } from '../mappings/token-forms.js';
+import { tokenFormHint } from '../mappings/token-forms.js';
 import { sharedPool } from '../workers/pool.js';
 import { handOver } from '../workers/shared-text.js';
 import { awaitedLater, inShares, lineStartAfter, nextTurn, threadsFor, wholeRounds } from '../workers/shares.js';
@@ -25,11 +25,19 @@ export async function planLarge(args) {
   await inShares(plan.found.length, (from, to) => plan.check(from, to));
   await inShares(plan.size, (from, to) => plan.judge(from, to));
   plan.settle();
-  // Token shapes never span a line, so they are looked for a run of lines at a time. A run of a
-  // shared text is only read out as a string (megabytes, on this thread) when it may hold one.
+  // Token shapes never span a line, so they are looked for a run of lines at a time. Of a shared
+  // text only the lines that may hold one are read out as strings (a run of it would be
+  // megabytes on this thread, for the odd `snake_case_2` in it).
   for (let at = 0; at < text.length;) {
     const end = lineStartAfter(text, at + RESERVE_STEP);
-    if (typeof text === 'string' || mayHoldTokenForms(text.units, at, end)) plan.reserve(text.slice(at, end));
+    if (typeof text === 'string') plan.reserve(text.slice(at, end));
+    else {
+      for (let hint = tokenFormHint(text, at, end); hint >= 0;) {
+        const next = lineStartAfter(text, hint);
+        plan.reserve(text.slice(text.lastIndexOf('\n', hint) + 1, next));
+        hint = tokenFormHint(text, next, end);
+      }
+    }
     at = end;
     await nextTurn();
   }

@@ -69,6 +69,7 @@ export class MaskPlan {
     // mapping does not keep the text alive. A shared text's values are read out as strings of
     // their own.
     this.own = typeof text === 'string' ? ownCopy : (value) => value;
+    this.read = reader(text);
   }
 
   // The detector promises sorted, non-overlapping spans inside the text; a finding that breaks
@@ -124,7 +125,7 @@ export class MaskPlan {
   // that may become a surrogate and has no entry yet wants the text's values gathered before
   // anything is decided. Every value but a kept one is counted here, in the text's order.
   prepare(from, to) {
-    const { spans, actions, surfaces, left, leftValues, text, mapping, counts } = this;
+    const { spans, actions, surfaces, left, leftValues, read, mapping, counts } = this;
     for (let i = from; i < to; i++) {
       const span = spans[i];
       const action = actions[i];
@@ -133,7 +134,7 @@ export class MaskPlan {
         continue;
       }
       counts[span.type] = (counts[span.type] ?? 0) + 1;
-      const value = text.slice(span.start, span.end);
+      const value = read(span.start, span.end);
       const entry = mapping.find(span.type, value);
       if (entry) surfaces[i] = entry.replacement;
       else {
@@ -147,11 +148,11 @@ export class MaskPlan {
   // The values of spans [from, to) that the mapping does not hold, kept ones included: a value
   // the mapping holds is one of its real values, which no surrogate may equal anyway.
   gather(from, to) {
-    const { spans, actions, left, leftValues, text } = this;
+    const { spans, actions, left, leftValues, read } = this;
     const textValues = (this.textValues ??= new Set());
     let k = this.#gathered;
     for (let i = from; i < to; i++) {
-      if (actions[i] === KEEP_CODE) textValues.add(text.slice(spans[i].start, spans[i].end));
+      if (actions[i] === KEEP_CODE) textValues.add(read(spans[i].start, spans[i].end));
       else if (left[k] === i) textValues.add(leftValues[k++]);
     }
     this.#gathered = k;
@@ -220,10 +221,30 @@ const CODES = new Map([
   [KEEP, KEEP_CODE],
 ]);
 
-// The action code for a type (`actionDecider` works each type out once).
+// The action code for a type (`actionDecider` works each type out once). Values of one type
+// often come in a row, and the last type's code is at hand without a lookup.
 function codeDecider(policy, rules) {
   const actionOf = actionDecider(policy, rules);
-  return (type) => CODES.get(actionOf(type));
+  const byType = new Map();
+  let lastType = null;
+  let lastCode = 0;
+  return (type) => {
+    if (type === lastType) return lastCode;
+    let code = byType.get(type);
+    if (code === undefined) byType.set(type, (code = CODES.get(actionOf(type))));
+    lastType = type;
+    lastCode = code;
+    return code;
+  };
+}
+
+// Characters [start, end) of a text as a string of their own. A shared text's are decoded
+// straight from its bytes: tens of thousands of values, and the checks a buffer's `toString`
+// makes of its arguments first cost three times the decoding itself.
+function reader(text) {
+  if (typeof text === 'string') return (start, end) => text.slice(start, end);
+  const { view } = text;
+  return text.wide ? (start, end) => view.ucs2Slice(start * 2, end * 2) : (start, end) => view.latin1Slice(start, end);
 }
 
 function pickSurrogate(type, value, mapping, textValues, { makeSurrogate, rng }) {
