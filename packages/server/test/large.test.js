@@ -8,7 +8,7 @@ import { mask, unmask } from '../src/handlers/text.js';
 import { JsonParts } from '../src/http/reply.js';
 import { Mapping } from '../src/mappings/mapping.js';
 import { detectInParallel } from '../src/detect/parallel.js';
-import { LARGE_TEXT, renderLarge } from '../src/masking/large.js';
+import { LARGE_TEXT, planLarge, renderLarge } from '../src/masking/large.js';
 import { handOver, shareText } from '../src/workers/shared-text.js';
 import { renderPiece } from '../src/masking/render.js';
 import { maskedText } from '../src/masking/output.js';
@@ -104,6 +104,43 @@ describe('large texts', () => {
       const expected = maskedHere(text, false);
       assert.ok(JSON.parse(expected).text.includes('⟦PASSWORD_2⟧'));
       assert.equal(await masked(shareText(text), false), expected);
+    }
+  });
+
+  test('a shared text reserves the token shapes a string does, in the same order', async () => {
+    // Shapes at line starts and ends, many to a run of lines, and one ending the text.
+    const random = seeded(3);
+    const lines = [];
+    for (let i = 0, size = 0; size < LARGE_TEXT * 3; i++) {
+      const n = Math.floor(random() * 1000);
+      const line = [
+        `FOO_${n} starts`,
+        `ends with [phone_${n}]`,
+        'user_x and _9 and a_ 1',
+        `⟦EMAIL_${n}⟧ or 【IBAN_${n}】`,
+      ];
+      // Sparse in the last run, beyond what is read past each line that may hold one.
+      lines.push(size < LARGE_TEXT * 2 || i % 300 === 0 ? line[i % 4] : 'plain words only');
+      size += lines[lines.length - 1].length + 1;
+    }
+    const wide = `${lines.join('\n')}\nlast BAR_7`;
+    for (const text of [wide, wide.replace(/[^\u0000-\u00ff]/g, '_')]) {
+      const reserved = [];
+      for (const sent of [text, shareText(text)]) {
+        const mapping = new Mapping('m', 0);
+        const plan = {
+          text: sent,
+          found: [],
+          mapping,
+          policy: parsePolicy(POLICY),
+          surrogates: { makeSurrogate, rng: seeded(7) },
+          rules: { isCredential: engine.isCredential, personPseudo: false, linkage: false },
+        };
+        await planLarge(plan);
+        reserved.push([...mapping.reserved]);
+      }
+      assert.ok(reserved[0].length > 1000 && reserved[0].includes('⟦BAR_7⟧'));
+      assert.deepEqual(reserved[1], reserved[0]);
     }
   });
 

@@ -10,6 +10,9 @@ import { jsonInner } from './output.js';
 export const LARGE_TEXT = 64 * 1024;
 // Runs of lines looked at between two turns of the HTTP loop.
 const RESERVE_STEP = 64 * 1024;
+// Characters read out past a line that may hold a token shape: where such lines come thick (code
+// full of `name_2`), a search for each would cost more than reading them all.
+const HINT_READ = 2048;
 const RESTORE_STEP = 64 * 1024;
 // A reply piece smaller than this costs more to hand over than to write; one larger than the
 // most holds the HTTP loop too long while it is handed over (a copy of its text, unless the text
@@ -26,14 +29,14 @@ export async function planLarge(args) {
   await inShares(plan.size, (from, to) => plan.judge(from, to));
   plan.settle();
   // Token shapes never span a line, so they are looked for a run of lines at a time. Of a shared
-  // text only the lines that may hold one are read out as strings (a run of it would be
-  // megabytes on this thread, for the odd `snake_case_2` in it).
+  // text only the lines that may hold one (and a few after them) are read out as strings: a run
+  // of it would be megabytes on this thread, for the odd `snake_case_2` in it.
   for (let at = 0; at < text.length;) {
     const end = lineStartAfter(text, at + RESERVE_STEP);
     if (typeof text === 'string') plan.reserve(text.slice(at, end));
     else {
       for (let hint = tokenFormHint(text, at, end); hint >= 0;) {
-        const next = lineStartAfter(text, hint);
+        const next = hint + HINT_READ >= end ? end : lineStartAfter(text, hint + HINT_READ);
         plan.reserve(text.slice(text.lastIndexOf('\n', hint) + 1, next));
         hint = tokenFormHint(text, next, end);
       }
