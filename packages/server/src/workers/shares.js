@@ -1,6 +1,8 @@
 // @ts-check
 // Large texts are worked on a share at a time: cut at line starts, and with a turn of the HTTP
 // loop between shares so that other requests are answered meanwhile.
+import { getHeapSpaceStatistics } from 'node:v8';
+import { collectYoung } from '../memory/idle-gc.js';
 
 // The longest the HTTP loop is held by one share of work before other requests get a turn.
 // Items are not all alike (a new token costs more than a value seen before, and a slow machine
@@ -8,6 +10,11 @@
 const SHARE_MS = 4;
 // Items done between two looks at the clock.
 const BETWEEN_LOOKS = 64;
+// Young-generation bytes past which a turn between shares also collects them. Shares that build
+// what outlives them (a large text's mapping entries) leave most of what they allocate alive, and
+// V8's own collection, when the young generation is full, then copies megabytes in one pause of
+// 8-12 ms that no share boundary splits; collected at a turn, each pause stays small.
+const YOUNG_COLLECT_BYTES = 512 * 1024;
 
 // The start of the line after the one holding `at` (the end of the text if there is none).
 export function lineStartAfter(text, at) {
@@ -35,9 +42,18 @@ export async function inShares(count, work, between = BETWEEN_LOOKS) {
     work(from, Math.min(count, from + between));
     if (performance.now() >= until && from + between < count) {
       await nextTurn();
+      if (youngBytes() >= YOUNG_COLLECT_BYTES) {
+        collectYoung();
+        await nextTurn();
+      }
       until = performance.now() + SHARE_MS;
     }
   }
+}
+
+function youngBytes() {
+  for (const space of getHeapSpaceStatistics()) if (space.space_name === 'new_space') return space.space_used_size;
+  return 0;
 }
 
 // Characters of text worth one more of the pool's threads. Each thread costs about 12 MB while
