@@ -540,17 +540,8 @@ class PeopleScanner {
     const before = text.slice(Math.max(lineStart, start - NEAR_SPAN), start);
     const near = fold(before);
     const right = text.slice(end, lineEnd);
-    const colon = /[:：]\s*$/.test(near);
 
-    if (context < STRONG) {
-      if (colon && PERSON_LABEL_RE.test(fold(text.slice(Math.max(lineStart, start - LEFT_SPAN), start))))
-        context = STRONG;
-      else if (this.listLine(lineStart, start)) context = STRONG;
-      else if (mailAfter(text, end)) context = STRONG;
-      else if (this.inNameColumn(start, lineStart)) context = STRONG;
-      else if (this.signedAfter(start, end, lineStart)) context = STRONG;
-      else if (this.labelAbove(start, lineStart)) context = STRONG;
-    }
+    if (context < STRONG && this.labelledAt(start, end, lineStart, near)) context = STRONG;
     // A single word in capitals ("INFO", "WARN" in a log) is a name only where the line or a
     // title before it says so: none of the weaker cues below takes it, nor is it left for a
     // later mention. (A speaker's line, which the title would not override, has no title.)
@@ -617,15 +608,22 @@ class PeopleScanner {
   // Whether what stands around a name makes it one whatever its words, as judgeName weighs it: a
   // label, a list, an address after it, a column of names, a sign-off or a title.
   strongCue(start, end, lineStart, near) {
+    return this.anchoredAt(start, end, lineStart) || this.labelledAt(start, end, lineStart, near) || titleBefore(near);
+  }
+
+  // Whether the line says a name stands here: a label before it, a list, an address after it, a
+  // column of names, a sign-off above it or a label on the line above.
+  labelledAt(start, end, lineStart, near) {
     const { text } = this;
-    if (this.anchoredAt(start, end, lineStart)) return true;
-    if (/[:：]\s*$/.test(near) && PERSON_LABEL_RE.test(fold(text.slice(Math.max(lineStart, start - LEFT_SPAN), start))))
-      return true;
-    if (this.listLine(lineStart, start)) return true;
-    if (mailAfter(text, end)) return true;
-    if (this.inNameColumn(start, lineStart)) return true;
-    if (this.signedAfter(start, end, lineStart) || this.labelAbove(start, lineStart)) return true;
-    return titleBefore(near);
+    return (
+      (/[:：]\s*$/.test(near) &&
+        PERSON_LABEL_RE.test(fold(text.slice(Math.max(lineStart, start - LEFT_SPAN), start)))) ||
+      this.listLine(lineStart, start) ||
+      mailAfter(text, end) ||
+      this.inNameColumn(start, lineStart) ||
+      this.signedAfter(start, end, lineStart) ||
+      this.labelAbove(start, lineStart)
+    );
   }
 
   // Whether a lone word that no list names has a cue that takes it on its own (see judgeName): a
