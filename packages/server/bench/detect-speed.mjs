@@ -1,8 +1,8 @@
 // Detection throughput on 1 MB documents and latency on a 2 KB paste; then what the name and
 // address pass adds, on the 1 MiB mixed document of the HTTP benchmark and on a 2 KB paste of
 // it (the identifier rules alone against the whole detection as a paste gets it); last, the CPU
-// per character on the HTTP benchmark's two texts as a large text is detected (without later
-// mentions).
+// per character on the HTTP benchmark's two texts as a large text's pieces are detected (later
+// mentions handed back rather than settled).
 // Usage: node bench/detect-speed.mjs
 //
 // "dense" is the quality corpus joined into one document: a value to find every
@@ -11,6 +11,7 @@
 // no identifiers at all, the common case for long documents.
 import { detect } from '../src/detect/index.js';
 import { lexicon } from '../src/detect/names/lexicon.js';
+import { Mentions } from '../src/detect/names/people.js';
 import { document, log } from './http-texts.mjs';
 import { buildCorpus } from './quality/corpus.mjs';
 
@@ -94,13 +95,13 @@ console.log(
   `its 2 KB paste: identifier rules ${(pasteRules * 1000).toFixed(0)} µs, with names and addresses ${(pasteAll * 1000).toFixed(0)} µs`,
 );
 
-// The HTTP benchmark's texts, as the service detects a large text (no later mentions).
+// The HTTP benchmark's texts, as the service detects a large text's pieces.
 console.log('');
 for (const [name, text] of [
   ["HTTP benchmark's 1 MiB mixed document", mixed],
   ["HTTP benchmark's 10 MiB log", JSON.parse(JSON.stringify(log(10 << 20)))],
 ]) {
-  const ms = time(() => detect(text, { countries: null }), 8);
+  const ms = time(() => detect(text, { countries: null, mentions: new Mentions() }), 8);
   console.log(
     `${name}: ${ms.toFixed(1)} ms (cpu ${lastCpu.toFixed(1)} ms, ${((lastCpu * 1e6) / text.length).toFixed(1)} ns a character)`,
   );

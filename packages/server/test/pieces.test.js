@@ -36,8 +36,11 @@ const KEY = [
 // header stands many lines up (comma, semicolon, tab and pipe, and lines mixing them), a blank
 // line that ends a keyword's reach, long keywords (one far from its value, after a line that
 // lets one pass read on from a value before it and a piece not), keyword lookalikes inside
-// words, and a key block with a blank line inside.
+// words, a key block with a blank line inside, and lone mentions of names written in full on
+// other lines, before and after them.
 const SEAMS = [
+  'Mbeleqwane will call back.',
+  'Lucía presentó el informe.',
   'Patient record for Ann',
   'NHS number:',
   '943 476 5919',
@@ -73,6 +76,9 @@ const SEAMS = [
   'Steuer-ID',
   '86 095 742 719',
   'password = "Tr0ub4dor&3x"',
+  'The report was written by Kagiso Mbeleqwane last week.',
+  'Reunión con Lucía Ferrández y Mamadou Diallo.',
+  'Later, Mbeleqwane confirmed the figures. Mamadou pidió más tiempo.',
 ].join('\n');
 
 describe('detection in pieces', () => {
@@ -83,14 +89,20 @@ describe('detection in pieces', () => {
   test('cut at every line, a text built around its seams gives the findings of one pass', () => {
     const { pieces, spans } = detectCutEverywhere(SEAMS);
     assert.ok(pieces.length > 120, 'most lines are pieces of their own');
-    const whole = detect(SEAMS);
+    const whole = detect(SEAMS, { mentions: true });
     assert.ok(whole.length > 250);
+    const mentions = whole.filter((s) => /^(?:Mbeleqwane|Lucía|Mamadou)$/.test(SEAMS.slice(s.start, s.end)));
+    assert.equal(mentions.length, 4);
     assert.deepEqual(spans, whole);
   });
 
   test('cut at every line, the quality corpus gives the findings of one pass, for all and for some countries', () => {
     for (const countries of [null, ['US', 'GB'], ['IT']]) {
-      assert.deepEqual(detectCutEverywhere(corpus, countries).spans, detect(corpus, { countries }), String(countries));
+      assert.deepEqual(
+        detectCutEverywhere(corpus, countries).spans,
+        detect(corpus, { countries, mentions: true }),
+        String(countries),
+      );
     }
   });
 
@@ -115,7 +127,7 @@ describe('detection in pieces', () => {
   test('in worker threads, a large text gives the findings of one pass', async () => {
     const text = `${corpus}\n${SEAMS}\n${corpus}`;
     const spans = await detectInParallel(text, { countries: null }, pool, 4096);
-    assert.deepEqual(spans, detect(text));
+    assert.deepEqual(spans, detect(text, { mentions: true }));
   });
 
   test('a text is given only as many threads as its size is worth, in as many pieces as before', async () => {
@@ -126,7 +138,7 @@ describe('detection in pieces', () => {
       assert.equal(planPieces(text, wide.size, 4096).length, 4);
       const spans = await detectInParallel(text, { countries: null }, wide, 4096);
       assert.equal(wide.threads, 2);
-      assert.deepEqual(spans, detect(text));
+      assert.deepEqual(spans, detect(text, { mentions: true }));
     } finally {
       await wide.close();
     }

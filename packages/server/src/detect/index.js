@@ -8,7 +8,8 @@
 // addresses are found from words and context (names/), and lose to any exact
 // finding they overlap; `names: false` leaves them out, and `mentions: true` also
 // takes the later mentions of a name found in full (it reads the whole text, so
-// it is for texts detected in one piece).
+// it is for texts detected in one piece; a piece of a larger one hands them to a
+// Mentions instead, settled once the whole text is read).
 
 import { scanEmails } from './email.js';
 import { scanNumbers } from './numbers.js';
@@ -16,7 +17,7 @@ import { scanLetters, scanLowerFiscalCodes, scanLowerIbans } from './letters.js'
 import { scanSecrets, SECRET_TYPES } from './secrets.js';
 import { Context } from './context.js';
 import { scanAddresses } from './names/addresses.js';
-import { scanPeople } from './names/people.js';
+import { Mentions, scanPeople } from './names/people.js';
 import { asWritten } from './names/plane.js';
 
 export { SECRET_TYPES };
@@ -98,12 +99,13 @@ export function detectNames(text, options = {}) {
   return out;
 }
 
-function namePasses(text, /** @type {{ above?: unknown, mentions?: boolean }} */ { above, mentions }, pass) {
+function namePasses(text, /** @type {{ above?: unknown, mentions?: boolean | Mentions }} */ { above, mentions }, pass) {
   if (!HAS_UPPER.test(text)) return;
   // Whether the patterns read the text as written: both passes need it, and it reads the text.
   const written = asWritten(text);
   if (HAS_DIGIT.test(text)) pass((l) => scanAddresses(text, l, written));
-  pass((l) => scanPeople(text, l, { above, mentions: mentions === true, written }));
+  const later = mentions instanceof Mentions ? mentions : null;
+  pass((l) => scanPeople(text, l, { above, mentions: mentions === true, written, later }));
 }
 
 function inOrder(list) {

@@ -1,6 +1,15 @@
 // @ts-check
 import { awaitedLater, inShares, nextTurn, threadsFor, wholeRounds } from '../workers/shares.js';
-import { PIECE_MIN, joinPiece, pieceTask, planPieces, readingCuts, tablesOf } from './pieces.js';
+import {
+  MentionMerge,
+  PIECE_MIN,
+  PieceMentions,
+  joinPiece,
+  pieceTask,
+  planPieces,
+  readingCuts,
+  tablesOf,
+} from './pieces.js';
 
 // A piece of a string is copied as it is handed over, with the HTTP loop held meanwhile (one in
 // shared memory is read where it lies): a text is cut in a round of pieces per thread, as many
@@ -12,7 +21,9 @@ const WHOLE = { offset: 0 };
 
 // Detects a large text in the pool's threads, in rounds of one piece per thread of the pool, on
 // as many threads as its size is worth. Each piece is handed over as soon as it is cut and its
-// findings are taken in as it comes back, with other requests answered in between.
+// findings are taken in as it comes back, with other requests answered in between. The later
+// mentions of names are then settled over the whole text, from what every piece knows, as one
+// pass over it settles them.
 export async function detectInParallel(text, { countries = null } = {}, pool, pieceMin = PIECE_MIN) {
   const threads = threadsFor(text.length, pool.size);
   const rounds = Math.ceil(text.length / (pool.size * PIECE_MOST));
@@ -26,10 +37,16 @@ export async function detectInParallel(text, { countries = null } = {}, pool, pi
     await nextTurn();
   }
   const spans = [];
+  const mentions = new PieceMentions();
   for (const done of running) {
     const found = await done;
     await inShares(found.spans.length / 3, (from, to) => joinPiece(WHOLE, found, spans, from, to));
+    mentions.add(WHOLE, found);
     await nextTurn();
   }
-  return spans;
+  const settled = mentions.settle();
+  if (settled.length === 0) return spans;
+  const merge = new MentionMerge(spans, settled);
+  await inShares(merge.steps, (from, to) => merge.step(to - from));
+  return merge.spans;
 }

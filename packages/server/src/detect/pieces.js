@@ -9,6 +9,7 @@ import { handOver, readText } from '../workers/shared-text.js';
 import { lineStartAfter } from '../workers/shares.js';
 import { Context } from './context.js';
 import { detect } from './index.js';
+import { Mentions, settleMentions } from './names/people.js';
 
 // Below this a piece costs more to hand over than it saves.
 export const PIECE_MIN = 64 * 1024;
@@ -106,22 +107,25 @@ export function tablesOf(text) {
 }
 
 // The worker's part: the findings that start in its own range, packed as [start, end, type]
-// triples over a list of type names.
+// triples over a list of type names, and what its own range leaves for later mentions.
 export function detectPiece({ text, own, above, countries }) {
-  return pack([detect(readText(text), { countries, above })], [own], [0]);
+  const later = new Mentions();
+  return pack([detect(readText(text), { countries, above, mentions: later })], [later], [own], [0]);
 }
 
 // The same for several pieces of one text, read one after the other: the findings of each
 // that start in its own range, packed with their offsets in the whole text.
 export function detectPieces({ pieces, countries }) {
+  const laters = pieces.map(() => new Mentions());
   return pack(
-    pieces.map(({ text, above }) => detect(readText(text), { countries, above })),
+    pieces.map(({ text, above }, k) => detect(readText(text), { countries, above, mentions: laters[k] })),
+    laters,
     pieces.map((p) => p.own),
     pieces.map((p) => p.offset),
   );
 }
 
-function pack(lists, owns, offsets) {
+function pack(lists, laters, owns, offsets) {
   const types = [];
   const index = new Map();
   let total = 0;
@@ -144,14 +148,93 @@ function pack(lists, owns, offsets) {
       packed[n++] = t;
     }
   });
-  return { spans: packed.subarray(0, n), types };
+  return { spans: packed.subarray(0, n), types, mentions: packMentions(laters, owns, offsets) };
+}
+
+// Only what lies in a piece's own range counts: the lines before it are another piece's, read
+// there with all that stands before them. `pending` holds [start, end, word count] for each run,
+// its words in order in `words`.
+function packMentions(laters, owns, offsets) {
+  const known = new Set();
+  const pending = [];
+  const words = [];
+  laters.forEach((later, k) => {
+    const own = owns[k];
+    for (let i = 0; i < later.known.length; i += 2) if (later.known[i] >= own) known.add(later.known[i + 1]);
+    for (const p of later.pending) {
+      if (p.start < own) continue;
+      pending.push(offsets[k] + p.start, offsets[k] + p.end, p.words.length);
+      for (const w of p.words) words.push(w);
+    }
+  });
+  return { known: [...known], pending: Int32Array.from(pending), words };
+}
+
+// The later mentions of a text read in pieces: the pieces' known words and undecided runs are
+// gathered as the pieces come back, and settled over the whole text once all are in.
+export class PieceMentions {
+  constructor() {
+    this.known = new Set();
+    this.pending = [];
+  }
+
+  add({ offset }, { mentions }) {
+    for (const w of mentions.known) this.known.add(w);
+    const { pending, words } = mentions;
+    for (let i = 0, w = 0; i < pending.length; i += 3) {
+      const count = pending[i + 2];
+      this.pending.push({ start: offset + pending[i], end: offset + pending[i + 1], words: words.slice(w, w + count) });
+      w += count;
+    }
+  }
+
+  // The settled mentions, in text order, as detection reports a finding.
+  settle() {
+    const found = [];
+    settleMentions(this.known, this.pending, found);
+    return found.map(({ start, end, type }) => ({ start, end, type, source: 'regex' }));
+  }
+}
+
+// Merges the mentions into the findings (both in text order), a mention kept only where no
+// finding overlaps it: a person found by its words alone loses to every other finding. Works in
+// steps: `step(count)` places the next `count` entries; `spans` is the result once `done`.
+export class MentionMerge {
+  constructor(found, mentions) {
+    this.found = found;
+    this.mentions = mentions;
+    this.spans = [];
+    this.i = 0;
+    this.j = 0;
+    this.steps = found.length + mentions.length;
+  }
+
+  step(count) {
+    const { found, mentions, spans } = this;
+    for (let k = 0; k < count; k++) {
+      const m = mentions[this.j];
+      if (m !== undefined && (this.i >= found.length || m.start < found[this.i].start)) {
+        this.j++;
+        const prev = spans[spans.length - 1];
+        const next = found[this.i];
+        if ((prev === undefined || prev.end <= m.start) && (next === undefined || next.start >= m.end)) spans.push(m);
+      } else if (this.i < found.length) spans.push(found[this.i++]);
+    }
+  }
 }
 
 // The pieces' findings, in text order, as one pass over the whole text gives them, appended to
 // `spans`.
-export function joinPieces(tasks, results, spans = []) {
-  for (let k = 0; k < tasks.length; k++) joinPiece(tasks[k], results[k], spans);
-  return spans;
+export function joinPieces(tasks, results) {
+  const spans = [];
+  const mentions = new PieceMentions();
+  for (let k = 0; k < tasks.length; k++) {
+    joinPiece(tasks[k], results[k], spans);
+    mentions.add(tasks[k], results[k]);
+  }
+  const merge = new MentionMerge(spans, mentions.settle());
+  merge.step(merge.steps);
+  return merge.spans;
 }
 
 // Findings [from, to) of one piece, appended to `spans`.

@@ -295,11 +295,13 @@ function wordInfo(raw, lex) {
 
 class PeopleScanner {
   // `mentions`: a word of a name found in full elsewhere in the text is a mention of it ("Vidal
-  // confirmed"). It reads the whole text, so pieces of a large one are read without it.
-  constructor(text, above, mentions, written) {
+  // confirmed"). A piece of a large text hands what it knows and leaves undecided to `later` (a
+  // Mentions), to be settled over the whole text once every piece is read.
+  constructor(text, above, mentions, written, later) {
     this.text = text;
     this.above = above;
-    this.mentions = mentions;
+    this.mentions = mentions || later !== null;
+    this.later = later;
     this.lex = lexicon();
     this.written = written;
     this.tables = null;
@@ -309,7 +311,7 @@ class PeopleScanner {
     this.soughtSince = SOUGHT.map(() => Infinity);
     this.found = [];
     this.known = new Set(); // words of names found in full in this text
-    this.pending = []; // single words left undecided, settled once the whole text is read
+    this.pending = []; // runs left undecided (see Mentions), settled once the whole text is read
   }
 
   scan(out) {
@@ -330,14 +332,8 @@ class PeopleScanner {
       CAP.lastIndex = Math.max(run.end, start + 1);
       if (run.tokens.length) this.judge(run);
     }
-    if (this.mentions)
-      for (const p of this.pending) {
-        if (!p.tokens.every((t) => this.known.has(t.info.f))) continue;
-        // At the start of a sentence an ordinary word that is also a known name ("Will", "Rosa")
-        // is the name when a verb follows it, not a pronoun.
-        if (p.initial && p.tokens[0].info.common && !p.verbAfter) continue;
-        this.push(p.tokens);
-      }
+    if (this.later) for (const p of this.pending) this.later.pending.push(p);
+    else if (this.mentions) settleMentions(this.known, this.pending, this.found);
     this.found.sort((a, b) => a.start - b.start);
     for (const f of this.found) out.push(f);
   }
@@ -587,17 +583,26 @@ class PeopleScanner {
     if (take && wn === 1 && context < MEDIUM && this.columnHeader(start, lineStart) !== null) take = false;
     if (take) {
       this.push(name);
-      if (wn >= 2 || context >= MEDIUM) for (const t of words) if (t.info.nameLike) this.known.add(t.info.f);
-    } else if (this.mentions && wn >= 1 && nameLike === wn && !allUpper)
-      this.pending.push({ tokens: words, initial, verbAfter: VERB_AFTER_RE.test(right) });
+      if (wn >= 2 || context >= MEDIUM)
+        for (const t of words) {
+          if (!t.info.nameLike) continue;
+          this.known.add(t.info.f);
+          this.later?.known.push(start, t.info.f);
+        }
+    } else if (
+      this.mentions &&
+      wn >= 1 &&
+      nameLike === wn &&
+      !allUpper &&
+      // At the start of a sentence an ordinary word that is also a known name ("Will", "Rosa")
+      // is the name when a verb follows it, not a pronoun.
+      !(initial && words[0].info.common && !VERB_AFTER_RE.test(right))
+    )
+      this.pending.push({ start: words[0].start, end: nameEnd(words), words: words.map((t) => t.info.f) });
   }
 
   push(name) {
-    const first = name[0];
-    const last = name[name.length - 1];
-    let end = last.end;
-    if (last.raw.endsWith("'s") || last.raw.endsWith('’s')) end -= 2;
-    this.found.push({ start: first.start, end, type: 'person', prio: PRIORITY.person });
+    this.found.push({ start: name[0].start, end: nameEnd(name), type: 'person', prio: PRIORITY.person });
   }
 
   // The left context that judgeName reads cues in, folded.
@@ -844,6 +849,37 @@ class PeopleScanner {
   }
 }
 
-export function scanPeople(text, out, { above = null, mentions = false, written = asWritten(text) } = {}) {
-  new PeopleScanner(text, above, mentions, written).scan(out);
+// Where a name ends: a possessive "'s" is not part of it.
+function nameEnd(name) {
+  const last = name[name.length - 1];
+  return last.raw.endsWith("'s") || last.raw.endsWith('’s') ? last.end - 2 : last.end;
+}
+
+// What a reading of part of a text leaves for its later mentions: the words of the names it found
+// in full (`known`: the name's start, then the folded word, for each), and the runs it left
+// undecided (`pending`: { start, end, words }), each a person when every word of it is known.
+export class Mentions {
+  constructor() {
+    /** @type {(number | string)[]} */
+    this.known = [];
+    /** @type {{ start: number, end: number, words: string[] }[]} */
+    this.pending = [];
+  }
+}
+
+// The undecided runs whose every word is a word of a known name, as person findings, pushed to
+// `out` in the order given.
+export function settleMentions(known, pending, out) {
+  for (const p of pending)
+    if (p.words.every((w) => known.has(w)))
+      out.push({ start: p.start, end: p.end, type: 'person', prio: PRIORITY.person });
+}
+
+// `later`: a Mentions to hand the later mentions to rather than settling them in this text.
+export function scanPeople(
+  text,
+  out,
+  { above = null, mentions = false, written = asWritten(text), later = null } = {},
+) {
+  new PeopleScanner(text, above, mentions, written, later).scan(out);
 }
