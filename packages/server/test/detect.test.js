@@ -112,6 +112,77 @@ test('values failing their check rule, or lacking the keyword they need, stay un
   }
 });
 
+// Values as editors and web pages write them. Each group separator of the template ("_") is
+// written as each of these: blanks, no-break, narrow, thin and figure spaces, hyphens of every
+// kind, the en dash and the minus sign, and a dot.
+const SEPARATORS = [
+  ' ',
+  '\u00a0',
+  '\u202f',
+  '\u2009',
+  '\u2007',
+  '-',
+  '\u2010',
+  '\u2011',
+  '\u2012',
+  '\u2013',
+  '\u2212',
+  '.',
+];
+const GROUPED = [
+  ['iban', 'IBAN ', 'ES91_2100_0418_4502_0005_1332', '.'],
+  ['credit_card', 'card ', '4111_1111_1111_1111', ' until 12/27'],
+  ['ssn_us', 'SSN ', '536_22_1987', ''],
+  ['nhs_uk', 'NHS number ', '943_476_5919', ','],
+  ['phone', 'tél. ', '06_12_34_56_78', ''],
+  ['phone', 'móvil ', '612_345_678', ''],
+  ['phone', 'call ', '212_555_0198', ' now'],
+];
+
+test('group separators of every kind are read as the groups they part', () => {
+  for (const [type, before, template, after] of GROUPED) {
+    for (const sep of SEPARATORS) {
+      const value = template.replaceAll('_', sep);
+      const text = before + value + after;
+      assert.deepEqual(found(text), [[type, value]], JSON.stringify(text));
+    }
+  }
+});
+
+// [type, text, value]: groupings people use, characters that show nothing inside a value (a soft
+// hyphen, zero-width space and joiners, a word joiner, a byte-order mark), and an address in a
+// link.
+const WRITTEN = [
+  ['credit_card', 'card 4111 11 11 1111 1111 exp', '4111 11 11 1111 1111'],
+  ['credit_card', 'card 411 111 111 111 1111 exp', '411 111 111 111 1111'],
+  ['credit_card', 'card 4111-1111-1111 1111 exp', '4111-1111-1111 1111'],
+  ['credit_card', 'card 4111.1111.1111.1111 exp', '4111.1111.1111.1111'],
+  ['credit_card', 'card 4111 1111 1111 111 1 exp', '4111 1111 1111 111 1'],
+  ['credit_card', 'amex 3782.822463.10005', '3782.822463.10005'],
+  ['iban', 'IBAN ES91 2100 0418 45 02 0005 1332', 'ES91 2100 0418 45 02 0005 1332'],
+  ['iban', 'IBAN ES91 2100 0418 45 0200051332.', 'ES91 2100 0418 45 0200051332'],
+  ['iban', 'IBAN ES91 2100 0418 4502 0005 1332 BIC CAIXESBBXXX', 'ES91 2100 0418 4502 0005 1332'],
+  ['iban', 'cuenta es91.2100.0418.4502.0005.1332', 'es91.2100.0418.4502.0005.1332'],
+  ['dni_nif', 'DNI 12 345 678 Z', '12 345 678 Z'],
+  ['itin_us', 'ITIN 912.70.1234', '912.70.1234'],
+  ['email', 'write to d\u00adaniel@example.com', 'd\u00adaniel@example.com'],
+  ['email', 'write to dan\u200biel@exam\u00adple.com.', 'dan\u200biel@exam\u00adple.com'],
+  ['email', 'mail\u2060 jo\u200c\u200dhn@example.com', 'jo\u200c\u200dhn@example.com'],
+  ['email', '<a href="mailto:john%40example.com">', 'john%40example.com'],
+  ['credit_card', 'card\u00a04111\u00ad1111\u00ad1111\u00ad1111\ufeff.', '4111\u00ad1111\u00ad1111\u00ad1111'],
+  [
+    'iban',
+    'IBAN ES91\u200b2100\u00a00418\u202f4502\u20110005\u00ad1332',
+    'ES91\u200b2100\u00a00418\u202f4502\u20110005\u00ad1332',
+  ],
+  ['nino_uk', 'NI number AB\u00a012\u00a034\u00a056\u00a0C', 'AB\u00a012\u00a034\u00a056\u00a0C'],
+  ['nie', 'NIE X\u20111234567\u2011L', 'X\u20111234567\u2011L'],
+];
+
+test('values are found however they are grouped, and characters that show nothing never cut one', () => {
+  for (const [type, text, value] of WRITTEN) assert.deepEqual(found(text), [[type, value]], JSON.stringify(text));
+});
+
 test('a number its keyword names as another identifier is not read as a phone', () => {
   for (const text of [
     'P.IVA 07643520568',
@@ -153,6 +224,12 @@ test('lookalikes stay untouched', () => {
     'strips: 648 1288 1928 2568 3208 3848 4488 5128 5768 6408 7048',
     'Instr Fetch Cost: 1.658.683.750   895.069.820',
     "Buffer.from('0123456789', 'hex'); 300/1200/2400 baud; 128/512/2048",
+    // A card's digits in pairs or in threes only, a card's digits after the country of an IBAN
+    // whose check fails, a dotted amount, a card behind "#".
+    'Scores 41 11 11 11 11 11 11 11, totals 356 120 450 330 220 110',
+    'IBAN ES08 7002 5384 26 9274831508 (check digits wrong)',
+    'Total 4.111.111.111.111.111 EUR',
+    'Order #4111-1111-1111-1111 and ticket #4111 1111 1111 1111',
   ];
   for (const text of lookalikes) assert.deepEqual(found(text), [], text);
 });
@@ -332,6 +409,11 @@ test('inputs built to make patterns backtrack finish', { timeout: 30_000 }, asyn
     'password='.repeat(5000),
     '-----BEGIN PRIVATE KEY-----'.repeat(1000),
     ('x'.repeat(63) + '@').repeat(1000),
+    'AB12 '.repeat(20000),
+    'ES91'.repeat(20000),
+    'es91 1'.repeat(20000),
+    ('x'.repeat(63) + '%40').repeat(1000),
+    '4\u00ad1 '.repeat(20000),
   ];
   const worker = new Worker(
     `const { parentPort, workerData } = require('node:worker_threads');

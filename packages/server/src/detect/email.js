@@ -43,18 +43,27 @@ const FILE_TLD = new Set([
   'json',
 ]);
 
+// `at`: "@", or "%40" as a link writes it (mailto:john%40example.com). Found in text order
+// for each.
 export function scanEmails(text, out) {
-  let at = text.indexOf('@');
-  while (at >= 0) {
-    const found = emailAt(text, at);
-    if (found) {
-      out.push(found);
-      at = text.indexOf('@', found.end);
-    } else at = text.indexOf('@', at + 1);
+  for (const sign of ['@', '%40']) {
+    let at = text.indexOf(sign);
+    while (at >= 0) {
+      const found = emailAt(text, at, sign.length);
+      if (found) {
+        out.push(found);
+        at = text.indexOf(sign, found.end);
+      } else at = text.indexOf(sign, at + 1);
+    }
   }
 }
 
-function emailAt(text, at) {
+// Whether the text may hold an address.
+export function mayHoldEmail(text) {
+  return text.includes('@') || text.includes('%40');
+}
+
+function emailAt(text, at, signLength) {
   let a = at;
   while (a > 0 && at - a < 64 && isLocal(text.charCodeAt(a - 1))) a--;
   // A local part longer than the limit is no address.
@@ -68,12 +77,12 @@ function emailAt(text, at) {
   if (before === '/' || (before === ':' && afterUserOfUrl(text, a - 1))) return null;
   const local = text.slice(a, at);
   if (local.endsWith('.') || local.includes('..')) return null;
-  const m = DOMAIN_RE.exec(text.slice(at + 1, at + 256));
+  const m = DOMAIN_RE.exec(text.slice(at + signLength, at + signLength + 255));
   if (!m) return null;
   const domain = m[0];
   const tld = domain.slice(domain.lastIndexOf('.') + 1).toLowerCase();
   if (FILE_TLD.has(tld)) return null;
-  const end = at + 1 + domain.length;
+  const end = at + signLength + domain.length;
   const next = text.charCodeAt(end);
   // A domain glued to more word characters was cut short by the length bound.
   if ((next >= 48 && next <= 57) || (next >= 65 && next <= 90) || (next >= 97 && next <= 122) || next === 95)

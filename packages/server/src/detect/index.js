@@ -11,7 +11,7 @@
 // it is for texts detected in one piece; a piece of a larger one hands them to a
 // Mentions instead, settled once the whole text is read).
 
-import { scanEmails } from './email.js';
+import { mayHoldEmail, scanEmails } from './email.js';
 import { scanNumbers } from './numbers.js';
 import { scanLetters, scanLowerFiscalCodes, scanLowerIbans } from './letters.js';
 import { scanSecrets, SECRET_TYPES } from './secrets.js';
@@ -19,6 +19,7 @@ import { Context } from './context.js';
 import { scanAddresses } from './names/addresses.js';
 import { Mentions, scanPeople } from './names/people.js';
 import { asWritten } from './names/plane.js';
+import { ViewMap, readString, readView } from './view.js';
 
 export { SECRET_TYPES };
 
@@ -67,6 +68,35 @@ const HAS_UPPER_DIGIT = /[A-Z][ \-]?\d/;
 
 export function detect(text, options = {}) {
   if (typeof text !== 'string' || text.length === 0) return [];
+  const view = readView(text);
+  if (view === null) return detectRead(text, options);
+  const above = readAbove(options.above);
+  if (view.removed.length === 0) return detectRead(view.text, { ...options, above });
+  // Characters were left out: every position found is mapped back onto the text as written.
+  const later = options.mentions instanceof Mentions ? options.mentions : null;
+  const read = later ? new Mentions() : null;
+  const found = detectRead(view.text, { ...options, above, mentions: read ?? options.mentions });
+  const map = new ViewMap(view.removed);
+  for (const f of found) {
+    f.start = map.start(f.start);
+    f.end = map.end(f.end);
+  }
+  if (later && read) {
+    for (let i = 0; i < read.known.length; i += 2) later.known.push(map.start(+read.known[i]), read.known[i + 1]);
+    for (const p of read.pending)
+      later.pending.push({ start: map.start(p.start), end: map.end(p.end), words: p.words });
+  }
+  return found;
+}
+
+function readAbove(above) {
+  if (!above) return above;
+  const read = {};
+  for (const [d, line] of Object.entries(above)) read[d] = typeof line === 'string' ? readString(line) : line;
+  return read;
+}
+
+function detectRead(text, options) {
   const active = activeCountries(options.countries);
   // Each pass keeps its own list, in text order; they are merged rather than
   // sorted, which matters when a text holds tens of thousands of values.
@@ -77,7 +107,7 @@ export function detect(text, options = {}) {
     if (list.length) lists.push(inOrder(list));
   };
   pass((l) => scanSecrets(text, l));
-  if (text.includes('@')) pass((l) => scanEmails(text, l));
+  if (mayHoldEmail(text)) pass((l) => scanEmails(text, l));
   if (HAS_DIGIT.test(text)) {
     if (HAS_UPPER_DIGIT.test(text)) pass((l) => scanLetters(text, active, l));
     if (active.has('IT')) pass((l) => scanLowerFiscalCodes(text, l));
@@ -95,7 +125,17 @@ export function detect(text, options = {}) {
 // (a name or an address loses to one it overlaps), in no particular order.
 export function detectNames(text, options = {}) {
   const out = [];
-  if (typeof text === 'string') namePasses(text, options, (scan) => scan(out));
+  if (typeof text !== 'string') return out;
+  const view = readView(text);
+  if (view === null) namePasses(text, options, (scan) => scan(out));
+  else {
+    namePasses(view.text, { ...options, above: readAbove(options.above) }, (scan) => scan(out));
+    const map = new ViewMap(view.removed);
+    for (const f of out) {
+      f.start = map.start(f.start);
+      f.end = map.end(f.end);
+    }
+  }
   return out;
 }
 

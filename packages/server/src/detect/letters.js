@@ -8,20 +8,20 @@ import { PRIORITY } from './priority.js';
 
 // The character before a match is checked by hand: a leading lookbehind would
 // slow the scan of every position.
-const UPPER = new RegExp(
-  '(?:' +
-    [
-      '([A-Z]{2}\\d{2}(?:[ \\-]?[A-Z0-9]{4}){2,7}(?:[ \\-]?[A-Z0-9]{1,3})?)',
-      '([A-Z]{6}[0-9LMNPQRSTUV]{2}[A-Z][0-9LMNPQRSTUV]{2}[A-Z][0-9LMNPQRSTUV]{3}[A-Z])',
-      '([XYZ][ \\-]?\\d{7}[ \\-]?[A-Z])',
-      '([AP]\\d{9}[A-Z])',
-      '([ABCDEFGHJNPQRSUVW][ \\-]?\\d{7}[ \\-]?[0-9A-J])',
-      '([A-Z]{2}[ \\-]?\\d{2}[ \\-]?\\d{2}[ \\-]?\\d{2}[ \\-]?[A-D])',
-      '((?:RC|BN)(?:[ \\-.:]|\\. |: |No\\.? ?|N[°º] ?)?\\d{5,8})',
-    ].join('|') +
-    ')(?![\\w])',
-  'g',
-);
+const ALTERNATIVES = [
+  // However its groups are cut: each character may follow a blank, a dash or a dot.
+  '([A-Z]{2}\\d{2}(?:[ \\-.]?[A-Z0-9]){8,32})',
+  '([A-Z]{6}[0-9LMNPQRSTUV]{2}[A-Z][0-9LMNPQRSTUV]{2}[A-Z][0-9LMNPQRSTUV]{3}[A-Z])',
+  '([XYZ][ \\-]?\\d{7}[ \\-]?[A-Z])',
+  '([AP]\\d{9}[A-Z])',
+  '([ABCDEFGHJNPQRSUVW][ \\-]?\\d{7}[ \\-]?[0-9A-J])',
+  '([A-Z]{2}[ \\-]?\\d{2}[ \\-]?\\d{2}[ \\-]?\\d{2}[ \\-]?[A-D])',
+  '((?:RC|BN)(?:[ \\-.:]|\\. |: |No\\.? ?|N[°º] ?)?\\d{5,8})',
+];
+const UPPER = new RegExp('(?:' + ALTERNATIVES.join('|') + ')(?![\\w])', 'g');
+// The other shapes, tried where an IBAN's shape held no IBAN (the NINO of "JG103759A BCDE"); the
+// first group never matches, so the groups keep their numbers.
+const NOT_IBAN = new RegExp('(?:' + ['((?!))', ...ALTERNATIVES.slice(1)].join('|') + ')(?![\\w])', 'y');
 
 // Fiscal codes typed in lower case, found from their digits: a scan that starts
 // at a digit is far cheaper than one that starts at every letter.
@@ -42,7 +42,7 @@ export function scanLowerFiscalCodes(text, out) {
 }
 
 // IBANs typed in lower case.
-const IBAN_LOWER = /[a-z][a-z]\d\d(?:[ \-]?[a-z0-9]{4}){2,7}(?:[ \-]?[a-z0-9]{1,3})?(?![a-z0-9])/g;
+const IBAN_LOWER = /[a-z][a-z]\d\d(?:[ \-.]?[a-z0-9]){8,32}(?![a-z0-9])/g;
 
 export function scanLowerIbans(text, out) {
   IBAN_LOWER.lastIndex = 0;
@@ -65,27 +65,38 @@ export function scanLetters(text, active, out) {
   UPPER.lastIndex = 0;
   let m;
   while ((m = UPPER.exec(text)) !== null) {
-    const s = m[0];
     const start = m.index;
     if (start > 0 && blocked(text.charCodeAt(start - 1))) continue;
     let type = null;
     let prio = PRIORITY.strong;
-    const c = ck.compact(s);
     if (m[1] !== undefined) {
+      const c = ck.compact(m[0]);
       if (ck.ibanValid(c)) {
-        type = 'iban';
-        prio = PRIORITY.iban;
-      } else if (/^IT\d{11}$/.test(c) && active.has('IT') && ck.pivaValid(c.slice(2))) type = 'partita_iva_it';
-      else {
-        // An IBAN followed by more text in groups of four: retry on shorter cuts.
-        const cut = shorterIban(s);
-        if (cut) {
-          out.push({ start, end: start + cut.length, type: 'iban', prio: PRIORITY.iban });
-          UPPER.lastIndex = start + cut.length;
-        }
+        out.push({ start, end: start + m[0].length, type: 'iban', prio: PRIORITY.iban });
         continue;
       }
-    } else if (m[2] !== undefined) {
+      if (/^IT\d{11}$/.test(c) && active.has('IT') && ck.pivaValid(c.slice(2))) {
+        out.push({ start, end: start + m[0].length, type: 'partita_iva_it', prio });
+        continue;
+      }
+      // An IBAN followed by more groups: retry on a shorter cut.
+      const cut = shorterIban(m[0]);
+      if (cut) {
+        out.push({ start, end: start + cut.length, type: 'iban', prio: PRIORITY.iban });
+        UPPER.lastIndex = start + cut.length;
+        continue;
+      }
+      // No IBAN: the place may hold another identifier, and the groups taken may hide one.
+      UPPER.lastIndex = start + 1;
+      NOT_IBAN.lastIndex = start;
+      const other = NOT_IBAN.exec(text);
+      if (other === null) continue;
+      m = other;
+      UPPER.lastIndex = start + m[0].length;
+    }
+    const s = m[0];
+    const c = ck.compact(s);
+    if (m[2] !== undefined) {
       if (active.has('IT') && ck.cfValid(c)) type = 'codice_fiscale_it';
     } else if (m[3] !== undefined) {
       if (active.has('ES') && ck.nieValid(c)) type = 'nie';
@@ -102,8 +113,8 @@ export function scanLetters(text, active, out) {
   }
 }
 
-// An IBAN followed by more text in groups of four: the cut where the compact
-// form has the country's IBAN length is the only one that can be valid.
+// An IBAN followed by more text in groups: the cut where the compact form has
+// the country's IBAN length is the only one that can be valid.
 function shorterIban(s) {
   const need = ck.IBAN_LENGTHS[s.slice(0, 2).toUpperCase()];
   if (!need) return null;
@@ -114,7 +125,7 @@ function shorterIban(s) {
     if (have === need) {
       const next = s.charCodeAt(i + 1);
       // The cut must fall between two groups, not inside one.
-      if (i + 1 < s.length && next !== 32 && next !== 45) return null;
+      if (i + 1 < s.length && next !== 32 && next !== 45 && next !== 46) return null;
       const t = s.slice(0, i + 1);
       return ck.ibanValid(ck.compact(t)) ? t : null;
     }

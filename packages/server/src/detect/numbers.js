@@ -17,29 +17,22 @@ const RUN =
 // Shapes: anchored on the candidate's text. `ctx`: the value needs a keyword
 // (its type's, or a header cell naming it) before it.
 const RULES = [
-  {
-    type: 'credit_card',
-    min: 12,
-    max: 19,
-    shape:
-      /^\d{4}([ \-])\d{4}\1\d{4}\1\d{1,7}$|^\d{4}([ \-])\d{6}\2\d{4,5}$|^\d{4}([ \-])\d{4}\3\d{4}\3\d{4}\3\d{1,3}$/,
-    valid: ck.cardValid,
-  },
   { type: 'credit_card', min: 13, max: 19, shape: /^\d{13,19}$/, valid: ck.cardValid },
-  // Grouped otherwise (4111 111111111111, 4111 1111 11111111): how people and OCR write cards
-  // when a blank goes missing. The prefix, length and check digit still decide.
-  { type: 'credit_card', min: 12, max: 19, shape: /^\d{4,}([ \-])\d{4,}(?:\1\d{4,})*$/, valid: ck.cardValid },
+  // However its digits are grouped (4111 1111 1111 1111, 4111 11 11 1111 1111, 411 111 111 111
+  // 1111, 4111-1111-1111 1111, 4111 111111111111 where a blank went missing), the prefix, the
+  // length and the check digit decide.
+  { type: 'credit_card', min: 12, max: 19, shape: { test: cardGrouping }, valid: ck.cardValid },
   {
     type: 'dni_nif',
     country: 'ES',
     min: 8,
     max: 8,
-    shape: /^\d{8}[ \-]?[A-Za-z]$|^\d{2}\.\d{3}\.\d{3}[ \-]?[A-Za-z]$/,
+    shape: /^\d{8}[ \-]?[A-Za-z]$|^\d{2}([. ])\d{3}\1\d{3}[ \-]?[A-Za-z]$/,
     valid: ck.dniValid,
   },
-  { type: 'ssn_us', country: 'US', min: 9, max: 9, shape: /^\d{3}([ \-])\d{2}\1\d{4}$/, valid: ck.ssnValid },
+  { type: 'ssn_us', country: 'US', min: 9, max: 9, shape: /^\d{3}([ .\-])\d{2}\1\d{4}$/, valid: ck.ssnValid },
   { type: 'ssn_us', country: 'US', min: 9, max: 9, shape: /^\d{9}$/, valid: ck.ssnValid, ctx: true },
-  { type: 'itin_us', country: 'US', min: 9, max: 9, shape: /^9\d{2}([ \-])\d{2}\1\d{4}$/, valid: ck.itinValid },
+  { type: 'itin_us', country: 'US', min: 9, max: 9, shape: /^9\d{2}([ .\-])\d{2}\1\d{4}$/, valid: ck.itinValid },
   { type: 'itin_us', country: 'US', min: 9, max: 9, shape: /^9\d{8}$/, valid: ck.itinValid, ctx: true },
   { type: 'ein_us', country: 'US', min: 9, max: 9, shape: /^\d{2}-\d{7}$/, valid: ck.einValid },
   { type: 'ein_us', country: 'US', min: 9, max: 9, shape: /^\d{9}$/, valid: ck.einValid, ctx: true },
@@ -48,7 +41,7 @@ const RULES = [
     country: 'GB',
     min: 10,
     max: 10,
-    shape: /^\d{3}([ \-])\d{3}\1\d{4}$|^\d{10}$/,
+    shape: /^\d{3}([ .\-])\d{3}\1\d{4}$|^\d{10}$/,
     valid: ck.nhsValid,
     ctx: true,
   },
@@ -150,6 +143,31 @@ const RULES = [
   { type: 'national_id_ke', country: 'KE', min: 7, max: 8, shape: /^\d{7,8}$/, valid: (d) => d[0] !== '0', ctx: true },
 ];
 
+// A card's groups: blanks or dashes between groups of any size with one of four digits or more
+// among them, and where groups of one or two digits stand inside (not a last odd digit), two
+// such: a row of small numbers is no card. Dots only in the printed form (4111.1111.1111.1111,
+// 3782.822463.10005), as amounts and versions are dotted too.
+const CARD_DOTTED = /^\d{4}(?:\.\d{3,})+$/;
+const CARD_GROUPS = /^\d+(?:[ \-]\d+)+$/;
+
+function cardGrouping(s) {
+  if (!CARD_GROUPS.test(s)) return CARD_DOTTED.test(s);
+  let long = 0;
+  let short = false;
+  let len = 0;
+  for (let k = 0; k <= s.length; k++) {
+    const c = s.charCodeAt(k);
+    if (c >= 48 && c <= 57) {
+      len++;
+      continue;
+    }
+    if (len >= 4) long++;
+    else if (len <= 2 && k < s.length) short = true;
+    len = 0;
+  }
+  return long >= 2 || (long === 1 && !short);
+}
+
 const MAX_DIGITS = 19;
 // The most groups any written form has: a French NIR, 1 84 12 76 451 089 46.
 const MAX_GROUPS = 7;
@@ -176,6 +194,7 @@ export function scanNumbers(text, active, out, ctx, prior = []) {
     const runEnd = runStart + run.length;
     while (p < prior.length && prior[p].end <= runStart) p++;
     if (p < prior.length && prior[p].start <= runStart && prior[p].end >= runEnd) continue;
+    if (ibanTail(text, runStart, run)) continue;
     const after = text.charCodeAt(runEnd);
     // 3.5, 1.234.567,89 and 12% are amounts, not identifiers.
     if (after === 37) continue;
@@ -183,6 +202,23 @@ export function scanNumbers(text, active, out, ctx, prior = []) {
     if (after === 44 && isDigit(text.charCodeAt(runEnd + 1)) && (run.includes('.') || lastGroupShort(run))) continue;
     classifyRun(text, runStart, run, active, out, ctx);
   }
+}
+
+// Whether the run is the rest of an IBAN that failed its check (ES08 7002 5384 26 9274831508):
+// after a country's code and two digits, as long as that country's IBAN. Its groups are no card
+// or phone of their own.
+function ibanTail(text, runStart, run) {
+  if (runStart < 5 || text.charCodeAt(runStart - 1) !== 32) return false;
+  const a = text.charCodeAt(runStart - 5);
+  const b = text.charCodeAt(runStart - 4);
+  if (!(a >= 65 && a <= 90 && b >= 65 && b <= 90)) return false;
+  if (!isDigit(text.charCodeAt(runStart - 3)) || !isDigit(text.charCodeAt(runStart - 2))) return false;
+  if (runStart > 5 && isAlnum(text.charCodeAt(runStart - 6))) return false;
+  const need = ck.IBAN_LENGTHS[text.slice(runStart - 5, runStart - 3)];
+  if (need === undefined) return false;
+  let have = 4;
+  for (let k = 0; k < run.length && have < need; k++) if (isAlnum(run.charCodeAt(k))) have++;
+  return have >= need;
 }
 
 function lastGroupShort(run) {

@@ -7,6 +7,7 @@
 
 import * as ck from '../detect/checks.js';
 import { phoneKind } from '../detect/phone.js';
+import { readString } from '../detect/view.js';
 import { fakePerson, fakeAddress } from './people.js';
 
 const LETTERS = 'ABCDEFGHIJKLMNOPQRSTUVWXYZ';
@@ -316,7 +317,7 @@ function fakePhone(value, rng) {
   for (let i = 0; i < 32; i++) {
     const fresh = ds.slice(0, keep) + digits(rng, ds.length - keep);
     const v = reshape(value, fresh);
-    if (phoneKind(v.trim()) !== null || i === 31) return v;
+    if (phoneKind(readString(v).trim()) !== null || i === 31) return v;
   }
   return null;
 }
@@ -367,13 +368,14 @@ const LAST = [
 const DOMAINS = ['example.com', 'example.org', 'example.net'];
 
 function fakeEmail(value, rng) {
-  const at = value.lastIndexOf('@');
-  const local = value.slice(0, at);
+  // An address in a link may write its "@" as "%40"; the surrogate writes it alike.
+  const sign = value.includes('@') ? '@' : '%40';
+  const local = value.slice(0, value.lastIndexOf(sign));
   const sep = /[._\-]/.exec(local)?.[0];
   let fresh = sep ? pick(rng, FIRST) + sep + pick(rng, LAST) : pick(rng, FIRST) + pick(rng, LAST);
   if (/\d/.test(local)) fresh += digits(rng, Math.min(4, (local.match(/\d/g) || []).length));
   const upper = local === local.toUpperCase() && /[A-Z]/.test(local);
   const domain = pick(rng, DOMAINS);
-  const out = fresh + '@' + domain;
+  const out = fresh + sign + domain;
   return upper ? out.toUpperCase() : out;
 }
