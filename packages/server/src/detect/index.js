@@ -9,11 +9,14 @@
 // finding they overlap; `names: false` leaves them out, and `mentions: true` also
 // takes the later mentions of a name found in full (it reads the whole text, so
 // it is for texts detected in one piece; a piece of a larger one hands them to a
-// Mentions instead, settled once the whole text is read).
+// Mentions instead, settled once the whole text is read). `ocr: true` says the text was
+// read from an image: identifiers ending in a check letter are then also found as a
+// recognizer misreads them.
 
 import { mayHoldEmail, scanEmails } from './email.js';
 import { scanNumbers } from './numbers.js';
 import { scanLetters, scanLowerFiscalCodes, scanLowerIbans } from './letters.js';
+import { scanMisreadIds } from './misread.js';
 import { scanSecrets, SECRET_TYPES } from './secrets.js';
 import { Context } from './context.js';
 import { scanAddresses } from './names/addresses.js';
@@ -116,6 +119,7 @@ function detectRead(text, options) {
     lists.length = 0;
     lists.push(prior);
     pass((l) => scanNumbers(text, active, l, new Context(text, options.above), prior));
+    if (options.ocr === true) pass((l) => scanMisreadIds(text, active, l));
   }
   if (options.names !== false) namePasses(text, options, pass);
   return resolve(merge(lists));

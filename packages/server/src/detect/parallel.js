@@ -24,7 +24,7 @@ const WHOLE = { offset: 0 };
 // findings are taken in as it comes back, with other requests answered in between. The later
 // mentions of names are then settled over the whole text, from what every piece knows, as one
 // pass over it settles them.
-export async function detectInParallel(text, { countries = null } = {}, pool, pieceMin = PIECE_MIN) {
+export async function detectInParallel(text, { countries = null, ocr = false } = {}, pool, pieceMin = PIECE_MIN) {
   const threads = threadsFor(text.length, pool.size);
   const rounds = Math.ceil(text.length / (pool.size * PIECE_MOST));
   const pieces = planPieces(text, wholeRounds(pool.size * rounds, threads), pieceMin);
@@ -33,7 +33,7 @@ export async function detectInParallel(text, { countries = null } = {}, pool, pi
   const running = [];
   for (const piece of pieces) {
     const reads = readingCuts(text, piece).map((range) => pieceTask(text, range, tables));
-    running.push(awaitedLater(lane.run('detectPieces', { pieces: reads, countries })));
+    running.push(awaitedLater(lane.run('detectPieces', { pieces: reads, countries, ocr })));
     await nextTurn();
   }
   const spans = [];

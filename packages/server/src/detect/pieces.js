@@ -115,10 +115,10 @@ export function detectPiece({ text, own, above, countries }) {
 
 // The same for several pieces of one text, read one after the other: the findings of each
 // that start in its own range, packed with their offsets in the whole text.
-export function detectPieces({ pieces, countries }) {
+export function detectPieces({ pieces, countries, ocr = false }) {
   const laters = pieces.map(() => new Mentions());
   return pack(
-    pieces.map(({ text, above }, k) => detect(readText(text), { countries, above, mentions: laters[k] })),
+    pieces.map(({ text, above }, k) => detect(readText(text), { countries, above, mentions: laters[k], ocr })),
     laters,
     pieces.map((p) => p.own),
     pieces.map((p) => p.offset),

@@ -41,9 +41,9 @@ const asText = (sent) => (typeof sent === 'string' ? sent : new SharedText(sent.
 
 // A value partly bold or italic is detected whole: the text is detected without its emphasis
 // marks (`plain`, made by the reading thread), and the marks that would cut a value are moved
-// to its edges (see marks.js).
-async function detectAcrossMarks({ text, marks, plain }, { engine, config }) {
-  if (!marks) return { text, found: null };
+// to its edges (see marks.js). Text read from images is detected as such (`ocr`).
+async function detectAcrossMarks({ text, marks, plain, ocr }, { engine, config }) {
+  if (!marks) return { text, found: ocr ? await engine.detect(text, { countries: config.countries, ocr }) : null };
   const found = await engine.detect(plain, { countries: config.countries });
   return marksAroundValues(text, plain, marks, found);
 }
@@ -67,6 +67,7 @@ export async function burnFile(body, context) {
     pages.map((p) => p.text),
     policy,
     context,
+    pages.some((p) => p.ocr),
   );
   const counts = {};
   let redactions = 0;
@@ -88,6 +89,7 @@ export async function burnFile(body, context) {
       out.seen.map((p) => p.text),
       policy,
       context,
+      true,
     );
     const again = new Set();
     out.seen.forEach((page, k) => {
@@ -122,15 +124,15 @@ const READ_BACKS = 3;
 
 // The values to paint on each page (offsets in that page's text): the pages are detected as one
 // text, so a long document goes to the worker threads in pieces as a long paste does, and the
-// HTTP loop stays free meanwhile.
-async function valuesOnPages(texts, policy, { config, engine }) {
+// HTTP loop stays free meanwhile. `ocr`: some of the pages were read from their pixels.
+async function valuesOnPages(texts, policy, { config, engine }, ocr) {
   const starts = [];
   let length = 0;
   for (const text of texts) {
     starts.push(length);
     length += text.length + PAGE_GAP.length;
   }
-  const found = await engine.detect(texts.join(PAGE_GAP), { countries: config.countries });
+  const found = await engine.detect(texts.join(PAGE_GAP), { countries: config.countries, ocr });
   const rules = { isCredential: engine.isCredential, personPseudo: config.personPseudo, linkage: config.linkage };
   const actions = decideActions(policy, found, rules);
   const perPage = texts.map(() => []);
