@@ -2,6 +2,8 @@
 // The service reads its whole configuration once, at start, from the environment the desktop
 // application composes for it.
 
+import { dirname } from 'node:path';
+
 const TIERS = new Set(['regex', 'lite', 'full']);
 const DEFAULT_PORT = 8787;
 const AGENT_UNMASK_MODES = new Set(['local', 'receipt', 'full']);
@@ -10,6 +12,7 @@ export function readConfig(env = process.env) {
   const requestedTier = TIERS.has(env.OSKRA_TIER) ? env.OSKRA_TIER : 'regex';
   const persistPath = nonEmpty(env.OSKRA_PERSIST_PATH);
   const persistPass = nonEmpty(env.OSKRA_PERSIST_PASS);
+  const auditDb = nonEmpty(env.OSKRA_AUDIT_DB);
   return {
     port: parsePort(env.OSKRA_PORT),
     requestedTier,
@@ -32,7 +35,11 @@ export function readConfig(env = process.env) {
     persistIncomplete: Boolean(persistPath) !== Boolean(persistPass),
     ttlMs: parseTtl(env.OSKRA_TTL_MS),
     parentPid: parsePid(env.OSKRA_PARENT_PID),
-    auditDb: nonEmpty(env.OSKRA_AUDIT_DB),
+    auditDb,
+    // The application's data folder, where the audit database and the mapping store lie: what
+    // the service keeps there for the installation (the token numbers) goes beside them. Without
+    // either, the service keeps nothing on disk.
+    dataDir: auditDb ? dirname(auditDb) : persistPath ? dirname(persistPath) : null,
     // OCR language data lies in <assets>/lang, downloaded there by the application.
     ocrAssetsDir: nonEmpty(env.OSKRA_OCR_ASSETS_DIR),
     ocrLangs: parseLangs(env.OSKRA_OCR_LANGS),

@@ -68,6 +68,11 @@ export const errors = {
       `the mapping store could not be read yet (${codeText(code)}); it is tried again every few seconds`,
       { 'Retry-After': '3' },
     ),
+  numbersNotSaved: (code) =>
+    new ServiceError(
+      500,
+      `could not save the token numbers in the data folder (${codeText(code)}), so nothing was masked; restoring still works`,
+    ),
   agentRestoreOff: () =>
     new ServiceError(
       403,
@@ -181,6 +186,12 @@ export const logText = {
   storeWriteFailed: (code) =>
     `mapping store write failed (${codeText(code)}): masks are refused until it succeeds, restoring keeps working`,
   storeWritable: () => 'mapping store can be written again; what was held in memory is saved',
+  numbersDamaged: () =>
+    'token numbers file is damaged; numbering goes on from the numbers the mappings hold, and the file is written anew',
+  numbersUnreadable: (code) =>
+    `token numbers file could not be read (${codeText(code)}); masks are refused until it can be, restoring keeps working`,
+  numbersNotSaved: (code) =>
+    `token numbers could not be saved (${codeText(code)}): masks are refused until they can be, restoring keeps working`,
   evicted: (count) => `memory cap reached: dropped ${count} least recently used mappings`,
   serverError: (code) => `server error (${code || 'unknown error'})`,
   parentGone: (pid) => `parent process ${pid} is gone; exiting`,

@@ -7,6 +7,7 @@ import { logText } from './errors.js';
 import { documentLane } from './documents/lane.js';
 import { createRequestHandler } from './http/app.js';
 import { collectWhenQuiet } from './memory/idle-gc.js';
+import { NUMBERS_FILE, TokenNumbers } from './mappings/numbers.js';
 import { MappingRegistry } from './mappings/registry.js';
 import { Vault } from './mappings/vault.js';
 
@@ -25,7 +26,9 @@ export function startService({ config, engine, stdout = process.stdout, log, exi
   const appToken = randomBytes(32).toString('base64url');
   if (config.persistIncomplete) log(logText.persistIncomplete());
   const vault = config.persist ? new Vault(config.persist.path, config.persist.pass) : null;
-  const registry = new MappingRegistry({ vault, ttlMs: config.ttlMs, log });
+  const numbers = new TokenNumbers(config.dataDir ? path.join(config.dataDir, NUMBERS_FILE) : null);
+  numbers.load(log);
+  const registry = new MappingRegistry({ vault, ttlMs: config.ttlMs, log, numbers });
   registry.load();
   // What the detector reads its words from is made before the first request, not during it.
   engine.prepare?.();

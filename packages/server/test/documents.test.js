@@ -32,7 +32,7 @@ import {
   wordRun,
   zip,
 } from './documents-fixtures.js';
-import { call, freePort } from './helpers.js';
+import { call, freePort, renumbered } from './helpers.js';
 
 const EMAIL = 'ana.garcia@example.com';
 const IBAN = 'ES91 2100 0418 4502 0005 1332';
@@ -87,7 +87,7 @@ const burnFile = (svc, filename, bytes, extra = {}) =>
 function assertMasked(reply, values) {
   assert.equal(reply.status, 200, JSON.stringify(reply.body));
   for (const v of values) assert.ok(!reply.body.text.includes(v), `${v} left in ${reply.body.text}`);
-  assert.match(reply.body.text, /⟦[A-Z_]+_1⟧/);
+  assert.match(reply.body.text, /⟦[A-Z_]+_[0-9]+⟧/);
   assert.equal(typeof reply.body.mappingId, 'string');
 }
 
@@ -178,7 +178,7 @@ describe('/mask-file reads each format into Markdown that keeps its shape', () =
     test(name, async () => {
       const r = await maskFile(withOcr, name, await make());
       assertMasked(r, [EMAIL, IBAN, PHONE, DNI, '943 476 5919']);
-      check(r.body.text, r.body);
+      check(renumbered(r.body.text), r.body);
     });
   }
 
@@ -189,7 +189,7 @@ describe('/mask-file reads each format into Markdown that keeps its shape', () =
       policy: { default: 'REDACT', phone: 'KEEP' },
       includeSpans: true,
     });
-    assert.equal(r.body.text, `⟦EMAIL_1⟧ ${PHONE}`);
+    assert.equal(r.body.text, `${first.body.text.slice('write to '.length)} ${PHONE}`);
     assert.equal(r.body.mappingId, first.body.mappingId);
     assert.equal(r.body.spans.length, 2);
     const back = await withOcr.post('/unmask', { mappingId: r.body.mappingId, text: r.body.text });
@@ -433,7 +433,7 @@ describe('bad and hostile files get a clear 4xx and the next request is served',
     assert.equal(r.status, 413);
     assert.equal(r.body.error, `this PDF has ${LIMITS.pdfPages + 1} pages; at most ${LIMITS.pdfPages} are read`);
     const next = await maskFile(withOcr, 'ok.txt', Buffer.from(EMAIL));
-    assert.equal(next.body.text, '⟦EMAIL_1⟧');
+    assert.equal(renumbered(next.body.text), '⟦EMAIL_1⟧');
   });
 
   test('a burn draws every page, so more pages than are drawn at once are refused before any is', async () => {

@@ -31,6 +31,23 @@ export function fakeDetect(sent) {
 
 const digits = (rng, n) => Array.from({ length: n }, () => Math.floor(rng() * 10)).join('');
 
+// A masked text with each token type numbered from 1 in the order its tokens first appear, as one
+// mapping alone in a fresh service would number them: the numbers of a type run on across every
+// mapping of a service, so a test that does not look at them compares the text this way.
+export function renumbered(text) {
+  const seen = new Map(); // token -> its number here
+  const next = new Map(); // type -> numbers given here
+  return String(text).replace(/\u27E6([A-Z0-9_]+)_([0-9]+)\u27E7/g, (token, type) => {
+    let n = seen.get(token);
+    if (n === undefined) {
+      n = (next.get(type) ?? 0) + 1;
+      next.set(type, n);
+      seen.set(token, n);
+    }
+    return `\u27E6${type}_${n}\u27E7`;
+  });
+}
+
 export function fakeSurrogate(type, value, rng) {
   if (type === 'email') return `user${digits(rng, 6)}@example.org`;
   if (type === 'phone') return `+34 ${digits(rng, 3)} ${digits(rng, 3)} ${digits(rng, 3)}`;

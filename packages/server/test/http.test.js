@@ -9,7 +9,7 @@ import { sendJson } from '../src/http/reply.js';
 import { borrowScratch } from '../src/memory/scratch.js';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { startService } from '../src/service.js';
-import { call, fakeEngine, freePort } from './helpers.js';
+import { call, fakeEngine, freePort, renumbered } from './helpers.js';
 
 const BRIDGE = 'bridge-token-for-tests-000000000';
 const AGENT = 'agent-token-for-tests-0000000000';
@@ -192,7 +192,7 @@ describe('masking over HTTP', () => {
     const source = 'Mail ana@example.com or +34 612 345 678.';
     const first = await call(port, { token: BRIDGE, body: { text: source, includeSpans: true } });
     assert.equal(first.status, 200);
-    assert.equal(first.body.text, 'Mail ⟦EMAIL_1⟧ or ⟦PHONE_1⟧.');
+    assert.equal(renumbered(first.body.text), 'Mail ⟦EMAIL_1⟧ or ⟦PHONE_1⟧.');
     assert.deepEqual(first.body.counts, { email: 1, phone: 1 });
     for (const s of first.body.spans) assert.equal(source.slice(s.start, s.end), s.surface);
     assert.deepEqual(
@@ -203,7 +203,10 @@ describe('masking over HTTP', () => {
     const { mappingId } = first.body;
     const second = await call(port, { token: AGENT, body: { text: 'ana@example.com, bo@example.com', mappingId } });
     assert.equal(second.body.mappingId, mappingId);
-    assert.equal(second.body.text, '⟦EMAIL_1⟧, ⟦EMAIL_2⟧');
+    assert.equal(
+      renumbered(`${first.body.text}\n${second.body.text}`),
+      'Mail ⟦EMAIL_1⟧ or ⟦PHONE_1⟧.\n⟦EMAIL_1⟧, ⟦EMAIL_2⟧',
+    );
     assert.equal(second.body.spans, undefined);
 
     const back = await call(port, {
@@ -216,12 +219,14 @@ describe('masking over HTTP', () => {
       restored: 4,
       unrestored: 0,
     });
+    // bo's token as an AI tool may rewrite it, and a token this mapping never issued.
+    const bo = second.body.text.split(', ')[1];
     const rewritten = await call(port, {
       token: BRIDGE,
       path: '/unmask',
-      body: { text: '[email_2] wrote to ⟦EMAIL_3⟧', mappingId },
+      body: { text: `[${bo.slice(1, -1).toLowerCase()}] wrote to ⟦EMAIL_999999⟧`, mappingId },
     });
-    assert.deepEqual(rewritten.body, { text: 'bo@example.com wrote to ⟦EMAIL_3⟧', restored: 1, unrestored: 1 });
+    assert.deepEqual(rewritten.body, { text: 'bo@example.com wrote to ⟦EMAIL_999999⟧', restored: 1, unrestored: 1 });
   });
 
   test('text beyond ASCII survives the trip, raw or escaped', async () => {
@@ -231,7 +236,7 @@ describe('masking over HTTP', () => {
       JSON.stringify({ text }).replace(/[^\x00-\x7f]/g, (c) => `\\u${c.charCodeAt(0).toString(16).padStart(4, '0')}`),
     ]) {
       const masked = await call(port, { token: appToken, rawBody });
-      assert.equal(masked.body.text, 'Zürich ✉ 東京 🎉 ⟦EMAIL_1⟧ \ud800 "quoted"');
+      assert.equal(renumbered(masked.body.text), 'Zürich ✉ 東京 🎉 ⟦EMAIL_1⟧ \ud800 "quoted"');
       const back = await call(port, {
         token: appToken,
         path: '/unmask',
@@ -266,7 +271,9 @@ describe('masking over HTTP', () => {
     };
     for (let round = 0; round < 4; round++) {
       const masked = await Promise.all(texts.map((text) => send(text, round % 2 === 1)));
-      masked.forEach((r, i) => assert.equal(r.body.text, texts[i].replaceAll(`ana${i}@example.com`, '⟦EMAIL_1⟧')));
+      masked.forEach((r, i) =>
+        assert.equal(renumbered(r.body.text), texts[i].replaceAll(`ana${i}@example.com`, '⟦EMAIL_1⟧')),
+      );
       const back = await call(port, {
         token: appToken,
         path: '/unmask',
@@ -281,7 +288,7 @@ describe('masking over HTTP', () => {
     const r = await call(port, { token: appToken, body: { text: 'ana@example.com', mappingId: 'gone-after-restart' } });
     assert.equal(r.status, 200);
     assert.notEqual(r.body.mappingId, 'gone-after-restart');
-    assert.equal(r.body.text, '⟦EMAIL_1⟧');
+    assert.equal(renumbered(r.body.text), '⟦EMAIL_1⟧');
   });
 });
 

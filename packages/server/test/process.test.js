@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { MappingRegistry } from '../src/mappings/registry.js';
 import { Vault } from '../src/mappings/vault.js';
-import { SERVER, call, mountSkip, startBuilt, stopBuilt } from './helpers.js';
+import { SERVER, call, mountSkip, renumbered, startBuilt, stopBuilt } from './helpers.js';
 
 const dir = mkdtempSync(join(tmpdir(), 'oskra-proc-'));
 const children = new Set();
@@ -80,7 +80,7 @@ describe('service process', () => {
         body: { filename, dataBase64: Buffer.from(bytes).toString('base64') },
       });
       assert.equal(r.status, 200, svc.stderr);
-      assert.equal(r.body.text, 'Mail ⟦EMAIL_1⟧\n');
+      assert.equal(renumbered(r.body.text), 'Mail ⟦EMAIL_1⟧\n');
     }
     const burned = await call(svc.port, {
       path: '/burn-file',
@@ -247,9 +247,11 @@ describe('service process', () => {
       // More than the page the store's last write may still have room in.
       const refused = await mask(Array.from({ length: 300 }, (_, i) => `full${i}.disk@example.com`).join(' '));
       assert.equal(refused.status, 500);
-      assert.equal(
+      // The token numbers it would take are saved first, beside the store: whichever write the
+      // full disk refuses, nothing was masked.
+      assert.match(
         refused.body.error,
-        'could not save the mapping store (ENOSPC: the disk is full), so nothing was masked; restoring still works',
+        /^could not save the (?:mapping store|token numbers in the data folder) \(ENOSPC: the disk is full\), so nothing was masked; restoring still works$/,
       );
       await restores(before, SAMPLE);
       await restores(before, SAMPLE);

@@ -45,13 +45,25 @@ function registry(
   return r;
 }
 
+// The token each value was given, and each mapping's first: the numbers of a type run on across
+// the mappings of a registry.
+const given = new Map();
+const firstOf = new Map();
+function add(mapping, value, type = 'email') {
+  const token = mapping.addToken(type, value).replacement;
+  given.set(value, token);
+  if (!firstOf.has(mapping.id)) firstOf.set(mapping.id, token);
+  return token;
+}
+const tokensOf = (...values) => values.map((v) => given.get(v)).join(' ');
+
 function addOne(reg, value, mapping = reg.create()) {
-  mapping.addToken('email', value);
+  add(mapping, value);
   reg.commit(mapping);
   return mapping;
 }
 
-const restored = (reg, id, token = '⟦EMAIL_1⟧') => reg.get(id)?.restore(token).text ?? null;
+const restored = (reg, id, token = firstOf.get(id) ?? '⟦EMAIL_1⟧') => reg.get(id)?.restore(token).text ?? null;
 const asideFiles = (path) => readdirSync(dirname(path)).filter((f) => f.includes('.unreadable-'));
 
 function flip(path, at) {
@@ -279,7 +291,7 @@ describe('encrypted store', () => {
     clock += 10 * 60_000; // a restore whose last use is due to be saved still does not fail
     for (let i = 0; i < 3; i++) {
       const m = reg.get(kept.id);
-      assert.equal(m.restore('⟦EMAIL_1⟧').text, 'kept@example.com');
+      assert.equal(m.restore(tokensOf('kept@example.com')).text, 'kept@example.com');
       reg.touch(m);
     }
     assert.match(reg.problem(), /cannot be written \(ENOSPC/);
@@ -324,7 +336,7 @@ describe('encrypted store', () => {
 describe('a refused mask changes nothing', () => {
   const DISK_FULL = { status: 500, message: /\(ENOSPC: the disk is full\), so nothing was masked/ };
   const addMany = (mapping, tag, count = 300) => {
-    for (let i = 0; i < count; i++) mapping.addToken('email', `${tag}.${i}@example.com`);
+    for (let i = 0; i < count; i++) add(mapping, `${tag}.${i}@example.com`);
     return mapping;
   };
   // Appends fail while `full.on` is set, as on a full disk.
@@ -358,12 +370,14 @@ describe('a refused mask changes nothing', () => {
       acknowledged.forEach((m, i) => assert.equal(restored(reg, m.id), `kept${i}@example.com`));
 
       rmSync(filler);
-      grown.addToken('email', 'next@example.com');
+      add(grown, 'next@example.com');
       reg.commit(grown);
       const again = registry(path);
       assert.deepEqual(new Set(again.mappings.keys()), new Set(acknowledged.map((m) => m.id)));
       acknowledged.forEach((m, i) => assert.equal(restored(again, m.id), `kept${i}@example.com`));
-      assert.equal(restored(again, grown.id, '⟦EMAIL_2⟧'), 'next@example.com', 'the refused tokens were never issued');
+      assert.equal(restored(again, grown.id, tokensOf('next@example.com')), 'next@example.com');
+      const refused = tokensOf('grown.0@example.com');
+      assert.equal(restored(again, grown.id, refused), refused, 'the refused tokens were never issued');
     },
   );
 
@@ -373,16 +387,19 @@ describe('a refused mask changes nothing', () => {
     const reg = registry(path, { vault, retryMs: 20 });
     const m = addOne(reg, 'kept@example.com');
     const since = m.generation; // a large mask on `m` under way...
-    m.addToken('email', 'planned@example.com');
+    add(m, 'planned@example.com');
     full.on = true;
-    m.addToken('email', 'small@example.com'); // ...when a small one on it is refused
+    add(m, 'small@example.com'); // ...when a small one on it is refused
     assert.throws(() => reg.commit(m), DISK_FULL);
     full.on = false;
     assert.throws(() => reg.commit(m, { since }), DISK_FULL);
-    assert.equal(m.restore('⟦EMAIL_1⟧ ⟦EMAIL_2⟧ ⟦EMAIL_3⟧').unrestored, 2);
-    m.addToken('email', 'after@example.com');
+    assert.equal(m.restore(tokensOf('kept@example.com', 'planned@example.com', 'small@example.com')).unrestored, 2);
+    add(m, 'after@example.com');
     reg.commit(m);
-    assert.equal(restored(registry(path), m.id, '⟦EMAIL_1⟧ ⟦EMAIL_2⟧'), 'kept@example.com after@example.com');
+    assert.equal(
+      restored(registry(path), m.id, tokensOf('kept@example.com', 'after@example.com')),
+      'kept@example.com after@example.com',
+    );
   });
 
   test('frames queued behind refused ones are numbered again, so the file reads back whole', async () => {
@@ -394,23 +411,26 @@ describe('a refused mask changes nothing', () => {
     const other = addOne(reg, 'other@example.com');
     full.on = true;
     // Restores queue what masks under way added, each behind the last.
-    other.addToken('email', 'other2@example.com');
+    add(other, 'other2@example.com');
     reg.touch(other);
-    m.addToken('email', 'pending@example.com');
+    add(m, 'pending@example.com');
     reg.touch(m);
-    other.addToken('email', 'other3@example.com');
+    add(other, 'other3@example.com');
     reg.touch(other);
-    m.addToken('email', 'refused@example.com');
+    add(m, 'refused@example.com');
     assert.throws(() => reg.commit(m), DISK_FULL);
     full.on = false;
     await sleep(80); // saving resumes on its own
     assert.equal(reg.problem(), null);
     const again = registry(path, { logs });
     assert.equal(
-      restored(again, other.id, '⟦EMAIL_1⟧ ⟦EMAIL_2⟧ ⟦EMAIL_3⟧'),
+      restored(again, other.id, tokensOf('other@example.com', 'other2@example.com', 'other3@example.com')),
       'other@example.com other2@example.com other3@example.com',
     );
-    assert.equal(restored(again, m.id, '⟦EMAIL_1⟧ ⟦EMAIL_2⟧'), 'kept@example.com ⟦EMAIL_2⟧');
+    assert.equal(
+      restored(again, m.id, tokensOf('kept@example.com', 'refused@example.com')),
+      `kept@example.com ${given.get('refused@example.com')}`,
+    );
     assert.ok(!logs.some((l) => /damaged|torn|unfinished/.test(l)), logs.join('\n'));
   });
 
@@ -427,7 +447,10 @@ describe('a refused mask changes nothing', () => {
     await assert.rejects(reusing, DISK_FULL);
     full.on = false;
     assert.equal(m.size, 1);
-    assert.equal(restored(registry(path), m.id, '⟦EMAIL_1⟧ ⟦EMAIL_2⟧'), 'kept@example.com ⟦EMAIL_2⟧');
+    assert.equal(
+      restored(registry(path), m.id, tokensOf('kept@example.com', 'large.0@example.com')),
+      `kept@example.com ${given.get('large.0@example.com')}`,
+    );
 
     // A frame that cannot be sealed leaves the store to be written whole: masks wait for that.
     vault.sealInShares = () => Promise.reject(new Error('sealing failed'));
@@ -459,7 +482,7 @@ describe('large mappings saved a share at a time', () => {
 
   const rows = (entries) => entries.map((e) => [e.type, e.value, e.replacement, e.kind]);
   const many = (m, count, from = 0) => {
-    for (let i = from; i < from + count; i++) m.addToken(i % 2 ? 'email' : 'ip_address', `user${i}@example.com`);
+    for (let i = from; i < from + count; i++) add(m, `user${i}@example.com`, i % 2 ? 'email' : 'ip_address');
   };
 
   test('a frame sealed in shares is byte for byte the frame written at once', async () => {
@@ -529,11 +552,11 @@ describe('large mappings saved a share at a time', () => {
 
     const saving = reg.commit(big, { inShares: true });
     assert.ok(saving instanceof Promise);
-    big.addToken('email', 'later@example.com');
+    add(big, 'later@example.com');
     const behind = reg.commit(big);
     assert.ok(behind instanceof Promise, 'a change queued behind the large frame waits for it');
     const other = reg.create();
-    other.addToken('email', 'other@example.com');
+    add(other, 'other@example.com');
     assert.equal(reg.commit(other), undefined, 'another mapping is saved at once');
     await Promise.all([saving, behind]);
     ticking = false;
@@ -562,10 +585,11 @@ describe('large mappings saved a share at a time', () => {
     );
     assert.equal(restored(again, other.id), 'other@example.com');
     assert.equal(again.get(big.id).size, 30_001);
-    // The reloaded mapping goes on numbering where it stopped, and its next frame follows on.
-    again.get(big.id).addToken('email', 'next@example.com');
+    // The reloaded mapping numbers on past every number the store holds (the other mapping's
+    // too), and its next frame follows on.
+    assert.equal(add(again.get(big.id), 'next@example.com'), '⟦EMAIL_15003⟧');
     again.commit(again.get(big.id));
-    assert.equal(restored(registry(path), big.id, '⟦EMAIL_15002⟧'), 'next@example.com');
+    assert.equal(restored(registry(path), big.id, '⟦EMAIL_15003⟧'), 'next@example.com');
   });
 
   test('two large changes and the end of one mapping in flight keep their order', async () => {
@@ -577,7 +601,7 @@ describe('large mappings saved a share at a time', () => {
     many(a, 4000, 20_000);
     const second = reg.commit(a, { inShares: true }); // smaller: written out before the first
     const b = reg.create();
-    b.addToken('email', 'b@example.com');
+    add(b, 'b@example.com');
     assert.equal(reg.commit(b), undefined); // saved at once, it drops `a`, whose end waits behind its changes
     assert.equal(reg.get(a.id), null);
     await Promise.all([first, second]);
@@ -635,11 +659,14 @@ describe('large mappings saved a share at a time', () => {
     // A frame that cannot be sealed loses its number: the store is written whole instead.
     const seal = vault.sealInShares.bind(vault);
     vault.sealInShares = () => Promise.reject(new Error('sealing failed'));
-    next.addToken('email', 'resealed@example.com');
+    add(next, 'resealed@example.com');
     many(next, 3000, 5000);
     await reg.commit(next, { inShares: true });
     vault.sealInShares = seal;
-    assert.equal(restored(registry(path), next.id, '⟦EMAIL_1⟧ ⟦EMAIL_2⟧'), 'after@example.com resealed@example.com');
+    assert.equal(
+      restored(registry(path), next.id, tokensOf('after@example.com', 'resealed@example.com')),
+      'after@example.com resealed@example.com',
+    );
 
     // A store that could not be written from the start stays failing while the frame is sealed.
     const blocker = join(dir, 'blocks-a-folder');
@@ -828,7 +855,8 @@ describe('lifetime and memory', () => {
     const reg = new MappingRegistry();
     const ids = Array.from({ length: 2000 }, (_, i) => addOne(reg, `user${i}@example.com`).id);
     const before = process.memoryUsage().arrayBuffers;
-    for (const id of ids) assert.match(reg.get(id).restore('see ⟦EMAIL_1⟧').text, /^see user\d+@example\.com$/);
+    for (const id of ids)
+      assert.match(reg.get(id).restore(`see ${firstOf.get(id)}`).text, /^see user\d+@example\.com$/);
     assert.ok(process.memoryUsage().arrayBuffers - before < 8 * 1024 * 1024);
   });
 });

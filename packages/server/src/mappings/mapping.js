@@ -2,8 +2,9 @@
 // One mapping: the entities one conversation has masked, each pinned to the token or surrogate
 // it first got, and the way back from those replacements to the real values.
 
+import { TokenNumbers } from './numbers.js';
 import { StringMap } from './string-map.js';
-import { TOKEN_CLOSE, TOKEN_OPEN, forEachTokenForm, tokenName } from './token-forms.js';
+import { TOKEN_CLOSE, TOKEN_OPEN, forEachTokenForm, tokenName, tokenNumber } from './token-forms.js';
 
 const TOKEN = 't';
 export const SURROGATE = 's';
@@ -24,7 +25,9 @@ function tokenType(type) {
 }
 
 export class Mapping {
-  constructor(id, now) {
+  // `numbers`: where token numbers come from, shared by every mapping of the service so that a
+  // number is never given twice (the registry's); a mapping of its own numbers by default.
+  constructor(id, now, numbers = new TokenNumbers()) {
     this.id = id;
     this.createdAt = now;
     this.usedAt = now;
@@ -34,7 +37,8 @@ export class Mapping {
     // Token strings that stood in a text masked with this mapping before it issued them: text
     // of the user's, never handed out and never restored. Stored with the mapping.
     this.reserved = new Set();
-    this.counters = new Map(); // TOKEN TYPE -> last counter used
+    this.numbers = numbers;
+    this.counters = new Map(); // TOKEN TYPE -> highest number this mapping issued
     this.surrogateIndex = null; // built lazily for restoring, dropped when surrogates change
     this.surrogateCount = 0;
     // Kept from issuing anything new: the store could not vouch that it holds all of this
@@ -92,17 +96,38 @@ export class Mapping {
     return this.reserved.size !== before;
   }
 
+  // The token numbers that masking `count` new values per entity type (a Map) may draw: one a
+  // value, and one more for each token shape of that name ahead of the numbers given so far that
+  // this mapping keeps from issuing, since it passes over those.
+  numbersFor(count) {
+    const need = new Map();
+    for (const [type, k] of count) {
+      const name = tokenType(type);
+      need.set(name, (need.get(name) ?? 0) + k);
+    }
+    if (need.size === 0 || this.reserved.size === 0) return need;
+    for (const token of this.reserved) {
+      const name = tokenName(token);
+      const k = need.get(name);
+      if (k !== undefined && tokenNumber(token) > (this.numbers.last.get(name) ?? 0)) need.set(name, k + 1);
+    }
+    return need;
+  }
+
   // The values given to `addToken`, `addSurrogate` and `addAlias` are kept as they are: a value
-  // cut from a text that must not stay alive with the mapping is given as an `ownCopy`.
-  addToken(type, value) {
+  // cut from a text that must not stay alive with the mapping is given as an `ownCopy`. `grant`:
+  // the numbers promised to the mask that adds the token (see `TokenNumbers.promise`).
+  addToken(type, value, grant = null) {
     const name = tokenType(type);
-    let n = this.counters.get(name) ?? 0;
+    let n;
     let token;
     // Joined rather than concatenated: a concatenation keeps its parts as a tree, which a
     // mapping of tens of thousands of tokens would carry beside each token's flat text.
-    do token = [TOKEN_OPEN, name, '_', ++n, TOKEN_CLOSE].join('');
-    while (this.byReplacement.has(token) || this.reserved.has(token));
-    this.counters.set(name, n);
+    do {
+      n = this.numbers.take(name, grant);
+      token = [TOKEN_OPEN, name, '_', n, TOKEN_CLOSE].join('');
+    } while (this.byReplacement.has(token) || this.reserved.has(token));
+    if (n > (this.counters.get(name) ?? 0)) this.counters.set(name, n);
     return this.#add({ type, value, replacement: token, kind: TOKEN });
   }
 
@@ -341,6 +366,7 @@ export class Mapping {
     this.usedAt = data.usedAt;
     for (const [name, n] of Object.entries(counters))
       this.counters.set(name, Math.max(n, this.counters.get(name) ?? 0));
+    this.numbers.raise(this.counters);
     for (const token of reserved) this.reserved.add(token);
     for (const [type, value, replacement, kind] of entries) {
       if (kind === SURROGATE) this.addSurrogate(type, value, replacement);

@@ -3,6 +3,7 @@ import { randomUUID } from 'node:crypto';
 import { errors, logText } from '../errors.js';
 import { FRAME_OVERHEAD } from './frames.js';
 import { Mapping, partsText } from './mapping.js';
+import { TokenNumbers } from './numbers.js';
 import { body, bodyInShares, bodyParts, replay } from './replay.js';
 
 // Memory bounds. Every /mask without an id opens a mapping (the application's self-test does it
@@ -35,8 +36,11 @@ export class MappingRegistry {
     now = Date.now,
     log = /** @type {(line: string) => void} */ (() => {}),
     retryMs = RETRY_MS,
+    numbers = new TokenNumbers(),
   } = {}) {
     this.vault = vault;
+    // Token numbers, shared by all mappings: a number given in one is never given in another.
+    this.numbers = numbers;
     this.retryMs = retryMs;
     this.ttlMs = ttlMs;
     this.limits = limits;
@@ -120,6 +124,7 @@ export class MappingRegistry {
 
     let expired = 0;
     for (const { mapping, next } of list.sort((a, b) => a.mapping.usedAt - b.mapping.usedAt)) {
+      this.adopt(mapping);
       this.mappings.set(mapping.id, mapping);
       if (!this.rewriteNeeded) this.stored.set(mapping.id, { next, written: next, usedAt: mapping.usedAt, bytes: 0 });
       if (this.#expired(mapping)) expired++;
@@ -127,6 +132,22 @@ export class MappingRegistry {
     this.log(logText.storeLoaded(this.mappings.size - expired, expired));
     this.#sweep();
     this.#save({ required: false, atStart: true });
+    // Numbers the store holds and the numbers file does not (a store older than the file) are
+    // saved now, before a Forget could take the store and what it says with it.
+    if (this.numbers.behind) {
+      try {
+        this.numbers.save();
+      } catch {
+        this.log(logText.numbersNotSaved(this.numbers.failing));
+      }
+    }
+  }
+
+  // Takes a mapping made elsewhere (read from the store, or handed over by the service before
+  // this one) into this registry's numbering: its numbers are never given again.
+  adopt(mapping) {
+    mapping.numbers = this.numbers;
+    this.numbers.raise(mapping.counters);
   }
 
   // Forgets the mappings past their time, on disk too. Runs on a timer.
@@ -165,7 +186,7 @@ export class MappingRegistry {
 
   create() {
     this.#assertLoaded();
-    return new Mapping(randomUUID(), this.now());
+    return new Mapping(randomUUID(), this.now(), this.numbers);
   }
 
   // The mapping a mask with `id` works with (a new one when there is none), kept from being
@@ -635,6 +656,8 @@ export class MappingRegistry {
   problem() {
     if (!this.loaded) return logText.storeUnavailable(this.unreadable);
     if (this.failing !== null) return logText.storeNotWritable(this.failing);
+    if (this.numbers.unread !== null) return logText.numbersUnreadable(this.numbers.unread);
+    if (this.numbers.failing !== null) return logText.numbersNotSaved(this.numbers.failing);
     return null;
   }
 }

@@ -74,3 +74,9 @@ export function forEachTokenForm(text, visit) {
 export function tokenName(token) {
   return token.slice(1, -1).replace(/_[0-9]+$/, '');
 }
+
+// The number of a token: ⟦DNI_NIF_12⟧ → 12; 0 for a token without one.
+export function tokenNumber(token) {
+  const m = /_([0-9]+)\u27E7$/.exec(token);
+  return m ? Number(m[1]) : 0;
+}

@@ -46,7 +46,13 @@ export async function planLarge(args) {
   }
   await inShares(plan.size, (from, to) => plan.prepare(from, to));
   if (plan.wantsSurrogates) await inShares(plan.size, (from, to) => plan.gather(from, to));
-  await inShares(plan.left.length, (from, to) => plan.decide(from, to));
+  await inShares(plan.left.length, (from, to) => plan.tally(from, to));
+  plan.promise();
+  try {
+    await inShares(plan.left.length, (from, to) => plan.decide(from, to));
+  } finally {
+    plan.endPromise();
+  }
   plan.release();
   return plan;
 }

@@ -19,7 +19,13 @@ export function maskText({ text, found, mapping, policy, surrogates, rules, incl
   plan.reserve(text);
   plan.prepare(0, plan.size);
   if (plan.wantsSurrogates) plan.gather(0, plan.size);
-  plan.decide(0, plan.left.length);
+  plan.tally(0, plan.left.length);
+  plan.promise();
+  try {
+    plan.decide(0, plan.left.length);
+  } finally {
+    plan.endPromise();
+  }
   const { spans, surfaces } = plan;
   const result = {
     text: maskedText(text, spans, surfaces, 0, spans.length, 0),
@@ -34,8 +40,9 @@ export function maskText({ text, found, mapping, policy, surrogates, rules, incl
 // What each value of a text becomes, decided in steps so that a large text can be done a share
 // at a time, in this order: `check` over every finding, `judge` over every span, `settle`,
 // `reserve` over the whole text, `prepare` over every span, `gather` over every span when
-// `wantsSurrogates`, then `decide` over the values left (`left`). What the reply needs then is
-// `spans` and their `surfaces` (null where a value stays as it is); `release` lets go of the rest.
+// `wantsSurrogates`, `tally` over the values left (`left`), `promise`, then `decide` over the
+// values left and `endPromise` however that ended. What the reply needs then is `spans` and their
+// `surfaces` (null where a value stays as it is); `release` lets go of the rest.
 //
 // Per value the steps keep numbers in typed arrays, and a value the mapping already holds is
 // settled as it is prepared: a large text has tens of thousands of values, and arrays of them
@@ -64,6 +71,8 @@ export class MaskPlan {
     this.wantsSurrogates = false;
     this.counts = {};
     this.changed = false;
+    this.distinct = null; // type -> the distinct values left of it, counted by `tally`
+    this.grant = null; // the token numbers promised to this mask
     this.linkage = rules.linkage === true;
     // Values cut from a string are views into it; one kept by the mapping is copied so that the
     // mapping does not keep the text alive. A shared text's values are read out as strings of
@@ -158,6 +167,40 @@ export class MaskPlan {
     this.#gathered = k;
   }
 
+  // Counts the distinct values among those left [from, to), per type: each may take a token.
+  // Only where token numbers are saved, since the count only sizes what is saved ahead.
+  tally(from, to) {
+    if (!this.mapping.numbers.path) return;
+    const { spans, left, leftValues } = this;
+    const distinct = (this.distinct ??= new Map());
+    let lastType = null;
+    let values = null;
+    for (let k = from; k < to; k++) {
+      const { type } = spans[left[k]];
+      if (type !== lastType) {
+        values = distinct.get(type);
+        if (!values) distinct.set(type, (values = new Set()));
+        lastType = type;
+      }
+      values.add(leftValues[k]);
+    }
+  }
+
+  // Promises the token numbers the values left may take, saved as used before any is given.
+  // Throws, before anything is decided, when they cannot be saved.
+  promise() {
+    const count = new Map();
+    for (const [type, values] of this.distinct ?? []) count.set(type, values.size);
+    this.distinct = null;
+    this.grant = this.mapping.numbers.promise(this.mapping.numbersFor(count));
+  }
+
+  // Gives back the numbers promised and not taken.
+  endPromise() {
+    if (this.grant) this.mapping.numbers.settle(this.grant);
+    this.grant = null;
+  }
+
   // Decides values [from, to) of those left by `prepare`.
   decide(from, to) {
     const { spans, left, leftValues, actions, surfaces, mapping } = this;
@@ -192,7 +235,7 @@ export class MaskPlan {
         const surrogate = pseudo ? pickSurrogate(span.type, value, mapping, this.textValues, this.surrogates) : null;
         entry =
           surrogate === null
-            ? mapping.addToken(span.type, this.own(value))
+            ? mapping.addToken(span.type, this.own(value), this.grant)
             : mapping.addSurrogate(span.type, this.own(value), surrogate);
         this.changed = true;
         if (this.linkage) noteLinkable(mapping, entry);
