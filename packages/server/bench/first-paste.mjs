@@ -1,7 +1,10 @@
 // The user's first paste: a fresh service, waited for until /health answers, then the time of
-// its very first /mask of a 2 KB text (one of Latin-1 letters only, one with "€"), against
-// the same text pasted again. Prints the median of RUNS fresh services for each, the time to
-// the first /health answer, and the service's memory once it has settled.
+// its very first /mask of a 2 KB text (one of Latin-1 letters only, one with "€"), against the
+// second and the tenth of the same text. The first is sent at once, and again on other fresh
+// services one second later, as a person's first paste comes once the window says the service is
+// ready, with /health asked every 5 ms meanwhile (the longest answer shows whether what the
+// service prepares once it listens holds its HTTP loop). Prints the median of RUNS fresh services
+// for each, the time to the first /health answer, and the service's memory once it has settled.
 //   node bench/first-paste.mjs [runs=5]
 import { bodyBytes, healthMs, loadLine, median, rssMb, sleep, start, timedPost } from './service.mjs';
 
@@ -43,31 +46,38 @@ async function waitForHealth(port) {
   }
 }
 
-async function once(text) {
+async function once(text, pause) {
   const t0 = performance.now();
   const svc = await start({});
   const health = await waitForHealth(svc.port);
   const healthAt = performance.now() - t0;
+  let healthMax = 0;
+  for (const until = performance.now() + pause; performance.now() < until; await sleep(5))
+    healthMax = Math.max(healthMax, await healthMs(svc.port));
   const body = bodyBytes({ text, policy: POLICY });
-  const first = (await timedPost(svc.port, svc.token, '/mask', body)).ms;
-  const again = (await timedPost(svc.port, svc.token, '/mask', body)).ms;
+  const times = [];
+  for (let i = 0; i < 10; i++) times.push((await timedPost(svc.port, svc.token, '/mask', body)).ms);
   // Memory once any work after start has had time to end.
   await sleep(1500);
   const rss = rssMb(svc.child.pid);
   svc.child.kill();
   await new Promise((r) => svc.child.once('exit', r));
-  return { health, healthAt, first, again, rss };
+  return { health, healthAt, healthMax, first: times[0], again: times[1], tenth: times[9], rss };
 }
 
 console.log(await loadLine());
-for (const [name, text] of Object.entries(TEXTS)) {
-  const runs = [];
-  for (let i = 0; i < RUNS; i++) runs.push(await once(text));
-  const m = (k) => median(runs.map((r) => r[k])).toFixed(1);
-  console.log(
-    `${name} (${Buffer.byteLength(text)} B, ${RUNS} fresh services, median): first /mask ${m('first')} ms, ` +
-      `second ${m('again')} ms; first /health ${m('health')} ms, answered ${m('healthAt')} ms after spawn; ` +
-      `RSS ${m('rss')} MB`,
-  );
+for (const pause of [0, 1000]) {
+  for (const [name, text] of Object.entries(TEXTS)) {
+    const runs = [];
+    for (let i = 0; i < RUNS; i++) runs.push(await once(text, pause));
+    const m = (k) => median(runs.map((r) => r[k])).toFixed(1);
+    console.log(
+      `${name} (${Buffer.byteLength(text)} B, ${RUNS} fresh services, median), first /mask ${pause ? `${pause} ms after` : 'as soon as'} /health answers: ` +
+        `first ${m('first')} ms, second ${m('again')} ms, tenth ${m('tenth')} ms (first/tenth ${(median(runs.map((r) => r.first)) / median(runs.map((r) => r.tenth))).toFixed(1)}x); ` +
+        `first /health ${m('health')} ms, answered ${m('healthAt')} ms after spawn` +
+        (pause ? `, /health at most ${m('healthMax')} ms meanwhile` : '') +
+        `; RSS ${m('rss')} MB`,
+    );
+  }
 }
 console.log(await loadLine());

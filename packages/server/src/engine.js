@@ -6,6 +6,8 @@ import { LARGE_TEXT } from './masking/large.js';
 import { cryptoRng } from './masking/rng.js';
 import { makeSurrogate } from './surrogate/index.js';
 import { sharedPool } from './workers/pool.js';
+import { nextTurn } from './workers/shares.js';
+import { warmUp } from './warm.js';
 
 const credentials = new Set(SECRET_TYPES);
 // Credential kinds a future detector may name beyond the known ones (private_key, access_token).
@@ -24,6 +26,8 @@ export const engine = {
   prepare: () => {
     lexicon();
   },
+  // Once the service listens: what a first paste would wait for, in steps between requests.
+  warm: () => warmUp(engine, nextTurn).catch(() => {}),
   isCredential: (type) => credentials.has(type) || CREDENTIAL_NAME.test(type),
   surrogates: { makeSurrogate, rng: cryptoRng() },
 };

@@ -68,6 +68,7 @@ export function startService({ config, engine, stdout = process.stdout, log, exi
     log(logText.listening(config.port, config.tier));
     if (config.requestedTier !== config.tier) log(logText.tierFallback(config.requestedTier));
     stdout.write(`OSKRA_TOKEN=${appToken}\n`);
+    engine.warm?.();
   });
 
   if (config.parentPid !== null) watchParent(config.parentPid, log, exit);

@@ -3,6 +3,8 @@ import assert from 'node:assert/strict';
 import { once } from 'node:events';
 import { Worker } from 'node:worker_threads';
 import { detect, SECRET_TYPES, COUNTRY_TYPES, UNIVERSAL_TYPES } from '../src/detect/index.js';
+import { engine } from '../src/engine.js';
+import { warmUp } from '../src/warm.js';
 
 // The identifier rules alone: names and addresses have tables of their own.
 function found(text, countries = null) {
@@ -423,4 +425,12 @@ test('inputs built to make patterns backtrack finish', { timeout: 30_000 }, asyn
   worker.unref(); // a hung worker must not keep the test process alive after the failure
   const [counts] = await once(worker, 'message');
   assert.equal(counts.length, inputs.length);
+});
+
+// The service prepares the patterns once it listens, between requests: a step that threw would
+// be lost there (and the first paste slow again), so the whole run is checked here.
+test('what the service prepares for the first paste runs to its end, one step per turn', async () => {
+  let turns = 0;
+  await warmUp(engine, async () => turns++);
+  assert.ok(turns > 60, String(turns));
 });

@@ -25,7 +25,7 @@ const HIDDEN_ALL = new RegExp(HIDDEN.source, 'g');
 // the text reads as it stands. Blanks and dashes are read one character for one, so the
 // characters left out are found where they stand in `text`.
 export function readView(text) {
-  if (!WRITTEN.test(text)) return null;
+  if (!mayHold(text)) return null;
   let read = text;
   if (SPACE.test(read)) read = read.replace(SPACE_ALL, ' ');
   if (DASH.test(read)) read = read.replace(DASH_ALL, '-');
@@ -38,6 +38,15 @@ export function readView(text) {
     });
   return { text: read, removed };
 }
+
+// Whether `text` may hold any of them. A text of Latin-1 alone, which V8 holds in one byte a
+// character and tells from the rest without reading it, can hold only two: those are looked for
+// as single characters, many times faster than a pattern reads.
+function mayHold(text) {
+  if (!BEYOND_LATIN1.test(text)) return text.indexOf('\u00a0') >= 0 || text.indexOf('\u00ad') >= 0;
+  return WRITTEN.test(text);
+}
+const BEYOND_LATIN1 = /[^\u0000-\u00ff]/;
 
 // A short string (a table header) as the rules read it.
 export function readString(s) {

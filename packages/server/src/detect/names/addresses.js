@@ -71,8 +71,10 @@ const PATTERNS = [
   `(?:P\\.?\\s?O\\.?\\s?Box|Post Office Box|Private Bag|Apartado(?: de [Cc]orreos)?|Apdo\\.?|Postfach|Casella [Pp]ostale|Caixa Postal|B\\.P\\.|Boîte [Pp]ostale)\\s*X?\\d{1,6}(?:\\s\\d{2}){0,2}(?:\\s*-\\s*\\d{5})?(?:,?\\s*(?:(?:\\d{4,5}|GPO)\\s+)?${TOWN}(?:\\s+\\d{4,5})?)?`,
 ];
 
-const STREET_SOURCE = `${BEFORE}(?:${PATTERNS.join('|')})`;
-const STREET_RE = new TwoForms(STREET_SOURCE, 'uy');
+// Each pattern is a regular expression of its own, tried in this order (as one alternation of
+// them all would try them): V8 spends far longer making one pattern of them all than making each
+// alone, and would make it whole in the middle of a user's first paste.
+const STREET_RES = PATTERNS.map((p) => new TwoForms(`${BEFORE}(?:${p})`, 'uy'));
 
 // Every street line holds one of these words (a street type, a box), or a word ending in a
 // German street type: the patterns are tried only on the words just before each of them. The
@@ -151,12 +153,27 @@ function streetAt(text, hit, hitEnd, from, ahead, written) {
     // with a street type in lower case ("calle Mayor 5") starts at a street word of its own,
     // tried when that word was met.
     if (p < hit && !startsAddress(text, p)) continue;
-    const street = STREET_RE.for(written);
-    street.lastIndex = p;
-    const m = street.exec(text);
+    const m = streetFrom(text, p, written);
     if (m !== null && p + m[0].length >= hitEnd) return m;
   }
   return null;
+}
+
+// The first pattern's match at `p`, or null.
+function streetFrom(text, p, written) {
+  for (const form of STREET_RES) {
+    const street = form.for(written);
+    street.lastIndex = p;
+    const m = street.exec(text);
+    if (m !== null) return m;
+  }
+  return null;
+}
+
+// Whether a street address stands anywhere in `line`.
+function streetish(line, written) {
+  for (const form of STREETISH) if (form.for(written).test(line)) return true;
+  return false;
 }
 
 // The value of an address label, to the end of its line.
@@ -184,7 +201,7 @@ const CONTINUATION_RE = new TwoForms(
 const PLACE_LINE_RE = new TwoForms(`^[ \\t]*${TOWN}(?:,\\s*${TOWN}){0,2}[ \\t.,]*$`, 'u');
 const BOX_RE =
   /^(?:P\.?\s?O\.?\s?Box|Post Office Box|Private Bag|Apartado|Apdo|Postfach|Casella|Caixa Postal|B\.P\.|Boîte)/i;
-const STREETISH = new TwoForms(STREET_SOURCE, 'u');
+const STREETISH = PATTERNS.map((p) => new TwoForms(`${BEFORE}(?:${p})`, 'u'));
 
 function push(out, start, end) {
   if (end > start) out.push({ start, end, type: 'address', prio: PRIORITY.address });
@@ -269,7 +286,7 @@ export function scanAddresses(text, out, written = asWritten(text)) {
         const le = lineEnd(text, ls);
         const line = text.slice(ls, le);
         if (line.trim() === '' || line.length > 120) break;
-        if (k === 0 && !/\d/.test(line) && !STREETISH.for(written).test(line)) break;
+        if (k === 0 && !/\d/.test(line) && !streetish(line, written)) break;
         const lead = line.length - line.trimStart().length;
         found.push({ start: ls + lead, end: trimEnd(text, ls, le) });
         at = le;
@@ -280,7 +297,7 @@ export function scanAddresses(text, out, written = asWritten(text)) {
     if (cut >= 0) e = s + cut;
     const value = text.slice(s, e);
     if (value.length > 160 || value.length < 4) continue;
-    if (!/\d/.test(value) && !STREETISH.for(written).test(value)) continue;
+    if (!/\d/.test(value) && !streetish(value, written)) continue;
     found.push({ start: s, end: trimEnd(text, s, e) });
   }
   if (found.length === 0) return;
