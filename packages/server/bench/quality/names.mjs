@@ -1,6 +1,7 @@
 // Person and address quality: precision, recall and F1 per type, and the share of marked
 // lookalikes masked, on three corpora: the hand-written texts the rules were tuned on, the
-// held-out texts they were not, and a generated corpus of forms, CSVs and letters. Detection
+// held-out texts they were not, and a generated corpus of forms, CSVs and letters; then, per
+// language, on the genre corpora (one tuned on, one held out: see genres.mjs). Detection
 // runs as the service runs it on a paste (later mentions of a name found in full included).
 // Also checks that the structured identifier types score the same with the name and address
 // rules on as off, on the main generated corpus.
@@ -10,6 +11,9 @@
 import { detect } from '../../src/detect/index.js';
 import { buildCorpus } from './corpus.mjs';
 import { buildGenerated } from './generated.mjs';
+import { GENRES_DEV } from './genres-dev.mjs';
+import { GENRES_HELDOUT } from './genres-heldout.mjs';
+import { parseAll, printGenres, scoreGenres } from './genres.mjs';
 import { HELDOUT } from './heldout.mjs';
 import { TEXTS } from './texts.mjs';
 
@@ -108,6 +112,11 @@ export function report(show = false) {
     }
     if (show && r.notes.length) console.log(r.notes.map((n) => `  ${n}`).join('\n'));
   }
+  // The genre corpora, scored by coverage per language; the held-out one's misses never listed.
+  const notes = show ? [] : null;
+  printGenres('genres, tuned on', scoreGenres(parseAll(GENRES_DEV), paste, { notes }));
+  if (notes?.length) console.log(notes.map((n) => `  ${n}`).join('\n'));
+  printGenres('genres, held out', scoreGenres(parseAll(GENRES_HELDOUT), paste));
   structuredUnchanged();
 }
 
