@@ -8,6 +8,9 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { detect } from '../src/detect/index.js';
 import { CALENDAR, COMMON, FAMILY, GIVEN, PLACE, fold, lexicon } from '../src/detect/names/lexicon.js';
+import { NAME_RULES, RUN_RULES } from '../src/detect/names/decide.js';
+import { scanPeople } from '../src/detect/names/people.js';
+import { differentialCases, disagreements } from '../bench/quality/differential.mjs';
 import { engine } from '../src/engine.js';
 import { Mapping } from '../src/mappings/mapping.js';
 import { maskText } from '../src/masking/mask.js';
@@ -22,26 +25,8 @@ const soft = (text, options) =>
 const P = (v) => ['person', v];
 const A = (v) => ['address', v];
 
-// [language, rule, text, findings]
+// [language, rule, text, findings]: addresses (persons are the decision table's, below).
 const FOUND = [
-  ['en', 'title', 'Please ask Mr Okonkwo to sign.', [P('Okonkwo')]],
-  ['en', 'greeting', 'Dear Wanjiru,', [P('Wanjiru')]],
-  ['en', 'form label, capitals', 'Full name: THABO NKOSI', [P('THABO NKOSI')]],
-  ['en', 'display name', 'From: Kwame Mensah <kwame@example.org>', [P('Kwame Mensah')]],
-  [
-    'en',
-    'list label',
-    'Attendees: Otieno, Achieng Odhiambo, Chinedu Okafor',
-    [P('Otieno'), P('Achieng Odhiambo'), P('Chinedu Okafor')],
-  ],
-  ['en', 'according to', 'according to Priya Raman, the fix is ready', [P('Priya Raman')]],
-  ['en', 'kin word', 'her son Tunde will attend', [P('Tunde')]],
-  ['en', 'sign-off', 'Best regards,\nAchieng Odhiambo', [P('Achieng Odhiambo')]],
-  ['en', 'initial', 'Reviewed-by: K. Moloi', [P('K. Moloi')]],
-  ['en', 'particles', 'The deed names Anna van der Merwe as buyer.', [P('Anna van der Merwe')]],
-  ['en', 'apostrophe', "Sean O'Brien joined the call.", [P("Sean O'Brien")]],
-  ['en', 'given and family names', 'We spoke with Mehmet Yılmaz yesterday.', [P('Mehmet Yılmaz')]],
-  ['en', 'column of names', 'name,city\nZanele Dlamini,Durban', [P('Zanele Dlamini')]],
   [
     'en',
     'street, town and postal code',
@@ -69,13 +54,6 @@ const FOUND = [
     [A('14 Jacaranda Street, Pretoria 0081')],
   ],
   ['en', 'address block', 'Address:\n12 Main Road\nCape Town 8001', [A('12 Main Road'), A('Cape Town 8001')]],
-  ['es', 'title', 'Estimada Sra. Etxeberria:', [P('Etxeberria')]],
-  ['es', 'form label', 'Nombre y apellidos: Iñaki Goikoetxea Arrieta', [P('Iñaki Goikoetxea Arrieta')]],
-  ['es', 'según', 'según Xabier Otegi, el pago llegó', [P('Xabier Otegi')]],
-  ['es', 'kin word', 'su hija Uxía firmará mañana', [P('Uxía')]],
-  ['es', 'Catalan "i" between family names', 'Un saludo,\nNúria Puig i Serra', [P('Núria Puig i Serra')]],
-  ['es', 'two people joined by "y"', 'Marta y Jordi firmaron.', [P('Marta'), P('Jordi')]],
-  ['es', 'family name that is a word', 'El comprador es Marta Vidal Roca.', [P('Marta Vidal Roca')]],
   ['es', 'floor and door', 'Vivo en C/ Mayor, 12, 3º B, 28013 Madrid.', [A('C/ Mayor, 12, 3º B, 28013 Madrid')]],
   ['es', 'Catalan street', 'Carrer de Verdi 112, 08012 Barcelona', [A('Carrer de Verdi 112, 08012 Barcelona')]],
   [
@@ -91,31 +69,14 @@ const FOUND = [
     'Rúa do Franco 5, 15705 Santiago de Compostela',
     [A('Rúa do Franco 5, 15705 Santiago de Compostela')],
   ],
-  ['fr', 'title', 'Bonjour Mme Lefèvre,', [P('Lefèvre')]],
-  ['fr', 'form label', 'Prénom : Inès', [P('Inès')]],
-  ['fr', 'selon', 'selon Jean-Baptiste Moreau, le contrat est signé', [P('Jean-Baptiste Moreau')]],
-  ['fr', 'sign-off', 'Cordialement,\nCamille Girard', [P('Camille Girard')]],
   ['fr', 'number first', '12 rue de la Paix, 75002 Paris', [A('12 rue de la Paix, 75002 Paris')]],
-  ['de', 'title', 'Sehr geehrter Herr Schäfer,', [P('Schäfer')]],
-  ['de', 'form label', 'Vorname: Lukas', [P('Lukas')]],
-  ['de', 'laut', 'laut Hannah Becker ist alles bereit', [P('Hannah Becker')]],
-  ['de', 'sign-off', 'Mit freundlichen Grüßen\nJonas Wolf', [P('Jonas Wolf')]],
   [
     'de',
     'street joined to its type',
     'Bitte an Lindenstraße 12, 10115 Berlin senden.',
     [A('Lindenstraße 12, 10115 Berlin')],
   ],
-  ['it', 'title', 'Gentile Sig.ra Bianchi,', [P('Bianchi')]],
-  ['it', 'title in running text', 'Il dott. Rossi ha firmato.', [P('Rossi')]],
-  ['it', 'form label', 'Cognome: Esposito', [P('Esposito')]],
-  ['it', 'secondo', 'secondo Giulia Ricci il pagamento è arrivato', [P('Giulia Ricci')]],
-  ['it', 'sign-off', 'Cordiali saluti,\nMatteo Greco', [P('Matteo Greco')]],
   ['it', 'via and postal code', 'Via Garibaldi 5, 00184 Roma', [A('Via Garibaldi 5, 00184 Roma')]],
-  ['pt', 'title', 'Olá Sr. Ferreira,', [P('Ferreira')]],
-  ['pt', 'form label', 'Nome: João Pedro Santos', [P('João Pedro Santos')]],
-  ['pt', 'segundo', 'segundo Ana Sousa, o contrato está pronto', [P('Ana Sousa')]],
-  ['pt', 'sign-off', 'Atenciosamente,\nRicardo Almeida', [P('Ricardo Almeida')]],
   ['pt', 'Portuguese postal code', 'Rua Augusta, 274, 1100-053 Lisboa', [A('Rua Augusta, 274, 1100-053 Lisboa')]],
 ];
 
@@ -170,6 +131,56 @@ describe('names and addresses without a model', () => {
     const text = 'Signed by Kagiso Molefe today. Molefe phoned back.';
     assert.deepEqual(soft(text), [P('Kagiso Molefe')]);
     assert.deepEqual(soft(text, { mentions: true }), [P('Kagiso Molefe'), P('Molefe')]);
+  });
+});
+
+describe('persons: the decision table', () => {
+  const persons = (text) =>
+    detect(text, { mentions: true })
+      .filter((s) => s.type === 'person')
+      .map((s) => text.slice(s.start, s.end));
+  const scan = (text, options) => {
+    const out = [];
+    scanPeople(text, out, options);
+    return out;
+  };
+  const tables = [
+    ['run', RUN_RULES],
+    ['name', NAME_RULES],
+  ];
+
+  test('every example of every row comes out as the row says, language by language', () => {
+    for (const [, table] of tables)
+      for (const row of table)
+        for (const [lang, text, want] of row.examples) assert.deepEqual(persons(text), want, `${lang}: ${row.why}`);
+  });
+
+  test('every row has an example that comes out otherwise without it', () => {
+    const plain = (text) => scan(text, { mentions: true, plain: true }).map((s) => text.slice(s.start, s.end));
+    for (const [which, table] of tables)
+      for (let i = 0; i < table.length; i++) {
+        const row = table[i];
+        table.splice(i, 1);
+        try {
+          const rests = row.examples.some(([, text, want]) => JSON.stringify(plain(text)) !== JSON.stringify(want));
+          assert.ok(rests, `${which} row without an example that rests on it: ${row.why}`);
+        } finally {
+          table.splice(i, 0, row);
+        }
+      }
+  });
+
+  test('the speed shortcuts find what the plain way finds', () => {
+    const diff = disagreements(
+      differentialCases(4000),
+      (text, o) => scan(text, o),
+      (text, o) => scan(text, { ...o, plain: true }),
+    );
+    assert.deepEqual(
+      diff.slice(0, 3).map((d) => d.text.slice(0, 200)),
+      [],
+      `${diff.length} texts found differently`,
+    );
   });
 });
 

@@ -46,6 +46,11 @@ export function fold(word) {
 
 let latin1 = null;
 
+// The same folding without the shortcuts above, for the differential check.
+export function foldPlain(word) {
+  return foldWhole(word);
+}
+
 function foldWhole(word) {
   return word
     .normalize('NFD')
