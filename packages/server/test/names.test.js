@@ -3,7 +3,9 @@
 // like a name or an address and is not one; the linked cases run through the masking.
 import { test, describe, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { detect } from '../src/detect/index.js';
@@ -118,6 +120,11 @@ describe('names and addresses without a model', () => {
       ['Aydın', GIVEN | PLACE],
       ['Müller', FAMILY | COMMON],
       ['Rosa', GIVEN | FAMILY | COMMON],
+      ['Deirdre', GIVEN],
+      ['Iñaki', GIVEN],
+      ['Kowalski', FAMILY],
+      ['gezellig', COMMON],
+      ['dziękuję', COMMON],
       ['東京', 0],
       ['zzqx', 0],
       ['', 0],
@@ -125,6 +132,29 @@ describe('names and addresses without a model', () => {
       ['ana\u{1F600}', 0],
     ])
       assert.equal(lex.of(fold(word)) & (kinds || 0xff), kinds, word);
+  });
+
+  test('the word lists are the ones recorded: made from the recorded packages, to the recorded digest', () => {
+    const here = dirname(fileURLToPath(import.meta.url));
+    const names = join(here, '..', 'src', 'detect', 'names');
+    const record = JSON.parse(readFileSync(join(names, 'lexicon-record.json'), 'utf8'));
+    const require = createRequire(import.meta.url);
+    const advice = 'check the quality floors, then record it: node scripts/make-lexicon.mjs --record';
+    for (const [pkg, version] of Object.entries(record.inputs)) {
+      if (pkg === 'cldr') continue;
+      const installed = JSON.parse(readFileSync(require.resolve(`${pkg}/package.json`), 'utf8')).version;
+      assert.equal(
+        installed,
+        version,
+        `${pkg} is ${installed}, the word lists were recorded with ${version}: ${advice}`,
+      );
+    }
+    // Months, weekdays and countries come from the runtime's locale data: another runtime may
+    // name them otherwise, and its table is its own.
+    if (process.versions.cldr !== record.inputs.cldr) return;
+    const bytes = readFileSync(join(names, 'lexicon.bin'));
+    const digest = createHash('sha256').update(bytes).digest('hex');
+    assert.equal(digest, record.sha256, `the word lists differ from the recorded ones: ${advice}`);
   });
 
   test('a name shown in full is known where it stands again in the same text', () => {

@@ -24,8 +24,9 @@ class PeopleScanner {
   // confirmed"). A piece of a large text hands what it knows and leaves undecided to `later` (a
   // Mentions), to be settled over the whole text once every piece is read.
   // `fast`: with the speed shortcuts; the plain way reads every candidate in full.
-  constructor(text, above, mentions, written, later, fast) {
+  constructor(text, above, mentions, written, later, fast, trace) {
     this.text = text;
+    this.trace = trace;
     this.mentions = mentions || later !== null;
     this.later = later;
     this.fast = fast;
@@ -188,6 +189,7 @@ class PeopleScanner {
     const e = new Evidence(this.s, name, lineStart, runTier, joinedBy);
     if (e.wn === 0) return;
     const verdict = decide(e);
+    this.trace?.(e, verdict);
     if (verdict === PERSON) {
       this.push(name);
       if (e.wn >= 2 || e.tier >= MEDIUM)
@@ -241,11 +243,12 @@ export function settleMentions(known, pending, out) {
 
 // The persons in `text`, pushed onto `out` in text order. `later`: a Mentions to hand the later
 // mentions to rather than settling them in this text. `plain`: without the speed shortcuts (for
-// the differential check; the service never asks for it).
+// the differential check; the service never asks for it). `trace(evidence, verdict)`: told of
+// every candidate judged (bench/quality/why.mjs).
 export function scanPeople(
   text,
   out,
-  { above = null, mentions = false, written = asWritten(text), later = null, plain = false } = {},
+  { above = null, mentions = false, written = asWritten(text), later = null, plain = false, trace = null } = {},
 ) {
-  new PeopleScanner(text, above, mentions, written, later, !plain).scan(out);
+  new PeopleScanner(text, above, mentions, written, later, !plain, trace).scan(out);
 }
