@@ -12,7 +12,12 @@ import { detect } from '../src/detect/index.js';
 import { CALENDAR, COMMON, FAMILY, GIVEN, PLACE, fold, lexicon } from '../src/detect/names/lexicon.js';
 import { NAME_RULES, RUN_RULES } from '../src/detect/names/decide.js';
 import { scanPeople } from '../src/detect/names/people.js';
+import fc from 'fast-check';
 import { differentialCases, disagreements } from '../bench/quality/differential.mjs';
+import { measureFloors } from '../bench/quality/floors.mjs';
+import { GENRES_DEV } from '../bench/quality/genres-dev.mjs';
+import { parse } from '../bench/quality/names.mjs';
+import { TEXTS } from '../bench/quality/texts.mjs';
 import { engine } from '../src/engine.js';
 import { Mapping } from '../src/mappings/mapping.js';
 import { maskText } from '../src/masking/mask.js';
@@ -210,6 +215,126 @@ describe('persons: the decision table', () => {
       diff.slice(0, 3).map((d) => d.text.slice(0, 200)),
       [],
       `${diff.length} texts found differently`,
+    );
+  });
+});
+
+// The quality the rules reach on the quality bench's corpora, per corpus and language: [persons
+// precision, persons recall, addresses precision, addresses recall, lookalikes masked at most], in
+// per cent (bench/quality/floors.mjs prints today's figures in this form). A change that finds
+// more raises them; one that lowers a figure fails here.
+const FLOORS = {
+  tuned: {
+    de: [100, 93.3, 100, 100, 0],
+    en: [98.7, 93.7, 100, 100, 2.5],
+    es: [100, 93.1, 100, 100, 0],
+    fr: [94.1, 100, 100, 100, 7.7],
+    it: [92.3, 85.7, 100, 100, 12.5],
+    pt: [100, 100, 100, 100, 0],
+  },
+  'held-out': {
+    de: [100, 66.6, 100, 100, 0],
+    en: [100, 97.6, 100, 88.8, 0],
+    es: [100, 95.2, 100, 100, 0],
+    fr: [100, 83.3, 100, 100, 0],
+    it: [100, 87.5, 100, 100, 0],
+    pt: [100, 100, 100, 100, 0],
+  },
+  generated: {
+    de: [100, 100, 100, 100, 0],
+    en: [100, 88.8, 100, 100, 0],
+    es: [100, 100, 100, 100, 0],
+    fr: [100, 100, 100, 100, 0],
+    it: [100, 100, 100, 100, 0],
+    ke: [100, 100, 100, 100, 0],
+    ng: [100, 100, 100, 100, 0],
+    pt: [100, 100, 100, 100, 0],
+    tr: [100, 100, 100, 100, 0],
+    za: [100, 100, 100, 100, 0],
+  },
+  'genres-dev': {
+    de: [88.8, 60, 100, 100, 0],
+    en: [80.4, 63.4, 100, 50, 22.8],
+    es: [94.2, 77.2, 100, 100, 15],
+    fr: [94.4, 73.9, 100, 100, 14.3],
+    it: [74.2, 62.5, 100, 60, 33.4],
+    nl: [75, 42.5, 100, 60, 20],
+    pl: [96.6, 67.4, 100, 50, 7.7],
+    pt: [77.1, 63.4, 100, 80, 31.3],
+  },
+  'genres-held-out': {
+    de: [93.7, 75, 100, 50, 12.5],
+    en: [88.8, 71.6, 100, 50, 14.8],
+    es: [78.3, 78.9, 100, 100, 33.4],
+    fr: [85.7, 88, 100, 75, 26.4],
+    it: [72.2, 76.9, 100, 100, 31.9],
+    nl: [86.3, 52.9, 100, 20, 6.3],
+    pl: [95.6, 64.7, 100, 25, 8.4],
+    pt: [81.8, 68.2, 100, 75, 23.9],
+  },
+};
+
+describe('quality floors of the name and address rules', () => {
+  test('no corpus and language falls below its floors', () => {
+    const got = measureFloors();
+    const below = [];
+    for (const [corpus, langs] of Object.entries(FLOORS))
+      for (const [lang, floor] of Object.entries(langs)) {
+        const row = got[corpus]?.[lang];
+        const names = ['persons P', 'persons R', 'addresses P', 'addresses R', 'lookalikes masked'];
+        floor.forEach((f, i) => {
+          const v = row?.[i];
+          if (v === undefined || (i < 4 ? v < f : v > f))
+            below.push(`${corpus} ${lang} ${names[i]}: ${v} (floor ${f})`);
+        });
+      }
+    assert.deepEqual(below, []);
+  });
+});
+
+describe('persons: what two texts mask, their concatenation masks', () => {
+  // Documents made of lines of the genre corpora (chats, CVs, forms, letters, reports) and
+  // sentences naming people, in any order; two of them joined as pastes are, one after the other.
+  const LINES = [...GENRES_DEV, ...TEXTS].flatMap((d) =>
+    parse(d)
+      .text.split('\n')
+      .filter((l) => l.trim()),
+  );
+  const SENTENCES = [
+    'Minutes taken by Kagiso Mbeleqwane.',
+    'Later Mbeleqwane confirmed the figures.',
+    'Lucía Ferrández presentó el informe.',
+    'Según Lucía, el pago llegó.',
+    'Best regards,\nTariq Haddad',
+    'name,city\nAda Eze,Lagos',
+  ];
+  const pool = [...LINES, ...SENTENCES];
+  const doc = fc
+    .array(fc.nat(), { minLength: 1, maxLength: 8 })
+    .map((picks) => picks.map((p) => pool[p % pool.length]).join('\n'));
+
+  test('every person found in either text is masked where it stands in both joined', () => {
+    fc.assert(
+      fc.property(doc, doc, fc.constantFrom('\n', '\n\n'), (a, b, sep) => {
+        const joined = `${a}${sep}${b}`;
+        const found = detect(joined, { mentions: true });
+        // Covered by the findings (in order, without overlaps), one after another.
+        const masked = (start, end) => {
+          let at = start;
+          for (const f of found) if (f.start <= at && f.end > at) at = f.end;
+          return at >= end;
+        };
+        const missed = [];
+        for (const [text, offset] of [
+          [a, 0],
+          [b, a.length + sep.length],
+        ])
+          for (const s of detect(text, { mentions: true }))
+            if (s.type === 'person' && !masked(s.start + offset, s.end + offset))
+              missed.push(text.slice(s.start, s.end));
+        assert.deepEqual(missed, []);
+      }),
+      { seed: 38, numRuns: 300 },
     );
   });
 });

@@ -225,7 +225,7 @@ function letter(r, lang) {
   ];
 }
 
-function assemble(pieces, kind) {
+function assemble(pieces, kind, lang) {
   let text = '';
   const spans = [];
   for (const p of pieces) {
@@ -235,7 +235,7 @@ function assemble(pieces, kind) {
       text += p[1];
     }
   }
-  return { kind, text, spans, lookalikes: [] };
+  return { lang, kind, text, spans, lookalikes: [] };
 }
 
 export function buildGenerated(seed = 4242, perKind = 30) {
@@ -243,10 +243,10 @@ export function buildGenerated(seed = 4242, perKind = 30) {
   const docs = [];
   for (let i = 0; i < perKind; i++) {
     const lang = LANGS[i % LANGS.length];
-    docs.push(assemble(form(r, lang), 'form'));
-    docs.push(assemble(csv(r, lang), 'csv'));
-    docs.push(assemble(csvWithAddress(r, lang), 'csv'));
-    docs.push(assemble(letter(r, lang), 'letter'));
+    docs.push(assemble(form(r, lang), 'form', lang));
+    docs.push(assemble(csv(r, lang), 'csv', lang));
+    docs.push(assemble(csvWithAddress(r, lang), 'csv', lang));
+    docs.push(assemble(letter(r, lang), 'letter', lang));
   }
   return docs;
 }

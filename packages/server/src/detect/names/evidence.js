@@ -61,6 +61,9 @@ const DELIMITERS = ['\t', ';', '|', ','];
 // line break.
 const SOUGHT = [...DELIMITERS, '\n'];
 const LINE_BREAK = 4;
+const HEADER_CELL_MOST = 48;
+const NOT_CELL_RE = /[:：?!]|[.] \p{Lu}/u;
+const NOT_ROW_RE = /[:：][ \t]|[?!][ \t]*(?:$|\p{Lu})|[.] \p{Lu}\p{Ll}+ \p{Ll}/u;
 
 // A street type before the run, with nothing but words in lower case between ("calle de la").
 const STREET_TYPES =
@@ -413,7 +416,20 @@ export class Surroundings {
     }
     const cells = header.split(delim);
     const cell = cells[col];
-    return cell === undefined ? null : cell.replace(/[_\-"]+/g, ' ').trim();
+    if (cell === undefined) return null;
+    // Lines of prose or of a form with commas in them are no table: a header's cells are short
+    // words, as many as the row's, and neither holds a sentence or a label.
+    if (cells.some((c) => c.length > HEADER_CELL_MOST || NOT_CELL_RE.test(c))) return null;
+    let row = 0;
+    quoted = false;
+    const lineEnd = lineEndOf(text, lineStart);
+    for (let k = lineStart; k < lineEnd; k++) {
+      const c = text[k];
+      if (c === '"') quoted = !quoted;
+      else if (c === delim && !quoted) row++;
+    }
+    if (row !== cells.length - 1 || NOT_ROW_RE.test(text.slice(lineStart, lineEnd).replace(/"[^"]*"/g, ''))) return null;
+    return cell.replace(/[_\-"]+/g, ' ').trim();
   }
 
   // A label alone on the line above the name ("Enviar a:", "Ship to:").
