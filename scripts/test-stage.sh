@@ -16,7 +16,7 @@ check test -x "$tmp/stage/bin/oskra"
 check test -f "$res/sidecar/dist/server.js"
 check test -f "$res/sidecar/node_modules/better-sqlite3/build/Release/better_sqlite3.node"
 # Document readers load these at run time, from the staged folder.
-for module in pdfjs-dist/legacy/build/pdf.mjs tesseract.js/src/index.js @napi-rs/canvas/index.js; do
+for module in pdfjs-dist/legacy/build/pdf.mjs tesseract.js/src/index.js @napi-rs/canvas/index.js @cwasm/webp/webp.wasm; do
   check test -f "$res/sidecar/node_modules/$module"
 done
 check test -x "$res/sidecar/oskra-mcp"

@@ -47,7 +47,7 @@ export function startService({ config, engine, stdout = process.stdout, log, exi
 
   if (config.auditDb) clearRedactionLeftovers(path.dirname(config.auditDb), { log });
 
-  const documents = documentLane({ ocr: { assetsDir: config.ocrAssetsDir, langs: config.ocrLangs } });
+  const documents = documentLane({ ocr: { assetsDir: config.ocrAssetsDir, langs: config.ocrLangs }, log });
   const handle = createRequestHandler({
     config,
     registry,

@@ -302,40 +302,57 @@ export async function pngOf(pdfBytes, dpi = 200) {
 
 // A PNG of `width` x `height` pixels whose samples (`depth` bits each, `channels` a pixel, per
 // the colour type) come from `sample(x, y, channel)`, its rows filtered by each of the five
-// filters in turn. `chunks` ({ name: bytes }) go before the pixels, e.g. PLTE, tRNS or gAMA.
-export function png({ width, height, type, depth = 8, sample, chunks = {} }) {
+// filters in turn, interlaced when asked. `chunks` ({ name: bytes }) go before the pixels, e.g.
+// PLTE, tRNS or gAMA.
+export function png({ width, height, type, depth = 8, sample, chunks = {}, interlaced = false }) {
   const channels = { 0: 1, 2: 3, 3: 1, 4: 2, 6: 4 }[type];
-  const rowBytes = Math.ceil((width * channels * depth) / 8);
   const bpp = Math.max(1, (channels * depth) >> 3);
+  const passes = interlaced
+    ? [
+        [0, 0, 8, 8],
+        [4, 0, 8, 8],
+        [0, 4, 4, 8],
+        [2, 0, 4, 4],
+        [0, 2, 2, 4],
+        [1, 0, 2, 2],
+        [0, 1, 1, 2],
+      ]
+    : [[0, 0, 1, 1]];
   const rows = [];
-  let above = Buffer.alloc(rowBytes);
-  for (let y = 0; y < height; y++) {
-    const row = Buffer.alloc(rowBytes);
-    for (let x = 0; x < width; x++)
-      for (let c = 0; c < channels; c++) {
-        const bit = (x * channels + c) * depth;
-        const v = sample(x, y, c) & ((1 << depth) - 1);
-        if (depth === 16) row.writeUInt16BE(v, bit / 8);
-        else row[bit >> 3] |= v << (8 - depth - (bit & 7));
+  for (const [x0, y0, dx, dy] of passes) {
+    const w = Math.ceil((width - x0) / dx);
+    const h = Math.ceil((height - y0) / dy);
+    if (w <= 0 || h <= 0) continue;
+    const rowBytes = Math.ceil((w * channels * depth) / 8);
+    let above = Buffer.alloc(rowBytes);
+    for (let j = 0; j < h; j++) {
+      const row = Buffer.alloc(rowBytes);
+      for (let i = 0; i < w; i++)
+        for (let c = 0; c < channels; c++) {
+          const bit = (i * channels + c) * depth;
+          const v = sample(x0 + i * dx, y0 + j * dy, c) & ((1 << depth) - 1);
+          if (depth === 16) row.writeUInt16BE(v, bit / 8);
+          else row[bit >> 3] |= v << (8 - depth - (bit & 7));
+        }
+      const filter = rows.length % 5;
+      const out = Buffer.alloc(rowBytes + 1);
+      out[0] = filter;
+      for (let i = 0; i < rowBytes; i++) {
+        const a = i >= bpp ? row[i - bpp] : 0;
+        const b = above[i];
+        const c = i >= bpp ? above[i - bpp] : 0;
+        const p = a + b - c;
+        const paeth =
+          Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c)
+            ? a
+            : Math.abs(p - b) <= Math.abs(p - c)
+              ? b
+              : c;
+        out[i + 1] = row[i] - [0, a, b, (a + b) >> 1, paeth][filter];
       }
-    const filter = y % 5;
-    const out = Buffer.alloc(rowBytes + 1);
-    out[0] = filter;
-    for (let i = 0; i < rowBytes; i++) {
-      const a = i >= bpp ? row[i - bpp] : 0;
-      const b = above[i];
-      const c = i >= bpp ? above[i - bpp] : 0;
-      const p = a + b - c;
-      const paeth =
-        Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c)
-          ? a
-          : Math.abs(p - b) <= Math.abs(p - c)
-            ? b
-            : c;
-      out[i + 1] = row[i] - [0, a, b, (a + b) >> 1, paeth][filter];
+      rows.push(out);
+      above = row;
     }
-    rows.push(out);
-    above = row;
   }
   const chunk = (name, data) => {
     const body = Buffer.concat([Buffer.from(name, 'latin1'), data]);
@@ -348,7 +365,7 @@ export function png({ width, height, type, depth = 8, sample, chunks = {} }) {
   const ihdr = Buffer.alloc(13);
   ihdr.writeUInt32BE(width, 0);
   ihdr.writeUInt32BE(height, 4);
-  ihdr.set([depth, type, 0, 0, 0], 8);
+  ihdr.set([depth, type, 0, 0, interlaced ? 1 : 0], 8);
   return Buffer.concat([
     Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
     chunk('IHDR', ihdr),

@@ -33,6 +33,7 @@ import {
   zip,
 } from './documents-fixtures.js';
 import { call, freePort, renumbered } from './helpers.js';
+import { loopedPdfs } from './mutate.js';
 
 const EMAIL = 'ana.garcia@example.com';
 const IBAN = 'ES91 2100 0418 4502 0005 1332';
@@ -214,7 +215,7 @@ describe('OCR reads scans and images from the language data on disk', () => {
     assert.ok(withOcr.logs.some((l) => l.startsWith('document read: pdf')));
   });
 
-  test('a PNG is read to the grey its drawing on white gives, whatever its colour type, depth and filters', async () => {
+  test('a PNG is read to the grey its drawing on white gives, whatever its colour type, depth, filters and interlacing', async () => {
     const wave = (x, y, c) => (x * 7 + y * 13 + c * 50) % 256;
     const cases = [
       ['grey', { type: 0, sample: wave }],
@@ -248,14 +249,47 @@ describe('OCR reads scans and images from the language data on disk', () => {
       ],
       ['grey and alpha', { type: 4, sample: wave }],
       ['RGBA', { type: 6, sample: (x, y, c) => (c === 3 ? (x * 29 + y * 11) % 256 : wave(x, y, c)) }],
-      // Left to the graphics library, which applies the file's own gamma.
-      ['16-bit grey', { type: 0, depth: 16, sample: (x, y) => x * 1000 + y }],
-      ['a gamma of its own', { type: 2, sample: wave, chunks: { gAMA: [0, 0, 0x88, 0x88] } }],
+      ['16-bit grey', { type: 0, depth: 16, sample: (x, y) => x * 1000 + y * 300 }],
+      ['16-bit RGBA', { type: 6, depth: 16, sample: (x, y, c) => (x * 1700 + y * 900 + c * 20000) % 65536 }],
+      ['interlaced RGB', { type: 2, sample: wave, interlaced: true }],
+      [
+        'interlaced palette of 2 bits',
+        {
+          type: 3,
+          depth: 2,
+          sample: (x, y) => (x + y) % 4,
+          interlaced: true,
+          chunks: { PLTE: [0, 0, 0, 90, 90, 90, 180, 180, 180, 255, 0, 0] },
+        },
+      ],
     ];
+    // The graphics library's own decoder, on files it reads safely, is the reference.
+    const { loadImage } = await import('@napi-rs/canvas');
+    const drawn = async (file) => {
+      const image = await loadImage(file);
+      const { createCanvas } = await import('@napi-rs/canvas');
+      const canvas = createCanvas(image.width, image.height);
+      const ctx = canvas.getContext('2d');
+      ctx.fillStyle = '#ffffff';
+      ctx.fillRect(0, 0, image.width, image.height);
+      ctx.drawImage(image, 0, 0);
+      return greyAndFree(canvas);
+    };
     for (const [name, spec] of cases) {
-      const file = png({ width: 37, height: 12, ...spec });
-      assert.deepEqual(await greyPage(file), greyAndFree(await decodeImage(file)), name);
+      for (const [width, height] of [
+        [37, 12],
+        [3, 2],
+      ]) {
+        const file = png({ width, height, ...spec });
+        const grey = await greyPage(file);
+        assert.deepEqual(grey, await drawn(file), `${name}, ${width} x ${height}`);
+        assert.deepEqual(greyAndFree(await decodeImage(file)), grey, `${name}, ${width} x ${height}, for painting`);
+      }
     }
+    // The text is what is read, not the tones: a gamma of the file's own is not applied.
+    const plain = png({ width: 37, height: 12, type: 2, sample: wave });
+    const gamma = png({ width: 37, height: 12, type: 2, sample: wave, chunks: { gAMA: [0, 0, 0x88, 0x88] } });
+    assert.deepEqual(await greyPage(gamma), await greyPage(plain));
   });
 
   test('without OCR installed, a scan is refused with the way to install it', async () => {
@@ -369,6 +403,26 @@ describe('/burn-file destroys what it covers', () => {
   });
 });
 
+// Files cut short or damaged where image decoders and PDF readers trip: a PNG cut inside its
+// header, a JPEG cut inside its tables, a WebP cut after its header, a PDF whose page tree leads
+// back into itself. [name, make, error]
+const picture = async (format) => {
+  const { createCanvas } = await import('@napi-rs/canvas');
+  const canvas = createCanvas(160, 30);
+  const ctx = canvas.getContext('2d');
+  ctx.fillStyle = '#fff';
+  ctx.fillRect(0, 0, 160, 30);
+  ctx.fillStyle = '#000';
+  ctx.fillText(EMAIL, 2, 20);
+  return canvas.encodeSync(format);
+};
+const damaged = [
+  ['cut.png', async () => (await picture('png')).subarray(0, 60), /cannot be decoded/],
+  ['cut.jpg', async () => (await picture('jpeg')).subarray(0, 300), /cannot be decoded/],
+  ['cut.webp', async () => (await picture('webp')).subarray(0, 40), /cannot be decoded/],
+  ['looped.pdf', async () => (await loopedPdfs())[1], /damaged or is not a PDF/],
+];
+
 describe('bad and hostile files get a clear 4xx and the next request is served', () => {
   let encrypted;
   before(async () => {
@@ -407,14 +461,24 @@ describe('bad and hostile files get a clear 4xx and the next request is served',
     ['scan.png', () => Buffer.from('\x89PNG\r\n\x1a\n garbage garbage garbage', 'latin1'), 422, /cannot be decoded/],
     ['huge.png', () => hugePngHeader(100_000, 100_000), 413, /too large \(10000 megapixels; at most 60\)/],
     ['letter.rtf', () => Buffer.from('{\\notrtf}'), 422, /not an RTF document/],
+    ...damaged.map(([name, make, message]) => [name, make, 422, message]),
   ];
   for (const [name, make, status, message] of cases) {
     test(name, async () => {
-      const r = await maskFile(withOcr, name, make());
+      const r = await maskFile(withOcr, name, await make());
       assert.equal(r.status, status, JSON.stringify(r.body));
       assert.match(r.body.error, message);
     });
   }
+
+  test('a damaged image or PDF sent to be burned is refused, and the next request is served', async () => {
+    for (const [name, make, message] of damaged) {
+      const r = await burnFile(withOcr, name, await make());
+      assert.equal(r.status, 422, `${name}: ${JSON.stringify(r.body)}`);
+      assert.match(r.body.error, message, name);
+    }
+    assert.equal(renumbered((await maskFile(withOcr, 'ok.txt', Buffer.from(EMAIL))).body.text), '⟦EMAIL_1⟧');
+  });
 
   test('burn refuses formats it cannot paint, and base64 that is not base64', async () => {
     let r = await burnFile(withOcr, 'contract.docx', docx(para('x')));

@@ -1,7 +1,7 @@
 // @ts-check
 import { errors } from '../errors.js';
 import { LIMITS } from './limits.js';
-import { pngGrey } from './png.js';
+import { decodePng } from './png.js';
 
 // Width and height from the file's header, read before anything is decoded, so that an image
 // of a billion pixels is refused at the cost of reading a few bytes.
@@ -52,23 +52,71 @@ function checkSize(bytes) {
   }
 }
 
-// The image drawn on a canvas of its own size. The graphics library loads with the first image
-// drawn: a PNG read for OCR alone never needs it.
-export async function decodeImage(bytes) {
+// The image's pixels, composited on white: grey (a PGM image) or RGBA. Every format is decoded
+// here, in this process's own code, and never by the graphics library: its decoders trust their
+// input, and a file cut short or damaged took the whole service down with them (or hung it). A
+// file that cannot be read fails with a clear error instead.
+async function decodePixels(bytes, { rgba }) {
   checkSize(bytes);
-  const { createCanvas, loadImage } = await import('@napi-rs/canvas');
+  const b = Buffer.from(bytes.buffer, bytes.byteOffset, bytes.length);
+  if (b[0] === 0x89) return decodePng(bytes, { rgba });
   let image;
   try {
-    image = await loadImage(Buffer.from(bytes.buffer, bytes.byteOffset, bytes.length));
+    if (b[0] === 0xff) {
+      const { decode } = await import('jpeg-js');
+      const maxResolutionInMP = LIMITS.pixels / 1e6;
+      // RGBA and the decoder's own planes, with room to spare.
+      image = decode(b, { formatAsRGBA: true, maxResolutionInMP, maxMemoryUsageInMB: maxResolutionInMP * 16 });
+    } else {
+      image = (await webp()).decode(b);
+    }
   } catch {
     throw errors.imageUndecodable();
   }
-  if (!image.width || !image.height) throw errors.imageUndecodable();
-  const canvas = createCanvas(image.width, image.height);
-  const ctx = canvas.getContext('2d');
-  ctx.fillStyle = '#ffffff';
-  ctx.fillRect(0, 0, canvas.width, canvas.height);
-  ctx.drawImage(image, 0, 0);
+  const { width, height, data } = image;
+  if (!width || !height || data.length !== width * height * 4) throw errors.imageUndecodable();
+  return rgba ? { width, height, pixels: onWhite(data) } : { width, height, pixels: greyOf(width, height, data) };
+}
+
+// The WebP decoder is the format's reference library built to WebAssembly: whatever it is given,
+// the worst it can do is fail inside its own memory.
+let webpDecoder = null;
+async function webp() {
+  webpDecoder ??= await import('@cwasm/webp');
+  return webpDecoder.default ?? webpDecoder;
+}
+
+// RGBA pixels seen through their alpha on white, in place; alpha becomes 255.
+function onWhite(data) {
+  const out = new Uint8ClampedArray(data.buffer, data.byteOffset, data.length);
+  for (let i = 0; i < out.length; i += 4) {
+    const a = out[i + 3];
+    if (a === 255) continue;
+    for (let c = i; c < i + 3; c++) out[c] = Math.round((out[c] * a + 255 * (255 - a)) / 255);
+    out[i + 3] = 255;
+  }
+  return out;
+}
+
+// RGBA pixels on white in grey, as a PGM image.
+function greyOf(width, height, data) {
+  const head = Buffer.from(`P5\n${width} ${height}\n255\n`, 'latin1');
+  const out = new Uint8Array(head.length + width * height);
+  out.set(head);
+  const rgba = onWhite(data);
+  for (let i = 0, o = head.length; i < rgba.length; i += 4, o++)
+    out[o] = (rgba[i] * 77 + rgba[i + 1] * 150 + rgba[i + 2] * 29) >> 8;
+  return out;
+}
+
+// The image on a canvas of its own size, for painting: its pixels are decoded here and only then
+// handed to the graphics library.
+export async function decodeImage(bytes) {
+  const { width, height, pixels } = await decodePixels(bytes, { rgba: true });
+  const { createCanvas, ImageData } = await import('@napi-rs/canvas');
+  const canvas = createCanvas(width, height);
+  const data = new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, pixels.length);
+  canvas.getContext('2d').putImageData(new ImageData(data, width, height), 0, 0);
   return canvas;
 }
 
@@ -90,11 +138,9 @@ export function greyImage(canvas) {
   return out;
 }
 
-// An image's pixels in grey (PGM), as the recognizer reads them: a PNG straight from its rows
-// where it can be, anything else drawn on a canvas first.
+// An image's pixels in grey (PGM), as the recognizer reads them.
 export async function greyPage(bytes) {
-  checkSize(bytes);
-  return (await pngGrey(bytes)) ?? greyAndFree(await decodeImage(bytes));
+  return (await decodePixels(bytes, { rgba: false })).pixels;
 }
 
 export function greyAndFree(canvas) {

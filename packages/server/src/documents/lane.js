@@ -1,7 +1,8 @@
 // @ts-check
 import { availableParallelism } from 'node:os';
-import { errors } from '../errors.js';
+import { ServiceError, errors, logText } from '../errors.js';
 import { WorkerPool } from '../workers/pool.js';
+import { kindOf } from './formats.js';
 
 const RUNNING = 2;
 const WAITING = 8;
@@ -14,6 +15,7 @@ const MAX_JOB_MS = 15 * 60_000;
 // page read in bands by all of them takes that many times less.
 export function documentLane({
   ocr,
+  log = (/** @type {string} */ _line) => {},
   pool = documentThreads(),
   running = RUNNING,
   waiting = WAITING,
@@ -28,10 +30,30 @@ export function documentLane({
       } catch (err) {
         if (err?.name === 'TimeoutError') throw errors.documentTooSlow();
         if (err?.name === 'WorkerStopped') throw errors.documentUnreadable();
-        throw err;
+        if (err instanceof ServiceError) throw err;
+        // Anything else a reader threw is a file it could not make sense of (a page tree that
+        // leads back into itself, a damaged stream), said in the file's own terms; the log
+        // keeps what it was.
+        log(logText.documentFailed(task, err?.name ?? 'Error'));
+        throw unreadable(args.filename);
       }
     },
   };
+}
+
+function unreadable(filename) {
+  switch (kindOf(filename)) {
+    case 'pdf':
+      return errors.pdfDamaged();
+    case 'docx':
+      return errors.docxDamaged();
+    case 'rtf':
+      return errors.rtfDamaged();
+    case 'image':
+      return errors.imageUndecodable();
+    default:
+      return errors.documentUnreadable();
+  }
 }
 
 // The shared pool's threads keep a young generation of 2 MB, which suits pieces of text; reading

@@ -8,8 +8,19 @@ import { LIMITS } from './limits.js';
 // pdf.js is loaded on first use: the service starts and masks text without paying for it.
 let pdfjs = null;
 async function library() {
-  pdfjs ??= await import('pdfjs-dist/legacy/build/pdf.mjs');
+  if (!pdfjs) {
+    pdfjs = await import('pdfjs-dist/legacy/build/pdf.mjs');
+    process.on('unhandledRejection', ownRejection);
+  }
   return pdfjs;
+}
+
+// pdf.js fetches the nodes of a page tree ahead of its walk and leaves the promise of a node it
+// never reaches unhandled when that node is damaged. In a thread that counts as a crash, which
+// would fail the next document read there too, so its own exceptions (all made by one closure,
+// whose stack they share) are let go; anything else ends the thread as it would have.
+function ownRejection(reason) {
+  if (!(reason instanceof Error && /BaseExceptionClosure/.test(reason.stack ?? ''))) throw reason;
 }
 
 // Font and character-map data ship inside the package; they are read from disk, never fetched.
