@@ -6,7 +6,17 @@ import { $, h, icon, storageGet, storageSet, storageRemove } from "./dom.js";
 import { bridge, invoke } from "./bridge.js";
 import { onNotice } from "./notices.js";
 import { policy } from "./masking-policy.js";
-import { BURN_EXT, baseName, burnRowText, countSum, dropTexts, extOf, folderRowText, noteText } from "./logic/files.js";
+import {
+  BURN_EXT,
+  baseName,
+  burnRowText,
+  countSum,
+  dropTexts,
+  extOf,
+  folderEntryLines,
+  folderRowText,
+  noteText,
+} from "./logic/files.js";
 import { setStatus } from "./frame.js";
 import { record } from "./usage.js";
 import { paintMapState } from "./persist.js";
@@ -292,6 +302,18 @@ async function pick(options) {
   }
 }
 
+// Under a folder run's row, every entry of the folder with where it was written or why it was
+// not; open at once when something was not written, so nothing is left out unsaid.
+function addFolderEntries(row, reply) {
+  const lines = folderEntryLines(reply);
+  if (lines.length === 0) return;
+  const list = h("ul", { class: "file-entries", "aria-label": "Each file of the folder" });
+  for (const { status, text } of lines) list.append(h("li", { class: `file-entry is-${status}`, text }));
+  const open = lines.some((l) => l.status !== "masked");
+  const details = h("details", { class: "file-details", open }, h("summary", { text: "Each file" }), list);
+  row.querySelector(".file-main").append(details);
+}
+
 async function maskFolder() {
   const dir = await pick({ directory: true, multiple: false });
   if (!dir) return;
@@ -306,6 +328,7 @@ async function maskFolder() {
     );
     paintMapState();
     rowDone(row, folderRowText(r));
+    addFolderEntries(row, r);
     setStatus(`Masked ${r?.masked ?? 0} file(s) → ${r?.outDir ?? ""}`, "success");
     record({ op: "maskFolder", ok: true, ms: elapsed(t0), masked: r?.masked ?? 0, failed: r?.failed ?? 0 });
   } catch (e) {

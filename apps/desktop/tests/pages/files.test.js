@@ -273,6 +273,65 @@ describe("Files panel", () => {
     await context.close();
   });
 
+  test("a folder run shows what became of every entry, and each copy of one stem its own name", async () => {
+    const out = "/home/ana/docs/oskra-masked";
+    const folder = {
+      masked: 2,
+      failed: 1,
+      skipped: 2,
+      outDir: out,
+      mappingId: "m-folder",
+      files: [
+        { name: "bad.pdf", status: "failed", reason: "this PDF is damaged or is not a PDF" },
+        { name: "report.docx", status: "masked", outPath: `${out}/report.masked.md` },
+        { name: "report.txt", status: "masked", outPath: `${out}/report (2).masked.md` },
+        { name: "settings.json", status: "skipped", reason: "not a type a folder run reads" },
+        { name: "sub/", status: "skipped", reason: "a folder: only the files at the top level are anonymized" },
+      ],
+    };
+    const { page, context } = await openFiles({
+      cfg: {
+        replies: { mask_folder: folder },
+        queue: {
+          mask_path: [
+            { text: "x", mappingId: "m-folder", counts: { person: 1 }, outPath: "/d/letter.masked.md" },
+            { text: "x", mappingId: "m-folder", counts: { person: 1 }, outPath: "/d/letter (2).masked.md" },
+          ],
+        },
+      },
+    });
+    await page.evaluate(() => {
+      window.__fake.dialogReplies.open = ["/home/ana/docs"];
+    });
+    await page.click("#folderBtn");
+    await settle(page, 1);
+    assert.deepEqual(await lines(page), [["docs/", "2 masked, 1 failed, 2 skipped → oskra-masked/"]]);
+    const entries = page.locator("#fileList .file-details");
+    assert.equal(await entries.getAttribute("open"), "", "open, since not every file was written");
+    assert.deepEqual(
+      await entries.locator(".file-entry").evaluateAll((ls) => ls.map((l) => [l.className, l.textContent])),
+      [
+        ["file-entry is-failed", "bad.pdf: not masked, this PDF is damaged or is not a PDF"],
+        ["file-entry is-masked", "report.docx → report.masked.md"],
+        ["file-entry is-masked", "report.txt → report (2).masked.md"],
+        ["file-entry is-skipped", "settings.json: skipped, not a type a folder run reads"],
+        ["file-entry is-skipped", "sub/: skipped, a folder: only the files at the top level are anonymized"],
+      ],
+    );
+
+    // Two files of one stem: each row names the copy its own file went to.
+    await drop(page, ["/d/letter.docx", "/d/letter.pdf"]);
+    await settle(page, 3);
+    assert.deepEqual(
+      (await lines(page))
+        .slice(0, 2)
+        .map(([, line]) => line)
+        .sort(),
+      ["→ letter (2).masked.md · 1 masked", "→ letter.masked.md · 1 masked"],
+    );
+    await context.close();
+  });
+
   test("destination and folder tool: the path never reaches a usage row", async () => {
     const { page, context } = await openFiles();
     await page.evaluate(() => {

@@ -67,6 +67,13 @@ TEST(FileNames, OutputNamesFollowTheStem) {
         EXPECT_EQ(redacted_name(c.input, false), c.redacted);
     }
     EXPECT_EQ(redacted_name("/d/photo.jpg", true), "photo.redacted.png");
+
+    // Later copies carry their number before the suffix, so a restore still drops ".masked".
+    EXPECT_EQ(masked_name("/d/report.pdf", 2), "report (2).masked.md");
+    EXPECT_EQ(unmasked_name("/d/report (2).masked.md"), "report (2).unmasked.md");
+    EXPECT_EQ(unmasked_name("/d/report.masked.md", 3), "report (3).unmasked.md");
+    EXPECT_EQ(redacted_name("/d/photo.jpg", true, 12), "photo (12).redacted.png");
+    EXPECT_EQ(masked_name("/d/README", 2), "README (2).masked.md");
 }
 
 TEST(FileNames, OutputFolderIsMadeOrTheOutputGoesBesideTheInput) {
@@ -99,6 +106,28 @@ TEST(FileNames, MaskableFilesAreRegularWithAKnownExtension) {
         {"dangling.md", false}, {"dirlink.md", false},    {"missing.md", false},
     };
     for (const auto& [name, expected] : cases) EXPECT_EQ(is_maskable_file(tmp / name), expected) << name;
+
+    // What a folder run says of each entry it does not mask.
+    ASSERT_EQ(::mkfifo((tmp / "pipe.md").c_str(), 0600), 0);
+    write_file(tmp / "Scan.JPEG", "x");
+    const std::vector<std::pair<std::string, std::string>> skipped = {
+        {"scan.png", "an image: a folder run reads documents only; drop the image on its own to read it with OCR"},
+        {"Scan.JPEG", "an image: a folder run reads documents only; drop the image on its own to read it with OCR"},
+        {"data.json", "not a type a folder run reads (md, markdown, txt, csv, tsv, rtf, docx, pdf)"},
+        {"README", "not a type a folder run reads (md, markdown, txt, csv, tsv, rtf, docx, pdf)"},
+        {"folder.md", "a folder: only the files at the top level are anonymized"},
+        {"dirlink.md", "a folder: only the files at the top level are anonymized"},
+        {"dangling.md", "a link to nothing"},
+        {"pipe.md", "not a regular file: pipes, devices and sockets are not read"},
+        {"missing.md", "cannot be read: No such file or directory (os error 2)"},
+    };
+    for (const auto& [name, reason] : skipped) {
+        const FolderEntry entry = folder_entry(tmp / name);
+        EXPECT_FALSE(entry.maskable) << name;
+        EXPECT_EQ(entry.skipped, reason) << name;
+    }
+    EXPECT_TRUE(folder_entry(tmp / "e.docx").maskable);
+    EXPECT_EQ(folder_entry(tmp / "e.docx").skipped, "");
 }
 
 class FileCommands : public test::ServiceCommands {
@@ -171,17 +200,6 @@ TEST_F(FileCommands, MaskPathFailures) {
               fail("File exists (os error 17)"));
     EXPECT_FALSE(fs::exists(files / "notes.masked.md"));
     EXPECT_EQ(log(), "") << "failures before the write are not logged";
-
-    // The output cannot be written: that is a failure, not a masked copy the page cannot find.
-    fs::create_directory(files / "notes.masked.md");
-    EXPECT_EQ(run("mask_path", {{"path", path("notes.txt")}}), fail("Is a directory (os error 21)"));
-    fs::remove(files / "notes.masked.md");
-    // An output name that is a link to the input never overwrites it.
-    fs::create_symlink(files / "notes.txt", files / "notes.masked.md");
-    EXPECT_EQ(run("mask_path", {{"path", path("notes.txt")}}),
-              fail(path("notes.masked.md") + " is the input file itself; it was left unchanged"));
-    EXPECT_EQ(slurp(files / "notes.txt"), "Ana");
-    fs::remove(files / "notes.masked.md");
 
     server.route("/mask-file", {200, R"({"counts":{}})"});
     auto reply = run("mask_path", {{"path", path("notes.txt")}});
@@ -265,12 +283,6 @@ TEST_F(FileCommands, BurnPathFailuresWriteNothing) {
     server.route("/burn-file", {200, R"({"dataBase64":"QUJD"})"});
     EXPECT_EQ(run("burn_path", {{"path", path("scan.pdf")}, {"outDir", path("plain")}}),
               fail("File exists (os error 17)"));
-    fs::create_directory(files / "scan.redacted.pdf");
-    EXPECT_EQ(run("burn_path", {{"path", path("scan.pdf")}}), fail("Is a directory (os error 21)"));
-    fs::remove(files / "scan.redacted.pdf");
-    fs::create_symlink(files / "scan.pdf", files / "scan.redacted.pdf");
-    EXPECT_EQ(run("burn_path", {{"path", path("scan.pdf")}}),
-              fail(path("scan.redacted.pdf") + " is the input file itself; it was left unchanged"));
     EXPECT_EQ(slurp(files / "scan.pdf"), "%PDF");
     EXPECT_EQ(run("burn_path", {{"path", path("none.pdf")}}), fail("No such file or directory (os error 2)"));
     EXPECT_EQ(log(), "");
@@ -300,8 +312,9 @@ TEST_F(FileCommands, UnmaskPathRestoresIntoAnUnmaskedCopy) {
     EXPECT_EQ((*reply)["outPath"], path("out/report.unmasked.md"));
     server.route("/unmask", {200, R"({"unrestored":-1})"});
     reply = run("unmask_path", {{"path", path("report.masked.md")}, {"mappingId", "m"}});
-    EXPECT_EQ(*reply, (json{{"text", ""}, {"unrestored", 0}, {"outPath", path("report.unmasked.md")}}));
-    EXPECT_EQ(slurp(files / "report.unmasked.md"), "");
+    EXPECT_EQ(*reply, (json{{"text", ""}, {"unrestored", 0}, {"outPath", path("report (2).unmasked.md")}}));
+    EXPECT_EQ(slurp(files / "report (2).unmasked.md"), "");
+    EXPECT_EQ(slurp(files / "report.unmasked.md"), "Dear Ana, call 612 345 678.") << "the first copy stays";
     EXPECT_NE(log().find("in_glyphs=2 out_len=0 out_glyphs=0\n"), std::string::npos);
 }
 
@@ -324,8 +337,6 @@ TEST_F(FileCommands, UnmaskPathFailures) {
               fail("File exists (os error 17)"));
     EXPECT_FALSE(fs::exists(files / "ok.unmasked.md"));
     EXPECT_EQ(log(), "");
-    fs::create_directory(files / "ok.unmasked.md");
-    EXPECT_EQ(run("unmask_path", {{"path", path("ok.md")}, {"mappingId", "m"}}), fail("Is a directory (os error 21)"));
 }
 
 // A service that masks each file into "masked <name>" and names the mapping after the file.
@@ -349,8 +360,26 @@ TEST_F(FileCommands, FolderRunTakesTopLevelDocumentsInByteOrder) {
     server.route("/mask-file", mask_by_name);
     auto reply = run("mask_folder", {{"dir", files.str()}, {"policy", {{"default", "PSEUDO"}}}});
     ASSERT_TRUE(reply) << reply.error();
-    EXPECT_EQ(*reply,
-              (json{{"masked", 4}, {"failed", 0}, {"outDir", path("oskra-masked")}, {"mappingId", "m-report.PDF"}}));
+    const auto masked_as = [&](const char* name, const char* out) {
+        return json{{"name", name}, {"status", "masked"}, {"outPath", path(std::string("oskra-masked/") + out)}};
+    };
+    const auto skipped_as = [](const char* name, const char* reason) {
+        return json{{"name", name}, {"status", "skipped"}, {"reason", reason}};
+    };
+    EXPECT_EQ(
+        *reply,
+        (json{{"masked", 4},
+              {"failed", 0},
+              {"skipped", 2},
+              {"outDir", path("oskra-masked")},
+              {"mappingId", "m-report.PDF"},
+              {"files",
+               {masked_as("Notes.md", "Notes.masked.md"),
+                skipped_as("data.json", "not a type a folder run reads (md, markdown, txt, csv, tsv, rtf, docx, pdf)"),
+                masked_as("file10.md", "file10.masked.md"), masked_as("file2.md", "file2.masked.md"),
+                masked_as("report.PDF", "report.masked.md"),
+                skipped_as("sub/", "a folder: only the files at the top level are anonymized")}}}))
+        << "every entry but the run's own output folder is accounted for";
     EXPECT_EQ(sent(server, "filename"), (std::vector<std::string>{"Notes.md", "file10.md", "file2.md", "report.PDF"}));
     EXPECT_EQ(sent(server, "mappingId"), (std::vector<std::string>{"-", "m-Notes.md", "m-file10.md", "m-file2.md"}));
     for (const auto& r : server.seen()) {
@@ -361,16 +390,20 @@ TEST_F(FileCommands, FolderRunTakesTopLevelDocumentsInByteOrder) {
     EXPECT_EQ(slurp(files / "oskra-masked/Notes.masked.md"), "masked Notes.md");
     EXPECT_FALSE(fs::exists(files / "oskra-masked/deep.masked.md"));
 
-    // A second run does not take the first run's outputs, which lie in a sub-folder.
+    // A second run does not take the first run's outputs, which lie in a sub-folder, and puts
+    // its own beside them.
     const int before = server.requests();
-    EXPECT_EQ((*run("mask_folder", {{"dir", files.str()}, {"outDir", ""}}))["masked"], 4);
+    reply = run("mask_folder", {{"dir", files.str()}, {"outDir", ""}});
+    EXPECT_EQ((*reply)["masked"], 4);
+    EXPECT_EQ((*reply)["files"][0]["outPath"], path("oskra-masked/Notes (2).masked.md"));
     EXPECT_EQ(server.requests() - before, 4);
+    EXPECT_EQ(slurp(files / "oskra-masked/Notes.masked.md"), "masked Notes.md");
     EXPECT_EQ(log(), "") << "the folder run writes no log line";
 }
 
 TEST_F(FileCommands, FolderRunCountsFailuresAndFollowsTheMappingTheServiceNames) {
     for (const char* name : {"a.md", "b.md", "c.md", "d.md", "e.md"}) write_file(files / name, name);
-    fs::create_directories(files / "out/d.masked.md");  // d's output cannot be written
+    fs::create_directories(files / "out/d.masked.md");  // d's first name is taken
     server.route("/mask-file", [](const SeenRequest& r) -> CannedReply {
         const std::string name = json::parse(r.body)["filename"];
         if (name == "a.md") return {500, R"({"error":"boom"})"};
@@ -379,33 +412,39 @@ TEST_F(FileCommands, FolderRunCountsFailuresAndFollowsTheMappingTheServiceNames)
     });
     // The session's mapping goes with the first file; each reply's id goes with the next.
     auto reply = run("mask_folder", {{"dir", files.str()}, {"outDir", path("out")}, {"mappingId", "session"}});
-    EXPECT_EQ(*reply, (json{{"masked", 3}, {"failed", 2}, {"outDir", path("out")}, {"mappingId", "m-e"}}));
+    ASSERT_TRUE(reply) << reply.error();
+    EXPECT_EQ((json{(*reply)["masked"], (*reply)["failed"], (*reply)["skipped"], (*reply)["mappingId"]}),
+              (json{4, 1, 0, "m-e"}));
+    EXPECT_EQ((*reply)["files"][0], (json{{"name", "a.md"}, {"status", "failed"}, {"reason", "boom"}}));
+    EXPECT_EQ((*reply)["files"][3]["outPath"], path("out/d (2).masked.md")) << "the folder at its name is kept";
     EXPECT_EQ(sent(server, "mappingId"),
               (std::vector<std::string>{"session", "session", "m-b.md", "m-c.md", "m-d.md"}));
     EXPECT_EQ(slurp(files / "out/e.masked.md"), "") << "a reply without text writes an empty copy";
     EXPECT_FALSE(fs::exists(files / "out/a.masked.md"));
 
-    // With nothing sent and nothing masked, no mapping is named.
+    // With nothing sent and nothing masked, no mapping is named; each file says why.
     sidecar->set_service_token(std::nullopt);
-    EXPECT_EQ(run("mask_folder", {{"dir", files.str()}}),
-              (json{{"masked", 0}, {"failed", 5}, {"outDir", path("oskra-masked")}}));
+    reply = run("mask_folder", {{"dir", files.str()}});
+    EXPECT_EQ((json{(*reply)["masked"], (*reply)["failed"], (*reply)["skipped"], (*reply)["outDir"]}),
+              (json{0, 5, 1, path("oskra-masked")}));
+    EXPECT_FALSE(reply->contains("mappingId"));
+    EXPECT_EQ((*reply)["files"][4], (json{{"name", "e.md"}, {"status", "failed"}, {"reason", "sidecar not ready"}}));
 }
 
 TEST_F(FileCommands, FolderRunEdges) {
     server.route("/mask-file", mask_by_name);
     // Nothing to mask: the output folder exists afterwards all the same.
     write_file(files / "empty/data.json", "{}");
-    EXPECT_EQ(run("mask_folder", {{"dir", path("empty")}}),
-              (json{{"masked", 0}, {"failed", 0}, {"outDir", path("empty/oskra-masked")}}));
+    auto reply = run("mask_folder", {{"dir", path("empty")}});
+    EXPECT_EQ((json{(*reply)["masked"], (*reply)["failed"], (*reply)["skipped"], (*reply)["outDir"]}),
+              (json{0, 0, 1, path("empty/oskra-masked")}));
     EXPECT_TRUE(fs::is_directory(files / "empty/oskra-masked"));
     // A folder that does not exist is made by its default output folder and holds nothing.
-    EXPECT_EQ(run("mask_folder", {{"dir", path("new")}}),
-              (json{{"masked", 0}, {"failed", 0}, {"outDir", path("new/oskra-masked")}}));
-    // Two inputs with one stem write one output; the later one wins.
-    write_file(files / "same/a.pdf", "pdf");
-    write_file(files / "same/a.txt", "txt");
-    EXPECT_EQ((*run("mask_folder", {{"dir", path("same")}}))["masked"], 2);
-    EXPECT_EQ(slurp(files / "same/oskra-masked/a.masked.md"), "masked a.txt");
+    EXPECT_EQ(run("mask_folder", {{"dir", path("new")}}), (json{{"masked", 0},
+                                                                {"failed", 0},
+                                                                {"skipped", 0},
+                                                                {"outDir", path("new/oskra-masked")},
+                                                                {"files", json::array()}}));
     // Outputs beside the inputs are not masked again in the same run, but are in the next one.
     write_file(files / "here/x.md", "x");
     EXPECT_EQ((*run("mask_folder", {{"dir", path("here")}, {"outDir", path("here")}}))["masked"], 1);
@@ -444,31 +483,123 @@ protected:
     }
 };
 
-TEST_F(FileOutputs, ALinkAtTheOutputNameIsRefusedNotWrittenThrough) {
+TEST_F(FileOutputs, NothingAtAnOutputNameIsReplacedOrWrittenThrough) {
     TempDir elsewhere;
+    write_file(elsewhere / "victim", "someone else's file");
     for (const auto& c : kFileCommands) {
         SCOPED_TRACE(c.command);
         write_file(files / c.input, "⟦PERSON_1⟧");
-        write_file(elsewhere / "victim", "someone else's file");
+        // The first name holds a link elsewhere, the second a link to the input, the third a folder.
+        const auto copy = [&](int n) {
+            const std::string name = c.output;
+            return name.substr(0, name.find('.')) + " (" + std::to_string(n) + ")" + name.substr(name.find('.'));
+        };
+        const std::string second = copy(2), third = copy(3), fourth = copy(4);
         fs::create_symlink(elsewhere / "victim", files / c.output);
-        EXPECT_EQ(run_on(c, files / c.input),
-                  fail(path(c.output) + " is a symbolic link; nothing was written through it"));
+        fs::create_symlink(files / c.input, files / second);
+        fs::create_directory(files / third);
+        const auto reply = run_on(c, files / c.input);
+        ASSERT_TRUE(reply) << reply.error();
+        EXPECT_EQ((*reply)["outPath"], path(fourth));
+        EXPECT_TRUE(fs::is_regular_file(files / fourth));
         EXPECT_EQ(slurp(elsewhere / "victim"), "someone else's file");
+        EXPECT_EQ(slurp(files / c.input), "⟦PERSON_1⟧");
         EXPECT_TRUE(fs::is_symlink(files / c.output));
+        EXPECT_TRUE(fs::is_symlink(files / second));
     }
 
-    // A folder run counts the planted output as failed and writes the others.
+    // A folder run writes its copy under the next name as well.
     write_file(files / "folder/plant.md", "x");
-    write_file(files / "folder/other.md", "y");
     fs::create_directories(files / "folder/oskra-masked");
     fs::create_symlink(elsewhere / "victim", files / "folder/oskra-masked/plant.masked.md");
     server.route("/mask-file", mask_by_name);
     const auto folder = run("mask_folder", {{"dir", path("folder")}});
     ASSERT_TRUE(folder) << folder.error();
-    EXPECT_EQ((*folder)["masked"], 1);
-    EXPECT_EQ((*folder)["failed"], 1);
+    EXPECT_EQ((*folder)["files"][0]["outPath"], path("folder/oskra-masked/plant (2).masked.md"));
     EXPECT_EQ(slurp(elsewhere / "victim"), "someone else's file");
-    EXPECT_EQ(slurp(files / "folder/oskra-masked/other.masked.md"), "masked other.md");
+    EXPECT_EQ(slurp(files / "folder/oskra-masked/plant (2).masked.md"), "masked plant.md");
+}
+
+// Letters saved as Word, PDF and RTF from one source share a stem: each copy is its own file, the
+// row of each points to it, and each copy restores into a copy of its own.
+TEST_F(FileOutputs, OutputsOfOneStemNeverReplaceEachOther) {
+    server.route("/mask-file", mask_by_name);
+    server.route("/unmask", [](const SeenRequest& r) -> CannedReply {
+        return {200, json{{"text", "restored " + json::parse(r.body)["text"].get<std::string>()}}.dump()};
+    });
+    server.route("/burn-file", [](const SeenRequest& r) -> CannedReply {
+        return {200, json{{"dataBase64", b64("painted " + json::parse(r.body)["filename"].get<std::string>())}}.dump()};
+    });
+    std::vector<std::string> masked, redacted;
+    for (const char* name : {"letter.docx", "letter.pdf", "letter.rtf"}) {
+        write_file(files / name, name);
+        masked.push_back((*run("mask_path", {{"path", path(name)}}))["outPath"]);
+        redacted.push_back((*run("burn_path", {{"path", path(name)}}))["outPath"]);
+    }
+    EXPECT_EQ(masked, (std::vector<std::string>{path("letter.masked.md"), path("letter (2).masked.md"),
+                                                path("letter (3).masked.md")}));
+    EXPECT_EQ(redacted, (std::vector<std::string>{path("letter.redacted.pdf"), path("letter (2).redacted.pdf"),
+                                                  path("letter (3).redacted.pdf")}));
+    EXPECT_EQ(slurp(files / "letter.masked.md"), "masked letter.docx");
+    EXPECT_EQ(slurp(files / "letter (2).masked.md"), "masked letter.pdf");
+    EXPECT_EQ(slurp(files / "letter (3).masked.md"), "masked letter.rtf");
+    EXPECT_EQ(slurp(files / "letter (3).redacted.pdf"), "painted letter.rtf");
+
+    // Masked again later, into a chosen folder that already holds a copy: a fourth.
+    write_file(files / "out/letter.masked.md", "kept");
+    EXPECT_EQ((*run("mask_path", {{"path", path("letter.pdf")}, {"outDir", path("out")}}))["outPath"],
+              path("out/letter (2).masked.md"));
+    EXPECT_EQ(slurp(files / "out/letter.masked.md"), "kept");
+
+    // Each copy restores into its own restored copy, and restoring one twice keeps both.
+    std::vector<std::string> restored;
+    for (const char* name : {"letter.masked.md", "letter (2).masked.md", "letter (2).masked.md"})
+        restored.push_back((*run("unmask_path", {{"path", path(name)}, {"mappingId", "m"}}))["outPath"]);
+    EXPECT_EQ(restored, (std::vector<std::string>{path("letter.unmasked.md"), path("letter (2).unmasked.md"),
+                                                  path("letter (2) (2).unmasked.md")}));
+    EXPECT_EQ(slurp(files / "letter (2).unmasked.md"), "restored masked letter.pdf");
+}
+
+// A folder run says what became of every entry, and its counts are what was written.
+TEST_F(FileOutputs, AFolderRunAccountsForEveryEntry) {
+    for (const char* name : {"report.docx", "report.txt", "scan.png", "settings.json", "sub/inner.txt", "bad.pdf"})
+        write_file(files / "docs" / name, name);
+    ASSERT_EQ(::mkfifo((files / "docs/pipe.md").c_str(), 0600), 0);
+    fs::create_symlink(files / "gone", files / "docs/old.md");
+    server.route("/mask-file", [](const SeenRequest& r) -> CannedReply {
+        if (json::parse(r.body)["filename"] == "bad.pdf")
+            return {422, R"({"error":"this PDF is damaged or is not a PDF"})"};
+        return mask_by_name(r);
+    });
+    const auto reply = run("mask_folder", {{"dir", path("docs")}});
+    ASSERT_TRUE(reply) << reply.error();
+    const std::string out = path("docs/oskra-masked/");
+    EXPECT_EQ((*reply)["files"],
+              (json{{{"name", "bad.pdf"}, {"status", "failed"}, {"reason", "this PDF is damaged or is not a PDF"}},
+                    {{"name", "old.md"}, {"status", "skipped"}, {"reason", "a link to nothing"}},
+                    {{"name", "pipe.md"},
+                     {"status", "skipped"},
+                     {"reason", "not a regular file: pipes, devices and sockets are not read"}},
+                    {{"name", "report.docx"}, {"status", "masked"}, {"outPath", out + "report.masked.md"}},
+                    {{"name", "report.txt"}, {"status", "masked"}, {"outPath", out + "report (2).masked.md"}},
+                    {{"name", "scan.png"},
+                     {"status", "skipped"},
+                     {"reason",
+                      "an image: a folder run reads documents only; drop the image on its own to read it with OCR"}},
+                    {{"name", "settings.json"},
+                     {"status", "skipped"},
+                     {"reason", "not a type a folder run reads (md, markdown, txt, csv, tsv, rtf, docx, pdf)"}},
+                    {{"name", "sub/"},
+                     {"status", "skipped"},
+                     {"reason", "a folder: only the files at the top level are anonymized"}}}));
+    EXPECT_EQ((json{(*reply)["masked"], (*reply)["failed"], (*reply)["skipped"]}), (json{2, 1, 5}));
+    std::vector<std::string> written;
+    for (const auto& entry : fs::directory_iterator(files / "docs/oskra-masked"))
+        written.push_back(entry.path().filename());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"report (2).masked.md", "report.masked.md"}))
+        << "as many copies as the count says, and no temporary file";
+    EXPECT_EQ(slurp(files / "docs/oskra-masked/report (2).masked.md"), "masked report.txt");
 }
 
 // Writes beyond this many bytes of any file fail with EFBIG, as they fail with ENOSPC on a full
@@ -492,7 +623,7 @@ private:
     void (*m_signal)(int) = nullptr;
 };
 
-TEST_F(FileOutputs, AFailedWriteIsAFailureAndLeavesThePreviousCopyWhole) {
+TEST_F(FileOutputs, AFailedWriteIsAFailureAndLeavesNothingBehind) {
     server.route("/mask-file", {200, json{{"text", std::string(4096, 'M')}, {"mappingId", "m"}}.dump()});
     server.route("/unmask", {200, json{{"text", std::string(4096, 'U')}}.dump()});
     for (const auto& c : kFileCommands) {
@@ -512,13 +643,12 @@ TEST_F(FileOutputs, AFailedWriteIsAFailureAndLeavesThePreviousCopyWhole) {
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"b.pdf", "b.redacted.pdf", "m.masked.md", "m.md", "u.masked.md",
                                               "u.unmasked.md"}))
-        << "no temporary file is left behind";
+        << "no temporary file and no part of a copy is left behind";
 
-    // Written in full, an output replaces the previous copy and keeps its permission bits.
-    ::chmod((files / "m.masked.md").c_str(), 0600);
+    // Written in full, an output goes beside the previous copy, which stays as it was.
     ASSERT_TRUE(run("mask_path", {{"path", path("m.md")}}));
-    EXPECT_EQ(slurp(files / "m.masked.md"), std::string(4096, 'M'));
-    EXPECT_EQ(fs::status(files / "m.masked.md").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(slurp(files / "m (2).masked.md"), std::string(4096, 'M'));
+    EXPECT_EQ(slurp(files / "m.masked.md"), "the previous copy");
 }
 
 TEST_F(FileOutputs, OnlyRegularFilesSmallEnoughForTheServiceAreRead) {

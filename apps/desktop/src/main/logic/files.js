@@ -69,8 +69,20 @@ export function burnRowText(reply, isPdf) {
   return `→ ${out} · ${n} redacted${isPdf ? ` on ${pages} page(s)` : ""}`;
 }
 
-/** The finished row of a folder run. */
+/** The finished row of a folder run: what was written, and how many were not. */
 export function folderRowText(reply) {
   const failed = reply?.failed ? `, ${reply.failed} failed` : "";
-  return `${reply?.masked ?? 0} masked${failed} → ${baseName(reply?.outDir ?? "")}/`;
+  const skipped = reply?.skipped ? `, ${reply.skipped} skipped` : "";
+  return `${reply?.masked ?? 0} masked${failed}${skipped} → ${baseName(reply?.outDir ?? "")}/`;
+}
+
+/** What became of each entry of a folder run: where it was written, or why it was not. */
+export function folderEntryLines(reply) {
+  const entries = Array.isArray(reply?.files) ? reply.files : [];
+  return entries.map((f) => {
+    const name = String(f?.name ?? "");
+    if (f?.status === "masked") return { status: "masked", text: `${name} → ${baseName(String(f.outPath ?? ""))}` };
+    const status = f?.status === "failed" ? "failed" : "skipped";
+    return { status, text: `${name}: ${status === "failed" ? "not masked" : "skipped"}, ${String(f?.reason ?? "")}` };
+  });
 }

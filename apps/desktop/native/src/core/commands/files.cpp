@@ -2,7 +2,9 @@
 // side reads the input, carries it to the service as Base64 and writes what comes back; the
 // service does all the reading of formats and all the detection.
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,9 +16,9 @@
 #include "base/codec/base64.hpp"
 #include "base/codec/json_text.hpp"
 #include "base/fs/create_dirs.hpp"
+#include "base/fs/new_file.hpp"
 #include "base/fs/os_error.hpp"
 #include "base/fs/read_file.hpp"
-#include "base/fs/replace_file.hpp"
 #include "base/text/debug_quote.hpp"
 #include "base/text/utf8.hpp"
 #include "core/commands/groups.hpp"
@@ -61,14 +63,18 @@ bool same_file(const fs::path& a, const fs::path& b) {
            sa.st_ino == sb.st_ino;
 }
 
-// Outputs are new files: an output name that leads back to the input (through a link) is not
-// written, so the source is never replaced by its own masked copy. Nor is any other link at the
-// output name followed, and an output is put in place whole or not at all.
-[[nodiscard]] Result<void> write_output(const fs::path& input, const fs::path& out, std::string_view bytes) {
-    if (same_file(input, out))
-        return fail(fmt::format("{} is the input file itself; it was left unchanged", path_text(out)));
-    if (const int err = replace_file(out, bytes); err != 0) return fail(replace_error_text(out, err));
-    return {};
+using NameSeries = std::function<std::string(unsigned)>;
+
+// Outputs are new files: one is written whole beside `first` (in its folder) under the first name
+// of its series that nothing holds, so it never takes the place of the input, of an earlier
+// output, of another output of the same run or of anything else; nor is a link at a name followed.
+[[nodiscard]] Result<fs::path> write_output(const fs::path& first, const NameSeries& name, std::string_view bytes) {
+    const NewFile made = create_new_file(first.parent_path(), name, bytes);
+    if (made.err == EEXIST)
+        return fail(
+            fmt::format("{} and every numbered name after it are taken; nothing was written", path_text(first)));
+    if (made.err != 0) return fail(os_error_text(made.err));
+    return made.path;
 }
 
 std::string optional_debug(const std::optional<std::string>& value) {
@@ -98,8 +104,9 @@ std::string optional_debug(const std::optional<std::string>& value) {
                                     args.opt_boolean("forceOcr").value_or(false)));
     const std::optional<std::string> text = text_member(reply, "text");
     if (text) {
-        const fs::path out = OSKRA_TRY(resolve_out(args.opt_text("outDir"), path, masked_name(path)));
-        OSKRA_TRY(write_output(path, out, *text));
+        const fs::path first = OSKRA_TRY(resolve_out(args.opt_text("outDir"), path, masked_name(path)));
+        const fs::path out = OSKRA_TRY(write_output(
+            first, [&](unsigned n) { return masked_name(path, n); }, *text));
         reply["outPath"] = path_text(out);
     }
     log_line(ctx.sidecar->dir(),
@@ -121,8 +128,9 @@ std::string optional_debug(const std::optional<std::string>& value) {
     const std::string document = OSKRA_TRY(base64_decode(*data));
     const auto image = reply.find("image");
     const bool is_image = image != reply.end() && image->is_boolean() && image->get<bool>();
-    const fs::path out = OSKRA_TRY(resolve_out(args.opt_text("outDir"), path, redacted_name(path, is_image)));
-    OSKRA_TRY(write_output(path, out, document));
+    const fs::path first = OSKRA_TRY(resolve_out(args.opt_text("outDir"), path, redacted_name(path, is_image)));
+    const fs::path out = OSKRA_TRY(write_output(
+        first, [&](unsigned n) { return redacted_name(path, is_image, n); }, document));
     reply.erase("dataBase64");
     reply["outPath"] = path_text(out);
     const auto redactions = reply.find("redactions");
@@ -141,8 +149,9 @@ std::string optional_debug(const std::optional<std::string>& value) {
         OSKRA_TRY(post_json(*ctx.sidecar, endpoint::kUnmask, json{{"text", text}, {"mappingId", mapping_id}}));
     json result = restore_result(reply);
     const std::string restored = result["text"];
-    const fs::path out = OSKRA_TRY(resolve_out(args.opt_text("outDir"), path, unmasked_name(path)));
-    OSKRA_TRY(write_output(path, out, restored));
+    const fs::path first = OSKRA_TRY(resolve_out(args.opt_text("outDir"), path, unmasked_name(path)));
+    const fs::path out = OSKRA_TRY(write_output(
+        first, [&](unsigned n) { return unmasked_name(path, n); }, restored));
     result["outPath"] = path_text(out);
     log_line(ctx.sidecar->dir(),
              fmt::format("[oskra-desktop] unmask_path file={} mappingId={} in_glyphs={} out_len={} out_glyphs={}",
@@ -151,17 +160,22 @@ std::string optional_debug(const std::optional<std::string>& value) {
     return result;
 }
 
-// The folder's maskable files, in byte order of their names. Taken whole before the first file
-// is masked, so the run never picks up what it writes.
-[[nodiscard]] Result<std::vector<fs::path>> maskable_files(const fs::path& dir) {
+// Every entry of the folder but the run's own output folder, in byte order of their names, with
+// what the run does with it. Taken whole before the first file is masked, so the run never picks
+// up what it writes.
+[[nodiscard]] Result<std::vector<std::pair<fs::path, FolderEntry>>> folder_entries(const fs::path& dir,
+                                                                                   const fs::path& out_dir) {
     std::error_code ec;
     fs::directory_iterator it(dir, ec);
     if (ec) return fail(os_error_text(ec.value()));
-    std::vector<fs::path> files;
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec))
-        if (is_maskable_file(it->path())) files.push_back(it->path());
-    std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
-    return files;
+    std::vector<std::pair<fs::path, FolderEntry>> entries;
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        if (same_file(it->path(), out_dir)) continue;
+        entries.emplace_back(it->path(), folder_entry(it->path()));
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.first.native() < b.first.native(); });
+    return entries;
 }
 
 [[nodiscard]] Result<json> mask_folder(CommandContext& ctx, const Args& args) {
@@ -169,25 +183,48 @@ std::string optional_debug(const std::optional<std::string>& value) {
     const std::optional<std::string> out_arg = args.opt_text("outDir");
     const fs::path out_dir = out_arg && !out_arg->empty() ? fs::path(*out_arg) : dir / "oskra-masked";
     if (const int err = make_directories(out_dir); err != 0) return fail(os_error_text(err));
-    const std::vector<fs::path> files = OSKRA_TRY(maskable_files(dir));
+    const auto entries = OSKRA_TRY(folder_entries(dir, out_dir));
 
     const json policy = args.any("policy");
     // The session's mapping, so that its restores know these files' tokens; then the one each
     // reply names (the service starts a new one for an id it no longer holds), so that every file
     // of the run shares it. The page takes it back from the result.
     std::optional<std::string> mapping_id = args.opt_text("mappingId");
-    std::uint32_t masked = 0, failed = 0;
-    for (const fs::path& file : files) {
-        Result<json> reply = mask_one(*ctx.sidecar, file, mapping_id, policy, false);
-        if (!reply) {
-            ++failed;
+    std::uint32_t masked = 0, failed = 0, skipped = 0;
+    // What became of every entry: where it was written, or why it was not.
+    json files = json::array();
+    for (const auto& [file, entry] : entries) {
+        json row{{"name", file_name_text(file) + (fs::is_directory(file) ? "/" : "")}};
+        if (!entry.maskable) {
+            ++skipped;
+            row["status"] = "skipped";
+            row["reason"] = entry.skipped;
+            files.push_back(std::move(row));
             continue;
         }
-        if (auto named = text_member(*reply, "mappingId")) mapping_id = std::move(named);
-        if (write_output(file, out_dir / masked_name(file), reply_text(*reply))) ++masked;
-        else ++failed;
+        Result<json> reply = mask_one(*ctx.sidecar, file, mapping_id, policy, false);
+        Result<fs::path> out = fail("");
+        if (reply) {
+            if (auto named = text_member(*reply, "mappingId")) mapping_id = std::move(named);
+            out = write_output(
+                out_dir / masked_name(file), [&](unsigned n) { return masked_name(file, n); }, reply_text(*reply));
+        }
+        if (reply && out) {
+            ++masked;
+            row["status"] = "masked";
+            row["outPath"] = path_text(*out);
+        } else {
+            ++failed;
+            row["status"] = "failed";
+            row["reason"] = reply ? out.error() : reply.error();
+        }
+        files.push_back(std::move(row));
     }
-    json result{{"masked", masked}, {"failed", failed}, {"outDir", path_text(out_dir)}};
+    json result{{"masked", masked},
+                {"failed", failed},
+                {"skipped", skipped},
+                {"outDir", path_text(out_dir)},
+                {"files", std::move(files)}};
     if (mapping_id) result["mappingId"] = *mapping_id;
     return result;
 }

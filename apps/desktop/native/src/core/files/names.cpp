@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <span>
 #include <string_view>
+
+#include <fmt/format.h>
 
 #include <sys/stat.h>
 
@@ -55,6 +59,24 @@ std::string_view stem_bytes(std::string_view name) {
     return dot ? name.substr(0, *dot) : name;
 }
 
+std::string numbered(std::string stem, unsigned copy) { return copy <= 1 ? stem : fmt::format("{} ({})", stem, copy); }
+
+std::string_view extension_bytes(std::string_view name) {
+    const auto dot = extension_dot(name);
+    return dot ? name.substr(*dot + 1) : std::string_view{};
+}
+
+bool lower_equals_one_of(std::string_view ext, std::span<const std::string_view> choices) {
+    if (!is_valid_utf8(std::string(ext))) return false;
+    std::string lower(ext);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return std::find(choices.begin(), choices.end(), lower) != choices.end();
+}
+
+constexpr std::array<std::string_view, 8> kMaskableExtensions = {"md",  "markdown", "pdf", "txt",
+                                                                 "csv", "tsv",      "rtf", "docx"};
+constexpr std::array<std::string_view, 4> kImageExtensions = {"png", "jpg", "jpeg", "webp"};
+
 }  // namespace
 
 std::string file_name_text(const std::filesystem::path& path) { return utf8_lossy(name_bytes(path.native())); }
@@ -63,17 +85,19 @@ std::string file_stem_text(const std::filesystem::path& path) {
     return utf8_lossy(stem_bytes(name_bytes(path.native())));
 }
 
-std::string masked_name(const std::filesystem::path& input) { return file_stem_text(input) + ".masked.md"; }
+std::string masked_name(const std::filesystem::path& input, unsigned copy) {
+    return numbered(file_stem_text(input), copy) + ".masked.md";
+}
 
-std::string unmasked_name(const std::filesystem::path& input) {
+std::string unmasked_name(const std::filesystem::path& input, unsigned copy) {
     std::string_view stem = stem_bytes(name_bytes(input.native()));
     constexpr std::string_view kMasked = ".masked";
     if (stem.ends_with(kMasked)) stem.remove_suffix(kMasked.size());
-    return utf8_lossy(stem) + ".unmasked.md";
+    return numbered(utf8_lossy(stem), copy) + ".unmasked.md";
 }
 
-std::string redacted_name(const std::filesystem::path& input, bool image) {
-    return file_stem_text(input) + (image ? ".redacted.png" : ".redacted.pdf");
+std::string redacted_name(const std::filesystem::path& input, bool image, unsigned copy) {
+    return numbered(file_stem_text(input), copy) + (image ? ".redacted.png" : ".redacted.pdf");
 }
 
 [[nodiscard]] Result<std::filesystem::path> resolve_out(const std::optional<std::string>& out_dir,
@@ -87,18 +111,24 @@ std::string redacted_name(const std::filesystem::path& input, bool image) {
     return input / name;
 }
 
-bool is_maskable_file(const std::filesystem::path& path) {
-    static constexpr std::array<std::string_view, 8> kExtensions = {"md",  "markdown", "pdf", "txt",
-                                                                    "csv", "tsv",      "rtf", "docx"};
+bool is_maskable_file(const std::filesystem::path& path) { return folder_entry(path).maskable; }
+
+FolderEntry folder_entry(const std::filesystem::path& path) {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    const std::string_view name = name_bytes(path.native());
-    const auto dot = extension_dot(name);
-    if (!dot) return false;
-    std::string ext(name.substr(*dot + 1));
-    if (!is_valid_utf8(ext)) return false;
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return std::find(kExtensions.begin(), kExtensions.end(), ext) != kExtensions.end();
+    if (::stat(path.c_str(), &st) != 0) {
+        const int err = errno;
+        struct stat link;
+        if (err == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+            return {false, "a link to nothing"};
+        return {false, "cannot be read: " + os_error_text(err)};
+    }
+    if (S_ISDIR(st.st_mode)) return {false, "a folder: only the files at the top level are anonymized"};
+    if (!S_ISREG(st.st_mode)) return {false, "not a regular file: pipes, devices and sockets are not read"};
+    const std::string_view ext = extension_bytes(name_bytes(path.native()));
+    if (lower_equals_one_of(ext, kMaskableExtensions)) return {true, ""};
+    if (lower_equals_one_of(ext, kImageExtensions))
+        return {false, "an image: a folder run reads documents only; drop the image on its own to read it with OCR"};
+    return {false, "not a type a folder run reads (md, markdown, txt, csv, tsv, rtf, docx, pdf)"};
 }
 
 }  // namespace oskra

@@ -16,9 +16,14 @@ std::string file_name_text(const std::filesystem::path& path);
 // archive.tar.gz gives archive.tar, "notes." gives notes, README and .env stay whole.
 std::string file_stem_text(const std::filesystem::path& path);
 
-std::string masked_name(const std::filesystem::path& input);                // report.pdf → report.masked.md
-std::string unmasked_name(const std::filesystem::path& input);              // report.masked.md → report.unmasked.md
-std::string redacted_name(const std::filesystem::path& input, bool image);  // scan.pdf → scan.redacted.pdf
+// The name of an output's `copy`th choice: the first is plain (report.pdf → report.masked.md) and,
+// since an output never takes the place of a file already there, the later ones carry their
+// number before the suffix (report (2).masked.md): the suffix that says what the file is stays at
+// its end, and a restore of a numbered copy still finds the ".masked" it drops.
+std::string masked_name(const std::filesystem::path& input, unsigned copy = 1);  // → report.masked.md
+std::string unmasked_name(const std::filesystem::path& input,
+                          unsigned copy = 1);  // report.masked.md → report.unmasked.md
+std::string redacted_name(const std::filesystem::path& input, bool image, unsigned copy = 1);  // → scan.redacted.pdf
 
 // `name` inside `out_dir` when that is given and not empty (created with its missing parents;
 // the system's error text when that fails), else `name` in place of the input's last component.
@@ -27,5 +32,12 @@ std::string redacted_name(const std::filesystem::path& input, bool image);  // s
 
 // A regular file (through links) with one of the extensions a folder run masks, in any case.
 bool is_maskable_file(const std::filesystem::path& path);
+
+// What a folder run does with one entry of the folder: masks it, or skips it with the reason.
+struct FolderEntry {
+    bool maskable = false;
+    std::string skipped;  // why it is not masked, when it is not
+};
+FolderEntry folder_entry(const std::filesystem::path& path);
 
 }  // namespace oskra
