@@ -185,6 +185,35 @@ test('values are found however they are grouped, and characters that show nothin
   for (const [type, text, value] of WRITTEN) assert.deepEqual(found(text), [[type, value]], JSON.stringify(text));
 });
 
+// Identifiers side by side, each found as it is alone: a letter that opens the next label
+// ("C.F.", "P.IVA") is no part of a value, a keyword with another value after it names that one,
+// a value found is no figure of a row that hides the next, and an IBAN's shape takes no word
+// after the value.
+const NEIGHBOURS = [
+  ['NIN: 78202240938\nTC Kimlik No: 40824656274', ['nin_ng', 'tc_kimlik_tr']],
+  ['Steuernummer 021/528/48104\nID number 4410157654085', ['steuernummer_de', 'sa_id_za']],
+  ['Tel 777.262.1971 C.F. RDZMRV47C09F557B', ['phone', 'codice_fiscale_it']],
+  ['Tel (924) 479-4775 / P.IVA IT18839151000', ['phone', 'partita_iva_it']],
+  ['Tel +254759434317 - P.IVA 36095820647', ['phone', 'partita_iva_it']],
+  ['registered as RC996460 C.F. ZTZVST81H10E018Z', ['company_reg_ng', 'codice_fiscale_it']],
+  ['National ID No. 17638064 P.IVA IT74562040233', ['national_id_ke', 'partita_iva_it']],
+  ['P.IVA IT01403440165 VKN 1099435915', ['partita_iva_it', 'vkn_tr']],
+  ['P.IVA IT13559190908 IBAN GB81 CLES 3054 5598 0725 38', ['partita_iva_it', 'iban']],
+  ['P.IVA IT41028580144 BVN 22729861708', ['partita_iva_it', 'bvn_ng']],
+  ['SSN 536-22-1987 (212) 555-0198', ['ssn_us', 'phone']],
+  ['Telefon 0176 23948571 IBAN DE89 3704 0044 0532 0130 00', ['phone', 'iban']],
+];
+
+test('identifiers side by side are each found as they are alone', () => {
+  for (const [text, types] of NEIGHBOURS) {
+    assert.deepEqual(
+      found(text).map(([t]) => t),
+      types,
+      JSON.stringify(text),
+    );
+  }
+});
+
 test('a number its keyword names as another identifier is not read as a phone', () => {
   for (const text of [
     'P.IVA 07643520568',

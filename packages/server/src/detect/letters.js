@@ -15,7 +15,8 @@ const ALTERNATIVES = [
   '([XYZ][ \\-]?\\d{7}[ \\-]?[A-Z])',
   '([AP]\\d{9}[A-Z])',
   '([ABCDEFGHJNPQRSUVW][ \\-]?\\d{7}[ \\-]?[0-9A-J])',
-  '([A-Z]{2}[ \\-]?\\d{2}[ \\-]?\\d{2}[ \\-]?\\d{2}[ \\-]?[A-D])',
+  // Its last letter is no abbreviation's first ("RC996460 C.F.").
+  '([A-Z]{2}[ \\-]?\\d{2}[ \\-]?\\d{2}[ \\-]?\\d{2}[ \\-]?[A-D](?!\\.[A-Za-z]))',
   '((?:RC|BN)(?:[ \\-.:]|\\. |: |No\\.? ?|N[°º] ?)?\\d{5,8})',
 ];
 const UPPER = new RegExp('(?:' + ALTERNATIVES.join('|') + ')(?![\\w])', 'g');
@@ -52,12 +53,8 @@ export function scanLowerIbans(text, out) {
     if (start > 0 && blocked(text.charCodeAt(start - 1))) continue;
     const v = m[0];
     if (!/[a-z]/.test(v.slice(2)) && !/^[a-z]{2}\d\d[ \-]/.test(v) && v.length < 16) continue;
-    const c = ck.compact(v);
-    if (ck.ibanValid(c)) out.push({ start, end: start + v.length, type: 'iban', prio: PRIORITY.iban });
-    else {
-      const cut = shorterIban(v.toUpperCase());
-      if (cut) out.push({ start, end: start + cut.length, type: 'iban', prio: PRIORITY.iban });
-    }
+    const iban = ibanAt(v);
+    if (iban !== null) out.push({ start, end: start + iban.length, type: 'iban', prio: PRIORITY.iban });
   }
 }
 
@@ -70,20 +67,18 @@ export function scanLetters(text, active, out) {
     let type = null;
     let prio = PRIORITY.strong;
     if (m[1] !== undefined) {
+      const iban = ibanAt(m[0]);
+      if (iban !== null) {
+        out.push({ start, end: start + iban.length, type: 'iban', prio: PRIORITY.iban });
+        UPPER.lastIndex = start + iban.length;
+        continue;
+      }
       const c = ck.compact(m[0]);
-      if (ck.ibanValid(c)) {
-        out.push({ start, end: start + m[0].length, type: 'iban', prio: PRIORITY.iban });
-        continue;
-      }
-      if (/^IT\d{11}$/.test(c) && active.has('IT') && ck.pivaValid(c.slice(2))) {
-        out.push({ start, end: start + m[0].length, type: 'partita_iva_it', prio });
-        continue;
-      }
-      // An IBAN followed by more groups: retry on a shorter cut.
-      const cut = shorterIban(m[0]);
-      if (cut) {
-        out.push({ start, end: start + cut.length, type: 'iban', prio: PRIORITY.iban });
-        UPPER.lastIndex = start + cut.length;
+      // An Italian VAT number with its country: IT and eleven digits, perhaps more groups after.
+      const vat = active.has('IT') && /^IT\d{11}/.test(c) ? firstGroups(m[0], 13) : null;
+      if (vat !== null && /^IT\d{11}$/.test(ck.compact(vat)) && ck.pivaValid(c.slice(2, 13))) {
+        out.push({ start, end: start + vat.length, type: 'partita_iva_it', prio });
+        UPPER.lastIndex = start + vat.length;
         continue;
       }
       // No IBAN: the place may hold another identifier, and the groups taken may hide one.
@@ -113,21 +108,41 @@ export function scanLetters(text, active, out) {
   }
 }
 
-// An IBAN followed by more text in groups: the cut where the compact form has
-// the country's IBAN length is the only one that can be valid.
+// The IBAN that `s`, an IBAN's shape, starts with: all of it, or where more groups follow it,
+// the cut where the compact form has the country's IBAN length (the only one that can be
+// valid). Grouped otherwise than in fours, a group of letters alone after digits of the account
+// is a word that follows the value ("IT41028580144 BVN 22729861708"), not the bank's letters
+// that open it (GB82 WE ST 1234 …).
+function ibanAt(s) {
+  const t = ck.ibanValid(ck.compact(s)) ? s : shorterIban(s);
+  if (t === null) return null;
+  const groups = t.split(/[ .-]/);
+  if (groups.every((g, k) => (k === groups.length - 1 ? g.length <= 4 : g.length === 4))) return t;
+  let before = '';
+  for (const g of groups) {
+    if (/^[A-Za-z]+$/.test(g) && /\d/.test(before.slice(4))) return null;
+    before += g;
+  }
+  return t;
+}
+
 function shorterIban(s) {
   const need = ck.IBAN_LENGTHS[s.slice(0, 2).toUpperCase()];
   if (!need) return null;
+  const t = firstGroups(s, need);
+  return t !== null && ck.ibanValid(ck.compact(t)) ? t : null;
+}
+
+// The start of `s` that holds its first `count` letters and digits, where a group ends there
+// (the cut falls between two groups, not inside one); null otherwise.
+function firstGroups(s, count) {
   let have = 0;
   for (let i = 0; i < s.length; i++) {
-    const c = s.charCodeAt(i);
-    if ((c >= 48 && c <= 57) || (c >= 65 && c <= 90) || (c >= 97 && c <= 122)) have++;
-    if (have === need) {
+    if (isAlnum(s.charCodeAt(i))) have++;
+    if (have === count) {
       const next = s.charCodeAt(i + 1);
-      // The cut must fall between two groups, not inside one.
       if (i + 1 < s.length && next !== 32 && next !== 45 && next !== 46) return null;
-      const t = s.slice(0, i + 1);
-      return ck.ibanValid(ck.compact(t)) ? t : null;
+      return s.slice(0, i + 1);
     }
   }
   return null;

@@ -9,10 +9,11 @@ import { PRIORITY } from './priority.js';
 
 // A run: digit groups (a group may end in one letter, as in 12345678Z or 2A)
 // joined by one separator each. Not after a letter or digit, a minus sign, a
-// slash in a path, or a decimal point. Bounded so that no input makes it
-// backtrack far.
+// slash in a path, or a decimal point. A lone letter is no group where it opens
+// an abbreviation (the "C" of "C.F.", the "P" of "P.IVA"). Bounded so that no
+// input makes it backtrack far.
 const RUN =
-  /(?<![\w@#$€£¥%&\\\-]|\w\/|\d[.:])(?:\+ ?|\(\+?)?\d{1,19}(?:[ABab]\d{1,15})?[A-Za-z]?(?:(?:[ \u00a0]?[\-.\/][ \u00a0]?|[ \u00a0]|\) ?| ?\()(?:\d{1,19}[A-Za-z]?|[A-Z](?![\w]))|-[a-z](?![\w]))*/g;
+  /(?<![\w@#$€£¥%&\\\-]|\w\/|\d[.:])(?:\+ ?|\(\+?)?\d{1,19}(?:[ABab]\d{1,15})?[A-Za-z]?(?:(?:[ \u00a0]?[\-.\/][ \u00a0]?|[ \u00a0]|\) ?| ?\()(?:\d{1,19}[A-Za-z]?|[A-Z](?![\w]|\.[A-Za-z]))|-[a-z](?![\w]|\.[A-Za-z]))*/g;
 
 // Shapes: anchored on the candidate's text. `ctx`: the value needs a keyword
 // (its type's, or a header cell naming it) before it.
@@ -177,6 +178,8 @@ const PLACEHOLDER_DIGITS = /^(?:0?123456789|1234567890|9876543210|(\d)\1{6,})\D?
 
 // Dates inside a run: a piece holding one is never an identifier.
 const HAS_DIGIT = /\d/;
+// A phone number holds no letter: a letter after it belongs to what follows.
+const HAS_LETTER = /[A-Za-z]/;
 
 const DATE_IN =
   /(?:^|\D)(?:\d{1,2}[.\/\-]\d{1,2}[.\/\-](?:19|20)\d{2}|(?:19|20)\d{2}[.\/\-]\d{1,2}[.\/\-]\d{1,2})(?:\D|$)/;
@@ -246,6 +249,7 @@ let G_START = new Int32Array(cap);
 let G_END = new Int32Array(cap);
 let G_BEFORE = new Int32Array(cap + 1);
 let G_ONES = new Int32Array(cap + 1);
+let G_NUMS = new Int32Array(cap + 1);
 let G_SOFT = new Uint8Array(cap);
 
 function grow() {
@@ -259,6 +263,7 @@ function grow() {
   G_END = copy(G_END, cap);
   G_BEFORE = copy(G_BEFORE, cap + 1);
   G_ONES = copy(G_ONES, cap + 1);
+  G_NUMS = copy(G_NUMS, cap + 1);
   G_SOFT = copy(G_SOFT, cap);
 }
 
@@ -282,6 +287,7 @@ function classifyRun(text, runStart, run, active, out, ctx) {
   let blank = false;
   G_BEFORE[0] = 0;
   G_ONES[0] = 0;
+  G_NUMS[0] = 0;
   while (k < L) {
     let c = run.charCodeAt(k);
     if (c === 32 || c === 160) blank = true;
@@ -312,11 +318,15 @@ function classifyRun(text, runStart, run, active, out, ctx) {
     G_END[n] = k;
     G_BEFORE[n + 1] = total;
     G_ONES[n + 1] = G_ONES[n] + (lone ? 1 : 0);
+    // Groups holding digits so far.
+    G_NUMS[n + 1] = G_NUMS[n] + (total > digitsBefore ? 1 : 0);
     n++;
     blank = false;
   }
   if (total < 7) return;
   let i = 0;
+  // Groups of digits taken by values found so far: those are no row of figures.
+  let taken = 0;
   while (i < n) {
     if (!G_SOFT[i]) {
       i++;
@@ -335,11 +345,14 @@ function classifyRun(text, runStart, run, active, out, ctx) {
       let b = G_END[j];
       if (isWord(text.charCodeAt(runStart + b))) continue;
       if (run.charCodeAt(b - 1) === 41 && run.lastIndexOf('(', b) < a) b--;
-      found = classifyPiece(runStart + a, runStart + b, run.slice(a, b), nd, active, ctx, n - (j - i + 1));
+      const others = G_NUMS[n] - (G_NUMS[j + 1] - G_NUMS[i]) - taken;
+      found = classifyPiece(runStart + a, runStart + b, run.slice(a, b), nd, active, ctx, others);
     }
     if (found) {
       out.push(found);
+      const from = i;
       while (i < n && G_START[i] + runStart < found.end) i++;
+      taken += G_NUMS[i] - G_NUMS[from];
     } else i++;
   }
 }
@@ -359,7 +372,8 @@ function rulesFor(active) {
   return table;
 }
 
-// `others`: groups of the run outside the piece. A card number does not sit in
+// `others`: groups of digits of the run outside the piece (a letter after it, as the "C" of a
+// "C.F." that follows, is no figure of a row). A card number does not sit in
 // the middle of a long list of numbers (a table row of measurements), nor does
 // a national phone number.
 function classifyPiece(start, end, s, nd, active, ctx, others) {
@@ -369,6 +383,8 @@ function classifyPiece(start, end, s, nd, active, ctx, others) {
   let comp = null;
   let best = null;
   let bestDist = -1;
+  // The best type that the value's own shape and check rule make it, without a keyword.
+  let own = null;
   const rules = rulesFor(active)[nd];
   for (let q = 0; q < rules.length; q++) {
     const r = rules[q];
@@ -384,14 +400,22 @@ function classifyPiece(start, end, s, nd, active, ctx, others) {
       dist = ctx.distance(start, r.type);
       if (dist < 0) continue;
       prio = PRIORITY.context;
-    } else if (r.type === 'credit_card') prio = PRIORITY.card;
+    } else {
+      if (r.type === 'credit_card') prio = PRIORITY.card;
+      if (!own || prio > own.prio) own = { start, end, type: r.type, prio };
+    }
     // Between two context-confirmed types, the nearer keyword wins.
     if (!best || prio > best.prio || (prio === best.prio && dist >= 0 && dist < bestDist)) {
       best = { start, end, type: r.type, prio };
       bestDist = dist;
     }
   }
-  if (nd >= 9 && nd <= 15 && (!best || best.prio <= PRIORITY.context)) {
+  // A keyword with another number between it and this value named that number: the type the
+  // value's own check rule gives it wins ("NIN: 78202240938 TC Kimlik No: 40824656274").
+  if (own && best && best.prio === PRIORITY.context && bestDist > 0) {
+    if (HAS_DIGIT.test(ctx.text.slice(start - bestDist, start))) best = own;
+  }
+  if (nd >= 9 && nd <= 15 && (!best || best.prio <= PRIORITY.context) && !HAS_LETTER.test(s)) {
     // Without a country code, a phone among more numbers of the same run is a
     // row of figures (PostScript, hex dumps, tables); a trunk zero allows one
     // neighbour.
