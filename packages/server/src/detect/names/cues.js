@@ -28,6 +28,9 @@ export const TITLES = words(`
   bay bayan
   chief alhaji alhaja mallam oba
   mwalimu bi bw
+  pc dc ds di dci sgt cpl lt capt cmdr insp supt pcso fr rev pastor nurse
+  maitre avv notaio mgr ks ir drs ing mag dipl dipl.-ing phk pok khk kok pk pm sierz asp kom app brig mar
+  mevr mevrouw dhr heer meneer mw pan pani panna
 `);
 
 // Words that open a letter or a message before the name of the one it is written to.
@@ -41,6 +44,8 @@ export const GREETINGS = words(`
   prezado prezada prezados exmo exma exmos olá oi bom boa
   sayin merhaba
   habari jambo sawubona howzit molo dumela
+  hoi hallo beste geachte goedemorgen goedemiddag dag witam czesc dzien drogi droga szanowny szanowna szanowni
+  gruss grusse gruß grüß grüße vg lg mfg
 `);
 
 // Closing words of a letter; the name stands after them, on the same line or the next.
@@ -54,6 +59,9 @@ export const SIGNOFF_RE = new RegExp(
         '|mit freundlichen grussen|mit freundlichem gruss|freundliche grusse|viele grusse|beste grusse|liebe grusse|herzliche grusse|gruss|grusse|lg|vg|mfg|danke|vielen dank' +
         '|cordiali saluti|distinti saluti|saluti|un saluto|un caro saluto|grazie|grazie mille|a presto|un abbraccio' +
         '|atenciosamente|cumprimentos|com os melhores cumprimentos|melhores cumprimentos|obrigado|obrigada|abracos|beijos|um abraco|saudacoes' +
+        '|met vriendelijke groet|met vriendelijke groeten|vriendelijke groet|vriendelijke groeten|hartelijke groet|hartelijke groeten|groeten|groetjes|groet|mvg|bedankt|dank je wel|dank u wel|alvast bedankt' +
+        '|pozdrawiam|z powazaniem|pozdrowienia|serdecznie pozdrawiam|serdeczne pozdrowienia|dziekuje|dzieki|z wyrazami szacunku|pozdro' +
+        '|valeu|abs|bjs|bisous|bises|a plus|ciao|cheers mate|thx|ta' +
         '|saygilarimla|saygilar|tesekkurler|asante|shukran|regards from|sent from my iphone',
     ) +
     ')[\\s,.!-]*$',
@@ -82,9 +90,41 @@ const PERSON_LABELS =
   "|send to|ship to|deliver to|bill to|attn|attention|enviar a|envio a|a la atencion de|envoyer a|livrer a|a l'attention de|senden an|liefern an|zu handen|spedire a|consegnare a|alla cortese attenzione di|enviar para|entregar a|ao cuidado de" +
   '|chair|chaired by|host|moderator|moderador|moderateur|secretary|secretario|secretaria|minutes|minutes by|note taker|actas|acta|redactor|protokoll|verbale|verbalizzante|owner name|nome do titular';
 
-// A label at the start of a line or cell, with its colon, right before the value.
+// Words that make a label of a few words a person's label wherever they stand in it ("Patient
+// surname", "Nome do pai", "Handtekening ontvanger", "Firma del solicitante", "Received by").
+const ROLE_WORDS =
+  'name|names|surname|surnames|forename|forenames|first name|last name|nombre|nombres|apellido|apellidos|nom|noms|prenom|prenoms|vorname|vornamen|nachname|familienname|geburtsname|cognome|nome|sobrenome|apelido|apelidos|naam|achternaam|voornaam|voornamen|roepnaam|nazwisko|nazwiska|imie|imiona' +
+  '|signature|signed|signed by|unterschrift|handtekening|podpis|assinatura|signe par|firmado por|firmato da|ondertekend door' +
+  '|customer|client|cliente|kunde|kundin|klant|nabywca|odbiorca|ontvanger|destinatario|destinataria|destinataire|empfanger|recipient|consignee|addressee|geadresseerde' +
+  '|driver|chauffeur|fahrer|fahrerin|conductor|conductora|motorista|kierowca|autista|bezorger|courier|repartidor|coursier|kurier|zusteller|vettore' +
+  '|technician|monteur|tecnico|tecnica|technicien|technicienne|techniker|monter|serviceman|installateur' +
+  '|assessor|adjuster|loss adjuster|perito|sachverstandiger|sachverstandige|gutachter|expert|experte|expertise|rzeczoznawca|surveyor|handler|claim handler' +
+  '|witness|testigo|zeuge|zeugin|testimone|testemunha|getuige|swiadek|temoin' +
+  '|policyholder|policy holder|asegurado|asegurada|tomador|assure|assuree|versicherungsnehmer|versicherungsnehmerin|assicurato|assicurata|contraente|verzekerde|verzekeringnemer|ubezpieczony|ubezpieczona|insured|claimant|complainant|denunciante|aangever|aangeefster|zgłaszajacy|zawiadamiajacy|ofendido|ofendida|participante|comunicante|melder|geschadigte|geschadigter|beteiligte|beteiligter|betroffene|declarant|declarante|querellante|lesado|lesada|controparte|terceiro|third party' +
+  '|father|mother|padre|madre|pere|mere|vater|mutter|pai|mae|vader|moeder|ojciec|matka|ojca|matki|genitore|genitori|guardian|tutor|verzorger|ouder|ouders|responsable legal|parent|parents|spouse|conyuge|conjoint|coniuge|echtgenoot|echtgenote|malzonek|esposa|esposo|marido|ehepartner|ehefrau|ehemann' +
+  '|landlord|tenant|vermieter|vermieterin|mieter|mieterin|locataire|bailleur|huurder|verhuurder|najemca|wynajmujacy|inquilino|inquilina|arrendatario|arrendador|senhorio|arrendatario|locatario|locatore|conduttore' +
+  '|agent|agente|makelaar|corretor|corretora|consultor|consultora|consultant|contact|contacto|contatto|ansprechpartner|ansprechpartnerin|contactpersoon|kontakt|osoba kontaktowa|notfallkontakt|next of kin|emergency contact' +
+  '|patient|paciente|paziente|pacjent|pacjentka|doctor|arzt|arztin|medecin|medico|lekarz|arts|huisarts|gp|nurse|pielegniarka|verpleegkundige|enfermera|enfermero|infirmiere|infermiera' +
+  '|employee|mitarbeiter|mitarbeiterin|medewerker|pracownik|dipendente|funcionario|funcionaria|empleado|empleada|salarie|salariee|worker|applicant|solicitante|antragsteller|antragstellerin|aanvrager|wnioskodawca|richiedente|requerente|candidate|candidato|candidata|kandydat' +
+  '|holder|titular|titulaire|inhaber|inhaberin|intestatario|intestataria|houder|posiadacz|owner|eigenaar|wlasciciel|proprietario|propietario|propietaria|beneficiary|begunstigter|beneficiario|beneficiaire|begunstigde|beneficjent' +
+  '|buyer|kaufer|kauferin|koper|kupujacy|comprador|compradora|acheteur|acheteuse|acquirente|seller|verkaufer|verkoper|sprzedajacy|vendedor|vendedora|vendeur|venditore' +
+  '|student|schuler|schulerin|leerling|uczen|alumno|alumna|eleve|studente|aluno|aluna|user|usuario|benutzer|gebruiker|uzytkownik|utente|utilizador|author|autor|autora|auteur|verfasser|autore' +
+  '|completed by|received by|recibido por|recibida por|atendido por|atendida por|le atendio|atendio|recu par|receptionne par|aufgenommen von|bearbeitet von|erhalten|uitgevoerd door|ontvangen door|ricevuto da|recebido por|recebi|przyjal|przyjela|sporzadzil|sporzadzila|wystawil|wystawila|odebral|odebrala|sachbearbeiter|sachbearbeiterin|bearbeiter|verbalisant|verbalizzante|instructor|agent instructeur|reporting officer|officer|officer in charge|operatore|operator|konsultant|konsultantka|doradca|berater|beraterin|conseiller|conseillere|asesor|asesora|gestor|gestora|gestionnaire';
+// Words that make a label a company's, a product's or a place's, whatever else it holds.
+const NOT_ROLE_WORDS =
+  'company|empresa|entreprise|societe|societa|azienda|bedrijf|firmy|unternehmen|firm|organisation|organization|organizacion|bank|banco|banque|product|producto|produit|produkt|prodotto|produto|street|calle|rue|strasse|via|rua|straat|ulica|city|ciudad|ville|stadt|citta|cidade|stad|miasto|file|archivo|fichier|datei|project|proyecto|projet|projekt|progetto|team|equipo|department|hotel|shop|tienda|store|brand|marca|marke|marque|model|modelo|modell|vehicle|vehiculo|vehicule|fahrzeug|veicolo|voertuig|pojazd|account|cuenta|compte|konto|conto|conta|rekening|server|host|domain|dominio|app|application|device|dispositivo|gerat|apparaat|urzadzenie|event|evento|evenement|veranstaltung|school|escuela|ecole|schule|scuola|escola|szkola|hospital|clinic|clinica|klinik';
+
+// A label at the start of a line or cell, with its colon, right before the value: one of the
+// labels above, or a few words one of which names a person's role and none a thing's.
 export const PERSON_LABEL_RE = new RegExp(
-  '(?:^|[\\n\\t|;]|\\s{2})\\s*[-*•]?\\s*(?:' + alt(PERSON_LABELS) + ')\\s*[:：]\\s*$',
+  '(?:^|[\\n\\t|;]|\\s{2})\\s*[-*•]?\\s*(?:' +
+    alt(PERSON_LABELS) +
+    '|(?![^:：\\n]*(?:^|[^a-z])(?:' +
+    alt(NOT_ROLE_WORDS) +
+    ')(?:[^a-z]|$))(?:[^\\s:：]+\\s+){0,3}(?:' +
+    alt(ROLE_WORDS) +
+    ')(?:\\s*\\(\\w{1,3}\\))?(?:\\s+[^\\s:：]+){0,3}' +
+    ')\\s*[:：]\\s*$',
 );
 // Labels whose value is a list of people: the whole line after them is names.
 export const LIST_LABEL_RE = new RegExp(
@@ -123,7 +163,16 @@ export const BEFORE_RE = new TwoForms(
         "|selon|avec|par|pour|et|ou|entre|demande a|demandez a|appelle|appelez|parle avec|parle a|merci a|rencontre|marie a|mariee a|remplace|a l'attention de|de la part de" +
         '|laut|mit|von|fur|und|oder|zwischen|frag|fragen sie|ruf|rufen sie|sprach mit|danke an|dank an|treffen mit|verheiratet mit|ersetzt|zu handen|z\\. ?hd\\.?' +
         '|secondo|con|da|per|e|o|tra|fra|chiedi a|chiama|parlato con|grazie a|incontro con|sposato con|sposata con|sostituisce|alla cortese attenzione di|c\\.a\\.' +
-        '|segundo|com|de|para|por|e|ou|entre|pergunte a|ligue para|falei com|falar com|obrigado a|reuniao com|casado com|casada com|substitui|a atencao de',
+        '|segundo|com|de|para|por|e|ou|entre|pergunte a|ligue para|falei com|falar com|obrigado a|reuniao com|casado com|casada com|substitui|a atencao de' +
+        '|com o|com a|ao|a|pela|pelo|pergunta a|pergunta ao|pergunte ao|pergunta a|fale com o|fale com a|fala com o|fala com a|explicou|disse|afirmou|contou|valeu|obrigado|obrigada' +
+        '|explico|dijo|comento|afirmo|declaro|conto|aseguro|anadio|gracias|pregunta por|pregunte por|con el|con la|a la|al' +
+        '|avec le|avec la|chez|demande|demandez|explique|precise|raconte|a explique|a declare|a precise|merci|aupres de' +
+        '|ha spiegato|spiega|racconta|ha raccontato|ha dichiarato|dichiara|chiedi|chieda|chiedete|col|con il|con la|vai da|andate da|grazie' +
+        '|danke|fragen|fragen sie bitte|frag mal|bei|an' +
+        '|met|door|voor|vraag|vraag het aan|vraag het even aan|aan|bel|mail|bedankt|dank' +
+        '|z|ze|od|dla|przez|u|o|zapytaj|spytaj|pytaj o|zadzwon do|dzieki|dziekuje' +
+        '|ask|see|ping|thanks|cheers|cc|dm|mail|with|from|by|the late|according to' +
+        "|my name is|i am|i'm|this is|me llamo|soy|mi nombre es|je suis|je m'appelle|moi c'est|ich heisse|ich bin|mein name ist|mi chiamo|sono|il mio nome e|chamo-me|me chamo|sou o|sou a|sou|o meu nome e|meu nome e|ik ben|mijn naam is|ik heet|nazywam sie|jestem|mam na imie",
     ) +
     ')\\s+$',
   'u',
@@ -140,9 +189,18 @@ export const KIN_RE = new TwoForms(
         '|fils|fille|femme|mari|mere|pere|frere|soeur|conjoint|conjointe|compagnon|compagne|oncle|tante|cousin|cousine|neveu|niece|chef|patron|patronne|collegue|ami|amie|voisin|voisine|avocat|avocate|medecin|infirmier|infirmiere|professeur|eleve|stagiaire|directeur|directrice|responsable|fondateur|fondatrice|conseiller|conseillere|gestionnaire|employe|employee|locataire|proprietaire' +
         '|sohn|tochter|frau|mann|ehefrau|ehemann|mutter|vater|bruder|schwester|partnerin|onkel|tante|cousine|neffe|nichte|enkel|enkelin|oma|opa|chef|chefin|kollege|kollegin|freund|freundin|nachbar|nachbarin|anwalt|anwaltin|arzt|arztin|lehrer|lehrerin|praktikant|praktikantin|leiter|leiterin|geschaftsfuhrer|geschaftsfuhrerin|berater|beraterin|mitarbeiter|mitarbeiterin|mieter|mieterin|vermieter|vermieterin|kunde|kundin|betreuer|betreuerin|sachbearbeiter|sachbearbeiterin' +
         '|figlio|figlia|moglie|marito|madre|padre|fratello|sorella|compagno|compagna|zio|zia|cugino|cugina|nipote|nonna|nonno|capo|collega|amico|amica|vicino|vicina|avvocato|avvocata|medico|dottore|dottoressa|infermiere|infermiera|professore|professoressa|studente|studentessa|stagista|direttore|direttrice|responsabile|fondatore|fondatrice|consulente|dipendente|inquilino|inquilina|cliente' +
-        '|filho|filha|esposa|marido|mae|pai|irmao|irma|namorado|namorada|tio|tia|primo|prima|sobrinho|sobrinha|neto|neta|avo|chefe|colega|amigo|amiga|vizinho|vizinha|advogado|advogada|medico|medica|enfermeiro|enfermeira|professor|professora|aluno|aluna|estagiario|estagiaria|diretor|diretora|fundador|fundadora|consultor|consultora|funcionario|funcionaria|inquilino|inquilina|cliente',
+        '|filho|filha|esposa|marido|mae|pai|irmao|irma|namorado|namorada|tio|tia|primo|prima|sobrinho|sobrinha|neto|neta|avo|chefe|colega|amigo|amiga|vizinho|vizinha|advogado|advogada|medico|medica|enfermeiro|enfermeira|professor|professora|aluno|aluna|estagiario|estagiaria|diretor|diretora|fundador|fundadora|consultor|consultora|funcionario|funcionaria|inquilino|inquilina|cliente|filhos|filhas|netos|netas|corretor|corretora|perito|assistente|atendente' +
+        '|zoon|dochter|vrouw|echtgenoot|echtgenote|moeder|vader|broer|zus|zuster|vriend|vriendin|buurman|buurvrouw|collega|baas|opa|oma|oom|tante|neef|nicht|kleinzoon|kleindochter|makelaar|advocaat|huisarts|getuige|melder|aangever|verbalisant|hoofdagent|agent|monteur' +
+        '|syn|corka|zona|maz|matka|ojciec|brat|siostra|kolega|kolezanka|sasiad|sasiadka|sasiadki|przyjaciel|przyjaciolka|szef|szefowa|babcia|dziadek|wnuk|wnuczka|wnuki|ciocia|wujek|technik|kierowca|lekarz|lekarka|adwokat|mecenas|pan|pani|panem|pania|pana' +
+        '|zeuge|zeugin|hausmeister|hausmeisterin|nachbar|nachbarin|ehemann|ehefrau|ansprechpartnerin|ansprechpartner|sachverstandige|sachverstandiger|monteur|techniker|enkelkinder|kinder|sohne|tochter' +
+        '|children|sons|daughters|grandchildren|grandson|granddaughter|grandad|grandpa|grandma|granny|nan|nana|mum|stepson|stepdaughter|assessor|adjuster|surveyor|handler|solicitor|agent|officer|constable|detective|sergeant|inspector|witness|neighbour|landlady' +
+        '|hijos|hijas|nietos|nietas|viuda|viudo|esposo|companera|comercial|perito|agente|asistente|tecnico|repartidor' +
+        '|enfants|petits-enfants|petit-fils|petite-fille|epouse|epoux|veuve|veuf|voisin|voisine|temoin|agent|brigadier|commissaire|mediatrice|mediateur|gestionnaire|conseillere|conseiller' +
+        '|figli|figlie|nipoti|vedova|vedovo|genero|nuora|cugina|cugino|testimone|perito|agente|appuntato|brigadiere|maresciallo|tecnico|operatore|signora|signor',
     ) +
-    '),?\\s+$',
+    // "the wife of", "hijo de", "fils de", "figlia di", "zoon van", "Sohn von": the kin word, then
+    // "of" and perhaps an article or "the late".
+    ')(?:\\s+(?:of|de|di|da|do|du|des|del|della|van|von)(?:\\s+(?:the late|the|la|el|le|il|lo|o|a|wijlen|feu|feue))?)?,?\\s+$',
   'u',
 );
 
@@ -155,7 +213,10 @@ export const AFTER_RE = new RegExp(
         '|a dit|dit|a ecrit|ecrit|a demande|explique|a confirme|confirme|ajoute|a appele|a envoye|enverra|veut|signe|a signe' +
         '|sagte|sagt|schrieb|schreibt|fragte|meinte|erklarte|bestatigte|hat gesagt|hat bestatigt|rief an|schickt|wird|mochte|hat unterschrieben' +
         '|ha detto|dice|ha scritto|scrive|ha chiesto|ha spiegato|ha confermato|conferma|ha aggiunto|ha chiamato|ha inviato|inviera|vuole|ha firmato' +
-        '|disse|diz|escreveu|perguntou|explicou|confirmou|acrescentou|ligou|enviou|enviara|quer|assinou',
+        '|disse|diz|escreveu|perguntou|explicou|confirmou|acrescentou|ligou|enviou|enviara|quer|assinou' +
+        '|zei|schreef|vroeg|belde|stuurde|heeft|wil|komt|gaat|is|was|moet|kan' +
+        '|powiedzial|powiedziala|napisal|napisala|zapytal|zapytala|musi|chce|moze|ma|jest|byl|byla|przyjedzie|przyjdzie' +
+        '|sign|signs|signed off|merged|pushed|shouted|called|phoned|came|went|arrived|looked|checked|sent|wrote|says|replied|agreed|confirmed|knows|thinks|wants|needs|has|had|is|was|will|did',
     ) +
     // A perfect tense after the name: "ha mandato", "ha enviado", "has asked".
     '|ha\\s+\\p{Ll}+(?:ado|ido|ato|ito|uto)|han\\s+\\p{Ll}+(?:ado|ido)|has\\s+\\p{Ll}+ed|hat\\s+\\p{Ll}+' +
@@ -177,6 +238,10 @@ export const ORG_WORDS = words(`
   airlines airways air express logistics motors foods pharma energy telecom networks software cloud digital analytics health healthcare insurance seguros assurance versicherung assicurazioni
   association asociacion associacio verein associazione associacao union sindicato syndicat gewerkschaft party partido
   street road avenue lane drive calle avenida plaza carrer rua rue strasse via piazza
+  basilica cathedral catedral cathedrale kathedrale cattedrale church chapel capela capilla chiesa kirche kerk eglise iglesia igreja ermita kosciol parroquia parrocchia paroquia abbey abbaye abadia abbazia
+  castle castello chateau schloss kasteel zamek palacio palazzo palais palacio stadium stadion estadio stade arena theatre theater teatro opera cinema gallery galeria galleria
+  hacienda quinta borgo masseria cortijo mercado parque parc parco zoo tanatorio crematorium cemetery cementerio cimetiere cimitero cemiterio friedhof cmentarz funeraria
+  spa srl sas sarl gmbh bv nv ltd llc inc plc lda ltda fratelli hermanos irmaos gebr gebruder sohne fils figli imoveis immobilien makelaars inmobiliaria immobiliare nieruchomosci
 `);
 
 // Street types, word by word, so that a run of capitalised words naming a street is not taken
@@ -189,6 +254,7 @@ export const STREET_WORDS = words(`
   via viale piazza piazzale corso largo vicolo strada
   praca travessa estrada alameda avenida largo
   sokak sokagi sok cadde caddesi cad bulvar bulvari mahallesi mah
+  laan straat plein gracht kade singel dijk steeg lungotevere ulica aleja plac osiedle rynek
 `);
 
 // Words at the start of a sentence or in a heading that are never names, though some lists of
@@ -214,4 +280,19 @@ export const PARTICLES = words(`
   van von der den ter ten te zu zum zur
   bin ibn bint al el abu ben bat
   mac mc st ste
+`);
+
+// Words that open the name of a church, a town or a street named after a saint ("San Juan el
+// Real", "São Paulo", "Sainte-Anne"): a run they open is no person.
+export const SAINTS = words(`
+  san santa santo sao saint sainte st ste sankt santi sant sint swiety swieta sw
+`);
+
+// Nouns that stand right before or after the name of a company, a shop or a venue in lower case
+// ("il bar Da Gino", "o escritório Pinheiro Neto", "the Queen Victoria pub").
+export const ORG_BESIDE = words(`
+  bar pub cafe restaurant restaurante ristorante trattoria hotel hostel shop store tienda negozio loja winkel sklep
+  empresa entreprise firma ditta azienda societa bedrijf firmy biuro agencia agence agentur agenzia agencia kantoor escritorio despacho cabinet studio
+  brand marca marque marke merk company firm bank banco group groupe gruppo grupo team job build pipeline project projet proyecto progetto projeto project
+  charity foundation fundacion fondation stiftung fondazione fundacao stichting fundacja
 `);

@@ -12,6 +12,7 @@
 //
 // Examples are [language, text, what the pass finds there as persons].
 
+import { SAINTS } from './cues.js';
 import { colonBefore, MEDIUM, NONE, STRONG, WEAK } from './evidence.js';
 
 /**
@@ -48,12 +49,54 @@ export const RUN_RULES = [
     ],
   },
   {
-    why: 'an ampersand beside it: a firm of partners',
-    when: (r) => r.s.ampersandBeside(r.run.start, r.run.end),
+    why: 'an ampersand beside it: a firm of partners, unless given names stand on both sides (a couple)',
+    when: (r) => r.s.ampersandBeside(r.run.start, r.run.end, r.tokens[0].raw),
     examples: [
       ['en', 'We bought it at Marks & Spencer.', []],
       ['en', 'The audit was done by Ernst & Young.', []],
     ],
+  },
+  {
+    why: 'a saint’s name opening it: a church, a town, a street',
+    when: (r) => r.tokens.length >= 2 && SAINTS.has(r.tokens[0].info.f),
+    examples: [
+      ['es', 'El funeral será en la iglesia de San Juan el Real.', []],
+      ['pt', 'A cerimônia será em São Paulo.', []],
+    ],
+  },
+  {
+    why: 'a lower-case word for a company, a shop or a venue right before or after it',
+    when: (r) => r.s.orgBeside(r.run.start, r.run.end),
+    examples: [
+      ['it', 'La lite è scoppiata nel bar Da Gino ieri sera.', []],
+      ['en', 'Two men were arguing outside the Queen Victoria pub.', []],
+      ['pt', 'Meu cunhado recomenda o escritório Pinheiro Neto.', []],
+    ],
+  },
+  {
+    why: 'a legal form after it: a company',
+    when: (r) => r.s.legalFormAfter(r.run.end),
+    examples: [
+      ['it', 'Cedente: Barilla Logistica S.p.A.', []],
+      ['it', 'Il fornitore è Ferrero S.p.A. di Alba.', []],
+      ['de', 'Absender: Hornbach Baumarkt AG', []],
+    ],
+  },
+  {
+    why: 'a year or a span of years after it on its line: a CV’s employer or job title',
+    when: (r) => r.s.yearsAfter(r.run.end),
+    examples: [
+      ['en', 'UX Designer, Sainsbury (2016–2020), reporting to the lead', []],
+      ['fr', 'Stagiaire, Thales (2017)', []],
+    ],
+  },
+  {
+    why: 'an acronym closing it: an organisation',
+    when: (r) => {
+      const last = r.tokens[r.tokens.length - 1].info;
+      return r.tokens.length >= 2 && last.upper && !last.named && last.length <= 5 && !r.tokens[0].info.upper;
+    },
+    examples: [['pt', 'Prof. Miguel Athayde, Nova SBE', ['Miguel Athayde']]],
   },
   {
     why: 'a street type before it, with nothing but lower-case words between',
@@ -187,7 +230,11 @@ export const NAME_RULES = [
     kind: 'not',
     why: 'a single word without a strong cue after an article: a thing ("the Jenkins job")',
     when: (e) => e.wn === 1 && e.tier < STRONG && e.articleBefore,
-    examples: [['en', 'Anyone seen the Jenkins job fail again?', []]],
+    examples: [
+      ['en', 'Anyone seen the Jenkins job fail again?', []],
+      ['en', 'I drove the Giulia yesterday.', []],
+      ['en', 'He bought a Tesla last year.', []],
+    ],
   },
   {
     kind: 'not',

@@ -14,6 +14,7 @@ import {
   LIST_LABEL_RE,
   NAME_HEADER_RE,
   PERSON_LABEL_RE,
+  ORG_BESIDE,
   SIGNOFF_RE,
   TITLES,
 } from './cues.js';
@@ -77,8 +78,28 @@ const STREET_HINT = new RegExp(`${STREET_TYPES}|[\\u017f\\u212a]`, 'i');
 // Whether an address in angle brackets or parentheses follows `end` on its line ("Ana <a@b.es>").
 const MAIL_AFTER_RE = /^\s*[<(]\s*[^\s<>()@]+@[^\s<>()]+[>)]/;
 
-// A speaker's line above or below: "Jess: ok", "[09:15] Amir: yes".
-const SPEAKER_LINE_RE = /^\s*(?:\[[^\]]{1,24}\]\s*)?\p{Lu}[\p{L}'’.-]{0,30}(?: \p{Lu}[\p{L}'’.-]{0,30})?:\s+\S/u;
+// A speaker's line above or below: "Jess: ok then", "[09:15] Amir: yes", "Ana (soporte): vale, ya
+// está"; a form's "Date: 05.03.2024" is none (a time before it or words in lower case after it).
+const SPEAKER_LINE_RE =
+  /^\s*(?:\[[^\]]{1,24}\]\s*\S|(?:\d{1,2}[:.]\d{2}\s+)?\p{Lu}[\p{L}'’.-]{0,30}(?: \p{Lu}[\p{L}'’.-]{0,30})?(?:\s*\([^)\n]{1,30}\))?\s?:\s+(?:[^\n]*?(?<![\p{L}])\p{Ll}{2,}){2})/u;
+// What may stand between a speaker's name and the colon: a role in parentheses.
+const SPEAKER_COLON_RE = /^(?:\s*\([^)\n]{1,30}\))?\s?:\s/;
+// A chat export's header: the name alone on its line, then the time ("Ana Ruiz  9:12 AM").
+const TIME_AFTER_RE =
+  /^[ \t]+(?:\d{1,2}[:.]\d{2}(?:[:.]\d{2})?(?:\s?[AaPp]\.?[Mm]\.?)?|(?:today|yesterday|hoy|ayer|heute|gestern|oggi|ieri|hoje|ontem|aujourd'hui|hier|vandaag|gisteren|dzisiaj|wczoraj)\s+(?:at\s+)?\d{1,2}[:.]\d{2})[ \t]*$/i;
+// A CV's heading before its owner's name ("Curriculum - Tobiasz Wrzesniewski", "CV – Ana Ruiz").
+const CV_BEFORE_RE =
+  /^[ \t]*(?:curriculum vitae|curriculum|curriculo|curricolo|cv|c\.v\.|resume|lebenslauf|levensloop)[ \t]*[-–—:|·][ \t]*$/;
+// Headings a name stands alone under at the top of a CV, an obituary or a notice.
+const HEADING_ABOVE_RE =
+  /^(?:curriculum vitae|curriculum|curriculo|curricolo|cv|c\.v\.|resume|lebenslauf|levensloop|zyciorys|persoonlijke gegevens|personliche daten|datos personales|dati personali|dados pessoais|donnees personnelles|esquela|necrologia|necrologica|obituary|in memoriam|traueranzeige|avis de deces|faleceu|falleci[oó]|e mancat[oa]|e venut[oa] a mancare|overleden|zmarl[a]?|nekrolog)\b/;
+// A legal form after a name: it is a company's ("Barilla Logistica S.p.A.", "Nowak Sp. z o.o.").
+const LEGAL_FORM_AFTER_RE =
+  /^[ \t]*,?[ \t]*(?:S\.\s?p\.\s?A\.?|SpA|S\.\s?r\.\s?l\.?|Srl|S\.\s?A\.?(?:\s?S\.?)?|S\.\s?L\.?(?:\s?U\.?)?|S\.\s?C\.|SARL|SAS|GmbH|AG|KG|OHG|e\.\s?V\.|B\.\s?V\.?|N\.\s?V\.?|BV|NV|Ltd\.?|Limited|LLC|LLP|Inc\.?|PLC|plc|Lda\.?|Ltda\.?|Sp\.\s?z\s?o\.\s?o\.?|S\.\s?K\.\s?A\.?|Oy|AB|A\/S|ApS|& Co\.?|& Cie\.?|& Sons|& Söhne|& Fils|& Figli|e Figli|& Zn\.?)(?![\p{L}])/u;
+// A year range or a start year after a name on its line: a CV's employer or job title
+// ("Deloitte (2015–2019)", "Stagiaire, Thales (2017)").
+const YEARS_AFTER_RE =
+  /^[^\n]{0,60}?\(\s*(?:19|20)\d\d\b|^[^\n]{0,60}?\b(?:19|20)\d\d\s*[-–—]\s*(?:(?:19|20)\d\d|present|heute|actualidad|oggi|presente|atual|heden|obecnie|aujourd'hui|today|now|current)/i;
 
 // The word of letters and dots that `left` ends with before its trailing blanks, read without a
 // pattern where it is all ASCII: null where there is none, undefined where a character beyond
@@ -201,10 +222,18 @@ export class Surroundings {
     return (!this.fast || STREET_HINT.test(left)) && STREET_BEFORE_RE.test(left);
   }
 
-  // An ampersand right before or after the run ("Marks & Spencer").
-  ampersandBeside(start, end) {
+  // An ampersand right before or after the run ("Marks & Spencer"), unless given names stand on
+  // both sides of it ("Nerea & Iñaki", "Camila Ribeiro & Lucas Andrade").
+  ampersandBeside(start, end, first) {
     const { text } = this;
-    return /\s&\s*$/.test(text.slice(Math.max(0, start - 3), start)) || /^\s*&\s/.test(text.slice(end, end + 3));
+    const before = /(\p{Lu}[\p{L}'’-]*)(?:\s+\p{Lu}[\p{L}'’-]*)?\s+&\s*$/u.exec(
+      text.slice(Math.max(0, start - 40), start),
+    );
+    const after = /^\s*&\s+(\p{L}[\p{L}'’-]*)/u.exec(text.slice(end, end + 40));
+    if (!before && !after) return false;
+    const given = (w) => (this.lex.of(this.fold(w)) & (GIVEN | COMMON)) === GIVEN;
+    if (!given(first)) return true;
+    return !given((before ?? after)[1]);
   }
 
   mailAfter(end) {
@@ -237,11 +266,59 @@ export class Surroundings {
       this.mailAfter(end) ||
       this.inNameColumn(start, lineStart) ||
       this.signedAfter(start, end, lineStart) ||
-      this.labelAbove(start, lineStart)
+      this.labelAbove(start, lineStart) ||
+      this.chatHeader(start, end, lineStart) ||
+      CV_BEFORE_RE.test(this.fold(text.slice(lineStart, start)))
     );
   }
 
-  // Whether a lone word that no list names has a cue that takes it on its own: a strong one, a
+  // A chat export's header line: the name alone at its start and the time after it.
+  chatHeader(start, end, lineStart) {
+    const { text } = this;
+    return (
+      blankBetween(text, lineStart, start) && TIME_AFTER_RE.test(text.slice(end, lineEndOf(text, end, RIGHT_SPAN)))
+    );
+  }
+
+  // A name alone on its line at the top of the text, or under a CV's or a notice's heading.
+  aloneAtTop(start, end, lineStart) {
+    const { text } = this;
+    if (!blankBetween(text, lineStart, start)) return false;
+    const rest = text.slice(end, lineEndOf(text, end, SIGNOFF_REACH));
+    if (!/^\s*(?:[,(–—-][^\n]*)?$/.test(rest)) return false;
+    let k = lineStart - 1;
+    for (let up = 0; up < 3 && k > 0; up++) {
+      const ps = lineStartOf(text, k);
+      const prev = text.slice(ps, k).trim();
+      k = ps - 1;
+      if (prev === '') {
+        up--;
+        if (ps === 0) break;
+        continue;
+      }
+      return HEADING_ABOVE_RE.test(this.fold(prev));
+    }
+    return lineStart === 0 || blankBetween(text, 0, lineStart);
+  }
+
+  // A lower-case word right before or after the run that names a company, a shop or a venue.
+  orgBeside(start, end) {
+    const { text } = this;
+    const before = /(?:^|[^\p{L}])(\p{Ll}+)[ \t]+$/u.exec(text.slice(Math.max(0, start - 24), start));
+    if (before && ORG_BESIDE.has(this.fold(before[1]))) return true;
+    const after = /^[ \t]+(\p{Ll}+)(?![\p{L}])/u.exec(text.slice(end, end + 24));
+    return after !== null && ORG_BESIDE.has(this.fold(after[1]));
+  }
+
+  legalFormAfter(end) {
+    return LEGAL_FORM_AFTER_RE.test(this.text.slice(end, end + 24));
+  }
+
+  yearsAfter(end) {
+    return YEARS_AFTER_RE.test(this.text.slice(end, lineEndOf(this.text, end, 80)));
+  }
+
+  // Whether a lone word that no list names that no list names has a cue that takes it on its own: a strong one, a
   // speaker's colon, a greeting, a sign-off or a kin word before it.
   wordNamed(info, start, end, lineStart) {
     const { text, written } = this;
@@ -260,11 +337,12 @@ export class Surroundings {
   // A speaker in a chat or a transcript: the name opens its line, a colon follows it, and a
   // sentence follows the colon (a form's label is followed by its value).
   speakerAt(words, start, lineStart, lineEnd, before, right) {
+    const stamped = /^\s*(?:\[[^\]]{1,24}\]|\d{1,2}[:.]\d{2}(?::\d{2})?)\s*$/.test(before);
     return (
-      /^:\s/.test(right) &&
+      SPEAKER_COLON_RE.test(right) &&
       start - lineStart <= NEAR_SPAN &&
-      /^\s*(?:\[[^\]]{1,24}\]\s*)?$/.test(before) &&
-      (right.match(/(?<![\p{L}])\p{Ll}{2,}/gu)?.length ?? 0) >= 2 &&
+      (stamped || /^\s*$/.test(before)) &&
+      (right.match(/(?<![\p{L}])\p{Ll}{2,}/gu)?.length ?? 0) >= (stamped ? 1 : 2) &&
       !words.some((t) => t.info.never || PERSON_LABEL_RE.test(t.info.f + ':')) &&
       (words.every((t) => t.info.named && !t.info.common) || this.speakerNearby(lineStart, lineEnd))
     );
@@ -428,7 +506,8 @@ export class Surroundings {
       if (c === '"') quoted = !quoted;
       else if (c === delim && !quoted) row++;
     }
-    if (row !== cells.length - 1 || NOT_ROW_RE.test(text.slice(lineStart, lineEnd).replace(/"[^"]*"/g, ''))) return null;
+    if (row !== cells.length - 1 || NOT_ROW_RE.test(text.slice(lineStart, lineEnd).replace(/"[^"]*"/g, '')))
+      return null;
     return cell.replace(/[_\-"]+/g, ' ').trim();
   }
 
@@ -456,6 +535,7 @@ export class Evidence {
   /** @type {boolean | undefined} */ _titleBefore;
   /** @type {boolean | undefined} */ _speaker;
   /** @type {boolean | undefined} */ _joinedGiven;
+  /** @type {boolean | undefined} */ _aloneAtTop;
   /** @type {boolean | undefined} */ _greetingBefore;
   /** @type {boolean | undefined} */ _signoffBefore;
   /** @type {boolean | undefined} */ _kinBefore;
@@ -521,6 +601,9 @@ export class Evidence {
       this.before,
       this.right,
     ));
+  }
+  get aloneAtTop() {
+    return (this._aloneAtTop ??= this.s.aloneAtTop(this.start, this.end, this.lineStart));
   }
   get joinedGiven() {
     return (this._joinedGiven ??= this.wn === 1 && this.one.given && this.s.joinedToName(this.near, this.right));

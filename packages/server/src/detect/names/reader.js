@@ -74,7 +74,10 @@ export function readRun(text, start, fast) {
     let raw = wordAt(text, pos, fast);
     if (raw === null) break;
     let wEnd = pos + raw.length;
-    // The dot after a single letter or a title belongs to it ("K.", "Dr.", "Sra.").
+    // The dot after a single letter or a title belongs to it ("K.", "Dr.", "Sra."); a letter and a
+    // dot glued to what follows are part of an abbreviation ("S.p.A.", "e.g."), which ends the run
+    // before them: no value is cut inside a word.
+    if (text[wEnd] === '.' && raw.length === 1 && /\p{Ll}/u.test(text[wEnd + 1] ?? '')) break;
     if (text[wEnd] === '.' && (raw.length === 1 || TITLES.has(fold(raw)))) {
       raw += '.';
       wEnd++;
