@@ -52,8 +52,8 @@ async function serve(env) {
   const port = await freePort();
   let token = '';
   const logs = [];
+  const config = readConfig({ OSKRA_PORT: String(port), ...env });
   await new Promise((resolve) => {
-    const config = readConfig({ OSKRA_PORT: String(port), ...env });
     const stdout = {
       write: (s) => {
         token = s.trim().slice('OSKRA_TOKEN='.length);
@@ -65,7 +65,7 @@ async function serve(env) {
   // Requests here can be seconds apart (OCR): a fresh connection each avoids racing the
   // service's keep-alive timeout.
   const post = (p, body) => call(port, { path: p, token, body, headers: { Connection: 'close' } });
-  return { port, token, logs, post };
+  return { port, token, logs, post, config };
 }
 
 let withOcr;
@@ -205,6 +205,29 @@ describe('OCR reads scans and images from the language data on disk', () => {
     assert.deepEqual(scan.body.counts, { email: 1, phone: 1 });
     const png = await maskFile(withOcr, 'photo.png', await pngOf(await textPdf([[`Mail ${EMAIL}`]], { size: 16 })));
     assertMasked(png, [EMAIL]);
+  });
+
+  test('a scanned letter restores each person as written, with linkage as above Standard', async (t) => {
+    withOcr.config.linkage = true;
+    t.after(() => {
+      withOcr.config.linkage = false;
+    });
+    const scan = await maskFile(
+      withOcr,
+      'letter.pdf',
+      await scannedPdf([
+        'Mrs Eileen Fitzgerald, 3 Orchard Lane, Leeds.',
+        'Dear Mrs Fitzgerald, your son Colm Fitzgerald wrote.',
+      ]),
+    );
+    assert.equal(scan.status, 200);
+    assert.doesNotMatch(scan.body.text, /Fitzgerald|Colm|Eileen/);
+    const back = await withOcr.post('/unmask', { mappingId: scan.body.mappingId, text: scan.body.text });
+    assert.match(
+      back.body.text,
+      /Mrs Eileen Fitzgerald, 3 Orchard Lane, Leeds\.\s+Dear Mrs Fitzgerald, your son Colm Fitzgerald wrote\./,
+    );
+    assert.equal(back.body.unrestored, 0);
   });
 
   test('forceOcr reads a text PDF from its rendering', async () => {

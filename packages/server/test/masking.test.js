@@ -211,10 +211,11 @@ describe('round trips', () => {
 
   test('token shapes typed in any masked text are never issued later', () => {
     const m = new Mapping('m', 0);
-    const typed = 'Fields: ⟦EMAIL_1⟧, [email_3], PHONE_1 and ⟦OTHER⟧; max_2 stays a word';
+    const typed =
+      'Fields: ⟦EMAIL_1⟧, [email_3], PHONE_1 and ⟦OTHER⟧; max_2 stays a word; ⟦PHONE 2⟧, ⟦note⟧ and a lone ⟦';
     assert.equal(run(m, typed).text, typed);
     const r = run(m, 'a@x.org b@x.org c@x.org +34 600 000 001');
-    assert.equal(r.text, '⟦EMAIL_2⟧ ⟦EMAIL_4⟧ ⟦EMAIL_5⟧ ⟦PHONE_2⟧');
+    assert.equal(r.text, '⟦EMAIL_2⟧ ⟦EMAIL_4⟧ ⟦EMAIL_5⟧ ⟦PHONE_3⟧');
     const both = m.restore(`${typed}\n${r.text}`);
     assert.deepEqual(both, { text: `${typed}\na@x.org b@x.org c@x.org +34 600 000 001`, restored: 4, unrestored: 0 });
     // Token shapes met again after the mapping issued them are its own tokens coming back.
@@ -251,6 +252,34 @@ describe('round trips', () => {
       // Words that only look alike, and names this mapping never issued, are plain text.
       ['xPHONE_1 PHONE_1x phone_1 MAX_1 [ref_1] PHONE_', 'xPHONE_1 PHONE_1x phone_1 MAX_1 [ref_1] PHONE_', 0, 0],
       ['no tokens at all', 'no tokens at all', 0, 0],
+    ];
+    for (const [reply, text, restored, unrestored] of cases)
+      assert.deepEqual(m.restore(reply), { text, restored, unrestored }, reply);
+  });
+
+  test('a mangled token is restored when exactly one token fits, and counted as left otherwise', () => {
+    const m = new Mapping('m', 0);
+    const found = [
+      { start: 0, end: 7, type: 'email', source: 'regex' },
+      { start: 8, end: 15, type: 'email', source: 'regex' },
+      { start: 16, end: 31, type: 'phone', source: 'regex' },
+      { start: 32, end: 41, type: 'dni_nif', source: 'regex' },
+    ];
+    const r = run(m, 'a@x.org b@x.org +34 600 000 001 12345678Z', null, { found });
+    assert.equal(r.text, '⟦EMAIL_1⟧ ⟦EMAIL_2⟧ ⟦PHONE_1⟧ ⟦DNI_NIF_1⟧');
+    const PHONE = '+34 600 000 001';
+    const cases = [
+      // reply from the AI tool, restored text, values put back, token-like strings left
+      ['Markdown: ⟦EMAIL\\_1⟧, \\[EMAIL\\_2\\], EMAIL\\_1.', 'Markdown: a@x.org, b@x.org, a@x.org.', 3, 0],
+      ['Blanks: ⟦EMAIL 2⟧ ⟦DNI NIF 1⟧ ⟦ phone 1 ⟧', `Blanks: b@x.org 12345678Z ${PHONE}`, 3, 0],
+      ['Unclosed: call ⟦PHONE_1 now; unopened: PHONE_1⟧.', `Unclosed: call ${PHONE} now; unopened: ${PHONE}.`, 2, 0],
+      ['Doubled: ⟦⟦EMAIL_1⟧⟧', 'Doubled: a@x.org', 1, 0],
+      // No counter: the one PHONE token fits; two EMAIL tokens do not.
+      ['⟦PHONE⟧ and ⟦EMAIL⟧', `${PHONE} and ⟦EMAIL⟧`, 1, 1],
+      // Nothing of this mapping fits, or only a token's bracket is left: left as written, counted.
+      ['⟦EMAIL_9 ⟦PERSON 28⟧ ⟦DNI\\_NIF\\_2⟧', '⟦EMAIL_9 ⟦PERSON 28⟧ ⟦DNI\\_NIF\\_2⟧', 0, 3],
+      ['a lone ⟦\nand ⟧, ⟦ ⟧, ⟦a note⟧', 'a lone ⟦\nand ⟧, ⟦ ⟧, ⟦a note⟧', 0, 4],
+      ['⟦EMAIL_1⟧ then ⟦EMAIL_1', 'a@x.org then a@x.org', 2, 0],
     ];
     for (const [reply, text, restored, unrestored] of cases)
       assert.deepEqual(m.restore(reply), { text, restored, unrestored }, reply);

@@ -18,7 +18,7 @@ import { joinFindings, looksLikeSource, startModelTier, withModels } from '../sr
 import { windows } from '../src/models/token-classifier.js';
 import { loadTokenizer } from '../src/models/tokenizer.js';
 import { startService } from '../src/service.js';
-import { call, freePort, startBuilt, stopBuilt } from './helpers.js';
+import { call, freePort, renumbered, startBuilt, stopBuilt } from './helpers.js';
 import { makeAll, makeLiteModel } from './models/make.js';
 
 const root = mkdtempSync(join(tmpdir(), 'oskra-models-'));
@@ -375,21 +375,32 @@ describe('linkage', () => {
     return maskText({ text, found, mapping, policy: parsePolicy(null), surrogates: engine.surrogates, rules }).text;
   };
 
-  test('shorter and titled mentions of one person share its token and restore to the full name', () => {
+  test('each form of a name keeps a token of its own, and restores as it was written', () => {
     const m = new Mapping('m1', 0);
     assert.equal(maskPeople(m, 'Marta Vidal Roca signed.', ['Marta Vidal Roca']), '⟦PERSON_1⟧ signed.');
-    assert.equal(
-      maskPeople(m, 'Then Marta Vidal and Ms Vidal, not Marta Puig.', ['Marta Vidal', 'Vidal', 'Marta Puig']),
-      'Then ⟦PERSON_1⟧ and Ms ⟦PERSON_1⟧, not ⟦PERSON_2⟧.',
-    );
-    assert.equal(m.restore('⟦PERSON_1⟧ ⟦PERSON_2⟧').text, 'Marta Vidal Roca Marta Puig');
-    // Aliases survive both ways the store keeps a mapping: changes since the last save, and whole.
+    const text = 'Then Marta Vidal and Ms Vidal, not Marta Puig.';
+    const masked = maskPeople(m, text, ['Marta Vidal', 'Vidal', 'Marta Puig']);
+    assert.equal(masked, 'Then ⟦PERSON_2⟧ and Ms ⟦PERSON_3⟧, not ⟦PERSON_4⟧.');
+    assert.equal(m.restore(masked).text, text);
+    // Both ways the store keeps a mapping: changes since the last save, and whole.
     const replayed = new Mapping('m1', 0);
     replayed.applyChanges(JSON.parse(m.takeChanges()));
-    assert.equal(maskPeople(replayed, 'Ms Vidal', ['Vidal']), 'Ms ⟦PERSON_1⟧');
     const again = Mapping.fromSnapshot(JSON.parse(m.snapshot()));
-    assert.equal(maskPeople(again, 'Ms Vidal', ['Vidal']), 'Ms ⟦PERSON_1⟧');
-    assert.equal(again.restore('⟦PERSON_1⟧').text, 'Marta Vidal Roca');
+    for (const read of [replayed, again]) assert.equal(maskPeople(read, 'Ms Vidal', ['Vidal']), 'Ms ⟦PERSON_3⟧');
+    // A store of an earlier version held a mention as another form of the full name's token: the
+    // full name's token restores as it did, and the mention takes a token of its own from now on.
+    const old = Mapping.fromSnapshot({
+      id: 'old',
+      createdAt: 0,
+      usedAt: 0,
+      counters: { PERSON: 1 },
+      entries: [
+        ['person', 'Marta Vidal Roca', '⟦PERSON_1⟧', 't'],
+        ['person', 'Vidal', '⟦PERSON_1⟧', 'a'],
+      ],
+    });
+    assert.equal(maskPeople(old, 'Ms Vidal', ['Vidal']), 'Ms ⟦PERSON_2⟧');
+    assert.equal(old.restore('⟦PERSON_1⟧, Ms ⟦PERSON_2⟧').text, 'Marta Vidal Roca, Ms Vidal');
   });
 
   test('no link on a name that fits two people, or with linkage off', () => {
@@ -485,12 +496,22 @@ describe('tiers in the service', () => {
     }
   });
 
-  test('with linkage the full tier gives one person one token across texts of one mapping', async () => {
+  test('with linkage the full tier gives each form of a name its own token, restored as written', async () => {
     const svc = await serve({ OSKRA_TIER: 'full', OSKRA_MODEL_DIR: FULL, OSKRA_LINKAGE: '1' });
     try {
       const first = await svc.mask('Marta Vidal Roca signed.');
-      const second = await svc.mask('Marta Vidal wrote, and Ms Vidal met Zorvan.', { mappingId: first.body.mappingId });
-      assert.equal(second.body.text, '⟦PERSON_1⟧ wrote, and Ms ⟦PERSON_1⟧ met ⟦PERSON_2⟧.');
+      const text = 'Marta Vidal wrote, and Ms Vidal met Zorvan.';
+      const second = await svc.mask(text, { mappingId: first.body.mappingId });
+      assert.equal(
+        renumbered(`${first.body.text} ${second.body.text}`),
+        '⟦PERSON_1⟧ signed. ⟦PERSON_2⟧ wrote, and Ms ⟦PERSON_3⟧ met ⟦PERSON_4⟧.',
+      );
+      const back = await call(svc.port, {
+        token: svc.token,
+        path: '/unmask',
+        body: { text: second.body.text, mappingId: first.body.mappingId },
+      });
+      assert.equal(back.body.text, text);
     } finally {
       await svc.close();
     }

@@ -493,7 +493,7 @@ describe('large mappings saved a share at a time', () => {
     const odd = ['ñandú@ejemplo.es', 'emoji😀@x.io', 'quote"back\\slash', 'lone\ud800half', 'ctrl\u0001\u2028x', ''];
     for (const value of odd) m.addToken('email', value);
     m.addSurrogate('person', 'Marta Vidal Roca', 'Lucía Ortega Pons');
-    m.addAlias('Ms Vidal', m.find('person', 'Marta Vidal Roca'));
+    m.addSurrogate('person', 'Ms Vidal', 'Ms Ortega');
     m.reserveTokensIn('pasted ⟦EMAIL_900⟧ and PHONE_3');
     many(m, 5000);
     m.sealed = true;
@@ -503,7 +503,7 @@ describe('large mappings saved a share at a time', () => {
       counters: Object.fromEntries(m.counters),
       createdAt: m.createdAt,
       reserved: [...m.reserved],
-      entries: rows([...m.byReplacement.values(), ...m.aliases]),
+      entries: rows([...m.byReplacement.values()]),
       sealed: true,
     });
     const wholeParts = bodyParts.whole(m.snapshotParts());
@@ -846,7 +846,7 @@ describe('lifetime and memory', () => {
     ].entries()) {
       assert.equal(maskOne(round, surname), 2);
     }
-    assert.equal(mapping.aliases.length, 4);
+    assert.equal(mapping.byType.get('person').size, 8, 'a full name and a titled one a round');
     assert.equal(mapping.reserved.size, 4);
     assert.ok(heapUsed() - before < 8 * 1024 * 1024, `${((heapUsed() - before) / 1048576).toFixed(1)} MB kept`);
   });

@@ -4,13 +4,14 @@
 
 import { TokenNumbers } from './numbers.js';
 import { StringMap } from './string-map.js';
-import { TOKEN_CLOSE, TOKEN_OPEN, forEachTokenForm, tokenName, tokenNumber } from './token-forms.js';
+import { SHAPE, STRAY, TOKEN_CLOSE, TOKEN_OPEN, forEachTokenForm, tokenName, tokenNumber } from './token-forms.js';
 
 const TOKEN = 't';
 export const SURROGATE = 's';
-// Another form of an entity already held ("Ms Vidal" for "Marta Vidal Roca"): it shares that
-// entity's replacement, which still restores to the first form.
-export const ALIAS = 'a';
+// A shorter form of a name that shared the full name's token ("Ms Vidal" for "Marta Vidal Roca"),
+// which stores of earlier versions hold. It restored to the full name, not to itself, so it is
+// read and dropped: the next mask gives that form a replacement of its own.
+const ALIAS = 'a';
 
 // A copy of a value cut from a text that holds none of that text. V8 keeps a slice of a long
 // string as a view into the whole, so one value of a 10 MB request kept in a mapping would keep
@@ -25,9 +26,10 @@ function tokenType(type) {
 }
 
 export class Mapping {
-  // `numbers`: where token numbers come from, shared by every mapping of the service so that a
-  // number is never given twice (the registry's); a mapping of its own numbers by default.
-  constructor(id, now, numbers = new TokenNumbers()) {
+  // `numbers`: where token numbers come from, and `issued`: the surrogates given, both shared by
+  // every mapping of the service (the registry's), so that no token or surrogate of one mapping
+  // is ever another's; a mapping's own by default.
+  constructor(id, now, numbers = new TokenNumbers(), issued = new Set()) {
     this.id = id;
     this.createdAt = now;
     this.usedAt = now;
@@ -38,14 +40,15 @@ export class Mapping {
     // of the user's, never handed out and never restored. Stored with the mapping.
     this.reserved = new Set();
     this.numbers = numbers;
+    this.issued = issued;
     this.counters = new Map(); // TOKEN TYPE -> highest number this mapping issued
     this.surrogateIndex = null; // built lazily for restoring, dropped when surrogates change
+    this.soleTokens = null; // TOKEN TYPE -> its one token, or null for several; built lazily
     this.surrogateCount = 0;
     // Kept from issuing anything new: the store could not vouch that it holds all of this
     // mapping, and a token issued again could restore into someone else's value.
     this.sealed = false;
     this.unsaved = []; // entries added since the store last took them
-    this.aliases = [];
     this.savedReserved = 0; // how many of `reserved` (in insertion order) the store holds
     // What the store's file holds of this mapping is this mapping less the entries added since
     // (`pending`), with the counters and reserved tokens of `held`: a mask that could not be
@@ -66,12 +69,14 @@ export class Mapping {
   }
 
   // A surrogate must never be read back as something else: not a real value of this mapping,
-  // not another replacement, and not a value that occurs in the text being masked.
+  // not another replacement of this mapping or of another one, and not a value that occurs in
+  // the text being masked.
   surrogateIsFree(surrogate, textValues) {
     return (
       surrogate.length >= 2 &&
       !this.#holds(surrogate) &&
       !this.byReplacement.has(surrogate) &&
+      !this.issued.has(surrogate) &&
       !textValues.has(surrogate) &&
       !surrogate.includes(TOKEN_OPEN)
     );
@@ -85,9 +90,9 @@ export class Mapping {
   }
 
   // Records the token shapes standing in a text about to be masked (tokens of another mapping
-  // pasted along, a user's own ⟦EMAIL_3⟧ or PHONE_1) that this mapping has not issued: it never
-  // issues them later, or restoring would turn that text into one of its values. Returns
-  // whether anything new was recorded.
+  // pasted along, a user's own ⟦EMAIL_3⟧ or PHONE_1, a ⟦ of their own) that this mapping has not
+  // issued: it never issues them later, or restoring would turn that text into one of its
+  // values, and never counts them as left unrestored. Returns whether anything new was recorded.
   reserveTokensIn(text) {
     const before = this.reserved.size;
     forEachTokenForm(text, (start, end, token) => {
@@ -114,7 +119,7 @@ export class Mapping {
     return need;
   }
 
-  // The values given to `addToken`, `addSurrogate` and `addAlias` are kept as they are: a value
+  // The values given to `addToken` and `addSurrogate` are kept as they are: a value
   // cut from a text that must not stay alive with the mapping is given as an `ownCopy`. `grant`:
   // the numbers promised to the mask that adds the token (see `TokenNumbers.promise`).
   addToken(type, value, grant = null) {
@@ -132,13 +137,10 @@ export class Mapping {
   }
 
   addSurrogate(type, value, surrogate) {
+    this.issued.add(surrogate);
     this.surrogateIndex = null;
     this.surrogateCount++;
     return this.#add({ type, value, replacement: surrogate, kind: SURROGATE });
-  }
-
-  addAlias(value, entry) {
-    return this.#add({ type: entry.type, value, replacement: entry.replacement, kind: ALIAS });
   }
 
   // Masking adds only values the mapping does not hold; a stored mapping read back may repeat one.
@@ -149,28 +151,29 @@ export class Mapping {
     values.set(entry.value, entry);
     this.unsaved.push(entry);
     this.pending.push(entry);
-    if (entry.kind === ALIAS) this.aliases.push(entry);
-    else this.byReplacement.set(entry.replacement, entry);
+    this.byReplacement.set(entry.replacement, entry);
+    if (entry.kind === TOKEN) this.soleTokens = null;
     return entry;
   }
 
   // Puts the real values back: every token this mapping issued, in any of the shapes AI tools
-  // rewrite it into, and every surrogate that stands on its own (not continued by more of the
-  // same kind of character: digits, Latin letters, other letters), the longest one first where
-  // several start at one place. `unrestored` counts what still looks like one of this mapping's
-  // tokens afterwards: an exact token it does not know, or another shape of a token name it
-  // issues; the user's own token-like text that it saw while masking is not counted.
-  // `restored` counts the replacements put back: 0 says the text holds nothing of this mapping.
+  // rewrite it into (a token's bracket around a name without its counter stands for the one
+  // token of that name, when the mapping issued only one), and every surrogate that stands on
+  // its own (not continued by more of the same kind of character: digits, Latin letters, other
+  // letters), the longest one first where several start at one place. `unrestored` counts the
+  // token-like text left afterwards: an exact token it does not know, a shape with a token's own
+  // bracket that fits none of its tokens, a stray bracket, and another shape of a token name it
+  // issues; the user's own token-like text that it saw while masking is not counted. `restored`
+  // counts the replacements put back: 0 says the text holds nothing of this mapping.
   restore(text) {
     const forms = [];
     let unrestored = 0;
     let restored = 0;
-    forEachTokenForm(text, (start, end, token, exact) => {
-      const entry = this.byReplacement.get(token);
-      if (entry?.kind === TOKEN) forms.push(start, end, entry.value);
-      else if (!this.reserved.has(token) && (exact || this.counters.has(tokenName(token)))) {
-        forms.push(start, end, null);
-      }
+    forEachTokenForm(text, (start, end, token, kind) => {
+      if (this.reserved.has(token)) return;
+      const entry = kind === STRAY ? undefined : this.#fit(token);
+      if (entry) forms.push(start, end, entry.value);
+      else if (kind !== SHAPE || this.counters.has(tokenName(token))) forms.push(start, end, null);
     });
     const { first, starts } = this.#surrogates();
     if (forms.length === 0 && starts.size === 0) return { text, restored, unrestored };
@@ -221,6 +224,25 @@ export class Mapping {
     return { text: parts.join(''), restored, unrestored };
   }
 
+  // The token of this mapping that `token` names: itself, or for a name without a counter the one
+  // token of that name, when there is only one.
+  #fit(token) {
+    const entry = this.byReplacement.get(token);
+    if (entry) return entry.kind === TOKEN ? entry : undefined;
+    const last = token.charCodeAt(token.length - 2);
+    if (last >= 0x30 && last <= 0x39) return undefined; // a counter: that token or none
+    if (!this.soleTokens) {
+      const byName = new Map();
+      for (const e of this.byReplacement.values()) {
+        if (e.kind !== TOKEN) continue;
+        const name = tokenName(e.replacement);
+        byName.set(name, byName.has(name) ? null : e);
+      }
+      this.soleTokens = byName;
+    }
+    return this.soleTokens.get(tokenName(token)) ?? undefined;
+  }
+
   // Which characters can start a surrogate, and for each pair of first two characters the
   // lengths of the surrogates that begin with it, longest first: restoring looks at a handful of
   // candidates per position at most. Sized by the surrogates, so a mapping of tokens only costs
@@ -255,7 +277,7 @@ export class Mapping {
     const open = JSON.stringify({ ...this.#head(), createdAt: this.createdAt, reserved: [...this.reserved] });
     return {
       open: `${open.slice(0, -1)},"entries":[`,
-      entries: [...this.byReplacement.values(), ...this.aliases],
+      entries: [...this.byReplacement.values()],
       close: this.sealed ? '],"sealed":true}' : ']}',
     };
   }
@@ -309,7 +331,7 @@ export class Mapping {
 
   // Goes back to what the file holds: what was added since is forgotten.
   rollback() {
-    const aliases = new Set();
+    this.soleTokens = null;
     for (let i = this.pending.length - 1; i >= 0; i--) {
       const entry = this.pending[i];
       const values = this.byType.get(entry.type);
@@ -317,13 +339,11 @@ export class Mapping {
         values.delete(entry.value);
         this.count--;
       }
-      if (entry.kind === ALIAS) aliases.add(entry);
-      else if (this.byReplacement.get(entry.replacement) === entry) {
+      if (this.byReplacement.get(entry.replacement) === entry) {
         this.byReplacement.delete(entry.replacement);
         if (entry.kind === SURROGATE) this.surrogateCount--;
       }
     }
-    if (aliases.size) this.aliases = this.aliases.filter((e) => !aliases.has(e));
     this.pendingBase += this.pending.length;
     this.pending = [];
     if (this.reserved.size > this.held.reserved) {
@@ -370,7 +390,7 @@ export class Mapping {
     for (const token of reserved) this.reserved.add(token);
     for (const [type, value, replacement, kind] of entries) {
       if (kind === SURROGATE) this.addSurrogate(type, value, replacement);
-      else if (kind !== ALIAS || this.byReplacement.has(replacement)) this.#add({ type, value, replacement, kind });
+      else if (kind === TOKEN) this.#add({ type, value, replacement, kind });
     }
     this.markSaved();
     this.confirm(); // read from the store

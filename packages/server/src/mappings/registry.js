@@ -39,8 +39,10 @@ export class MappingRegistry {
     numbers = new TokenNumbers(),
   } = {}) {
     this.vault = vault;
-    // Token numbers, shared by all mappings: a number given in one is never given in another.
+    // Token numbers, shared by all mappings: a number given in one is never given in another; and
+    // the surrogates given by any of them, never given by another.
     this.numbers = numbers;
+    this.issued = new Set();
     this.retryMs = retryMs;
     this.ttlMs = ttlMs;
     this.limits = limits;
@@ -144,10 +146,13 @@ export class MappingRegistry {
   }
 
   // Takes a mapping made elsewhere (read from the store, or handed over by the service before
-  // this one) into this registry's numbering: its numbers are never given again.
+  // this one) into this registry's numbering: its token numbers and surrogates are never given
+  // again.
   adopt(mapping) {
     mapping.numbers = this.numbers;
     this.numbers.raise(mapping.counters);
+    for (const surrogate of mapping.issued) this.issued.add(surrogate);
+    mapping.issued = this.issued;
   }
 
   // Forgets the mappings past their time, on disk too. Runs on a timer.
@@ -186,7 +191,7 @@ export class MappingRegistry {
 
   create() {
     this.#assertLoaded();
-    return new Mapping(randomUUID(), this.now(), this.numbers);
+    return new Mapping(randomUUID(), this.now(), this.numbers, this.issued);
   }
 
   // The mapping a mask with `id` works with (a new one when there is none), kept from being

@@ -1,10 +1,13 @@
 // @ts-check
 // Linkage of person names within one mapping: "Marta Vidal Roca", "Marta Vidal", "Ms Vidal" and
-// "Marta" are one person and get one token. A shorter mention links to a fuller name it is part
-// of (or a fuller one to a shorter name already held) only when exactly one person of the
-// mapping fits: "Marta" stays a person of its own where the mapping holds two Martas.
-
-import { ALIAS } from '../mappings/mapping.js';
+// "Marta" name one person. Each form keeps a replacement of its own, which restores to exactly
+// that form: one token or surrogate stands for one value, so a shared token would bring a
+// mention back as the full name ("Mr Ingrid Halvorsen"), or two people of one family back as one.
+// What linkage keeps is the likeness: where the full name became a surrogate, a shorter mention
+// becomes the matching words of that surrogate ("Ms Vidal" → "Ms Navarro"). A mention links to a
+// fuller name it is part of (or a fuller one to a shorter name already held) only when exactly
+// one person of the mapping fits: "Marta" stays a person of its own where the mapping holds two
+// Martas.
 
 const LINKED_TYPES = new Set(['person']);
 const HONORIFICS = new Set([
@@ -69,7 +72,7 @@ function indexOf(mapping) {
   if (index?.generation === mapping.generation) return index;
   index = { byWord: new Map(), words: new Map(), generation: mapping.generation };
   for (const type of LINKED_TYPES) {
-    for (const entry of mapping.byType.get(type)?.values() ?? []) if (entry.kind !== ALIAS) addToIndex(index, entry);
+    for (const entry of mapping.byType.get(type)?.values() ?? []) addToIndex(index, entry);
   }
   indexes.set(mapping, index);
   return index;

@@ -5,6 +5,8 @@ import { KEEP, PSEUDO, REDACT, actionDecider, linkContext } from './policy.js';
 import { maskedText, spanRecord } from './output.js';
 
 const SURROGATE_ATTEMPTS = 8;
+// Texts shorter than this are searched whole for each new surrogate (the size of a large text).
+const SEARCHED_WHOLE = 64 * 1024;
 
 // Masks one text into `mapping`. Returns the masked text, the number of values replaced per
 // type, the spans (the values found, with their offsets in `text`) when asked, and whether the
@@ -214,25 +216,26 @@ export class MaskPlan {
       // Entries stay as they were added; one missing when prepared may have come since (the same
       // value earlier in this text, or another request meanwhile).
       let entry = mapping.find(span.type, value);
-      if (!entry && this.linkage) {
+      // A person whose full name became a surrogate is named the same way here: the matching
+      // words of that surrogate, so that "Ms Vidal" reads "Ms Navarro" and restores to itself.
+      if (!entry && this.linkage && actions[i] === PSEUDO_CODE) {
         const linked = linkedEntry(mapping, span.type, value);
-        if (linked) {
-          // A person whose full name became a surrogate is named the same way here: the
-          // matching words of that surrogate, so that "Ms Vidal" reads "Ms Navarro".
-          const surrogate =
-            actions[i] === PSEUDO_CODE && linked.kind === SURROGATE_KIND ? mentionSurrogate(linked, value) : null;
-          if (surrogate !== null && !this.textValues) this.gather(0, this.size);
-          if (surrogate !== null && mapping.surrogateIsFree(surrogate, this.textValues))
+        const surrogate = linked?.kind === SURROGATE_KIND ? mentionSurrogate(linked, value) : null;
+        if (surrogate !== null) {
+          if (!this.textValues) this.gather(0, this.size);
+          if (this.surrogateIsFree(surrogate)) {
             entry = mapping.addSurrogate(span.type, this.own(value), surrogate);
-          else entry = mapping.addAlias(this.own(value), linked);
-          this.changed = true;
+            this.changed = true;
+          }
         }
       }
       if (!entry) {
         const pseudo = actions[i] === PSEUDO_CODE;
         // Gathered beforehand when foreseen (`wantsSurrogates`), at once otherwise.
         if (pseudo && !this.textValues) this.gather(0, this.size);
-        const surrogate = pseudo ? pickSurrogate(span.type, value, mapping, this.textValues, this.surrogates) : null;
+        const surrogate = pseudo
+          ? pickSurrogate(span.type, value, this.surrogates, (s) => this.surrogateIsFree(s))
+          : null;
         entry =
           surrogate === null
             ? mapping.addToken(span.type, this.own(value), this.grant)
@@ -242,6 +245,17 @@ export class MaskPlan {
       }
       surfaces[i] = entry.replacement;
     }
+  }
+
+  // Whether a surrogate may be given: free in the mapping, and, in a text short enough to be read
+  // whole for each (a paste), nowhere in it: a surrogate standing in the text as it was would be
+  // restored into the value behind it. A large text is held to the values found in it.
+  surrogateIsFree(surrogate) {
+    const { text } = this;
+    return (
+      this.mapping.surrogateIsFree(surrogate, this.textValues) &&
+      (typeof text !== 'string' || text.length >= SEARCHED_WHOLE || !text.includes(surrogate))
+    );
   }
 
   // Once every value is decided: the values and the actions are not needed to write the reply,
@@ -290,7 +304,7 @@ function reader(text) {
   return text.wide ? (start, end) => view.ucs2Slice(start * 2, end * 2) : (start, end) => view.latin1Slice(start, end);
 }
 
-function pickSurrogate(type, value, mapping, textValues, { makeSurrogate, rng }) {
+function pickSurrogate(type, value, { makeSurrogate, rng }, isFree) {
   for (let attempt = 0; attempt < SURROGATE_ATTEMPTS; attempt++) {
     let candidate;
     try {
@@ -299,7 +313,7 @@ function pickSurrogate(type, value, mapping, textValues, { makeSurrogate, rng })
       return null;
     }
     if (typeof candidate !== 'string') return null; // no generator for this type: a token
-    if (candidate !== value && mapping.surrogateIsFree(candidate, textValues)) return candidate;
+    if (candidate !== value && isFree(candidate)) return candidate;
   }
   return null;
 }

@@ -117,6 +117,14 @@ TEST_F(RealService, MaskUnmaskAcrossRestartsForgetAndStop) {
     Result<json> after = call("unmask", {{"text", masked_text}, {"mappingId", mapping}});
     EXPECT_NE(after, Result<json>(restored(original, 2)));
 
+    // The next mapping takes new token numbers: the forgotten text, restored with it, takes none
+    // of its values and says it restored nothing.
+    Result<json> next =
+        call("mask", {{"text", "Write to luis.gil@example.com, NIF 87654321X."}, {"policy", {{"default", "REDACT"}}}});
+    ASSERT_TRUE(next) << next.error();
+    EXPECT_EQ(call("unmask", {{"text", masked_text}, {"mappingId", (*next)["mappingId"]}}),
+              Result<json>(json{{"text", masked_text}, {"unrestored", 2}, {"restored", 0}}));
+
     const std::string log = test::slurp(data / "oskra-desktop.log");
     EXPECT_NE(log.find("[oskra-desktop] spawning sidecar (tier=regex, port=" + std::to_string(sidecar->port) + ")"),
               std::string::npos);
