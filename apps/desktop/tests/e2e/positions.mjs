@@ -1,5 +1,5 @@
 // Where the controls of the text round trip sit at each stage, from onboarding to the restored
-// text.
+// text and the Forget that follows it.
 import { printPositions } from "./layout.mjs";
 import { paste } from "../pages/harness.js";
 
@@ -23,5 +23,7 @@ await printPositions(process.argv[2], {}, async (page, centre, at) => {
   await page.click("#runBtn");
   await page.waitForFunction(() => document.getElementById("status").textContent === "Restored to the original.");
   at.copyRestored = await centre("#copyBtn");
+  at.forget = await centre("#forgetBtn");
+  at.maskTab = await centre("#modeMask");
   at.dashTab = await centre("#tab-dash");
 });

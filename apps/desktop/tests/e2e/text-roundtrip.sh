@@ -54,6 +54,33 @@ wait_for 10 bash -c "[[ \"\$(xclip -o -selection clipboard 2>/dev/null)\" == '$t
   || fail "the restored text differs: $(xclip -o -selection clipboard)"
 echo "e2e: restored text matches the original"
 
+# Forget, then anonymize someone else: the first masked text, restored under the new mapping,
+# takes none of its values and comes back as it was.
+rows_at_least() { (( $(grep "\"op\":\"$1\"" "$usage" | grep -c '"ok":true') >= $2 )); }
+ready_twice() { (( $(grep -c 'sidecar ready on' "$log") >= 2 )); }
+click "${at[forget]}"
+wait_for 20 grep -q 'mappings forgotten' "$log" || fail "Forget did not run"
+wait_for 60 ready_twice || fail "the service did not come back after Forget"
+other='Contact Luis at luis.gil@example.com or 699 111 222, thanks.'
+click "${at[maskTab]}"
+click "${at[field]}"
+printf '%s' "$other" | xclip -selection clipboard
+xdotool key ctrl+a ctrl+v
+wait_for 30 rows_at_least maskText 2 || fail "the text after Forget was not masked"
+click "${at[unmaskTab]}"
+click "${at[field]}"
+printf '%s' "$clip" | xclip -selection clipboard
+xdotool key ctrl+a ctrl+v
+wait_for 30 rows_at_least unmaskText 2 || fail "the old text was not restored after Forget"
+sleep 0.5
+shot e2e-after-forget.png
+printf 'copy pending' | xclip -selection clipboard
+click "${at[copyRestored]}"
+wait_for 10 bash -c '[[ "$(xclip -o -selection clipboard 2>/dev/null)" != "copy pending" ]]' || fail "nothing was copied"
+after=$(xclip -o -selection clipboard)
+[[ $after == "$clip" ]] || fail "the text masked before Forget changed under the new mapping: $after"
+echo "e2e: after Forget the old masked text takes none of the new mapping's values"
+
 ms=$(grep '"maskText"' "$usage" | grep -o '"ms":[0-9]*' | head -n 1 | cut -d: -f2)
 echo "e2e: window shown -> page booted with settings: $((booted - shown)) ms"
 echo "e2e: paste of ${#text} characters: keystroke -> masked row written: $((masked - pasted)) ms (mask round trip in the page: ${ms} ms)"
