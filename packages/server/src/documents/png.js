@@ -171,6 +171,8 @@ const onWhite = (v, a) => Math.round((v * a + 255 * (255 - a)) / 255);
 // Writes one unfiltered row of `count` pixels (from byte 1 of `raw`) into `out` from `o`, `step`
 // bytes apart: grey, or RGBA on white.
 function writer(type, depth, palette, transparent, rgba) {
+  const fast = depth === 8 && !transparent ? fastWriter(type, rgba) : null;
+  if (fast) return fast;
   const colour = new Int32Array(4);
   const read = sampleReader(type, depth, palette, transparent, colour);
   if (rgba) {
@@ -195,6 +197,46 @@ function writer(type, depth, palette, transparent, rgba) {
           : luma(onWhite(colour[0], a), onWhite(colour[1], a), onWhite(colour[2], a));
     }
   };
+}
+
+// The common scans, 8-bit grey, RGB and RGBA without a clear colour, written in one loop each.
+function fastWriter(type, rgba) {
+  const ink = (v, a) => (a === 255 ? v : onWhite(v, a));
+  if (type === 0)
+    return rgba
+      ? (raw, count, out, o, step) => {
+          for (let x = 0; x < count; x++, o += step) {
+            const g = raw[1 + x];
+            out[o] = out[o + 1] = out[o + 2] = g;
+            out[o + 3] = 255;
+          }
+        }
+      : (raw, count, out, o, step) => {
+          for (let x = 0; x < count; x++, o += step) out[o] = raw[1 + x];
+        };
+  if (type === 2 || type === 6) {
+    const n = type === 2 ? 3 : 4;
+    return rgba
+      ? (raw, count, out, o, step) => {
+          for (let x = 0, i = 1; x < count; x++, o += step, i += n) {
+            const a = n === 4 ? raw[i + 3] : 255;
+            out[o] = ink(raw[i], a);
+            out[o + 1] = ink(raw[i + 1], a);
+            out[o + 2] = ink(raw[i + 2], a);
+            out[o + 3] = 255;
+          }
+        }
+      : (raw, count, out, o, step) => {
+          for (let x = 0, i = 1; x < count; x++, o += step, i += n) {
+            const a = n === 4 ? raw[i + 3] : 255;
+            out[o] =
+              a === 255
+                ? luma(raw[i], raw[i + 1], raw[i + 2])
+                : luma(onWhite(raw[i], a), onWhite(raw[i + 1], a), onWhite(raw[i + 2], a));
+          }
+        };
+  }
+  return null;
 }
 
 // Reads pixel `x` of an unfiltered row into `colour` as 8-bit red, green, blue and alpha.
