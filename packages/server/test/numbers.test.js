@@ -44,18 +44,19 @@ describe('token numbers', () => {
     assert.equal(mask(a, 'a@x.org b@x.org a@x.org'), '⟦EMAIL_1⟧ ⟦EMAIL_2⟧ ⟦EMAIL_1⟧');
     assert.deepEqual(onDisk(path), { version: 1, used: { EMAIL: 2 } }, 'only distinct values are promised');
     assert.equal(mask(reg.create(), 'c@x.org +34 612 345 678'), '⟦EMAIL_3⟧ ⟦PHONE_1⟧');
-    // A mapping from elsewhere (a store older than the file, or handed over) raises them.
-    const old = new Mapping('old', 0);
-    old.applyChanges({ id: 'old', usedAt: 0, counters: { EMAIL: 40 }, entries: [] });
-    reg.adopt(old);
-    assert.equal(mask(reg.create(), 'd@x.org'), '⟦EMAIL_41⟧');
+    // A mapping from elsewhere (a store older than the file, or handed over) raises them, and
+    // numbers on with the rest once it masks again, however it came in.
+    const old = Mapping.fromSnapshot({ id: 'old', createdAt: 0, usedAt: 0, counters: { EMAIL: 40 }, entries: [] });
+    reg.mappings.set(old.id, old);
+    assert.equal(mask(reg.acquire(old.id), 'old@x.org'), '⟦EMAIL_41⟧');
+    assert.equal(mask(reg.create(), 'd@x.org'), '⟦EMAIL_42⟧');
     assert.equal(statSync(path).mode & 0o777, 0o600);
     assert.ok(!readFileSync(path, 'utf8').includes('x.org'), 'no value in the file');
 
     // A new process of the same installation numbers on from the file.
     const next = new TokenNumbers(path);
     next.load();
-    assert.equal(mask(new Mapping('m', 0, next), 'e@x.org +34 612 345 679'), '⟦EMAIL_42⟧ ⟦PHONE_2⟧');
+    assert.equal(mask(new Mapping('m', 0, next), 'e@x.org +34 612 345 679'), '⟦EMAIL_43⟧ ⟦PHONE_2⟧');
   });
 
   test('masks deciding at once never take a number past what the file holds', () => {

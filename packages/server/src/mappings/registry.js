@@ -198,6 +198,9 @@ export class MappingRegistry {
   // dropped until `release`, which the mask calls once its commit is settled, however it ended.
   acquire(id) {
     const mapping = (id ? this.getForMasking(id) : null) ?? this.create();
+    // One that came in another way (handed over by the service before this one) numbers on
+    // with the rest, never from its own counters.
+    if (mapping.numbers !== this.numbers) this.adopt(mapping);
     this.inUse.set(mapping, (this.inUse.get(mapping) ?? 0) + 1);
     return mapping;
   }
