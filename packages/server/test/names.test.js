@@ -190,6 +190,22 @@ describe('persons: the decision table', () => {
         for (const [lang, text, want] of row.examples) assert.deepEqual(persons(text), want, `${lang}: ${row.why}`);
   });
 
+  test('names in lower case after a word that asks for a person, and handles, in chats', () => {
+    for (const [lang, text, want] of [
+      ['en', 'Ok great. Can you ask niamh to call me?', ['niamh']],
+      ['es', 'Perfecto. Pregunta a joseba en la oficina.', ['joseba']],
+      ['pt', 'Obrigada. Pergunta à inês da loja.', ['inês']],
+      ['it', 'Va bene. Chieda a francesco allo sportello.', ['francesco']],
+      ['fr', "C'est noté. Demandez à mathis au guichet.", ['mathis']],
+      ['de', 'Alles klar. Fragen Sie bitte jannik im Shop.', ['jannik']],
+      ['nl', 'Duidelijk. Vraag het even aan sven in de winkel.', ['sven']],
+      ['en', 'Hi all. @maria.santos can you take a look?', ['maria.santos']],
+      ['en', 'Hi all. @channel the build is red; ask the team', []],
+      ['en', 'Ok. Can you ask support to call me?', []],
+    ])
+      assert.deepEqual(persons(text), want, `${lang}: ${text}`);
+  });
+
   test('every row has an example that comes out otherwise without it', () => {
     const plain = (text) => scan(text, { mentions: true, plain: true }).map((s) => text.slice(s.start, s.end));
     for (const [which, table] of tables)
@@ -226,7 +242,7 @@ describe('persons: the decision table', () => {
 const FLOORS = {
   tuned: {
     de: [100, 93.3, 100, 100, 0],
-    en: [98.7, 93.7, 100, 100, 2.5],
+    en: [98.7, 95, 100, 100, 2.5],
     es: [100, 93.1, 100, 100, 0],
     fr: [94.1, 100, 100, 100, 7.7],
     it: [92.3, 85.7, 100, 100, 12.5],
@@ -242,7 +258,7 @@ const FLOORS = {
   },
   generated: {
     de: [100, 100, 100, 100, 0],
-    en: [100, 88.8, 100, 100, 0],
+    en: [100, 96.2, 100, 100, 0],
     es: [100, 100, 100, 100, 0],
     fr: [100, 100, 100, 100, 0],
     it: [100, 100, 100, 100, 0],
@@ -253,24 +269,24 @@ const FLOORS = {
     za: [100, 100, 100, 100, 0],
   },
   'genres-dev': {
-    de: [96.8, 77.5, 100, 100, 0],
-    en: [89.3, 78.8, 100, 50, 9.1],
-    es: [100, 90.9, 100, 100, 5],
-    fr: [97.6, 86.9, 100, 100, 7.2],
-    it: [82.5, 77.5, 100, 60, 16.7],
-    nl: [89.6, 62.5, 100, 60, 13.4],
-    pl: [97.4, 88.3, 100, 50, 7.7],
-    pt: [91.6, 78, 100, 80, 6.3],
+    de: [96.9, 80, 100, 100, 0],
+    en: [88.8, 92.3, 100, 50, 9.1],
+    es: [100, 97.7, 100, 100, 0],
+    fr: [97.6, 91.3, 100, 100, 7.2],
+    it: [83.7, 92.5, 100, 60, 11.2],
+    nl: [90.6, 70, 100, 60, 13.4],
+    pl: [100, 93, 100, 50, 0],
+    pt: [92.1, 85.3, 100, 80, 6.3],
   },
   'genres-held-out': {
-    de: [94.1, 80, 100, 50, 12.5],
-    en: [89.7, 77.3, 100, 50, 14.8],
-    es: [86.8, 89.4, 100, 100, 25],
-    fr: [88.3, 92.8, 100, 75, 21.1],
-    it: [88.8, 84.6, 100, 100, 18.2],
-    nl: [89.2, 70.5, 100, 20, 0],
-    pl: [96.4, 79.4, 100, 25, 8.4],
-    pt: [96.5, 70.7, 100, 75, 9.6],
+    de: [94.4, 85, 100, 50, 12.5],
+    en: [93.4, 81.1, 100, 50, 11.8],
+    es: [87.1, 92.1, 100, 100, 25],
+    fr: [90.6, 95.2, 100, 75, 15.8],
+    it: [89.7, 94.8, 100, 100, 13.7],
+    nl: [93.1, 76.4, 100, 20, 0],
+    pl: [100, 82.3, 100, 25, 0],
+    pt: [97, 85.3, 100, 75, 9.6],
   },
 };
 

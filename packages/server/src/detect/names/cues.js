@@ -46,6 +46,7 @@ export const GREETINGS = words(`
   habari jambo sawubona howzit molo dumela
   hoi hallo beste geachte goedemorgen goedemiddag dag witam czesc dzien drogi droga szanowny szanowna szanowni
   gruss grusse gruß grüß grüße vg lg mfg
+  groetjes groeten pozdrawiam saludos cordialement regards cheers thanks merci grazie obrigado obrigada bedankt abrazos abracos besos bisous
 `);
 
 // Closing words of a letter; the name stands after them, on the same line or the next.
@@ -241,7 +242,21 @@ export const ORG_WORDS = words(`
   basilica cathedral catedral cathedrale kathedrale cattedrale church chapel capela capilla chiesa kirche kerk eglise iglesia igreja ermita kosciol parroquia parrocchia paroquia abbey abbaye abadia abbazia
   castle castello chateau schloss kasteel zamek palacio palazzo palais palacio stadium stadion estadio stade arena theatre theater teatro opera cinema gallery galeria galleria
   hacienda quinta borgo masseria cortijo mercado parque parc parco zoo tanatorio crematorium cemetery cementerio cimetiere cimitero cemiterio friedhof cmentarz funeraria
-  spa srl sas sarl gmbh bv nv ltd llc inc plc lda ltda fratelli hermanos irmaos gebr gebruder sohne fils figli imoveis immobilien makelaars inmobiliaria immobiliare nieruchomosci
+  spa srl sas sarl gmbh bv nv ltd llc inc plc lda ltda sp fratelli hermanos irmaos gebr gebruder sohne fils figli imoveis immobilien makelaars inmobiliaria immobiliare nieruchomosci
+  storm hurricane typhoon cyclone tempete ouragan borrasca tormenta huracan sturm orkan tempesta uragano tempestade furacao orkaan sztorm huragan hms rms mv uss buque navire schiff nave navio schip statek
+`);
+
+// Job titles, in the languages we read: before a name they are its context, not its words
+// ("Nurse Practitioner Chiara Benedetti", "Directora de Operaciones").
+export const JOB_TITLES = words(`
+  nurse practitioner manager director officer engineer consultant analyst designer developer assistant coordinator specialist supervisor president executive administrator accountant auditor architect attorney solicitor barrister paralegal pharmacist physician surgeon therapist dentist midwife paramedic sergeant constable detective captain lieutenant professor lecturer teacher clerk secretary surveyor inspector technician receptionist
+  directora director gerente jefe jefa coordinador coordinadora consultor consultora analista ingeniero ingeniera abogado abogada enfermera enfermero tecnico tecnica responsable administrativo administrativa comercial
+  directeur directrice chargee charge ingenieur conseiller conseillere consultante analyste infirmier infirmiere avocat avocate gestionnaire
+  leiter leiterin geschaftsfuhrer geschaftsfuhrerin referent referentin sachbearbeiter sachbearbeiterin teamleiter teamleiterin abteilungsleiter abteilungsleiterin ingenieurin beraterin berater syndikusanwalt
+  direttore direttrice ingegnere consulente responsabile impiegato impiegata infermiere infermiera
+  diretor diretora engenheiro engenheira consultora analista enfermeiro assistente gestora
+  projectleider adviseur directeur medewerker verpleegkundige
+  kierownik dyrektor dyrektorka specjalista specjalistka analityk inzynier konsultant konsultantka rekruterka
 `);
 
 // Street types, word by word, so that a run of capitalised words naming a street is not taken
@@ -295,4 +310,5 @@ export const ORG_BESIDE = words(`
   empresa entreprise firma ditta azienda societa bedrijf firmy biuro agencia agence agentur agenzia agencia kantoor escritorio despacho cabinet studio
   brand marca marque marke merk company firm bank banco group groupe gruppo grupo team job build pipeline project projet proyecto progetto projeto project
   charity foundation fundacion fondation stiftung fondazione fundacao stichting fundacja
+  storm hurricane typhoon cyclone tempete ouragan borrasca tormenta huracan sturm orkan tempesta uragano tempestade furacao orkaan sztorm huragan ship vessel buque navire schiff nave navio schip statek
 `);

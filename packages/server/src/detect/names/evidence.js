@@ -63,7 +63,7 @@ const DELIMITERS = ['\t', ';', '|', ','];
 const SOUGHT = [...DELIMITERS, '\n'];
 const LINE_BREAK = 4;
 const HEADER_CELL_MOST = 48;
-const NOT_CELL_RE = /[:：?!]|[.] \p{Lu}/u;
+const NOT_CELL_RE = /[:：?!—–]|[.] \p{Lu}|\d/u;
 const NOT_ROW_RE = /[:：][ \t]|[?!][ \t]*(?:$|\p{Lu})|[.] \p{Lu}\p{Ll}+ \p{Ll}/u;
 
 // A street type before the run, with nothing but words in lower case between ("calle de la").
@@ -268,7 +268,18 @@ export class Surroundings {
       this.signedAfter(start, end, lineStart) ||
       this.labelAbove(start, lineStart) ||
       this.chatHeader(start, end, lineStart) ||
+      this.dashSigned(start, end, lineStart) ||
       CV_BEFORE_RE.test(this.fold(text.slice(lineStart, start)))
+    );
+  }
+
+  // A name after a dash alone on the text's last line: a post's or a letter's signature ("— Sue").
+  dashSigned(start, end, lineStart) {
+    const { text } = this;
+    return (
+      /^[ \t]*(?:—|–|--|-)[ \t]*$/.test(text.slice(lineStart, start)) &&
+      blankBetween(text, end, Math.min(text.length, end + SIGNOFF_REACH)) &&
+      text.length - end <= SIGNOFF_REACH
     );
   }
 
@@ -280,12 +291,11 @@ export class Surroundings {
     );
   }
 
-  // A name alone on its line at the top of the text, or under a CV's or a notice's heading.
+  // A name alone on its line under a CV's or a notice's heading.
   aloneAtTop(start, end, lineStart) {
     const { text } = this;
     if (!blankBetween(text, lineStart, start)) return false;
-    const rest = text.slice(end, lineEndOf(text, end, SIGNOFF_REACH));
-    if (!/^\s*(?:[,(–—-][^\n]*)?$/.test(rest)) return false;
+    if (!blankBetween(text, end, lineEndOf(text, end, SIGNOFF_REACH))) return false;
     let k = lineStart - 1;
     for (let up = 0; up < 3 && k > 0; up++) {
       const ps = lineStartOf(text, k);
@@ -298,7 +308,13 @@ export class Surroundings {
       }
       return HEADING_ABOVE_RE.test(this.fold(prev));
     }
-    return lineStart === 0 || blankBetween(text, 0, lineStart);
+    return false;
+  }
+
+  // Whether the run from `start` to `end` is all its line holds.
+  aloneOnLine(start, end, lineStart) {
+    const { text } = this;
+    return blankBetween(text, lineStart, start) && blankBetween(text, end, lineEndOf(text, end, HEADING_MOST));
   }
 
   // A lower-case word right before or after the run that names a company, a shop or a venue.
@@ -453,7 +469,12 @@ export class Surroundings {
         if (ps === 0) break;
         continue;
       }
-      if (SIGNOFF_RE.test(this.fold(prev))) return true;
+      // A sign-off alone on its line, or closing it after a sentence ("Thanks for the link. Un
+      // saludo,").
+      const folded = this.fold(prev);
+      if (SIGNOFF_RE.test(folded)) return true;
+      const last = /[.!?…]\s+([^.!?…]{2,40})$/.exec(folded);
+      if (last !== null && SIGNOFF_RE.test(last[1])) return true;
       // A name under another name's line in a signature block is not read here.
       return false;
     }
@@ -498,6 +519,8 @@ export class Surroundings {
     // Lines of prose or of a form with commas in them are no table: a header's cells are short
     // words, as many as the row's, and neither holds a sentence or a label.
     if (cells.some((c) => c.length > HEADER_CELL_MOST || NOT_CELL_RE.test(c))) return null;
+    // Two cells parted by a comma and a blank are a phrase's more often than a header's.
+    if (delim === ',' && cells.length === 2 && /^\s/.test(cells[1])) return null;
     let row = 0;
     quoted = false;
     const lineEnd = lineEndOf(text, lineStart);
@@ -602,8 +625,11 @@ export class Evidence {
       this.right,
     ));
   }
+  // Alone on its line under a heading: a name of two words or more that the lists know (one in
+  // capitals needs two of them).
   get aloneAtTop() {
-    return (this._aloneAtTop ??= this.s.aloneAtTop(this.start, this.end, this.lineStart));
+    return (this._aloneAtTop ??=
+      this.wn >= 2 && this.lex >= (this.allUpper ? 2 : 1) && this.s.aloneAtTop(this.start, this.end, this.lineStart));
   }
   get joinedGiven() {
     return (this._joinedGiven ??= this.wn === 1 && this.one.given && this.s.joinedToName(this.near, this.right));
@@ -636,7 +662,7 @@ export class Evidence {
     let t = this.runTier;
     if (t < STRONG && this.labelled) t = STRONG;
     if (t < STRONG && this.wn === 1 && this.allUpper) return t < MEDIUM && this.titleBefore ? STRONG : t;
-    if (t < MEDIUM && this.speaker) t = MEDIUM;
+    if (t < MEDIUM && (this.speaker || this.aloneAtTop)) t = MEDIUM;
     if (t < WEAK && this.joinedGiven) t = WEAK;
     if (t < MEDIUM) {
       if (this.titleBefore) t = STRONG;
@@ -650,8 +676,12 @@ export class Evidence {
   get sentenceInitial() {
     return (this._sentenceInitial ??= sentenceStart(this.s.text, this.start, this.lineStart));
   }
+  // A heading's words, unless the name is all its line holds ("Adebayo Oluwaseyi Ogundipe" on a
+  // CV's first line).
   get heading() {
-    return (this._heading ??= this.s.headingLine(this.lineStart, lineEndOf(this.s.text, this.end, HEADING_MOST)));
+    return (this._heading ??=
+      this.s.headingLine(this.lineStart, lineEndOf(this.s.text, this.end, HEADING_MOST)) &&
+      !this.s.aloneOnLine(this.start, this.end, this.lineStart));
   }
 
   // Cues against.

@@ -15,9 +15,20 @@ import { PRIORITY } from '../priority.js';
 import { PARTICLES } from './cues.js';
 import { decide, LATER, PERSON, RUN_RULES } from './decide.js';
 import { colonBefore, Evidence, MEDIUM, NONE, STRONG, Surroundings } from './evidence.js';
-import { asWritten } from './plane.js';
-import { fold, foldPlain, lexicon } from './lexicon.js';
+import { TwoForms, asWritten } from './plane.js';
+import { CALENDAR, COMMON, GIVEN, PLACE, fold, foldPlain, lexicon } from './lexicon.js';
 import { CAP, gluedBefore, isWordChar, readRun, sentenceStart, sharedInfo, wordInfo } from './reader.js';
+
+// What the lower-case names and handles need somewhere in the text, looked for first.
+const LOWER_HINT = /[@_]|\b(?:ask|tell|ping|cc|see|pregunt|pergunt|chied|demand|frag|vraag|aan|zapytaj|spytaj|pytaj)/i;
+const LOWER_AFTER_CUE = new TwoForms(
+  '(?:^|[^\\p{L}])(?:ask|tell|ping|cc|see|call|message|email|pregunta a|preg[uú]ntale a|pregunte a|pergunta [àa]o?|pergunte [àa]o?|pergunta ao|chiedi a|chieda a|chiedete a|demandez [àa]|demande [àa]|frag|fragen sie(?: bitte)?|frag mal|vraag(?: het)?(?: even)? aan|zapytaj|spytaj|pytaj)\\s+(\\p{L}[\\p{Ll}\\p{M}]+)(?![\\p{L}\\d_@.-])',
+  'giu',
+);
+const HANDLE = new TwoForms(
+  '(?:^|[\\s(])@(\\p{L}[\\p{L}\\d]*(?:[._][\\p{L}\\d]+)*)|(?:thanks|thank you|cheers|merci|gracias|grazie|danke|dzi[eę]ki|valeu|bedankt|obrigad[oa])[ ,]+(\\p{L}+_[\\p{L}\\d_]+)',
+  'giu',
+);
 
 class PeopleScanner {
   // `mentions`: a word of a name found in full elsewhere in the text is a mention of it ("Vidal
@@ -56,13 +67,39 @@ class PeopleScanner {
         continue;
       }
       const run = readRun(text, start, this.fast);
-      CAP.lastIndex = Math.max(run.end, start + 1);
       if (run.tokens.length) this.judge(run);
+      // (judge may take in what follows the run: "OYELARAN, FOLASADE")
+      CAP.lastIndex = Math.max(run.end, start + 1);
     }
+    this.lowerCase();
     if (this.later) for (const p of this.pending) this.later.pending.push(p);
     else if (this.mentions) settleMentions(this.known, this.pending, this.found);
     this.found.sort((a, b) => a.start - b.start);
     for (const f of this.found) out.push(f);
+  }
+
+  // Names written in lower case where chats write them: right after a word that asks for or
+  // thanks a person ("ask dervla", "pergunta à inês", "chiedi a davide", "vraag het aan sven"),
+  // and handles after "@" or a thanks ("@maria.santos", "Thanks Kev_in_Leeds"); the name, or the
+  // handle's first part, must be a given name the lists know and no ordinary word.
+  lowerCase() {
+    const { text } = this;
+    if (!LOWER_HINT.test(text)) return;
+    const strongGiven = (w) => (this.lex.of(this.s.fold(w)) & (GIVEN | COMMON | PLACE | CALENDAR)) === GIVEN;
+    for (const m of text.matchAll(LOWER_AFTER_CUE.for(this.s.written))) {
+      const word = m[1];
+      if (word[0] === word[0].toUpperCase() || !strongGiven(word)) continue;
+      const start = m.index + m[0].length - word.length;
+      this.found.push({ start, end: start + word.length, type: 'person', prio: PRIORITY.person });
+    }
+    for (const m of text.matchAll(HANDLE.for(this.s.written))) {
+      const handle = m[1] ?? m[2];
+      const first = /^\p{L}+/u.exec(handle);
+      if (first === null || (this.lex.of(this.s.fold(first[0])) & (GIVEN | PLACE | CALENDAR)) !== GIVEN) continue;
+      const start = m.index + m[0].length - handle.length;
+      if (this.found.some((f) => f.start < start + handle.length && start < f.end)) continue;
+      this.found.push({ start, end: start + handle.length, type: 'person', prio: PRIORITY.person });
+    }
   }
 
   // Whether a run of one word can be passed over before its context is read: a word no cue can
@@ -70,6 +107,8 @@ class PeopleScanner {
   // for these (the differential check holds the two to it); this spares most words of a text.
   passOver(run) {
     const { s } = this;
+    // A family name first, a comma and given names: read whole (see surnameFirst).
+    if (this.text[run.end] === ',') return false;
     const info = sharedInfo(run.tokens[0].raw, this.lex);
     if (!info.named && (info.common || info.calendar || info.job || info.camel || info.org || info.street)) return true;
     if (info.upper && !info.named) {
@@ -90,10 +129,15 @@ class PeopleScanner {
     if (this.fast && run.tokens.length === 1 && this.passOver(run)) return;
     // The judgement below changes its own copy of each word's record.
     const tokens = run.tokens;
-    for (const t of tokens) t.info = { ...this.info(t.raw) };
+    for (const t of tokens) {
+      t.info = { ...this.info(t.raw) };
+      // A nickname in quotes inside a name belongs to it without counting as one of its words.
+      if (t.nickname) Object.assign(t.info, { particle: true, nameLike: true, never: false, title: false });
+    }
     const lineStart = s.lineStartAt(run.start);
     const r = { s, run, tokens, lineStart };
     if (RUN_RULES.some((rule) => rule.when(r))) return;
+    this.surnameFirst(run, lineStart);
 
     // Where a label, a list, a table column of names or a sign-off says a name stands here, the
     // run's words are read as that name even where they are also ordinary words ("Jürgen",
@@ -105,6 +149,16 @@ class PeopleScanner {
     while (i < tokens.length) {
       const info = tokens[i].info;
       if (anchored && !info.title && !info.never) break;
+      // A family name's particle in capitals opens the name ("De Luca", "VAN DEN BERG", "DE ROSA")
+      // after a label, or before a family name the lists know that is no place.
+      const next = tokens[i + 1]?.info;
+      if (
+        PARTICLES.has(info.f) &&
+        !tokens[i].particleAfter &&
+        next !== undefined &&
+        (anchored ? next.nameLike || next.named || PARTICLES.has(next.f) : next.family && !next.place && !next.common)
+      )
+        break;
       if (info.title && i + 1 < tokens.length) {
         tier = STRONG;
       } else if (info.greeting && i + 1 < tokens.length) {
@@ -131,9 +185,10 @@ class PeopleScanner {
         }
       } else break;
       i++;
-      // A particle after a dropped word belongs to the phrase, not to the name.
+      // A particle after a dropped word belongs to the phrase, not to the name, and ends the run
+      // unless a title follows it ("Aufgenommen von PHK Stefanie Lorenz").
       if (tokens[i - 1].particleAfter && i < tokens.length) {
-        if (!/^(?:y|i|e|and)\s$/.test(tokens[i - 1].particleAfter)) return;
+        if (!/^(?:y|i|e|and)\s$/.test(tokens[i - 1].particleAfter) && !tokens[i].info.title) return;
       }
     }
     let j = tokens.length;
@@ -151,6 +206,20 @@ class PeopleScanner {
         }
       }
       if (info.initial && j - 1 > i) break;
+      // A family name that is also a place, after a given name and a title or a label ("PC
+      // Louise Hammond", "Consultora: Mafalda Portugal").
+      const prev = tokens[j - 2]?.info;
+      if (
+        j - 1 > i &&
+        info.place &&
+        !info.calendar &&
+        (info.family || tier === STRONG) &&
+        prev?.given &&
+        prev.nameLike
+      ) {
+        info.nameLike = true;
+        break;
+      }
       // A surname that is also an ordinary word ("Roca", "Serra", "Mata") after two names.
       if (info.common && !info.never && !info.calendar && !info.job && !info.place && !info.upper) {
         let named = 0;
@@ -170,8 +239,21 @@ class PeopleScanner {
     // An initial alone, or initials only, are not a name; nor is a title alone ("Dear Sir").
     const name = tokens.slice(i, j);
     if (name.every((t) => t.info.initial || t.info.title)) return;
-    // Capitalised particles inside a name ("Lorenzo De Santis", "Lukas Von Arnim") join it.
-    for (let k = 1; k < name.length - 1; k++) if (PARTICLES.has(name[k].info.f)) name[k].info.particle = true;
+    // Capitalised particles inside a name ("Lorenzo De Santis", "Lukas Von Arnim") join it, and
+    // so does one that opens it.
+    for (let k = 0; k < name.length - 1; k++)
+      if (PARTICLES.has(name[k].info.f) && (k > 0 || !name[k].particleAfter)) name[k].info.particle = true;
+    // "de", "di", "von" after a full name and before a word no list knows as a family name: the
+    // company or the place the person is of ("Inmaculada Prieto de Allianz").
+    for (let k = 1; k < name.length - 1; k++) {
+      const p = name[k].particleAfter;
+      if (!p || !/^(?:de|di|da|du|von|van|del|della|do)\s$/.test(p)) continue;
+      const full = name.slice(0, k + 1).filter((t) => t.info.named || t.info.nameLike).length >= 2;
+      if (full && name.slice(0, k + 1).some((t) => t.info.given) && !name[k + 1].info.family) {
+        name.length = k + 1;
+        break;
+      }
+    }
     // "y"/"i"/"e" before a given name joins two people ("Marta y Jordi"); before a family name
     // it joins the two family names of one ("Puig i Serra", "Ortega y Gasset").
     for (let k = 0; k < name.length - 1; k++) {
@@ -183,6 +265,33 @@ class PeopleScanner {
       }
     }
     this.judgeName(name, tier, lineStart, '');
+  }
+
+  // "OYELARAN, FOLASADE", "Gómez Pascual, Rosario", "DE ROSA, VINCENZO (padre)": family name first,
+  // a comma, and the given names closing the line. The run opens its line (after a label at
+  // most), in a line that lists no names, and takes in the given names after the comma.
+  surnameFirst(run, lineStart) {
+    const { text, s } = this;
+    if (text[run.end] !== ',' || (text[run.end + 1] !== ' ' && text[run.end + 1] !== '\t')) return;
+    // The words before the comma are a name's, not a sign-off's or a greeting's ("Groetjes, Mirjam").
+    if (!run.tokens.every((t) => (t.info.named || t.info.nameLike) && !t.info.greeting && !t.info.title)) return;
+    const head = text.slice(lineStart, run.start);
+    if (!/^[ \t]*(?:[^\n:：]{1,40}[:：][ \t]*)?$/.test(head) || s.listLine(lineStart, run.start)) return;
+    let at = run.end + 1;
+    while (text[at] === ' ' || text[at] === '\t') at++;
+    const tail = readRun(text, at, this.fast);
+    if (tail.tokens.length === 0) return;
+    const first = this.info(tail.tokens[0].raw);
+    if (!first.given || first.common) return;
+    const upper = run.tokens.every((t) => t.info.upper);
+    if (tail.tokens.some((t) => !t.nickname && this.info(t.raw).upper !== upper)) return;
+    if (!/^[ \t]*(?:\([^)\n]{1,30}\)[ \t]*)?(?:\n|$)/.test(text.slice(tail.end, tail.end + 40))) return;
+    for (const t of tail.tokens) {
+      t.info = { ...this.info(t.raw) };
+      if (t.nickname) Object.assign(t.info, { particle: true, nameLike: true, never: false, title: false });
+    }
+    run.tokens.push(...tail.tokens);
+    run.end = tail.end;
   }
 
   judgeName(name, runTier, lineStart, joinedBy) {

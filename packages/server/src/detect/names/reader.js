@@ -4,7 +4,7 @@
 // and where the line around a place starts and ends. What stands around a run is read by
 // evidence.js; what makes a person, by decide.js.
 
-import { GREETINGS, NEVER, ORG_WORDS, STREET_WORDS, TITLES } from './cues.js';
+import { GREETINGS, JOB_TITLES, NEVER, ORG_WORDS, STREET_WORDS, TITLES } from './cues.js';
 import { CALENDAR, COMMON, FAMILY, GIVEN, JOB, PLACE, fold } from './lexicon.js';
 
 // Where a capitalised word may begin: the capitals of the Latin script (with lower-case letters
@@ -34,6 +34,7 @@ function wordAt(text, pos, fast) {
 // Particles between the words of a name ("de la", "van der", "d'", "dell'").
 const PARTICLE =
   /(?:(?:de|del|della|delle|dei|degli|di|da|das|do|dos|du|des|la|las|le|los|lo|y|i|e|van|von|der|den|ter|ten|te|zu|zum|zur|bin|ibn|bint|al|el|abu|ben)\s|(?:d|dell|l)['’])+(?=\p{Lu})/uy;
+const NICKNAME = / (["“'‘](\p{Lu}[\p{Ll}\p{M}'’-]+)["”'’])(?: (?=\p{Lu})|(?=[ \t]*(?:\n|$)))/uy;
 const LOWER = /\p{Ll}/u;
 export const UPPER = /\p{Lu}/u;
 
@@ -56,7 +57,7 @@ function gluedAfter(c) {
 }
 
 /**
- * @typedef {{ start: number, end: number, raw: string, particleAfter?: string, info?: WordInfo }} Token
+ * @typedef {{ start: number, end: number, raw: string, particleAfter?: string, nickname?: boolean, info?: WordInfo }} Token
  * @typedef {ReturnType<typeof wordInfo>} WordInfo
  * @typedef {{ start: number, end: number, tokens: Token[] }} Run
  */
@@ -87,14 +88,32 @@ export function readRun(text, start, fast) {
         wEnd += 2;
       }
     }
+    // A word cut at the end of a line by a hyphen goes on on the next ("Feld-⏎mann").
+    if (text[wEnd] === '-' && text[wEnd + 1] === '\n' && /\p{Ll}/u.test(text[wEnd + 2] ?? '')) {
+      let k = wEnd + 2;
+      while (k < text.length && /[\p{Ll}\p{M}]/u.test(text[k])) k++;
+      raw += text.slice(wEnd + 2, k);
+      wEnd = k;
+    }
     const after = text.charCodeAt(wEnd);
     if (wEnd < text.length && gluedAfter(after)) bad = true;
     if (text[wEnd] === '.' && /[\p{L}\d]/u.test(text[wEnd + 1] ?? '')) bad = true; // a domain, a file name
     tokens.push({ start: pos, end: wEnd, raw });
     end = wEnd;
-    // What joins the next word: one blank (or a non-breaking one), perhaps with particles.
+    // What joins the next word: one blank (or a non-breaking one), perhaps with particles, or a
+    // nickname in quotes between two words of the name ("Bartholomew "Bart" Quigley").
     const sp = text[wEnd];
     if (sp !== ' ' && sp !== '\u00a0') break;
+    NICKNAME.lastIndex = wEnd;
+    const nick = NICKNAME.exec(text);
+    if (nick !== null) {
+      const at = wEnd + 1;
+      tokens.push({ start: at, end: at + nick[1].length, raw: nick[2], nickname: true });
+      end = at + nick[1].length;
+      if (text[end] !== ' ') break;
+      pos = end + 1;
+      continue;
+    }
     const next = wEnd + 1;
     if (next < text.length && UPPER.test(text[next])) {
       pos = next;
@@ -142,7 +161,7 @@ export function wordInfo(raw, lex) {
   const common = (kinds & COMMON) !== 0 || NEVER.has(f);
   const place = (kinds & PLACE) !== 0;
   const calendar = (kinds & CALENDAR) !== 0;
-  const job = (kinds & JOB) !== 0;
+  const job = (kinds & JOB) !== 0 || JOB_TITLES.has(f);
   const named = given || family;
   return {
     f,
@@ -162,7 +181,7 @@ export function wordInfo(raw, lex) {
     org: ORG_WORDS.has(f),
     street: STREET_WORDS.has(f),
     job,
-    never: NEVER.has(f),
+    never: NEVER.has(f) && !(dot && bare.length === 1),
     particle: false,
     // Reads as a name on its own words: not an ordinary word (unless it is a name too), not a
     // place, month or weekday.
