@@ -80,7 +80,7 @@ describe('the Word reader', () => {
       [
         '# Tenancy agreemnt',
         '',
-        'Between the **landlord** and the tenant, see.',
+        'Between the **landlord** and the tenant, see[^1].',
         '',
         'Deposit six hundred',
         '',
@@ -100,6 +100,10 @@ describe('the Word reader', () => {
         '## Note',
         '',
         'Boxed',
+        '',
+        '## Footnotes',
+        '',
+        '[^1]: Footnote',
         '',
       ].join('\n'),
     );

@@ -8,12 +8,15 @@ import { checkTableSize, markdownTable } from './table.js';
 // tables with their first row as the header, links, line breaks, and bold, italics and
 // strike-through as emphasis marks. Runs with the same formatting read as one: Word splits
 // text into runs for proofing marks, revision ids and language tags, and none of that shows.
-// Deleted text, the old properties of tracked changes, field instructions, the alternative
-// forms of drawings and footnote references are left out. Blocks met inside a table cell are
-// flattened to its text; those of a text box follow the paragraph that holds it.
+// Deleted text, the old properties of tracked changes, field instructions and the alternative
+// forms of drawings are left out. A footnote or endnote reference becomes a Markdown footnote
+// mark, numbered by `notes` (the notes themselves are read from their own part, see docx.js).
+// Blocks met inside a table cell are flattened to its text; those of a text box follow the
+// paragraph that holds it. No-break and soft hyphens are written as the characters they are, so
+// a value grouped with them is found whole and restored as it was.
 //
 // The emphasis marks are noted with where they stand (`marks`), so that a value partly bold or
-// italic can be detected as one (see marks.js).
+// italic can be detected as one (see marks.js). A part read with `emphasis: false` gets none.
 
 const BOLD = 1;
 const ITALIC = 2;
@@ -65,6 +68,10 @@ export class BodyReader {
   #styles;
   #numbering;
   #links;
+  #notes;
+  #emphasis;
+  // Characters and paragraphs so far, shared by the readers of every part of one document.
+  #budget;
   // The Markdown's lines, their length so far (each with its line break), and the emphasis
   // marks placed in them.
   #out = [];
@@ -72,8 +79,6 @@ export class BodyReader {
   #marks = [];
   #open = [];
   #skip = 0;
-  #chars = 0;
-  #paragraphs = 0;
   // Open paragraphs, tables and cells, innermost last; `#para` is the innermost paragraph.
   #stack = [];
   #para = null;
@@ -88,10 +93,13 @@ export class BodyReader {
   #list = [];
   #carried = null;
 
-  constructor({ styles, numbering, links }) {
+  constructor({ styles, numbering, links, notes = null, emphasis = true, budget = { chars: 0, paragraphs: 0 } }) {
     this.#styles = styles;
     this.#numbering = numbering;
     this.#links = links;
+    this.#notes = notes;
+    this.#emphasis = emphasis;
+    this.#budget = budget;
   }
 
   open(name, attrs) {
@@ -143,6 +151,15 @@ export class BodyReader {
       case 'w:noBreakHyphen':
         this.#emit('\u2011');
         break;
+      case 'w:softHyphen':
+        this.#emit('\u00ad');
+        break;
+      case 'w:footnoteReference':
+      case 'w:endnoteReference': {
+        const n = this.#notes?.refer(name, attrs['w:id']);
+        if (n !== undefined) this.#emit(`[^${n}]`);
+        break;
+      }
       case 'w:fldChar':
         this.#fieldChar(attrs['w:fldCharType']);
         break;
@@ -237,6 +254,7 @@ export class BodyReader {
         if (para && name === 'w:del') para.markDeleted = true;
         return;
       case 'r':
+        if (!this.#emphasis) return;
         if (name === 'w:b') this.#set(BOLD, on(attrs));
         else if (name === 'w:i') this.#set(ITALIC, on(attrs));
         else if (name === 'w:strike') this.#set(STRIKE, on(attrs));
@@ -263,13 +281,13 @@ export class BodyReader {
   #emit(t) {
     const para = this.#para;
     if (!para || t === '' || this.#inInstruction > 0) return;
-    this.#chars += t.length;
-    if (this.#chars > LIMITS.textChars) throw errors.textTooLarge(LIMITS.textChars);
+    this.#budget.chars += t.length;
+    if (this.#budget.chars > LIMITS.textChars) throw errors.textTooLarge(LIMITS.textChars);
     para.inline.text(t, this.#format);
   }
 
   #openParagraph() {
-    if (++this.#paragraphs > LIMITS.docxParagraphs) throw errors.docxTooManyParagraphs(LIMITS.docxParagraphs);
+    if (++this.#budget.paragraphs > LIMITS.docxParagraphs) throw errors.docxTooManyParagraphs(LIMITS.docxParagraphs);
     // A paragraph whose mark was deleted runs on into this one.
     const inline = this.#carried ?? new Inline();
     this.#carried = null;

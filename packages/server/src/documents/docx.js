@@ -9,9 +9,11 @@ import { guardZip } from './zip-guard.js';
 
 // A Word document becomes Markdown with its shape: headings, paragraphs, bold and italics,
 // links, nested lists and tables. The body is read in one streaming pass straight to Markdown;
-// the styles, numbering and relationships it refers to (small parts) are read before it.
-// Images, headers, footers, footnotes and comments are left out (the body's text is what is
-// masked). The reply also names where the emphasis marks it wrote stand (see docx-body.js).
+// the styles, numbering and relationships it refers to (small parts) are read before it. What
+// the document holds beside its body follows it, each kind in a section of its own: headers,
+// footers, footnotes and endnotes (as Markdown footnotes, marked where the body refers to them)
+// and comments with their authors. Only images are left out. The reply also names where the
+// emphasis marks the body's Markdown holds stand (see docx-body.js); the sections have none.
 export async function docxToMarkdown(bytes) {
   guardZip(bytes);
   const buf = Buffer.from(bytes.buffer, bytes.byteOffset, bytes.length);
@@ -35,10 +37,21 @@ export async function docxToMarkdown(bytes) {
     const styles = await readStyles(zip, partOf('styles', 'styles.xml'));
     const numbering = await readNumbering(zip, partOf('numbering', 'numbering.xml'), styles);
 
-    const body = new BodyReader({ styles, numbering, links: rels.links });
+    const budget = { chars: 0, paragraphs: 0 };
+    const notes = new NoteNumbers();
+    const body = new BodyReader({ styles, numbering, links: rels.links, notes, budget });
     await streamXml(zip, document, body);
     const { text, marks } = body.finish();
-    return { text: checkedText(text), marks };
+    const dir = posix.dirname(documentName);
+    const read = { zip, styles, numbering, notes, budget };
+    const partsOf = (type) => rels.allOf(type).map((target) => part(resolvePath(dir, target)));
+    const sections = [
+      section(['Header', 'Headers'], await readParts(partsOf('header'), part, read)),
+      section(['Footer', 'Footers'], await readParts(partsOf('footer'), part, read)),
+      ...(await readNotes(partsOf('footnotes'), partsOf('endnotes'), part, read)),
+      section(['Comments', 'Comments'], await readComments(partsOf('comments'), part, read)),
+    ].filter(Boolean);
+    return { text: checkedText(sections.length ? [text.trimEnd(), ...sections].join('\n\n') + '\n' : text), marks };
   } catch (err) {
     if (err instanceof ServiceError) throw err;
     throw errors.docxDamaged();
@@ -247,17 +260,22 @@ class Walk {
 
 const REL_TYPE = /\/relationships\/([A-Za-z]+)$/;
 
-// Relationship targets by type (the main document, styles, numbering) and by id (links).
+// Relationship targets by type (the main document, styles, numbering; every header) and by id
+// (links).
 async function relationships(zip, entry) {
   const byType = new Map();
   const links = new Map();
   await walkPart(zip, entry, (name, attrs) => {
     if (name !== 'Relationship' || !attrs.Target) return;
     const type = REL_TYPE.exec(attrs.Type ?? '')?.[1];
-    if (type && !byType.has(type)) byType.set(type, attrs.Target);
+    if (type) {
+      const all = byType.get(type);
+      if (!all) byType.set(type, [attrs.Target]);
+      else if (!all.includes(attrs.Target)) all.push(attrs.Target);
+    }
     if (attrs.Id) links.set(attrs.Id, { target: attrs.Target, external: attrs.TargetMode === 'External' });
   });
-  return { byType: (type) => byType.get(type) ?? null, links };
+  return { byType: (type) => byType.get(type)?.[0] ?? null, allOf: (type) => byType.get(type) ?? [], links };
 }
 
 // Archive names of parts: relative to the folder of the part that names them, or to the root
@@ -269,6 +287,152 @@ function resolvePath(dir, target) {
 
 function relsPathOf(name) {
   return posix.join(posix.dirname(name), '_rels', `${posix.basename(name)}.rels`);
+}
+
+// A section after the body: its heading (one word for one block, another for several) and
+// its blocks, or null when it has none.
+function section([one, many], blocks) {
+  if (blocks.length === 0) return null;
+  return `## ${blocks.length === 1 ? one : many}\n\n${blocks.join('\n\n')}`;
+}
+
+// The Markdown of whole parts (headers, footers), each once: a document whose sections share a
+// header names it once per section, and the first page's often repeats the others'.
+async function readParts(entries, part, read) {
+  const blocks = [];
+  for (const entry of entries) {
+    if (!entry) continue;
+    const text = (await readPart(entry, part, read)).trim();
+    if (text && !blocks.includes(text)) blocks.push(text);
+  }
+  return blocks;
+}
+
+// A part read as the body is, without emphasis marks, its links from its own relationships.
+async function readPart(entry, part, { zip, styles, numbering, notes, budget }, sink = null) {
+  const links = (await relationships(zip, part(relsPathOf(entry.fileName)))).links;
+  const make = () => new BodyReader({ styles, numbering, links, notes, budget, emphasis: false });
+  if (sink) {
+    sink.make = make;
+    await streamXml(zip, entry, sink);
+    return '';
+  }
+  const reader = make();
+  await streamXml(zip, entry, reader);
+  return reader.finish().text;
+}
+
+// Footnotes and endnotes as Markdown footnotes, in the order the body refers to them; a note
+// it never refers to still follows, numbered after the others.
+async function readNotes(footnotes, endnotes, part, read) {
+  const out = [];
+  for (const [entries, element, title] of [
+    [footnotes, 'w:footnote', 'Footnotes'],
+    [endnotes, 'w:endnote', 'Endnotes'],
+  ]) {
+    const found = [];
+    for (const entry of entries) {
+      if (!entry) continue;
+      const sink = new Items(element);
+      await readPart(entry, part, read, sink);
+      found.push(...sink.items);
+    }
+    const notes = [];
+    for (const item of found) {
+      // The separator lines between the body and the notes are no notes.
+      if (item.attrs['w:type'] !== undefined && item.attrs['w:type'] !== 'normal') continue;
+      const n = read.notes.refer(
+        element === 'w:footnote' ? 'w:footnoteReference' : 'w:endnoteReference',
+        item.attrs['w:id'],
+      );
+      const text = item.text.trim();
+      if (text) notes.push({ n, text });
+    }
+    notes.sort((a, b) => a.n - b.n);
+    const blocks = notes.map(({ n, text }) => noteBlock(`[^${n}]: `, text));
+    const s = section([title, title], blocks);
+    if (s) out.push(s);
+  }
+  return out;
+}
+
+// Comments with who wrote them, one to a line, as a note says who wrote it (which also tells
+// the reader of names that the author is a person).
+async function readComments(entries, part, read) {
+  const blocks = [];
+  for (const entry of entries) {
+    if (!entry) continue;
+    const sink = new Items('w:comment');
+    await readPart(entry, part, read, sink);
+    for (const item of sink.items) {
+      const text = item.text.trim().replace(/\s*\n\s*/g, ' ');
+      if (!text) continue;
+      const author = (item.attrs['w:author'] ?? '').replace(/\s+/g, ' ').trim();
+      blocks.push(author ? `Comment by ${author}: ${text}` : text);
+    }
+  }
+  return blocks;
+}
+
+// A note's Markdown after its mark, later lines indented so that they stay in the note.
+function noteBlock(mark, text) {
+  return (
+    mark +
+    text
+      .split('\n')
+      .map((line, i) => (i === 0 || line === '' ? line : `    ${line}`))
+      .join('\n')
+  );
+}
+
+// Numbers of the notes, given in the order the body refers to them: footnotes and endnotes
+// share one run of numbers, as Markdown has one kind of footnote.
+class NoteNumbers {
+  constructor() {
+    this.numbers = new Map();
+  }
+  refer(kind, id) {
+    const key = `${kind}:${id}`;
+    let n = this.numbers.get(key);
+    if (n === undefined) this.numbers.set(key, (n = this.numbers.size + 1));
+    return n;
+  }
+}
+
+// The elements of one name directly under a part's root (the notes or comments of a part), each
+// read by a body reader of its own: their text and attributes, in order.
+class Items {
+  constructor(element) {
+    this.element = element;
+    this.make = null;
+    this.items = [];
+    this.reader = null;
+    this.attrs = null;
+    this.depth = 0;
+  }
+  open(name, attrs) {
+    if (this.reader) {
+      this.depth++;
+      this.reader.open(name, attrs);
+    } else if (name === this.element) {
+      this.reader = this.make();
+      this.attrs = attrs;
+      this.depth = 0;
+    }
+  }
+  close(name) {
+    if (!this.reader) return;
+    if (this.depth > 0) {
+      this.depth--;
+      this.reader.close(name);
+      return;
+    }
+    this.items.push({ attrs: this.attrs, text: this.reader.finish().text });
+    this.reader = null;
+  }
+  text(t) {
+    this.reader?.text(t);
+  }
 }
 
 // Style names by id (headings are named "heading 1"...), and the numbering that a numbering
