@@ -5,8 +5,9 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, wri
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import fc from 'fast-check';
 import { Mapping } from '../src/mappings/mapping.js';
-import { NUMBERS_FILE, TokenNumbers } from '../src/mappings/numbers.js';
+import { AHEAD, NUMBERS_FILE, TokenNumbers } from '../src/mappings/numbers.js';
 import { MappingRegistry } from '../src/mappings/registry.js';
 import { maskText } from '../src/masking/mask.js';
 import { parsePolicy } from '../src/masking/policy.js';
@@ -42,7 +43,7 @@ describe('token numbers', () => {
     const reg = new MappingRegistry({ numbers });
     const a = reg.create();
     assert.equal(mask(a, 'a@x.org b@x.org a@x.org'), '⟦EMAIL_1⟧ ⟦EMAIL_2⟧ ⟦EMAIL_1⟧');
-    assert.deepEqual(onDisk(path), { version: 1, used: { EMAIL: 2 } }, 'only distinct values are promised');
+    assert.deepEqual(onDisk(path), { version: 1, used: { EMAIL: 2 + AHEAD } }, 'distinct values, and some ahead');
     assert.equal(mask(reg.create(), 'c@x.org +34 612 345 678'), '⟦EMAIL_3⟧ ⟦PHONE_1⟧');
     // A mapping from elsewhere (a store older than the file, or handed over) raises them, and
     // numbers on with the rest once it masks again, however it came in.
@@ -53,29 +54,54 @@ describe('token numbers', () => {
     assert.equal(statSync(path).mode & 0o777, 0o600);
     assert.ok(!readFileSync(path, 'utf8').includes('x.org'), 'no value in the file');
 
-    // A new process of the same installation numbers on from the file.
+    // A new process of the same installation numbers on past what the file holds.
+    const { used } = onDisk(path);
     const next = new TokenNumbers(path);
     next.load();
-    assert.equal(mask(new Mapping('m', 0, next), 'e@x.org +34 612 345 679'), '⟦EMAIL_43⟧ ⟦PHONE_2⟧');
+    assert.equal(
+      mask(new Mapping('m', 0, next), 'e@x.org +34 612 345 679'),
+      `⟦EMAIL_${used.EMAIL + 1}⟧ ⟦PHONE_${used.PHONE + 1}⟧`,
+    );
   });
 
-  test('masks deciding at once never take a number past what the file holds', () => {
+  test('masks deciding at once never take a number past what the file holds, nor one twice', () => {
+    // Masks promise what they may need, take some of it in any order among each other, and end.
+    const step = fc.record({ mask: fc.integer({ min: 0, max: 3 }), act: fc.constantFrom('promise', 'take', 'end') });
+    fc.assert(
+      fc.property(fc.array(step, { maxLength: 60 }), fc.integer({ min: 1, max: 80 }), (steps, size) => {
+        const path = fresh();
+        const numbers = new TokenNumbers(path);
+        const grants = new Map();
+        const taken = [];
+        for (const { mask, act } of steps) {
+          if (act === 'promise' && !grants.has(mask)) grants.set(mask, numbers.promise(new Map([['EMAIL', size]])));
+          else if (act === 'take' && grants.has(mask)) {
+            if ((grants.get(mask).get('EMAIL') ?? 0) === 0) continue; // a mask takes no more than it was promised
+            taken.push(numbers.take('EMAIL', grants.get(mask)));
+            assert.ok(taken.at(-1) <= onDisk(path).used.EMAIL, 'saved before it is given');
+          } else if (act === 'end' && grants.has(mask)) {
+            numbers.settle(grants.get(mask));
+            grants.delete(mask);
+          }
+        }
+        assert.equal(new Set(taken).size, taken.length);
+        assert.deepEqual(
+          taken,
+          [...taken].sort((a, b) => a - b),
+        );
+      }),
+      { seed: 3636, numRuns: 60 },
+    );
+    // Saved ahead: a mask that needs no more than the file holds writes nothing.
     const path = fresh();
     const numbers = new TokenNumbers(path);
-    const first = numbers.promise(new Map([['EMAIL', 3]]));
-    const second = numbers.promise(new Map([['EMAIL', 2]]));
-    assert.equal(onDisk(path).used.EMAIL, 5);
-    const taken = [numbers.take('EMAIL', second), numbers.take('EMAIL', first), numbers.take('EMAIL', second)];
-    numbers.settle(second);
-    numbers.take('EMAIL', first);
-    numbers.settle(first);
-    assert.deepEqual(taken, [1, 2, 3]);
-    // What was promised and not used is not promised again: the next mask needs a save only
-    // once the file's numbers are spent.
-    numbers.promise(new Map([['EMAIL', 1]]));
-    assert.equal(onDisk(path).used.EMAIL, 5);
-    numbers.promise(new Map([['EMAIL', 1]]));
-    assert.equal(onDisk(path).used.EMAIL, 6);
+    numbers.settle(numbers.promise(new Map([['EMAIL', 1]])));
+    const before = readFileSync(path, 'utf8');
+    writeFileSync(path, before.replace('"EMAIL"', '"EMAIL" ')); // marks the file: a save would rewrite it
+    numbers.settle(numbers.promise(new Map([['EMAIL', AHEAD]])));
+    assert.notEqual(readFileSync(path, 'utf8'), before, 'not written again');
+    numbers.promise(new Map([['EMAIL', AHEAD + 2]]));
+    assert.equal(onDisk(path).used.EMAIL, AHEAD + 2 + AHEAD, 'more than the file holds is saved first');
   });
 
   test('a token shape the mapping keeps from issuing is passed over within what was promised', () => {
@@ -83,7 +109,7 @@ describe('token numbers', () => {
     const numbers = new TokenNumbers(path);
     const m = new Mapping('m', 0, numbers);
     assert.equal(mask(m, 'Pasted ⟦EMAIL_1⟧ and EMAIL_2, then a@x.org'), 'Pasted ⟦EMAIL_1⟧ and EMAIL_2, then ⟦EMAIL_3⟧');
-    assert.equal(onDisk(path).used.EMAIL, 3, 'one value, and the two shapes ahead of it');
+    assert.equal(onDisk(path).used.EMAIL, 3 + AHEAD, 'one value, and the two shapes ahead of it');
   });
 
   test('two services of one data folder save the higher numbers of both', () => {
@@ -92,8 +118,8 @@ describe('token numbers', () => {
     const two = new TokenNumbers(path);
     one.promise(new Map([['EMAIL', 7]]));
     two.promise(new Map([['PHONE', 2]]));
-    assert.deepEqual(onDisk(path).used, { EMAIL: 7, PHONE: 2 });
-    assert.equal(two.take('EMAIL'), 8);
+    assert.deepEqual(onDisk(path).used, { EMAIL: 7 + AHEAD, PHONE: 2 + AHEAD });
+    assert.equal(two.take('EMAIL'), 7 + AHEAD + 1);
   });
 
   test('a damaged file is said and written anew; a folder that cannot be written refuses the mask', () => {
@@ -105,7 +131,7 @@ describe('token numbers', () => {
     numbers.load((l) => logs.push(l));
     assert.match(logs[0], /token numbers file is damaged/);
     numbers.promise(new Map([['EMAIL', 1]]));
-    assert.deepEqual(onDisk(path).used, { EMAIL: 1 });
+    assert.deepEqual(onDisk(path).used, { EMAIL: 1 + AHEAD });
 
     const blocker = join(dir, 'a-file');
     writeFileSync(blocker, '');

@@ -27,6 +27,10 @@ import { errors, logText } from '../errors.js';
 
 export const NUMBERS_FILE = 'token-numbers.json';
 const VERSION = 1;
+// Numbers of a type saved ahead of what a mask needs, so that the file is flushed to the disk
+// once every so many new values rather than at every paste; after a restart the numbers of a
+// type go on past them, so they jump by this much at most.
+export const AHEAD = 32;
 
 export class TokenNumbers {
   // `path`: the file, or null to number in memory only (for this process alone).
@@ -84,7 +88,7 @@ export class TokenNumbers {
       const promised = (this.promised.get(name) ?? 0) + k;
       if (this.path && (this.last.get(name) ?? 0) + promised > (this.saved.get(name) ?? 0)) short = true;
     }
-    if (short) this.save(grant);
+    if (short) this.save(grant, AHEAD);
     for (const [name, k] of grant) this.promised.set(name, (this.promised.get(name) ?? 0) + k);
     return grant;
   }
@@ -114,9 +118,10 @@ export class TokenNumbers {
     else this.promised.delete(name);
   }
 
-  // Writes the file with every number in use or promised, and `extra` more per type, merged with
-  // what the file holds now (another process of the same installation may have written it).
-  save(extra = new Map()) {
+  // Writes the file with every number in use or promised, and `extra` more per type (with `ahead`
+  // more again for those types), merged with what the file holds now (another process of the
+  // same installation may have written it).
+  save(extra = new Map(), ahead = 0) {
     if (!this.path) return;
     try {
       if (this.unread) {
@@ -136,7 +141,8 @@ export class TokenNumbers {
       const used = new Map(onDisk);
       for (const [name, n] of this.saved) if (n > (used.get(name) ?? 0)) used.set(name, n);
       for (const name of new Set([...this.last.keys(), ...this.promised.keys(), ...extra.keys()])) {
-        const n = (this.last.get(name) ?? 0) + (this.promised.get(name) ?? 0) + (extra.get(name) ?? 0);
+        const more = extra.has(name) ? extra.get(name) + ahead : 0;
+        const n = (this.last.get(name) ?? 0) + (this.promised.get(name) ?? 0) + more;
         if (n > (used.get(name) ?? 0)) used.set(name, n);
       }
       this.#write(used);
