@@ -3,6 +3,7 @@ import { createRequire } from 'node:module';
 import path from 'node:path';
 import { createCanvas } from '@napi-rs/canvas';
 import { errors } from '../errors.js';
+import { readingText } from './layout.js';
 import { LIMITS } from './limits.js';
 
 // pdf.js is loaded on first use: the service starts and masks text without paying for it.
@@ -84,12 +85,8 @@ export function checkImages(bytes) {
   }
 }
 
-// The text of one page in reading order, as lines and paragraphs, with the place of every
-// piece of text in it, so that a span found in the text can be found again on the page.
-// Lines come in the order the page draws them (which is the author's order, columns included);
-// a run drawn later on the baseline of an earlier line, right beside it, joins that line, and
-// the runs of a line are read along it, so text drawn out of order or interleaved with another
-// line still reads as it looks. An empty line between two lines marks a larger gap.
+// The text of one page as a reader reads it (see layout.js), with the place of every piece of
+// text in it, so that a span found in the text can be found again on the page.
 //
 // `drawn`: read as the page is seen, for redaction: runs whose letters are spread apart with
 // character spacing are read without the blanks put between their letters, and the values of
@@ -98,60 +95,29 @@ export async function pageText(page, { drawn = false } = {}) {
   const content = await page.getTextContent();
   const viewport = page.getViewport({ scale: 1 });
   const lib = await library();
-  const lines = gatherLines(content.items, viewport, lib, drawn);
-  const parts = [];
-  const pieces = [];
-  let length = 0;
-  const push = (s) => {
-    parts.push(s);
-    length += s.length;
-  };
-  let previous = null;
-  for (const line of lines) {
-    if (previous) {
-      const gap = previous.p - line.p;
-      const paragraph = line.angle !== previous.angle || gap > previous.height * 1.9 || gap < 0;
-      push(paragraph ? '\n\n' : '\n');
-    }
-    if (line.ordered) line.runs.sort((a, b) => a.s - b.s);
-    let end = null;
-    for (const run of line.runs) {
-      const last = parts.at(-1) ?? '';
-      if (end !== null && run.s - end > run.height * 0.15 && !/\s$/.test(last) && !/^\s/.test(run.str)) push(' ');
-      const start = length;
-      push(run.str);
-      pieces.push({
-        start,
-        end: length,
-        str: run.str,
-        tx: run.tx,
-        width: run.width,
-        height: run.height,
-        spaced: run.spaced,
-      });
-      end = Math.max(end ?? -Infinity, run.s + run.width);
-    }
-    previous = line;
-  }
+  const runs = gatherRuns(content.items, viewport, lib, drawn);
+  const { text, pieces } = readingText(runs, { pageWidth: page.view[2] - page.view[0] });
+  const parts = [text];
+  let length = text.length;
   if (drawn) {
     for (const { str, rect } of await fieldTexts(page, viewport)) {
-      if (length > 0) push('\n\n');
-      const start = length;
-      push(str);
-      pieces.push({ start, end: length, str, rect });
+      if (length > 0) {
+        parts.push('\n\n');
+        length += 2;
+      }
+      pieces.push({ start: length, end: length + str.length, str, rect });
+      parts.push(str);
+      length += str.length;
     }
   }
   return { text: parts.join(''), pieces, width: viewport.width, height: viewport.height };
 }
 
-// Runs of text gathered into lines. Each run is placed by its own direction on the page (its
-// angle, `p` across its baseline, `s` along it, in page units), so turned pages and turned
-// text gather the same way as upright text.
-function gatherLines(items, viewport, lib, drawn) {
-  const lines = [];
-  const onBaseline = new Map(); // angle and band of `p` → lines
-  const BAND = 4;
-  let current = null;
+// The runs of text of a page in the order it draws them, each placed by its own direction on
+// the page (its angle, `p` across its baseline, `s` along it, in page units), so turned pages
+// and turned text are read the same way as upright text.
+function gatherRuns(items, viewport, lib, drawn) {
+  const runs = [];
   for (const item of items) {
     if (typeof item.str !== 'string' || item.str === '') continue;
     const [a, b, , , e, f] = item.transform;
@@ -161,47 +127,19 @@ function gatherLines(items, viewport, lib, drawn) {
     const cos = Math.cos((angle * Math.PI) / 180);
     const sin = Math.sin((angle * Math.PI) / 180);
     const spread = drawn ? unspread(item.str) : null;
-    const run = {
+    runs.push({
       str: spread ?? item.str,
       spaced: spread !== null,
       tx,
       width: Math.abs(item.width),
       height,
+      angle,
+      rtl: item.dir === 'rtl',
       s: cos * e + sin * f,
       p: cos * f - sin * e,
-    };
-    const near = (line) => line.angle === angle && Math.abs(run.p - line.p) <= height * 0.5;
-    let line = current && near(current) ? current : null;
-    if (!line) {
-      // An earlier line on this baseline takes the run only when it lies right beside it.
-      const reach = Math.max(height * 0.5, 1);
-      for (let band = Math.floor((run.p - reach) / BAND); band <= Math.floor((run.p + reach) / BAND); band++) {
-        // The latest few lines of each band: a page of thousands of runs on one baseline, each
-        // far from the others, costs no more than a page of lines.
-        const others = onBaseline.get(`${angle}|${band}`) ?? [];
-        for (let k = others.length - 1; k >= Math.max(0, others.length - 32); k--) {
-          const other = others[k];
-          const gap = Math.max(other.s0 - (run.s + run.width), run.s - other.s1);
-          if (near(other) && gap <= height) line = other;
-        }
-      }
-    }
-    if (!line) {
-      line = { angle, p: run.p, height, runs: [], s0: run.s, s1: run.s + run.width, ordered: true };
-      lines.push(line);
-      const key = `${angle}|${Math.floor(run.p / BAND)}`;
-      if (!onBaseline.has(key)) onBaseline.set(key, []);
-      onBaseline.get(key).push(line);
-    }
-    line.runs.push(run);
-    line.height = Math.max(line.height, height);
-    line.s0 = Math.min(line.s0, run.s);
-    line.s1 = Math.max(line.s1, run.s + run.width);
-    // Right-to-left runs keep the order they are drawn in.
-    if (item.dir === 'rtl') line.ordered = false;
-    current = line;
+    });
   }
-  return lines;
+  return runs;
 }
 
 // "4 1 1 1" or "a n a . g a r c i a": a run drawn with wide character spacing, which the text
