@@ -69,9 +69,15 @@ async function readImage(bytes, ocr) {
 }
 
 async function pdfPages(bytes, { forceOcr, ocr, regions }) {
-  const { checkImages, openPdf, pageText } = await pdfjs();
-  const doc = await openPdf(bytes);
+  const { appearancesDrawn, checkImages, openPdf, pageText } = await pdfjs();
+  let doc = await openPdf(bytes);
   try {
+    // For redaction, the text that annotations draw is read where the page shows it.
+    const drawnIn = regions ? await appearancesDrawn(doc, bytes) : null;
+    if (drawnIn) {
+      await doc.destroy();
+      doc = await openPdf(drawnIn);
+    }
     // Every page of a redacted copy is drawn anew.
     if (regions && doc.numPages > LIMITS.renderedPages)
       throw errors.tooManyRenderedPages(doc.numPages, LIMITS.renderedPages);

@@ -2,6 +2,19 @@
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { createCanvas } from '@napi-rs/canvas';
+import {
+  PDFArray,
+  PDFDict,
+  PDFDocument,
+  PDFName,
+  PDFNumber,
+  PDFRef,
+  PDFStream,
+  concatTransformationMatrix,
+  drawObject,
+  popGraphicsState,
+  pushGraphicsState,
+} from 'pdf-lib';
 import { errors } from '../errors.js';
 import { readingText } from './layout.js';
 import { LIMITS } from './limits.js';
@@ -95,7 +108,7 @@ export async function pageText(page, { drawn = false } = {}) {
   const content = await page.getTextContent();
   const viewport = page.getViewport({ scale: 1 });
   const lib = await library();
-  const runs = gatherRuns(content.items, viewport, lib, drawn);
+  const runs = gatherRuns(content, viewport, lib, drawn);
   const { text, pieces } = readingText(runs, { pageWidth: page.view[2] - page.view[0] });
   const parts = [text];
   let length = text.length;
@@ -116,7 +129,11 @@ export async function pageText(page, { drawn = false } = {}) {
 // The runs of text of a page in the order it draws them, each placed by its own direction on
 // the page (its angle, `p` across its baseline, `s` along it, in page units), so turned pages
 // and turned text are read the same way as upright text.
-function gatherRuns(items, viewport, lib, drawn) {
+//
+// A run in a font whose glyphs' metrics are not known (a Type3 font draws each glyph with a
+// procedure of its own, at advances of its own) cannot be split by its characters' widths: the
+// whole run is painted for any value in it.
+function gatherRuns({ items, styles }, viewport, lib, drawn) {
   const runs = [];
   for (const item of items) {
     if (typeof item.str !== 'string' || item.str === '') continue;
@@ -130,6 +147,7 @@ function gatherRuns(items, viewport, lib, drawn) {
     runs.push({
       str: spread ?? item.str,
       spaced: spread !== null,
+      whole: drawn && !(styles[item.fontName]?.ascent > 0),
       tx,
       width: Math.abs(item.width),
       height,
@@ -196,4 +214,83 @@ export async function renderPage(page, dpi) {
   // Annotations and form fields are drawn as they look, never kept as objects.
   await page.render({ canvasContext: ctx, viewport, canvas, annotationMode: 1 }).promise;
   return { canvas, scale };
+}
+
+// Annotations whose text the text layer does not give: a stamp, a shape or any other
+// annotation that draws text with an appearance of its own (form fields and free-text notes are
+// read by `fieldTexts`).
+const READ_APART = new Set(['Widget', 'FreeText', 'Link', 'Popup']);
+
+// A copy of the PDF in which the appearance of every visible annotation whose text the text
+// layer does not give is drawn into its page's content, where the page shows it, so that its
+// text is read, and painted, as the page's own. Null when there is none, or when the copy
+// cannot be made (the read-back of the painted copy is then what finds such text).
+export async function appearancesDrawn(doc, bytes) {
+  const wanted = new Set();
+  for (let n = 1; n <= doc.numPages; n++) {
+    const page = await doc.getPage(n);
+    for (const a of await page.getAnnotations({ intent: 'display' }))
+      if (a.hasAppearance && !a.hidden && !READ_APART.has(a.subtype) && typeof a.id === 'string') wanted.add(a.id);
+  }
+  if (wanted.size === 0) return null;
+  try {
+    const copy = await PDFDocument.load(bytes, { ignoreEncryption: true, updateMetadata: false });
+    for (const page of copy.getPages()) {
+      const annots = page.node.lookupMaybe(PDFName.of('Annots'), PDFArray);
+      if (!annots) continue;
+      for (let i = 0; i < annots.size(); i++) {
+        const ref = annots.get(i);
+        if (!(ref instanceof PDFRef)) continue;
+        const id = `${ref.objectNumber}R${ref.generationNumber === 0 ? '' : ref.generationNumber}`;
+        if (!wanted.has(id)) continue;
+        const annot = copy.context.lookup(ref, PDFDict);
+        let shown = annot.lookupMaybe(PDFName.of('AP'), PDFDict)?.get(PDFName.of('N'));
+        const states = shown instanceof PDFRef ? copy.context.lookup(shown) : shown;
+        if (states instanceof PDFDict && !(states instanceof PDFStream)) {
+          const state = annot.lookupMaybe(PDFName.of('AS'), PDFName);
+          shown = state ? states.get(state) : undefined;
+        }
+        const form = shown instanceof PDFRef ? copy.context.lookup(shown) : null;
+        const rect = annot.lookupMaybe(PDFName.of('Rect'), PDFArray)?.asArray();
+        if (!(form instanceof PDFStream) || rect?.length !== 4) continue;
+        const at = formPlacement(form, rect.map((v) => (v instanceof PDFNumber ? v.asNumber() : 0)));
+        if (!at) continue;
+        const name = page.node.newXObject('Shown', shown);
+        page.pushOperators(pushGraphicsState(), concatTransformationMatrix(...at), drawObject(name), popGraphicsState());
+      }
+    }
+    return await copy.save({ useObjectStreams: false });
+  } catch {
+    return null;
+  }
+}
+
+// Where an appearance is drawn: its box, turned by its own matrix, fitted to the annotation's
+// rectangle (the matrix that does so, before the form's own).
+function formPlacement(form, rect) {
+  const numbers = (key) =>
+    form.dict
+      .lookupMaybe(PDFName.of(key), PDFArray)
+      ?.asArray()
+      .map((v) => (v instanceof PDFNumber ? v.asNumber() : 0));
+  const box = numbers('BBox');
+  if (box?.length !== 4) return null;
+  const [a, b, c, d, e, f] = numbers('Matrix') ?? [1, 0, 0, 1, 0, 0];
+  const xs = [];
+  const ys = [];
+  for (const [x, y] of [
+    [box[0], box[1]],
+    [box[2], box[1]],
+    [box[0], box[3]],
+    [box[2], box[3]],
+  ]) {
+    xs.push(a * x + c * y + e);
+    ys.push(b * x + d * y + f);
+  }
+  const [x0, x1, y0, y1] = [Math.min(...xs), Math.max(...xs), Math.min(...ys), Math.max(...ys)];
+  if (x1 - x0 <= 0 || y1 - y0 <= 0) return null;
+  const [r0, r1, r2, r3] = [Math.min(rect[0], rect[2]), Math.min(rect[1], rect[3]), Math.max(rect[0], rect[2]), Math.max(rect[1], rect[3])];
+  const sx = (r2 - r0) / (x1 - x0);
+  const sy = (r3 - r1) / (y1 - y0);
+  return [sx, 0, 0, sy, r0 - x0 * sx, r1 - y0 * sy];
 }

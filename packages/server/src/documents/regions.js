@@ -26,8 +26,8 @@ export function spanRects(page, spans) {
         rects.push([x0 - 1, y0 - 1, x1 + 1, y1 + 1]);
         continue;
       }
-      const from = Math.max(span.start, piece.start) - piece.start;
-      const to = Math.min(span.end, piece.end) - piece.start;
+      const from = piece.whole ? 0 : Math.max(span.start, piece.start) - piece.start;
+      const to = piece.whole ? piece.str.length : Math.min(span.end, piece.end) - piece.start;
       rects.push(pieceRect(piece, from, to));
     }
   }

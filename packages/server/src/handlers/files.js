@@ -64,7 +64,7 @@ export async function burnFile(body, context) {
   const started = Date.now();
   const { kind, pages } = await context.documents.run('locateText', { filename, bytes: bytes.slice() }, []);
   const spans = await valuesOnPages(
-    pages.map((p) => p.text),
+    pages.map((p) => (p.words ? joinedLines(p.text) : p.text)),
     policy,
     context,
     pages.some((p) => p.ocr),
@@ -80,13 +80,17 @@ export async function burnFile(body, context) {
   // graphics library, which the HTTP loop then never loads.
   const layout = pages.map(({ pieces, words, scale }) => ({ pieces, words, scale }));
   const extra = pages.map(() => []);
+  // What the values painted look like in the page's own text, piece by piece: a piece of a
+  // value that the copy still shows (a value cut at a line's or a cell's end, of which only one
+  // part was painted) does not read as a value there.
+  const fragments = pages.map((page, n) => fragmentsOf(page, spans[n]));
   let check = pages.map((_, n) => n);
   let out;
   for (let round = 1; ; round++) {
     out = await context.documents.run('paintDocument', { filename, bytes, pages: layout, spans, extra, check });
     if (out.seen === null) break;
     const found = await valuesOnPages(
-      out.seen.map((p) => p.text),
+      out.seen.map((p) => joinedLines(p.text)),
       policy,
       context,
       true,
@@ -94,6 +98,7 @@ export async function burnFile(body, context) {
     const again = new Set();
     out.seen.forEach((page, k) => {
       const painted = out.rects[page.page];
+      const stillShown = (rects) => rects.filter((r) => paintedShare(r, painted) < 0.5);
       for (const span of found[k]) {
         const shares = wordRects(page.words, page.scale, [span]).map(
           (r) => /** @type {[number[], number]} */ ([r, paintedShare(r, painted)]),
@@ -102,6 +107,11 @@ export async function burnFile(body, context) {
         if (open.length === 0) continue;
         // A value painted before but still legible is painted again, and counted once.
         if (shares.every(([, share]) => share === 0)) tally(span);
+        extra[page.page].push(...open);
+        again.add(page.page);
+      }
+      const open = stillShown(wordRects(page.words, page.scale, fragmentSpans(page, fragments[page.page])));
+      if (open.length > 0) {
         extra[page.page].push(...open);
         again.add(page.page);
       }
@@ -121,6 +131,51 @@ export async function burnFile(body, context) {
 
 // Paint and read back at most this many times.
 const READ_BACKS = 3;
+
+// OCR text with the lines of each paragraph joined by a blank (in place of the line break, so
+// every word keeps its offset): a value that wraps at a line's end is found whole, as it is in
+// a text layer.
+const joinedLines = (text) => text.replace(/(?<!\n)\n(?!\n)/g, ' ');
+
+// Pieces shorter than this (letters and digits) are too common to be told apart from other text.
+const FRAGMENT = 4;
+const fold = (s) => s.toLowerCase().replace(/[^\p{L}\p{N}@+]/gu, '');
+
+// The pieces of the values painted on a page, as their text, folded: from the text-layer runs
+// or OCR words that each value touches.
+function fragmentsOf(page, spans) {
+  const found = new Set();
+  for (const span of spans) {
+    const parts = page.words ?? page.pieces ?? [];
+    for (const part of parts) {
+      if (part.rect || part.end <= span.start || part.start >= span.end) continue;
+      const piece = fold(page.text.slice(Math.max(span.start, part.start), Math.min(span.end, part.end)));
+      if (piece.length >= FRAGMENT) found.add(piece);
+    }
+  }
+  return [...found];
+}
+
+// Where the read-back of a page shows one of `fragments`, as spans of its text.
+function fragmentSpans(page, fragments) {
+  if (fragments.length === 0 || !page.words?.length) return [];
+  let folded = '';
+  const at = [];
+  page.words.forEach((w, i) => {
+    const f = fold(page.text.slice(w.start, w.end));
+    folded += f;
+    for (let k = 0; k < f.length; k++) at.push(i);
+  });
+  const spans = [];
+  for (const fragment of fragments) {
+    for (let i = folded.indexOf(fragment); i >= 0; i = folded.indexOf(fragment, i + 1)) {
+      const first = page.words[at[i]];
+      const last = page.words[at[i + fragment.length - 1]];
+      spans.push({ start: first.start, end: last.end });
+    }
+  }
+  return spans;
+}
 
 // The values to paint on each page (offsets in that page's text): the pages are detected as one
 // text, so a long document goes to the worker threads in pieces as a long paste does, and the
