@@ -99,30 +99,33 @@ function gatherSegments(runs) {
   return segments;
 }
 
-// Where lines and cells start: the places along the line where two or more runs that begin a
-// line stand. Cells that their text fills can be as close as justified words are, but only the
-// cell's text starts where the cells of the rows above and below start.
+// Where lines and cells start: the places along the line where a run that begins a line
+// stands, and where another run begins, after a line's start or after room wider than a blank.
+// Cells that their text fills can be as close as justified words are, but only a cell's text
+// starts where the cells of the rows above and below start.
 function leftEdges(runs) {
-  const counts = new Map();
+  const lineStarts = new Map();
+  const starts = new Map();
+  const count = (map, key) => map.set(key, (map.get(key) ?? 0) + 1);
   let previous = null;
   for (const run of runs) {
     if (run.str.trim() === '') continue;
+    const key = `${run.angle}|${Math.round(run.s)}`;
     const newLine =
       !previous ||
       previous.angle !== run.angle ||
       Math.abs(previous.p - run.p) > 0.5 * run.height ||
       run.s < previous.s;
-    if (newLine) {
-      const key = `${run.angle}|${Math.round(run.s)}`;
-      counts.set(key, (counts.get(key) ?? 0) + 1);
-    }
+    if (newLine) count(lineStarts, key);
+    if (newLine || run.s - (previous.s + previous.width) > CELL_GAP * run.height) count(starts, key);
     previous = run;
   }
-  return (angle, s) => {
+  const near = (map, angle, s) => {
     let n = 0;
-    for (const k of [Math.round(s) - 1, Math.round(s), Math.round(s) + 1]) n += counts.get(`${angle}|${k}`) ?? 0;
-    return n >= 2;
+    for (const k of [Math.round(s) - 1, Math.round(s), Math.round(s) + 1]) n += map.get(`${angle}|${k}`) ?? 0;
+    return n;
   };
+  return (angle, s) => near(lineStarts, angle, s) >= 1 && near(starts, angle, s) >= 2;
 }
 
 function continues(seg, run, edges) {
@@ -317,7 +320,7 @@ function rightMargins(units, segments, pageWidth) {
   for (const [angle, segs] of byAngle) {
     const ends = segs.map((s) => s.s1).sort((a, b) => a - b);
     const found = [];
-    for (let k = 0; k < ends.length; ) {
+    for (let k = 0; k < ends.length;) {
       let n = k + 1;
       while (n < ends.length && ends[n] - ends[k] <= 2) n++;
       if (n - k >= 3) found.push(ends[n - 1]);
@@ -395,7 +398,12 @@ function compose(units, margins) {
       if (r === 0) push(`\n|${' --- |'.repeat(columns.length)}`);
     });
     const lastBlock = rows.at(-1).cells.flat().at(-1);
-    previous = { p: Math.min(...rows.at(-1).cells.flat().map(bottom)), height: lastBlock.height, angle: lastBlock.angle, table: true };
+    previous = {
+      p: Math.min(...rows.at(-1).cells.flat().map(bottom)),
+      height: lastBlock.height,
+      angle: lastBlock.angle,
+      table: true,
+    };
   }
   return { text: parts.join(''), pieces };
 }
@@ -403,9 +411,11 @@ function compose(units, margins) {
 // How far the text of a column's cells may reach: up to the next column, less the room
 // between cells; or, for the last column, to where several of its lines end.
 function cellLimit(table, column) {
-  const lines = table.rows.flatMap((r) =>
-    r.cells.filter((c) => cellStart(c) >= table.columns[column][0] && cellEnd(c) <= table.columns[column][1]).flat(),
-  ).flatMap((b) => b.lines);
+  const lines = table.rows
+    .flatMap((r) =>
+      r.cells.filter((c) => cellStart(c) >= table.columns[column][0] && cellEnd(c) <= table.columns[column][1]).flat(),
+    )
+    .flatMap((b) => b.lines);
   const widest = Math.max(...lines.map((l) => l.s1));
   const h = Math.max(...lines.map((l) => l.height));
   const next = table.columns[column + 1];

@@ -253,10 +253,18 @@ export async function appearancesDrawn(doc, bytes) {
         const form = shown instanceof PDFRef ? copy.context.lookup(shown) : null;
         const rect = annot.lookupMaybe(PDFName.of('Rect'), PDFArray)?.asArray();
         if (!(form instanceof PDFStream) || rect?.length !== 4) continue;
-        const at = formPlacement(form, rect.map((v) => (v instanceof PDFNumber ? v.asNumber() : 0)));
+        const at = formPlacement(
+          form,
+          rect.map((v) => (v instanceof PDFNumber ? v.asNumber() : 0)),
+        );
         if (!at) continue;
         const name = page.node.newXObject('Shown', shown);
-        page.pushOperators(pushGraphicsState(), concatTransformationMatrix(...at), drawObject(name), popGraphicsState());
+        page.pushOperators(
+          pushGraphicsState(),
+          concatTransformationMatrix(...at),
+          drawObject(name),
+          popGraphicsState(),
+        );
       }
     }
     return await copy.save({ useObjectStreams: false });
@@ -289,7 +297,12 @@ function formPlacement(form, rect) {
   }
   const [x0, x1, y0, y1] = [Math.min(...xs), Math.max(...xs), Math.min(...ys), Math.max(...ys)];
   if (x1 - x0 <= 0 || y1 - y0 <= 0) return null;
-  const [r0, r1, r2, r3] = [Math.min(rect[0], rect[2]), Math.min(rect[1], rect[3]), Math.max(rect[0], rect[2]), Math.max(rect[1], rect[3])];
+  const [r0, r1, r2, r3] = [
+    Math.min(rect[0], rect[2]),
+    Math.min(rect[1], rect[3]),
+    Math.max(rect[0], rect[2]),
+    Math.max(rect[1], rect[3]),
+  ];
   const sx = (r2 - r0) / (x1 - x0);
   const sy = (r3 - r1) / (y1 - y0);
   return [sx, 0, 0, sy, r0 - x0 * sx, r1 - y0 * sy];
