@@ -200,9 +200,13 @@ describe('/mask-file reads each format into Markdown that keeps its shape', () =
 
 describe('OCR reads scans and images from the language data on disk', () => {
   test('a PDF without a text layer and a PNG of text are read and masked', async () => {
-    const scan = await maskFile(withOcr, 'scan.pdf', await scannedPdf([`Mail ${EMAIL}`, `Phone ${PHONE}`]));
-    assertMasked(scan, [EMAIL, PHONE]);
-    assert.deepEqual(scan.body.counts, { email: 1, phone: 1 });
+    const scan = await maskFile(
+      withOcr,
+      'scan.pdf',
+      await scannedPdf([`Mail ${EMAIL}`, `Phone ${PHONE}`, `NIF ${DNI}`]),
+    );
+    assertMasked(scan, [EMAIL, PHONE, DNI.slice(0, 8)]);
+    assert.deepEqual(scan.body.counts, { email: 1, phone: 1, dni_nif: 1 });
     const png = await maskFile(withOcr, 'photo.png', await pngOf(await textPdf([[`Mail ${EMAIL}`]], { size: 16 })));
     assertMasked(png, [EMAIL]);
   });

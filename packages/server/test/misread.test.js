@@ -4,7 +4,8 @@ import { detect } from '../src/detect/index.js';
 
 const found = (text, ocr) => detect(text, { names: false, ocr }).map((s) => `${s.type}:${text.slice(s.start, s.end)}`);
 
-// [text, what is found in text read from an image, what is found in typed text]
+// [text, what is found in text read from an image, what is found in typed text (null: not
+// asserted)]
 const CASES = [
   // The check letter read as a digit: Z as 2, S as 5, B as 8, O as 0.
   ['NIF 123456782', ['dni_nif:123456782'], []],
@@ -14,6 +15,14 @@ const CASES = [
   ['Codice fiscale RSSMRA85T10A5625', ['codice_fiscale_it:RSSMRA85T10A5625'], []],
   ['C.F. FRNNNL75S55D6120', ['codice_fiscale_it:FRNNNL75S55D6120'], []],
   ['CIF B1234567O', [], []],
+  ['NIF: 57251176)', ['dni_nif:57251176)'], []],
+  ['NIF 123456787', ['dni_nif:123456787'], []],
+  // IBANs: check digits read as letters, an account's digit read as a letter or back.
+  // (Typed, what their digits read as is the plain rules' business.)
+  ['to GBO5 LOYD 5155 1476 3235 76.', ['iban:GBO5 LOYD 5155 1476 3235 76'], []],
+  ['cuenta ES91 21O0 0418 4502 0005 1332, gracias', ['iban:ES91 21O0 0418 4502 0005 1332'], null],
+  ['IBAN GB29 NWBK 6O16 1331 926B 19', ['iban:GB29 NWBK 6O16 1331 926B 19'], null],
+  ['cuenta ES92 21O0 0418 4502 0005 1332', found('cuenta ES92 21O0 0418 4502 0005 1332', false), null],
   // Digits of the number read as letters.
   ['DNI 1234S678Z', ['dni_nif:1234S678Z'], []],
   ['DNI I2345678Z', ['dni_nif:I2345678Z'], []],
@@ -40,7 +49,7 @@ const CASES = [
 test('identifiers ending in a check letter are read through the usual misreads only in text from an image', () => {
   for (const [text, ocr, typed] of CASES) {
     assert.deepEqual(found(text, true), ocr, `from an image: ${text}`);
-    assert.deepEqual(found(text, false), typed, `typed: ${text}`);
+    if (typed !== null) assert.deepEqual(found(text, false), typed, `typed: ${text}`);
   }
 });
 

@@ -1,20 +1,21 @@
 // @ts-check
-// Identifiers ending in a check letter, as a text recognizer reads them: Z comes out as 2, O as
-// 0, I as 1, S as 5, B as 8, and back. In text read from an image, a word of the identifier's
-// length whose characters can only be those confusions of its shape is read as that identifier
-// when its check character then holds: the check is what tells "123456782" (a DNI whose Z was
-// read as 2) from any nine digits. Typed text never comes here, so a typed nine-digit number
-// (a Spanish phone) is never taken for an identifier this way.
+// Identifiers with a check character, as a text recognizer reads them: Z comes out as 2 or 7, O
+// as 0, I as 1, S as 5, B as 8, J as a bracket, and back. In text read from an image, a word of
+// the identifier's length whose characters can only be those confusions of its shape is read as
+// that identifier when its check then holds: the check is what tells "123456782" (a DNI whose Z
+// was read as 2) from any nine digits. IBANs are read the same way ("GBO5 LOYD ..."), their
+// check digits deciding. Typed text never comes here, so a typed nine-digit number (a Spanish
+// phone) is never taken for an identifier this way.
 
 import * as ck from './checks.js';
 import { PRIORITY } from './priority.js';
 
 // Words of letters and digits, with one blank or hyphen allowed before the last character
 // (12345678-Z); the scan starts only where a digit or a confusable letter is.
-const WORD = /(?<![\p{L}\p{N}_@.\/\-])[0-9A-Za-z]{8,15}(?:[ \-]?[0-9A-Za-z])(?![\p{L}\p{N}_@])/gu;
+const WORD = /(?<![\p{L}\p{N}_@.\/\-])[0-9A-Za-z|]{8,15}(?:[ \-]?[0-9A-Za-z)\]])(?![\p{L}\p{N}_@])/gu;
 
-const AS_DIGIT = { O: '0', o: '0', I: '1', l: '1', Z: '2', z: '2', S: '5', s: '5', B: '8' };
-const AS_LETTER = { 0: 'O', 1: 'I', 2: 'Z', 5: 'S', 8: 'B' };
+const AS_DIGIT = { O: '0', o: '0', I: '1', l: '1', '|': '1', Z: '2', z: '2', S: '5', s: '5', B: '8' };
+const AS_LETTER = { 0: 'O', 1: 'I', 2: 'Z', 7: 'Z', 5: 'S', 8: 'B', ')': 'J', ']': 'J' };
 
 // A character as a digit where the shape wants one, or null.
 function digit(ch) {
@@ -80,10 +81,64 @@ const RULES = [
   },
 ];
 
-// `active`: the countries whose rules apply.
+// An IBAN as a recognizer may read it: a country code, two check digits that may have come out
+// as letters, then groups of letters and digits.
+const IBAN =
+  /(?<![\p{L}\p{N}_@.\/\-])[A-Z]{2}[0-9OoIlSZB]{2}(?:[ \-]?[0-9A-Za-z]{4}){2,7}(?:[ \-]?[0-9A-Za-z]{1,3})?(?![\p{L}\p{N}_@])/gu;
+
+// The IBAN a misread one stands for, or null: the country's length of letters and digits (a
+// longer run is cut between two groups), with at most a couple of characters read back, the
+// check digits only as digits. The check digits (one chance in 97 for a wrong reading) decide.
+function readIban(written) {
+  const need = ck.IBAN_LENGTHS[written.slice(0, 2)];
+  if (!need) return null;
+  let c = '';
+  let end = 0;
+  for (let i = 0; i < written.length && c.length < need; i++) {
+    if (written[i] === ' ' || written[i] === '-') continue;
+    c += written[i];
+    end = i + 1;
+  }
+  if (c.length < need || (end < written.length && !/[ \-]/.test(written[end]))) return null;
+  if (ck.ibanValid(c.toUpperCase())) return null;
+  const chars = [...c];
+  const options = [];
+  for (let i = 2; i < need; i++) {
+    const ch = chars[i];
+    if (i < 4) {
+      const d = digit(ch);
+      if (d === null) return null;
+      if (d !== ch) chars[i] = d;
+    } else if (AS_DIGIT[ch] !== undefined || AS_LETTER[ch] !== undefined || /[a-z]/.test(ch)) options.push(i);
+  }
+  const fixed = chars.join('').toUpperCase();
+  const changed = [...c].filter((ch, i) => ch !== chars[i]).length;
+  if (changed > MOST_MISREAD) return null;
+  if (ck.ibanValid(fixed)) return end;
+  // Then one or two characters of the account read the other way.
+  const swap = (s, i) => s.slice(0, i) + (digit(c[i]) !== c[i] ? digit(c[i]) : letter(c[i])) + s.slice(i + 1);
+  for (let a = 0; a < options.length && changed < MOST_MISREAD; a++) {
+    const one = swap(fixed, options[a]);
+    if (ck.ibanValid(one)) return end;
+    for (let b = a + 1; b < options.length && changed + 2 <= MOST_MISREAD; b++)
+      if (ck.ibanValid(swap(one, options[b]))) return end;
+  }
+  return null;
+}
+
+// `active`: the countries whose rules apply (IBANs are read in every text).
 export function scanMisreadIds(text, active, out) {
-  WORD.lastIndex = 0;
+  IBAN.lastIndex = 0;
   let m;
+  while ((m = IBAN.exec(text)) !== null) {
+    const end = readIban(m[0]);
+    // The check digits vouch for an IBAN as they do when it is read right: it wins over the
+    // phone number a run of its digits may also read as.
+    if (end !== null) out.push({ start: m.index, end: m.index + end, type: 'iban', prio: PRIORITY.iban });
+  }
+  out.sort((a, b) => a.start - b.start);
+  const ibans = out.length;
+  WORD.lastIndex = 0;
   while ((m = WORD.exec(text)) !== null) {
     const word = m[0].replace(/[ \-]/g, '');
     for (const rule of RULES) {
@@ -91,7 +146,9 @@ export function scanMisreadIds(text, active, out) {
       // As written it is the plain rules' to find (or to leave).
       if (rule.valid(word.toUpperCase())) continue;
       if (rule.read(word).some((read) => read !== null && rule.valid(read))) {
-        out.push({ start: m.index, end: m.index + m[0].length, type: rule.type, prio: PRIORITY.misread });
+        const start = m.index;
+        if (!out.slice(0, ibans).some((f) => f.start < start + m[0].length && start < f.end))
+          out.push({ start, end: start + m[0].length, type: rule.type, prio: PRIORITY.misread });
         break;
       }
     }
