@@ -226,14 +226,18 @@ export class Surroundings {
   // both sides of it ("Nerea & Iñaki", "Camila Ribeiro & Lucas Andrade").
   ampersandBeside(start, end, first) {
     const { text } = this;
+    let near = false;
+    for (let k = Math.max(0, start - 3); k < start && !near; k++) near = text.charCodeAt(k) === 38;
+    for (let k = end; k < Math.min(text.length, end + 3) && !near; k++) near = text.charCodeAt(k) === 38;
+    if (!near) return false;
     const before = /(\p{Lu}[\p{L}'’-]*)(?:\s+\p{Lu}[\p{L}'’-]*)?\s+&\s*$/u.exec(
       text.slice(Math.max(0, start - 40), start),
     );
-    const after = /^\s*&\s+(\p{L}[\p{L}'’-]*)/u.exec(text.slice(end, end + 40));
-    if (!before && !after) return false;
+    const next = /^\s*&\s+(\p{L}[\p{L}'’-]*)/u.exec(text.slice(end, end + 40));
+    if (!before && !next) return false;
     const given = (w) => (this.lex.of(this.fold(w)) & (GIVEN | COMMON)) === GIVEN;
     if (!given(first)) return true;
-    return !given((before ?? after)[1]);
+    return !given((before ?? next)[1]);
   }
 
   mailAfter(end) {
@@ -268,18 +272,29 @@ export class Surroundings {
       this.signedAfter(start, end, lineStart) ||
       this.labelAbove(start, lineStart) ||
       this.chatHeader(start, end, lineStart) ||
-      this.dashSigned(start, end, lineStart) ||
-      CV_BEFORE_RE.test(this.fold(text.slice(lineStart, start)))
+      this.afterMark(start, lineStart, /[—–\-:|·]/)
     );
   }
 
-  // A name after a dash alone on the text's last line: a post's or a letter's signature ("— Sue").
-  dashSigned(start, end, lineStart) {
+  // A dash signature or a CV's heading before the name: what the character before it (blanks
+  // aside) says may stand there is read only where it stands.
+  afterMark(start, lineStart, marks) {
     const { text } = this;
+    let k = start - 1;
+    while (k >= lineStart && (text[k] === ' ' || text[k] === '\t')) k--;
+    if (k < lineStart || !marks.test(text[k])) return false;
+    return this.dashSigned(start, lineStart) || CV_BEFORE_RE.test(this.fold(text.slice(lineStart, start)));
+  }
+
+  // A name after a dash alone on the text's last line: a post's or a letter's signature ("— Sue").
+  dashSigned(start, lineStart) {
+    const { text } = this;
+    const end = lineEndOf(text, start, SIGNOFF_REACH);
     return (
       /^[ \t]*(?:—|–|--|-)[ \t]*$/.test(text.slice(lineStart, start)) &&
-      blankBetween(text, end, Math.min(text.length, end + SIGNOFF_REACH)) &&
-      text.length - end <= SIGNOFF_REACH
+      text.length - end <= SIGNOFF_REACH &&
+      /^[\p{L}\p{M}'’. -]*$/u.test(text.slice(start, end)) &&
+      blankBetween(text, end, text.length)
     );
   }
 
@@ -320,6 +335,12 @@ export class Surroundings {
   // A lower-case word right before or after the run that names a company, a shop or a venue.
   orgBeside(start, end) {
     const { text } = this;
+    // The word before must end in a lower-case letter right before a blank, the one after start
+    // with one right after a blank: most runs have neither.
+    const b = text.charCodeAt(start - 2);
+    const a = text.charCodeAt(end + 1);
+    const lowerAt = (c) => (c >= 97 && c <= 122) || c >= 128;
+    if (!(start >= 2 && lowerAt(b)) && !(end + 1 < text.length && lowerAt(a))) return false;
     const before = /(?:^|[^\p{L}])(\p{Ll}+)[ \t]+$/u.exec(text.slice(Math.max(0, start - 24), start));
     if (before && ORG_BESIDE.has(this.fold(before[1]))) return true;
     const after = /^[ \t]+(\p{Ll}+)(?![\p{L}])/u.exec(text.slice(end, end + 24));
@@ -327,11 +348,30 @@ export class Surroundings {
   }
 
   legalFormAfter(end) {
-    return LEGAL_FORM_AFTER_RE.test(this.text.slice(end, end + 24));
+    const { text } = this;
+    // A legal form starts with a capital, "&" or "e" after a blank or a comma.
+    let k = end;
+    if (text[k] === ',') k++;
+    if (text[k] !== ' ' && text[k] !== '\t') return false;
+    const c = text.charCodeAt(k + 1);
+    if (!((c >= 65 && c <= 90) || c === 38 || c === 101)) return false;
+    return LEGAL_FORM_AFTER_RE.test(text.slice(end, end + 24));
   }
 
   yearsAfter(end) {
-    return YEARS_AFTER_RE.test(this.text.slice(end, lineEndOf(this.text, end, 80)));
+    const { text } = this;
+    const lineEnd = lineEndOf(text, end, 80);
+    // A year of this century or the last somewhere on the rest of the line.
+    let digits = false;
+    for (let k = end; k + 3 < lineEnd && !digits; k++) {
+      const c = text.charCodeAt(k);
+      const d = text.charCodeAt(k + 1);
+      digits =
+        ((c === 49 && d === 57) || (c === 50 && d === 48)) &&
+        text.charCodeAt(k + 2) <= 57 &&
+        text.charCodeAt(k + 2) >= 48;
+    }
+    return digits && YEARS_AFTER_RE.test(text.slice(end, lineEnd));
   }
 
   // Whether a lone word that no list names that no list names has a cue that takes it on its own: a strong one, a
@@ -582,13 +622,26 @@ export class Evidence {
     this.start = name[0].start;
     this.end = name[name.length - 1].end;
     this.n = name.length;
-    const words = name.filter((t) => !t.info.initial && !t.info.particle);
+    const words = [];
+    let lex = 0;
+    let nameLike = 0;
+    let strongWords = 0;
+    let allUpper = true;
+    for (const t of name) {
+      const info = t.info;
+      if (info.initial || info.particle) continue;
+      words.push(t);
+      if (info.named && !info.never) lex++;
+      if (info.nameLike) nameLike++;
+      if (info.nameLike && info.strong) strongWords++;
+      if (!info.upper) allUpper = false;
+    }
     this.words = words;
     this.wn = words.length;
-    this.lex = words.filter((t) => t.info.named && !t.info.never).length;
-    this.nameLike = words.filter((t) => t.info.nameLike).length;
-    this.strongWords = words.filter((t) => t.info.nameLike && t.info.strong).length;
-    this.allUpper = words.every((t) => t.info.upper);
+    this.lex = lex;
+    this.nameLike = nameLike;
+    this.strongWords = strongWords;
+    this.allUpper = allUpper;
     this.one = words[0]?.info;
   }
 

@@ -17,18 +17,23 @@ import { decide, LATER, PERSON, RUN_RULES } from './decide.js';
 import { colonBefore, Evidence, MEDIUM, NONE, STRONG, Surroundings } from './evidence.js';
 import { TwoForms, asWritten } from './plane.js';
 import { CALENDAR, COMMON, GIVEN, PLACE, fold, foldPlain, lexicon } from './lexicon.js';
-import { CAP, gluedBefore, isWordChar, readRun, sentenceStart, sharedInfo, wordInfo } from './reader.js';
+import { CAP, UPPER, gluedBefore, isWordChar, readRun, sentenceStart, sharedInfo, wordInfo } from './reader.js';
 
-// What the lower-case names and handles need somewhere in the text, looked for first.
-const LOWER_HINT = /[@_]|\b(?:ask|tell|ping|cc|see|pregunt|pergunt|chied|demand|frag|vraag|aan|zapytaj|spytaj|pytaj)/i;
-const LOWER_AFTER_CUE = new TwoForms(
-  '(?:^|[^\\p{L}])(?:ask|tell|ping|cc|see|call|message|email|pregunta a|preg[uú]ntale a|pregunte a|pergunta [àa]o?|pergunte [àa]o?|pergunta ao|chiedi a|chieda a|chiedete a|demandez [àa]|demande [àa]|frag|fragen sie(?: bitte)?|frag mal|vraag(?: het)?(?: even)? aan|zapytaj|spytaj|pytaj)\\s+(\\p{L}[\\p{Ll}\\p{M}]+)(?![\\p{L}\\d_@.-])',
-  'giu',
-);
-const HANDLE = new TwoForms(
-  '(?:^|[\\s(])@(\\p{L}[\\p{L}\\d]*(?:[._][\\p{L}\\d]+)*)|(?:thanks|thank you|cheers|merci|gracias|grazie|danke|dzi[eę]ki|valeu|bedankt|obrigad[oa])[ ,]+(\\p{L}+_[\\p{L}\\d_]+)',
-  'giu',
-);
+// Words that ask for a person right before a name in lower case, read where one of them stands
+// (no letter before it), and the name after them.
+const LOWER_CUE =
+  /(?:([Aa]sk|[Tt]ell|[Pp]ing|[Cc]c|[Ss]ee|[Cc]all|[Mm]essage|[Ee]mail|[Pp]regunt[ae] a|[Pp]reg[uú]ntale a|[Pp]ergunt[ae] (?:[àa]o?|[Aa]o)|[Cc]hied[aie] a|[Cc]hiedete a|[Dd]emandez? [àa]|[Ff]rag(?:en [Ss]ie(?: bitte)?| mal)?|[Vv]raag(?: het)?(?: even)? aan|[Zz]apytaj|[Ss]pytaj|[Pp]ytaj)[ \t]+|([Tt]hanks|[Tt]hank you|[Cc]heers|[Mm]erci|[Gg]racias|[Gg]razie|[Dd]anke|[Dd]zięki|[Dd]zieki|[Vv]aleu|[Bb]edankt|[Oo]brigad[oa])[ ,]+)/y;
+// The first two letters of those words, in lower case: where one of them opens a word, the
+// pattern is tried there (a scan of the whole text with it cost as much as the rest of the pass).
+const CUE_STARTS = new Uint8Array(26 * 26);
+for (const two of 'as te pi cc se ca me em pr pe ch de fr vr za sp py th gr da dz va be ob'.split(' '))
+  CUE_STARTS[(two.charCodeAt(0) - 97) * 26 + two.charCodeAt(1) - 97] = 1;
+const LOWER_WORD = new TwoForms('\\p{Ll}[\\p{Ll}\\p{M}]+(?![\\p{L}\\d_@.-])', 'uy');
+// A handle written without "@" after a thanks (the second group above: "Dzięki Tomek_L").
+const UNDERSCORED = new TwoForms('\\p{L}+_[\\p{L}\\d_]+', 'uy');
+// A handle after "@": letters and digits, parted by dots or underscores.
+const HANDLE = new TwoForms('\\p{L}[\\p{L}\\d]*(?:[._][\\p{L}\\d]+)*', 'uy');
+const LETTER = new TwoForms('\\p{L}', 'u');
 
 class PeopleScanner {
   // `mentions`: a word of a name found in full elsewhere in the text is a mention of it ("Vidal
@@ -78,27 +83,51 @@ class PeopleScanner {
     for (const f of this.found) out.push(f);
   }
 
-  // Names written in lower case where chats write them: right after a word that asks for or
-  // thanks a person ("ask dervla", "pergunta à inês", "chiedi a davide", "vraag het aan sven"),
-  // and handles after "@" or a thanks ("@maria.santos", "Thanks Kev_in_Leeds"); the name, or the
-  // handle's first part, must be a given name the lists know and no ordinary word.
+  // Names written in lower case where chats write them: right after a word that asks for a person
+  // ("ask dervla", "pergunta à inês", "chiedi a davide", "vraag het aan sven"), a given name the
+  // lists know and no ordinary word; and handles after "@" or a thanks whose first part is a given
+  // name ("@maria.santos", "Dzięki Tomek_L").
   lowerCase() {
     const { text } = this;
-    if (!LOWER_HINT.test(text)) return;
-    const strongGiven = (w) => (this.lex.of(this.s.fold(w)) & (GIVEN | COMMON | PLACE | CALENDAR)) === GIVEN;
-    for (const m of text.matchAll(LOWER_AFTER_CUE.for(this.s.written))) {
-      const word = m[1];
-      if (word[0] === word[0].toUpperCase() || !strongGiven(word)) continue;
-      const start = m.index + m[0].length - word.length;
-      this.found.push({ start, end: start + word.length, type: 'person', prio: PRIORITY.person });
+    const { written } = this.s;
+    const strongGiven = (w, allowed) =>
+      (this.lex.of(this.s.fold(w)) & (GIVEN | PLACE | CALENDAR | (allowed ? 0 : COMMON))) === GIVEN;
+    const letterAt = (k) => k >= 0 && LETTER.for(written).test(text[k]);
+    for (let k = 0; k < text.length - 3; k++) {
+      const c = text.charCodeAt(k) | 32;
+      if (c < 97 || c > 122) continue;
+      const p = text.charCodeAt(k - 1);
+      if (k > 0 && (((p | 32) >= 97 && (p | 32) <= 122) || (p >= 128 && letterAt(k - 1)))) continue;
+      const d = text.charCodeAt(k + 1) | 32;
+      if (d < 97 || d > 122 || CUE_STARTS[(c - 97) * 26 + d - 97] === 0) continue;
+      LOWER_CUE.lastIndex = k;
+      const m = LOWER_CUE.exec(text);
+      if (m === null) continue;
+      const at = m.index + m[0].length;
+      if (m[1] !== undefined) {
+        const re = LOWER_WORD.for(written);
+        re.lastIndex = at;
+        const word = re.exec(text)?.[0];
+        if (word === undefined || !strongGiven(word, false)) continue;
+        this.found.push({ start: at, end: at + word.length, type: 'person', prio: PRIORITY.person });
+      } else {
+        const re = UNDERSCORED.for(written);
+        re.lastIndex = at;
+        const handle = re.exec(text)?.[0];
+        if (handle === undefined || !strongGiven(handle.slice(0, handle.indexOf('_')), true)) continue;
+        this.found.push({ start: at, end: at + handle.length, type: 'person', prio: PRIORITY.person });
+      }
     }
-    for (const m of text.matchAll(HANDLE.for(this.s.written))) {
-      const handle = m[1] ?? m[2];
+    for (let at = text.indexOf('@'); at >= 0; at = text.indexOf('@', at + 1)) {
+      const c = text[at - 1];
+      if (at > 0 && c !== ' ' && c !== '\t' && c !== '\n' && c !== '(') continue;
+      const re = HANDLE.for(written);
+      re.lastIndex = at + 1;
+      const handle = re.exec(text)?.[0];
+      if (handle === undefined) continue;
       const first = /^\p{L}+/u.exec(handle);
-      if (first === null || (this.lex.of(this.s.fold(first[0])) & (GIVEN | PLACE | CALENDAR)) !== GIVEN) continue;
-      const start = m.index + m[0].length - handle.length;
-      if (this.found.some((f) => f.start < start + handle.length && start < f.end)) continue;
-      this.found.push({ start, end: start + handle.length, type: 'person', prio: PRIORITY.person });
+      if (first === null || !strongGiven(first[0], true)) continue;
+      this.found.push({ start: at + 1, end: at + 1 + handle.length, type: 'person', prio: PRIORITY.person });
     }
   }
 
@@ -108,7 +137,7 @@ class PeopleScanner {
   passOver(run) {
     const { s } = this;
     // A family name first, a comma and given names: read whole (see surnameFirst).
-    if (this.text[run.end] === ',') return false;
+    if (this.text[run.end] === ',' && UPPER.test(this.text[run.end + 2] ?? '')) return false;
     const info = sharedInfo(run.tokens[0].raw, this.lex);
     if (!info.named && (info.common || info.calendar || info.job || info.camel || info.org || info.street)) return true;
     if (info.upper && !info.named) {
