@@ -66,7 +66,9 @@ const HEADER_CELL_MOST = 48;
 const NOT_CELL_RE = /[:：?!—–]|[.] \p{Lu}|\d/u;
 const NOT_ROW_RE = /[:：][ \t]|[?!][ \t]*(?:$|\p{Lu})|[.] \p{Lu}\p{Ll}+ \p{Ll}/u;
 
-// A street type before the run, with nothing but words in lower case between ("calle de la").
+// A street type before the run, with nothing but words in lower case between ("calle de la"). The
+// address pass (addresses.js) finds the street itself; this only keeps its name from being taken
+// for a person, as STREET_WORDS does for street types among a run's words (cues.js).
 const STREET_TYPES =
   'calle|c\\/|avda|avenida|carrer|rua|rue|via|viale|piazza|corso|largo|praca|plaza|paseo|passeig|strasse|platz|street|road';
 const STREET_BEFORE_RE = new RegExp(`(?:^|[^\\p{L}])(?:${STREET_TYPES})\\s+(?:\\p{Ll}+\\s+)*$`, 'iu');
