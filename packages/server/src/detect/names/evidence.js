@@ -140,6 +140,17 @@ function titleBefore(left, fast) {
   return dot || title.length > 2 || /^(?:mr|ms|dr|sr)$/.test(title);
 }
 
+const ASCII_LOWER_RE = /^[a-z]+$/;
+// Whether the character at `k` is a letter in lower case, or any letter.
+function lowerAt(text, k) {
+  const c = text.charCodeAt(k);
+  return (c >= 97 && c <= 122) || (c >= 128 && /\p{Ll}/u.test(text[k]));
+}
+function letterAt(text, k) {
+  const c = text.charCodeAt(k);
+  return (c >= 97 && c <= 122) || (c >= 65 && c <= 90) || (c >= 128 && /\p{L}/u.test(text[k]));
+}
+
 // Whether a colon stands in the `reach` characters before `at`.
 export function colonBefore(text, at, reach) {
   for (let k = at - 1, stop = Math.max(0, at - reach); k >= stop; k--) if (text.charCodeAt(k) === 58) return true;
@@ -337,16 +348,25 @@ export class Surroundings {
   // A lower-case word right before or after the run that names a company, a shop or a venue.
   orgBeside(start, end) {
     const { text } = this;
-    // The word before must end in a lower-case letter right before a blank, the one after start
-    // with one right after a blank: most runs have neither.
-    const b = text.charCodeAt(start - 2);
-    const a = text.charCodeAt(end + 1);
-    const lowerAt = (c) => (c >= 97 && c <= 122) || c >= 128;
-    if (!(start >= 2 && lowerAt(b)) && !(end + 1 < text.length && lowerAt(a))) return false;
-    const before = /(?:^|[^\p{L}])(\p{Ll}+)[ \t]+$/u.exec(text.slice(Math.max(0, start - 24), start));
-    if (before && ORG_BESIDE.has(this.fold(before[1]))) return true;
-    const after = /^[ \t]+(\p{Ll}+)(?![\p{L}])/u.exec(text.slice(end, end + 24));
-    return after !== null && ORG_BESIDE.has(this.fold(after[1]));
+    // The word right before and the word right after, read by hand.
+    let b = start - 1;
+    if (text.charCodeAt(b) === 32 || text.charCodeAt(b) === 9) {
+      let a = b;
+      while (a > 0 && lowerAt(text, a - 1)) a--;
+      if (a < b && !(a > 0 && letterAt(text, a - 1)) && this.orgWord(a, b)) return true;
+    }
+    b = end;
+    if (text.charCodeAt(b) === 32 || text.charCodeAt(b) === 9) {
+      let z = b + 1;
+      while (z < text.length && lowerAt(text, z)) z++;
+      if (z > b + 1 && !letterAt(text, z) && this.orgWord(b + 1, z)) return true;
+    }
+    return false;
+  }
+
+  orgWord(from, to) {
+    const w = this.text.slice(from, to);
+    return ORG_BESIDE.has(ASCII_LOWER_RE.test(w) ? w : this.fold(w));
   }
 
   legalFormAfter(end) {

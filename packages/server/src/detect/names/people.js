@@ -93,14 +93,24 @@ class PeopleScanner {
     const strongGiven = (w, allowed) =>
       (this.lex.of(this.s.fold(w)) & (GIVEN | PLACE | CALENDAR | (allowed ? 0 : COMMON))) === GIVEN;
     const letterAt = (k) => k >= 0 && LETTER.for(written).test(text[k]);
-    for (let k = 0; k < text.length - 3; k++) {
+    // Cue words open the text or follow a blank or a line break: the walk goes from one of those
+    // to the next.
+    let space = text.indexOf(' ');
+    let line = text.indexOf('\n');
+    for (let k = 0; k < text.length - 3;) {
       const c = text.charCodeAt(k) | 32;
+      const here = k;
+      if (space !== -1 && space < k) space = text.indexOf(' ', k);
+      if (line !== -1 && line < k) line = text.indexOf('\n', k);
+      const next = space === -1 ? line : line === -1 ? space : Math.min(space, line);
+      k = next === -1 ? text.length : next + 1;
       if (c < 97 || c > 122) continue;
-      const p = text.charCodeAt(k - 1);
-      if (k > 0 && (((p | 32) >= 97 && (p | 32) <= 122) || (p >= 128 && letterAt(k - 1)))) continue;
-      const d = text.charCodeAt(k + 1) | 32;
+      const p = text.charCodeAt(here - 1);
+      if (here > 0 && p !== 32 && p !== 10 && (((p | 32) >= 97 && (p | 32) <= 122) || (p >= 128 && letterAt(here - 1))))
+        continue;
+      const d = text.charCodeAt(here + 1) | 32;
       if (d < 97 || d > 122 || CUE_STARTS[(c - 97) * 26 + d - 97] === 0) continue;
-      LOWER_CUE.lastIndex = k;
+      LOWER_CUE.lastIndex = here;
       const m = LOWER_CUE.exec(text);
       if (m === null) continue;
       const at = m.index + m[0].length;
