@@ -75,6 +75,10 @@ const PATTERNS = [
 // them all would try them): V8 spends far longer making one pattern of them all than making each
 // alone, and would make it whole in the middle of a user's first paste.
 const STREET_RES = PATTERNS.map((p) => new TwoForms(`${BEFORE}(?:${p})`, 'uy'));
+// The patterns that can start at a digit (a house number first, perhaps after "Flat 3,") and at
+// a lower-case letter (a street type written so): the others open with a capital.
+const FROM_DIGIT = [STREET_RES[1], STREET_RES[2]];
+const FROM_LOWER = [STREET_RES[0]];
 
 // Every street line holds one of these words (a street type, a box), or a word ending in a
 // German street type: the patterns are tried only on the words just before each of them. The
@@ -161,7 +165,9 @@ function streetAt(text, hit, hitEnd, from, ahead, written) {
 
 // The first pattern's match at `p`, or null.
 function streetFrom(text, p, written) {
-  for (const form of STREET_RES) {
+  const c = text.charCodeAt(p);
+  const forms = c >= 48 && c <= 57 ? FROM_DIGIT : c >= 97 && c <= 122 ? FROM_LOWER : STREET_RES;
+  for (const form of forms) {
     const street = form.for(written);
     street.lastIndex = p;
     const m = street.exec(text);

@@ -50,7 +50,9 @@ class PeopleScanner {
     this.s = new Surroundings(text, { above, written, lex: this.lex, fold: fast ? fold : foldPlain, fast });
     this.found = [];
     this.known = new Set(); // words of names found in full in this text
-    this.pending = []; // runs left undecided (see Mentions), settled once the whole text is read
+    // Runs left undecided (see Mentions), settled once the whole text is read; a piece's go
+    // straight to its Mentions.
+    this.pending = later ? later.pending : [];
   }
 
   info(raw) {
@@ -77,8 +79,7 @@ class PeopleScanner {
       CAP.lastIndex = Math.max(run.end, start + 1);
     }
     this.lowerCase();
-    if (this.later) for (const p of this.pending) this.later.pending.push(p);
-    else if (this.mentions) settleMentions(this.known, this.pending, this.found);
+    if (this.mentions && !this.later) settleMentions(this.known, this.pending, this.found);
     this.found.sort((a, b) => a.start - b.start);
     for (const f of this.found) out.push(f);
   }
@@ -156,9 +157,19 @@ class PeopleScanner {
       const lineStart = s.lineStartAt(run.start);
       return !s.strongCue(run.start, run.end, lineStart, s.nearOf(run.start, lineStart));
     }
-    if (!info.named && !this.mentions) {
+    if (!info.named) {
       if (!info.nameLike || info.title) return true;
-      return !s.wordNamed(info, run.start, run.end, s.lineStartAt(run.start));
+      const lineStart = s.lineStartAt(run.start);
+      if (s.wordNamed(info, run.start, run.end, lineStart)) return false;
+      // Without a cue such a word is left for a later mention, unless a rule on the run ends it:
+      // what the decision would find, without reading the rest of what stands around it.
+      if (this.mentions) {
+        const t = run.tokens[0];
+        const tokens = [{ start: t.start, end: t.end, raw: t.raw, info }];
+        if (!RUN_RULES.some((rule) => rule.when({ s, run, tokens, lineStart })))
+          this.pending.push({ start: run.start, end: nameEnd(tokens), words: [info.f] });
+      }
+      return true;
     }
     return false;
   }
