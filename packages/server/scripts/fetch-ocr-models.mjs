@@ -9,7 +9,10 @@ import { createRequire } from 'node:module';
 import { gunzipSync } from 'node:zlib';
 import { FetchError, baseUrl, download, integrity, main, pins, requiredDir } from './fetch-lib.mjs';
 
-// The trained data that balances speed and accuracy, as the OCR engine loads by default.
+// The trained data that balances speed and accuracy, as the OCR engine loads by default. The
+// packs' other variant (4.0.0) adds the legacy engine's data to the same recognizer: on scans of
+// identifiers (bench/ocr-read-bench.mjs) it reads no more of them right, with both engines
+// together it takes two to three times as long a page, and its download is four times larger.
 const VARIANT = '4.0.0_best_int';
 const TAR_LIMIT = 256 * 1024 * 1024;
 
