@@ -22,6 +22,7 @@ const CASES = [
   ['to GBO5 LOYD 5155 1476 3235 76.', ['iban:GBO5 LOYD 5155 1476 3235 76'], []],
   ['cuenta ES91 21O0 0418 4502 0005 1332, gracias', ['iban:ES91 21O0 0418 4502 0005 1332'], null],
   ['IBAN GB29 NWBK 6O16 1331 926B 19', ['iban:GB29 NWBK 6O16 1331 926B 19'], null],
+  ['| DEGS 7483 2467 3282 5569 40 |', ['iban:DEGS 7483 2467 3282 5569 40'], null],
   ['cuenta ES92 21O0 0418 4502 0005 1332', found('cuenta ES92 21O0 0418 4502 0005 1332', false), null],
   // Digits of the number read as letters.
   ['DNI 1234S678Z', ['dni_nif:1234S678Z'], []],
@@ -39,8 +40,9 @@ const CASES = [
   ['móvil 612345678', ['phone:612345678'], ['phone:612345678']],
   ['Tel. +34 612345678', ['phone:+34 612345678'], ['phone:+34 612345678']],
   ['Pedido 612345678', ['dni_nif:612345678'], []],
-  // Only the usual confusions are undone (G for 6 is not one of them).
-  ['NIE X12345G7L', [], []],
+  ['NIF 912215348', ['dni_nif:912215348'], []],
+  // Only the usual confusions are undone (H for 4 is not one of them).
+  ['NIE X123H567L', [], []],
   // Words are not numbers.
   ['ASSOCIAZIONE', [], []],
   ['order 12345678 2 items', ['dni_nif:12345678 2'], []],

@@ -2,6 +2,7 @@
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { errors } from '../errors.js';
+import { readTables } from './scan-tables.js';
 
 const IDLE_MS = 30_000;
 
@@ -45,15 +46,16 @@ export class Ocr {
 
   // Words of an encoded image (PGM, PNG or JPEG), with their boxes in its pixels, and the text
   // they make: words of a line joined by a blank, lines by a line break, paragraphs by an empty
-  // line. Each word carries its place in that text. A grey (PGM) page with enough text is cut
+  // line; a table as a Markdown table, each cell whole (see scan-tables.js). Each word carries
+  // its place in that text. A grey (PGM) page with enough text is cut
   // across blank rows into bands that the recognizers read side by side: one page takes about
   // as many times less time as there are recognizers. The bands are the same whatever the
   // number of recognizers, and so is the text read.
   async recognize(image) {
     const bands = cutBands(image, BANDS);
-    if (!bands) return this.recognizeWhole(image);
+    if (!bands) return readTables(await this.recognizeWhole(image));
     const read = await Promise.all(bands.map((band) => this.recognizeWhole(band.image)));
-    return joinBands(read, bands);
+    return readTables(joinBands(read, bands));
   }
 
   async recognizeWhole(image) {
