@@ -13,6 +13,7 @@ import { Vault } from './mappings/vault.js';
 
 const PARENT_POLL_MS = 1000;
 const EXPIRY_SWEEP_MS = 60 * 60 * 1000;
+const WARM_AFTER_MS = 100;
 
 // Starts the service from a configuration and a detection engine: loads the mapping store,
 // listens on 127.0.0.1, announces its own token on standard output once it can serve, and
@@ -68,7 +69,14 @@ export function startService({ config, engine, stdout = process.stdout, log, exi
     log(logText.listening(config.port, config.tier));
     if (config.requestedTier !== config.tier) log(logText.tierFallback(config.requestedTier));
     stdout.write(`OSKRA_TOKEN=${appToken}\n`);
-    engine.warm?.();
+    // What a first paste would wait for is prepared once the first request (the application's
+    // /health) has its answer, or a moment after listening if none comes.
+    let warm = () => {
+      warm = () => {};
+      engine.warm?.();
+    };
+    server.once('request', (req, res) => res.once('close', () => warm()));
+    setTimeout(() => warm(), WARM_AFTER_MS).unref();
   });
 
   if (config.parentPid !== null) watchParent(config.parentPid, log, exit);
