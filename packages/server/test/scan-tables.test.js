@@ -3,6 +3,7 @@
 // whole; lines that are no table stay as they were.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
+import { withoutRules } from '../src/documents/rules.js';
 import { readTables } from '../src/documents/scan-tables.js';
 
 // What the recognizer gives for lines of words: each line [y, [x, word], ...], words 30 px high
@@ -91,4 +92,42 @@ test('lines that only look like columns stay as they were', () => {
     const read = recognized(lines);
     assert.deepEqual(readTables(read), read);
   }
+});
+
+// A grey page (PGM) of `width` x `height` with the given dark rectangles [x, y, w, h] on paper.
+function page(width, height, marks) {
+  const head = Buffer.from(`P5\n${width} ${height}\n255\n`, 'latin1');
+  const out = new Uint8Array(head.length + width * height).fill(235);
+  out.set(head);
+  for (const [x, y, w, h] of marks)
+    for (let yy = y; yy < y + h; yy++) out.fill(20, head.length + yy * width + x, head.length + yy * width + x + w);
+  return { image: out, at: (x, y) => out[head.length + y * width + x] };
+}
+
+test("a table's ruling is taken out of a scanned page, and nothing else is", () => {
+  // Letters: strokes a few pixels apart; a table: a frame round them, its lines a little askew.
+  const letters = Array.from({ length: 40 }, (_, k) => [300 + k * 12, 420, 6, 30]);
+  const frame = [
+    ...Array.from({ length: 10 }, (_, k) => [250 + k * 100, 400 + (k >> 2), 100, 2]),
+    ...Array.from({ length: 10 }, (_, k) => [250 + k * 100, 470 + (k >> 2), 100, 2]),
+    [250, 400, 2, 72],
+    [1248, 402, 2, 72],
+  ];
+  const ruled = page(1600, 2000, [...letters, ...frame]);
+  const clean = withoutRules(ruled.image);
+  const at = (img, x, y) => img[Buffer.from('P5\n1600 2000\n255\n').length + y * 1600 + x];
+  for (const [x, y] of [
+    [260, 400],
+    [900, 402],
+    [700, 472],
+    [250, 430],
+    [1248, 440],
+  ]) {
+    assert.equal(ruled.at(x, y), 20);
+    assert.equal(at(clean, x, y), 235, `${x},${y}`);
+  }
+  for (const [x, y] of letters) assert.equal(at(clean, x + 3, y + 15), 20);
+  // Text alone, however long its lines, keeps every pixel.
+  const text = page(1600, 2000, letters).image;
+  assert.equal(withoutRules(text), text);
 });

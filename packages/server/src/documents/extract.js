@@ -65,7 +65,7 @@ export async function locateText({ filename, bytes, ocr }) {
 async function readImage(bytes, ocr) {
   if (ocr.available()) ocr.warm();
   const { greyPage } = await graphics();
-  return ocr.recognize(await greyPage(bytes));
+  return ocr.recognize(await greyPage(bytes), { ruled: true });
 }
 
 async function pdfPages(bytes, { forceOcr, ocr, regions }) {
@@ -128,6 +128,6 @@ async function readScan(page, ocr) {
   const { canvas, scale } = await renderPage(page, OCR_DPI);
   const grey = greyAndFree(canvas);
   page.cleanup();
-  const found = await ocr.recognize(grey);
+  const found = await ocr.recognize(grey, { ruled: true });
   return { text: found.text, words: found.words, scale, ocr: true };
 }

@@ -2,6 +2,7 @@
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { errors } from '../errors.js';
+import { withoutRules } from './rules.js';
 import { readTables } from './scan-tables.js';
 
 const IDLE_MS = 30_000;
@@ -46,14 +47,20 @@ export class Ocr {
 
   // Words of an encoded image (PGM, PNG or JPEG), with their boxes in its pixels, and the text
   // they make: words of a line joined by a blank, lines by a line break, paragraphs by an empty
-  // line; a table as a Markdown table, each cell whole (see scan-tables.js). Each word carries
+  // line; a table as a Markdown table, each cell whole (see scan-tables.js), read without its
+  // ruling. Each word carries
   // its place in that text. A grey (PGM) page with enough text is cut
   // across blank rows into bands that the recognizers read side by side: one page takes about
   // as many times less time as there are recognizers. The bands are the same whatever the
   // number of recognizers, and so is the text read.
-  async recognize(image) {
-    const bands = cutBands(image, BANDS);
-    if (!bands) return readTables(await this.recognizeWhole(image));
+  // With `ruled`, a page is read without the ruling of its tables (see rules.js): a document's
+  // scan is, while a painted copy is read back as it stands, its bars and all.
+  async recognize(image, { ruled = false } = {}) {
+    // Bands are cut where the page has no ink, rules included, so that no table is cut; the
+    // rules go only then.
+    const clean = ruled && image instanceof Uint8Array ? withoutRules(image) : image;
+    const bands = cutBands(image, BANDS, clean);
+    if (!bands) return readTables(await this.recognizeWhole(clean));
     const read = await Promise.all(bands.map((band) => this.recognizeWhole(band.image)));
     return readTables(joinBands(read, bands));
   }
@@ -185,7 +192,8 @@ const MARGIN = 32;
 const MIN_BAND_ROWS = 300;
 const PAPER_TO_INK = 48;
 
-function cutBands(image, count) {
+// `pixels`: the image the bands are copied from (the same page with its rules taken out).
+function cutBands(image, count, pixels = image) {
   if (!(image instanceof Uint8Array)) return null;
   const start = Buffer.from(image.buffer, image.byteOffset, Math.min(32, image.length)).toString('latin1');
   const head = /^P5\n(\d+) (\d+)\n255\n/.exec(start);
@@ -248,7 +256,7 @@ function cutBands(image, count) {
     cuts.push(cut);
   }
   const whole = cuts.length === 1 && box.left === 0 && box.top === 0 && box.right === width && box.bottom === height;
-  return whole ? null : bandsOf(image, top, width, box, cuts);
+  return whole ? null : bandsOf(pixels, top, width, box, cuts);
 }
 
 // The middle of the widest run of blank rows (three at least) that starts within `reach` rows

@@ -13,6 +13,8 @@
 const COLUMN_GAP = 0.8;
 // A new row starts where the gap between two lines is this share of a word height or more.
 const ROW_GAP = 0.4;
+// A cell's next line starts within this many word heights of the line before it.
+const NEXT_LINE = 1.5;
 const MIN_COLUMNS = 3;
 const MIN_ROWS = 2;
 
@@ -90,10 +92,14 @@ function tableAt(lines, i, h) {
   };
   let end = i + 1;
   let wide = 1;
+  const lows = columns.map(() => -Infinity);
+  for (const r of lines[i].runs) lows[near(r.x0)] = r.bottom;
   while (end < lines.length) {
-    const { runs, line } = lines[end];
-    if (line.before === '\n\n' && runs.length < MIN_COLUMNS) break;
+    const { runs } = lines[end];
     if (runs.length === 0 || !runs.every(fits)) break;
+    // A line of one or two cells belongs to the table only as a cell's next line, close below.
+    if (runs.length < MIN_COLUMNS && Math.min(...runs.map((r) => r.top - lows[near(r.x0)])) > NEXT_LINE * h) break;
+    for (const r of runs) lows[near(r.x0)] = r.bottom;
     if (runs.length >= MIN_COLUMNS) wide++;
     end++;
   }
