@@ -46,6 +46,7 @@ export const errors = {
     new ServiceError(413, `request body too large (limit ${Math.floor(limitBytes / MB)} MB)`),
   bodyNotJson: () => new ServiceError(400, 'request body is not valid JSON'),
   bodyNotObject: () => new ServiceError(400, 'request body must be a JSON object'),
+  bodyTooDeep: (levels) => new ServiceError(400, `request body is nested too deeply (limit ${levels} levels)`),
   bodyAborted: () => new ServiceError(400, 'request body was cut short'),
   missingField: (name) => new ServiceError(400, `missing field: ${name}`),
   wrongType: (name, type) => new ServiceError(400, `field ${name} must be ${type}`),

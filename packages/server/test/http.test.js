@@ -1,11 +1,14 @@
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { createServer, request } from 'node:http';
+import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { readConfig } from '../src/config.js';
+import { createRequestHandler } from '../src/http/app.js';
 import { sendJson } from '../src/http/reply.js';
+import { MappingRegistry } from '../src/mappings/registry.js';
 import { borrowScratch } from '../src/memory/scratch.js';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { startService } from '../src/service.js';
@@ -151,6 +154,63 @@ describe('bad requests', () => {
       headers: { 'Transfer-Encoding': 'chunked' },
     });
     assert.equal(chunked.status, 413);
+  });
+
+  test('a body nested past the limit is refused at once, small or large, and holds no thread', async () => {
+    const nest = (levels) => '{"a":'.repeat(levels) + '1' + '}'.repeat(levels);
+    const body = (text, levels) => `{"text":${JSON.stringify(text)},"deep":${nest(levels)}}`;
+    const tooDeep = { error: 'request body is nested too deeply (limit 32 levels)' };
+    const within = await call(port, { token: appToken, rawBody: body('ana@example.com', 31) });
+    assert.equal(within.status, 200, 'the body and 31 levels inside it');
+    const small = await call(port, { token: appToken, rawBody: body('ana@example.com', 32) });
+    assert.deepEqual([small.status, small.body], [400, tooDeep]);
+    // Large ones are parsed in threads, one for each: none may stay taken.
+    const large = await Promise.all(
+      Array.from({ length: 8 }, () => call(port, { token: appToken, rawBody: body('x'.repeat(70_000), 5000) })),
+    );
+    for (const r of large) assert.deepEqual([r.status, r.body], [400, tooDeep]);
+    const text = 'mail ana@example.com\n'.repeat(5000);
+    const after = await call(port, { token: appToken, body: { text } });
+    assert.equal(after.status, 200);
+    assert.equal(after.body.text, text.replaceAll('ana@example.com', '⟦EMAIL_1⟧'));
+  });
+
+  // The rest of a body refused by its declared length is read and dropped before the connection
+  // closes; the answer does not wait for it.
+  test('a declared length past the limit is answered at once', { timeout: 60_000 }, async () => {
+    const p = await freePort();
+    const handle = createRequestHandler({
+      config: readConfig({ OSKRA_PORT: String(p), OSKRA_TOKEN: BRIDGE }),
+      registry: new MappingRegistry(),
+      engine: fakeEngine,
+      documents: null,
+      tokens: { app: 'app-token', bridge: BRIDGE, agent: AGENT },
+      drainMs: 3_600_000,
+    });
+    const srv = createServer(handle);
+    await new Promise((resolve) => srv.listen(p, '127.0.0.1', resolve));
+    const socket = connect(p, '127.0.0.1');
+    try {
+      const answer = new Promise((resolve, reject) => {
+        let got = '';
+        socket.on('data', (d) => {
+          got += d;
+          if (got.includes('\r\n\r\n{')) resolve(got);
+        });
+        socket.on('error', reject);
+      });
+      socket.write(
+        `POST /mask HTTP/1.1\r\nHost: 127.0.0.1:${p}\r\nAuthorization: Bearer ${BRIDGE}\r\n` +
+          `Content-Type: application/json\r\nContent-Length: ${64 * 1024 * 1024}\r\n\r\n{"text":"`,
+      );
+      const reply = await answer;
+      assert.match(reply, /^HTTP\/1\.1 413 /);
+      assert.match(reply, /\r\nconnection: close\r\n/i);
+      assert.match(reply, /request body too large \(limit 32 MB\)/);
+    } finally {
+      socket.destroy();
+      await new Promise((resolve) => srv.close(resolve));
+    }
   });
 
   test('no error reply and no log line carries the text, a value or a token', async () => {

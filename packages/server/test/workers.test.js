@@ -59,6 +59,12 @@ describe('worker pool', () => {
     assert.notEqual(next.value, first, 'a new thread ran the queued task');
   });
 
+  test('a result that cannot be copied back fails its task and frees its thread', async () => {
+    const p = pool({ size: 1 });
+    await assert.rejects(p.run('deep'), { name: 'WorkerStopped' });
+    assert.equal(typeof (await p.run('hold', { ms: 1 })), 'number', 'the next task still runs');
+  });
+
   // A deaf task never ends by itself: without the stop after the grace time this test hangs.
   test('cancels queued and running tasks, a deaf one by stopping its thread', { timeout: 30_000 }, async () => {
     const p = pool({ size: 2, cancelGraceMs: 200 });

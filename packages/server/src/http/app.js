@@ -20,6 +20,7 @@ export function createRequestHandler({
   tokens,
   log = () => {},
   audit = createAudit({ config, log }),
+  drainMs = DRAIN_MS,
 }) {
   const authenticate = createAuthenticator(tokens);
   const context = { config, registry, engine, audit, documents, log };
@@ -59,16 +60,20 @@ export function createRequestHandler({
       if (!known) log(logText.requestFailed(routes.has(path) ? path : '(unknown)', err?.name ?? 'Error'));
       const failure = known ?? errors.internal();
       const headers = { ...failure.headers };
-      // A body we never read (or stopped reading) is read to its end and dropped before the
-      // answer, and the connection closed after it. Closed while the body still arrives, the
-      // connection would be reset under a client still sending, which would then see the reset
-      // and not the answer. A body still arriving after DRAIN_MS is answered then all the same.
-      if (!req.complete) {
-        await drain(req);
-        headers.Connection = 'close';
+      if (res.headersSent) {
+        res.destroy();
+        return;
       }
-      if (!res.headersSent) sendJson(res, failure.status, { error: failure.message }, headers);
-      else res.destroy();
+      if (req.complete) {
+        sendJson(res, failure.status, { error: failure.message }, headers);
+        return;
+      }
+      // A body we never read (or stopped reading): the answer goes out at once, and the
+      // connection is closed once the rest of the body has been read and dropped, or after
+      // DRAIN_MS. Closed while the body still arrives, the connection would be reset under a
+      // client still sending, which might then see the reset and not the answer.
+      headers.Connection = 'close';
+      sendJson(res, failure.status, { error: failure.message }, headers, { endAfter: drain(req, drainMs) });
     }
   }
 
@@ -76,10 +81,10 @@ export function createRequestHandler({
 }
 
 // Resolves once the rest of `req`'s body has arrived and been dropped, its connection has closed,
-// or DRAIN_MS have passed.
-function drain(req) {
+// or `ms` have passed.
+function drain(req, ms) {
   return new Promise((resolve) => {
-    const timer = setTimeout(resolve, DRAIN_MS);
+    const timer = setTimeout(resolve, ms);
     const done = () => {
       clearTimeout(timer);
       resolve();

@@ -21,6 +21,11 @@ const RECEIVE_STEP = 128 * 1024;
 // in blocks that, once freed, the C allocator keeps for good. Collecting the young generation
 // after every megabyte copied lets the next reads reuse the blocks of the last ones.
 const COLLECT_STEP = 1024 * 1024;
+// Every body a caller sends is a few levels deep (a policy is an object inside the body). One
+// nested far deeper is refused before anything walks it: thousands of levels overflow the stack
+// of whatever walks a value recursively, the structured clone that brings a body parsed in a
+// worker thread back here among them.
+export const MAX_BODY_DEPTH = 32;
 
 // Reads the whole request body as one JSON object, refusing it as soon as it passes `limit`
 // bytes. A large body of declared length is copied into one buffer as its chunks arrive, so no
@@ -120,7 +125,8 @@ export function readJsonBody(req, limit, { sharedTextFrom = Infinity, held = nul
       } finally {
         letGo();
       }
-      settle(body, resolve, reject);
+      if (!withinDepth(body, MAX_BODY_DEPTH)) reject(errors.bodyTooDeep(MAX_BODY_DEPTH));
+      else settle(body, resolve, reject);
     });
   });
 }
@@ -183,14 +189,41 @@ export function parseJsonBytes({ bytes, sharedTextFrom, inPlace = false, room = 
   const buf = Buffer.from(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   if (sharedTextFrom !== Infinity) {
     const parsed = parseSharingText(buf, { sharedTextFrom, inPlace, room });
-    if (parsed) return parsed;
+    if (parsed) return withinBodyDepth(parsed);
   }
   // A body the scan is not sure of: parsed whole, for JSON.parse's own result or error.
   const body = JSON.parse(decodeJson(buf));
+  withinBodyDepth({ body });
   if (typeof body?.text !== 'string' || body.text.length < sharedTextFrom) return { body, text: null };
   const text = shareText(body.text, room);
   body.text = null;
   return { body, text: { bytes: text.bytes, wide: text.wide } };
+}
+
+// A body too deep to be sent back from the worker thread is refused there.
+function withinBodyDepth(parsed) {
+  if (!withinDepth(parsed.body, MAX_BODY_DEPTH)) throw errors.bodyTooDeep(MAX_BODY_DEPTH);
+  return parsed;
+}
+
+// Whether no object or list in `value` lies more than `most` levels deep (`value` itself is the
+// first level). Walked with a list of its own, never by recursion, and given up at the first
+// value too deep.
+export function withinDepth(value, most) {
+  if (value === null || typeof value !== 'object') return true;
+  const open = [value];
+  const depths = [1];
+  while (open.length) {
+    const v = open.pop();
+    const depth = depths.pop();
+    if (depth > most) return false;
+    for (const child of Array.isArray(v) ? v : Object.values(v)) {
+      if (child === null || typeof child !== 'object') continue;
+      open.push(child);
+      depths.push(depth + 1);
+    }
+  }
+  return true;
 }
 
 function gather(chunks, into, size) {

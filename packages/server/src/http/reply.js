@@ -15,7 +15,9 @@ export class JsonParts {
   }
 }
 
-export function sendJson(res, status, value, extraHeaders = undefined) {
+// With `endAfter` (a promise) the reply is written at once and ended when it settles: the
+// client has the whole answer while the connection stays open until then.
+export function sendJson(res, status, value, extraHeaders = undefined, { endAfter = null } = {}) {
   if (value instanceof JsonParts) {
     sendParts(res, status, value.parts, extraHeaders);
     return;
@@ -30,7 +32,12 @@ export function sendJson(res, status, value, extraHeaders = undefined) {
   const body = scratch ? scratch.buf.subarray(0, scratch.buf.write(json, 'utf8')) : Buffer.from(json, 'utf8');
   if (scratch) res.once('close', scratch.release);
   res.writeHead(status, { ...BASE_HEADERS, ...extraHeaders, 'Content-Length': body.length });
-  res.end(body);
+  if (!endAfter) {
+    res.end(body);
+    return;
+  }
+  res.write(body);
+  endAfter.finally(() => res.end());
 }
 
 // A large reply goes out a share at a time, each share once the socket has taken the one

@@ -143,6 +143,14 @@ export class WorkerPool {
     const thread = { worker, job: null, idleTimer: null, failure: null };
     worker.on('message', (msg) => this.#receive(thread, msg));
     worker.on('error', (err) => (thread.failure = err));
+    // A message that cannot be read here (a value nested too deep to copy back) is lost to the
+    // task that sent it, which then counts as finished on its side: without this its job would
+    // wait for ever and hold the thread. The thread is stopped, so the job fails and another
+    // thread takes the next task.
+    worker.on('messageerror', (err) => {
+      thread.failure ??= err;
+      worker.terminate();
+    });
     worker.on('exit', (code) => this.#exited(thread, code));
     this.#threads.add(thread);
     return thread;
