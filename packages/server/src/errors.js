@@ -31,8 +31,11 @@ const CODE_MEANING = {
   ELOCKED: 'another Oskra service is using it, so this one writes nothing to it',
 };
 
-function codeText(code) {
+// `holder`: for ELOCKED, the process id of the service that holds the store, when known.
+function codeText(code, holder = null) {
   if (!code) return 'unknown error';
+  if (code === 'ELOCKED' && holder)
+    return `${code}: another Oskra service (process ${holder}) is using it, so this one writes nothing to it`;
   return CODE_MEANING[code] ? `${code}: ${CODE_MEANING[code]}` : code;
 }
 
@@ -58,15 +61,15 @@ export const errors = {
     ),
   mappingFull: (limit) =>
     new ServiceError(507, `this mapping holds too many values (limit ${limit}); start a new mapping`),
-  storeWriteFailed: (code) =>
+  storeWriteFailed: (code, holder = null) =>
     new ServiceError(
       500,
-      `could not save the mapping store (${codeText(code)}), so nothing was masked; restoring still works`,
+      `could not save the mapping store (${codeText(code, holder)}), so nothing was masked; restoring still works`,
     ),
-  storeNotRead: (code) =>
+  storeNotRead: (code, holder = null) =>
     new ServiceError(
       503,
-      `the mapping store could not be read yet (${codeText(code)}); it is tried again every few seconds`,
+      `the mapping store could not be read yet (${codeText(code, holder)}); it is tried again every few seconds`,
       { 'Retry-After': '3' },
     ),
   numbersNotSaved: (code) =>
@@ -178,14 +181,14 @@ export const logText = {
   storeDamaged: (dropped, sealed) =>
     `mapping store is damaged: ${dropped} mappings could not be read and are dropped, ${sealed} may be incomplete and are kept for restoring only; the damaged file is set aside`,
   storeTornTail: () => 'mapping store ended in an unfinished write, which is dropped',
-  storeUnavailable: (code) =>
-    `mapping store could not be read (${codeText(code)}); masking waits, and it is tried again every few seconds`,
+  storeUnavailable: (code, holder = null) =>
+    `mapping store could not be read (${codeText(code, holder)}); masking waits, and it is tried again every few seconds`,
   storeReadAgain: () => 'mapping store can be read again',
   storeLoaded: (mappings, expired) => `mapping store loaded: ${mappings} mappings (${expired} expired)`,
-  storeNotWritable: (code) =>
-    `mapping store cannot be written (${codeText(code)}): masks are refused until it can be, restoring keeps working`,
-  storeWriteFailed: (code) =>
-    `mapping store write failed (${codeText(code)}): masks are refused until it succeeds, restoring keeps working`,
+  storeNotWritable: (code, holder = null) =>
+    `mapping store cannot be written (${codeText(code, holder)}): masks are refused until it can be, restoring keeps working`,
+  storeWriteFailed: (code, holder = null) =>
+    `mapping store write failed (${codeText(code, holder)}): masks are refused until it succeeds, restoring keeps working`,
   storeWritable: () => 'mapping store can be written again; what was held in memory is saved',
   numbersDamaged: () =>
     'token numbers file is damaged; numbering goes on from the numbers the mappings hold, and the file is written anew',

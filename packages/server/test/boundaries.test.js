@@ -26,16 +26,7 @@ test('every error text and status is made in errors.js', () => {
 test('no module opens an outbound connection', () => {
   const outbound =
     /['"](node:)?(https|net|tls|dgram|http2|dns)['"]|\bfetch\(|\brequest\(|\bget\(['"`]https?:|new WebSocket/;
-  // The mapping store's lock only listens, on a socket of the abstract namespace (no port, no
-  // file), and never connects anywhere.
-  const listensOnly = { 'mappings/lock.js': /^import \{ createServer \} from 'node:net';$/m };
   for (const { name, code } of files) {
-    if (listensOnly[name]) {
-      assert.match(code, listensOnly[name], `${name} takes more of node:net than a listener`);
-      assert.ok(!/\bconnect\(|createConnection|\.listen\((?!\{ path: name \})/.test(code), `${name} reaches out`);
-      assert.ok(code.includes('`\\0oskra-mapping-store-'), `${name} listens outside the abstract namespace`);
-      continue;
-    }
     assert.ok(!outbound.test(code), `${name} reaches out`);
   }
 });

@@ -121,8 +121,9 @@ describe('service process', () => {
     const first = await start(env);
     const masked = await call(first.port, { token: first.token, body: { text: SAMPLE } });
     const second = await start(env);
-    const inUse =
-      /could not be read (?:yet )?\(ELOCKED: another Oskra service is using it, so this one writes nothing to it\)/;
+    const inUse = new RegExp(
+      `could not be read (?:yet )?\\(ELOCKED: another Oskra service \\(process ${first.child.pid}\\) is using it, so this one writes nothing to it\\)`,
+    );
     assert.match(second.stderr, inUse);
     assert.match((await call(second.port, { method: 'GET', path: '/health' })).body.problem, inUse);
     const refused = await call(second.port, { token: second.token, body: { text: SAMPLE } });
@@ -136,15 +137,17 @@ describe('service process', () => {
 
     // Another holder waits while the first runs, and reads the store whole once it is gone.
     const logs = [];
+    let retry = null;
     const reg = new MappingRegistry({
-      vault: new Vault(env.OSKRA_PERSIST_PATH, env.OSKRA_PERSIST_PASS),
-      retryMs: 20,
+      vault: new Vault(env.OSKRA_PERSIST_PATH, env.OSKRA_PERSIST_PASS, { pause: () => {} }),
+      every: (ms, fn) => ((retry = fn), () => (retry = null)),
       log: (l) => logs.push(l),
     });
     reg.load();
-    assert.match(reg.problem(), /ELOCKED/);
+    assert.match(reg.problem(), inUse);
     await stop(first);
-    while (reg.problem() !== null) await new Promise((r) => setTimeout(r, 20));
+    retry();
+    assert.equal(reg.problem(), null);
     const mapping = reg.get(masked.body.mappingId);
     assert.equal(mapping.restore(`${masked.body.text} ${more.body.text}`).text, `${SAMPLE} more@example.com`);
     assert.ok(!logs.some((l) => /damaged|unfinished/.test(l)), logs.join('\n'));

@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { createCipheriv, randomBytes, scryptSync } from 'node:crypto';
+import { execFileSync, spawn } from 'node:child_process';
+import { createCipheriv, createHash, randomBytes, scryptSync } from 'node:crypto';
 import {
   lstatSync,
   mkdirSync,
@@ -14,7 +14,6 @@ import {
 } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { setFlagsFromString } from 'node:v8';
 import { runInNewContext } from 'node:vm';
 import { after, describe, test } from 'node:test';
@@ -36,11 +35,12 @@ after(() => rmSync(dir, { recursive: true, force: true }));
 let n = 0;
 const freshPath = () => join(dir, `s${++n}`, 'mappings.enc');
 
+// `every`: the timer the registry tries the store again on (see `retries`).
 function registry(
   path,
-  { pass = 'pass-1', now = () => 1000, ttlMs = null, limits, logs = [], vault = new Vault(path, pass), retryMs } = {},
+  { pass = 'pass-1', now = () => 1000, ttlMs = null, limits, logs = [], vault = new Vault(path, pass), every } = {},
 ) {
-  const r = new MappingRegistry({ vault, ttlMs, now, log: (l) => logs.push(l), limits, retryMs });
+  const r = new MappingRegistry({ vault, ttlMs, now, log: (l) => logs.push(l), limits, every });
   r.load();
   return r;
 }
@@ -56,6 +56,22 @@ function add(mapping, value, type = 'email') {
   return token;
 }
 const tokensOf = (...values) => values.map((v) => given.get(v)).join(' ');
+
+// A retry timer that fires when the test says: `fire()` runs what is due once; `armed` tells
+// whether the registry still means to try again.
+function retries() {
+  const due = new Set();
+  return {
+    every: (ms, fn) => {
+      due.add(fn);
+      return () => due.delete(fn);
+    },
+    fire: () => [...due].forEach((fn) => fn()),
+    get armed() {
+      return due.size > 0;
+    },
+  };
+}
 
 function addOne(reg, value, mapping = reg.create()) {
   add(mapping, value);
@@ -254,19 +270,22 @@ describe('encrypted store', () => {
     let denied = true;
     vault.read = (opts) => (denied ? { kind: 'unavailable', code: 'EACCES' } : read(opts));
     const logs = [];
-    const reg = registry(path, { vault, logs, retryMs: 20 });
+    const timer = retries();
+    const reg = registry(path, { vault, logs, every: timer.every });
     assert.throws(() => reg.create(), {
       status: 503,
       message: /could not be read yet \(EACCES: no permission in the data folder\)/,
     });
     assert.throws(() => reg.get(m.id), { status: 503 });
     assert.match(reg.problem(), /EACCES/);
-    await sleep(60);
+    timer.fire();
     assert.ok(readFileSync(path).equals(bytes), 'the store was not touched');
+    assert.ok(timer.armed);
     denied = false;
-    await sleep(80);
+    timer.fire();
     assert.equal(restored(reg, m.id), 'ana@example.com');
     assert.equal(reg.problem(), null);
+    assert.ok(!timer.armed, 'no more tries once it is read');
     assert.deepEqual(asideFiles(path), []);
   });
 
@@ -275,7 +294,8 @@ describe('encrypted store', () => {
     let clock = 1000;
     const vault = new Vault(path, 'pass-1');
     const logs = [];
-    const reg = registry(path, { vault, logs, retryMs: 20, now: () => clock });
+    const timer = retries();
+    const reg = registry(path, { vault, logs, every: timer.every, now: () => clock });
     const kept = addOne(reg, 'kept@example.com');
     const append = vault.append.bind(vault);
     let full = true;
@@ -296,7 +316,7 @@ describe('encrypted store', () => {
     }
     assert.match(reg.problem(), /cannot be written \(ENOSPC/);
     full = false;
-    await sleep(80);
+    timer.fire();
     assert.equal(reg.problem(), null);
     assert.ok(logs.includes('mapping store can be written again; what was held in memory is saved'));
     const after = addOne(reg, 'after@example.com');
@@ -310,7 +330,8 @@ describe('encrypted store', () => {
     writeFileSync(blocker, '');
     const path = join(blocker, 'mappings.enc');
     const logs = [];
-    const reg = registry(path, { logs, retryMs: 20 });
+    const timer = retries();
+    const reg = registry(path, { logs, every: timer.every });
     assert.ok(
       logs.includes(
         'mapping store cannot be written (ENOTDIR: a file stands where the data folder should be): masks are refused until it can be, restoring keeps working',
@@ -319,7 +340,8 @@ describe('encrypted store', () => {
     );
     assert.match(reg.problem(), /ENOTDIR/);
     // Tried again with nothing to write, it is tried as at start, not taken for writable.
-    await sleep(80);
+    timer.fire();
+    timer.fire();
     assert.match(reg.problem(), /ENOTDIR/);
     assert.equal(logs.filter((l) => l.startsWith('mapping store')).length, 2, logs.join('\n'));
     assert.throws(() => addOne(reg, 'ana@example.com'), { status: 500, message: /ENOTDIR/ });
@@ -330,6 +352,82 @@ describe('encrypted store', () => {
     assert.deepEqual([...reg.mappings.keys()], [m.id]);
     assert.deepEqual([...registry(path).mappings.keys()], [m.id]);
     assert.equal(restored(registry(path), m.id), 'bob@example.com');
+  });
+});
+
+describe('one service writes a store at a time', () => {
+  // A node process running `script` (an ES module) with `args`; resolves once it has printed a
+  // line, with the process and that line.
+  async function holding(script, ...args) {
+    const child = spawn(process.execPath, ['--input-type=module', '-e', script, ...args], {
+      stdio: ['ignore', 'pipe', 'inherit'],
+    });
+    const exited = new Promise((resolve) => child.once('exit', resolve));
+    const line = await new Promise((resolve, reject) => {
+      let out = '';
+      child.stdout.on('data', (d) => {
+        out += d;
+        if (out.includes('\n')) resolve(out.trim());
+      });
+      exited.then(() => reject(new Error('the holder ended early')));
+    });
+    return { child, line, exited };
+  }
+
+  test('another user binding the name the lock once had keeps nothing from the owner', async () => {
+    const path = freshPath();
+    mkdirSync(dirname(path), { recursive: true });
+    const st = statSync(dirname(path));
+    const digest = createHash('sha256').update(`${st.dev}:${st.ino}:mappings.enc`).digest('hex').slice(0, 32);
+    const squatter = await holding(
+      `import { createServer } from 'node:net';
+       createServer().listen({ path: '\\0' + process.argv[1] }, () => console.log('bound'));`,
+      `oskra-mapping-store-${digest}`,
+    );
+    try {
+      assert.equal(squatter.line, 'bound');
+      const reg = registry(path);
+      assert.equal(reg.problem(), null);
+      const m = addOne(reg, 'ana@example.com');
+      assert.equal(restored(registry(path), m.id), 'ana@example.com');
+    } finally {
+      squatter.child.kill('SIGKILL');
+      await squatter.exited;
+    }
+  });
+
+  test('a store another service holds is refused, naming it, and free once it is killed', async () => {
+    const path = freshPath();
+    const lock = new URL('../src/mappings/lock.js', import.meta.url).href;
+    const other = await holding(
+      `import { lockStore } from ${JSON.stringify(lock)};
+       console.log(JSON.stringify(lockStore(process.argv[1])));
+       setInterval(() => {}, 60_000);`,
+      path,
+    );
+    const timer = retries();
+    let reg;
+    try {
+      assert.equal(other.line, '{"taken":true}');
+      assert.equal(statSync(`${path}.lock`).mode & 0o777, 0o600);
+      const logs = [];
+      reg = registry(path, { vault: new Vault(path, 'pass-1', { pause: () => {} }), every: timer.every, logs });
+      const inUse = `ELOCKED: another Oskra service (process ${other.child.pid}) is using it, so this one writes nothing to it`;
+      assert.throws(() => reg.create(), {
+        status: 503,
+        message: `the mapping store could not be read yet (${inUse}); it is tried again every few seconds`,
+      });
+      assert.deepEqual(logs, [
+        `mapping store could not be read (${inUse}); masking waits, and it is tried again every few seconds`,
+      ]);
+    } finally {
+      other.child.kill('SIGKILL');
+      await other.exited;
+    }
+    timer.fire();
+    assert.equal(reg.problem(), null);
+    const m = addOne(reg, 'ana@example.com');
+    assert.equal(restored(registry(path), m.id), 'ana@example.com');
   });
 });
 
@@ -384,7 +482,7 @@ describe('a refused mask changes nothing', () => {
   test('a mask in flight on a mapping taken back is refused too, even once the disk works', () => {
     const path = freshPath();
     const { vault, full } = failingVault(path);
-    const reg = registry(path, { vault, retryMs: 20 });
+    const reg = registry(path, { vault, every: retries().every });
     const m = addOne(reg, 'kept@example.com');
     const since = m.generation; // a large mask on `m` under way...
     add(m, 'planned@example.com');
@@ -406,7 +504,8 @@ describe('a refused mask changes nothing', () => {
     const path = freshPath();
     const { vault, full } = failingVault(path);
     const logs = [];
-    const reg = registry(path, { vault, retryMs: 20, logs });
+    const timer = retries();
+    const reg = registry(path, { vault, every: timer.every, logs });
     const m = addOne(reg, 'kept@example.com');
     const other = addOne(reg, 'other@example.com');
     full.on = true;
@@ -420,7 +519,7 @@ describe('a refused mask changes nothing', () => {
     add(m, 'refused@example.com');
     assert.throws(() => reg.commit(m), DISK_FULL);
     full.on = false;
-    await sleep(80); // saving resumes on its own
+    timer.fire(); // saving resumes on its own
     assert.equal(reg.problem(), null);
     const again = registry(path, { logs });
     assert.equal(
@@ -437,7 +536,7 @@ describe('a refused mask changes nothing', () => {
   test('a mask waits for the unsaved frame holding values it found, and is refused with it', async () => {
     const path = freshPath();
     const { vault, full } = failingVault(path);
-    const reg = registry(path, { vault, retryMs: 20 });
+    const reg = registry(path, { vault, every: retries().every });
     const m = addOne(reg, 'kept@example.com');
     full.on = true;
     const large = reg.commit(addMany(m, 'large', 5000), { inShares: true });
@@ -623,7 +722,7 @@ describe('large mappings saved a share at a time', () => {
   test('a disk error when it is written fails its mask and the changes behind it, as a mask at once would', async () => {
     const path = freshPath();
     const vault = new Vault(path, 'pass-1');
-    const reg = registry(path, { vault, retryMs: 20 });
+    const reg = registry(path, { vault, every: retries().every });
     const append = vault.append.bind(vault);
     let full = true;
     vault.append = (frames) => {

@@ -37,6 +37,7 @@ export class MappingRegistry {
     log = /** @type {(line: string) => void} */ (() => {}),
     retryMs = RETRY_MS,
     numbers = new TokenNumbers(),
+    every = repeat,
   } = {}) {
     this.vault = vault;
     // Token numbers, shared by all mappings: a number given in one is never given in another; and
@@ -44,6 +45,7 @@ export class MappingRegistry {
     this.numbers = numbers;
     this.issued = new Set();
     this.retryMs = retryMs;
+    this.every = every; // (ms, fn) => stop: the timer the store is tried again on
     this.ttlMs = ttlMs;
     this.limits = limits;
     this.now = now;
@@ -75,8 +77,9 @@ export class MappingRegistry {
     this.waste = 0; // bytes of the file that no longer count
     this.loaded = vault === null;
     this.unreadable = null; // error code while the store could not be read
+    this.holder = null; // the process id of another service found holding the store
     this.failing = null; // error code of the last failed write, until one succeeds
-    this.retryTimer = null;
+    this.stopRetries = null;
   }
 
   // Reads the store once, at start. A store that cannot be read just now is tried again later
@@ -85,8 +88,10 @@ export class MappingRegistry {
     if (!this.vault) return;
     const found = this.vault.read({ retries });
     if (found.kind === 'unavailable') {
-      if (this.unreadable !== found.code) this.log(logText.storeUnavailable(found.code));
+      if (this.unreadable !== found.code || this.holder !== (found.holder ?? null))
+        this.log(logText.storeUnavailable(found.code, found.holder));
       this.unreadable = found.code;
+      this.holder = found.holder ?? null;
       this.#retryLater();
       return;
     }
@@ -167,7 +172,7 @@ export class MappingRegistry {
   }
 
   #assertLoaded() {
-    if (!this.loaded) throw errors.storeNotRead(this.unreadable);
+    if (!this.loaded) throw errors.storeNotRead(this.unreadable, this.holder);
   }
 
   // The mapping named by `id`, or null when there is none (never issued, expired, dropped).
@@ -252,7 +257,7 @@ export class MappingRegistry {
     if (mapping.generation !== since) {
       const code = mapping.refusedFor ?? 'EIO';
       this.#refuse([mapping], code);
-      throw errors.storeWriteFailed(code);
+      throw errors.storeWriteFailed(code, this.holder);
     }
     if (this.mappings.get(mapping.id) !== mapping) this.unpublished.add(mapping.id);
     this.#use(mapping);
@@ -260,7 +265,7 @@ export class MappingRegistry {
     const batch = { left: 0, mapping, refused: null };
     this.#awaitFrames(batch);
     this.#save({ required: true, batch });
-    if (batch.refused) throw errors.storeWriteFailed(batch.refused);
+    if (batch.refused) throw errors.storeWriteFailed(batch.refused, this.holder);
     if (batch.left === 0) {
       this.#publish(mapping);
       return undefined;
@@ -343,7 +348,7 @@ export class MappingRegistry {
     }
     for (const batch of batches) {
       batch.refused = code;
-      if (this.waiting.delete(batch)) batch.reject(errors.storeWriteFailed(code));
+      if (this.waiting.delete(batch)) batch.reject(errors.storeWriteFailed(code, this.holder));
     }
   }
 
@@ -559,7 +564,9 @@ export class MappingRegistry {
       if (!this.#write(probe)) return null;
     } catch (err) {
       const code = err.code || 'EIO';
-      if (this.failing !== code) this.log(atStart ? logText.storeNotWritable(code) : logText.storeWriteFailed(code));
+      this.holder = err.holder ?? null;
+      if (this.failing !== code)
+        this.log(atStart ? logText.storeNotWritable(code, this.holder) : logText.storeWriteFailed(code, this.holder));
       this.failing = code;
       this.#retryLater();
       this.#settle(code, batch);
@@ -646,26 +653,31 @@ export class MappingRegistry {
   }
 
   #retryLater() {
-    if (this.retryTimer) return;
-    this.retryTimer = setInterval(() => this.#retry(), this.retryMs);
-    this.retryTimer.unref();
+    this.stopRetries ??= this.every(this.retryMs, () => this.#retry());
   }
 
   #retry() {
     if (!this.loaded) this.load({ retries: false });
     else this.#save({ required: false, retry: true });
     if (this.loaded && this.failing === null) {
-      clearInterval(this.retryTimer);
-      this.retryTimer = null;
+      this.stopRetries?.();
+      this.stopRetries = null;
     }
   }
 
   // What keeps the store from working, for the application to show; null when nothing does.
   problem() {
-    if (!this.loaded) return logText.storeUnavailable(this.unreadable);
-    if (this.failing !== null) return logText.storeNotWritable(this.failing);
+    if (!this.loaded) return logText.storeUnavailable(this.unreadable, this.holder);
+    if (this.failing !== null) return logText.storeNotWritable(this.failing, this.holder);
     if (this.numbers.unread !== null) return logText.numbersUnreadable(this.numbers.unread);
     if (this.numbers.failing !== null) return logText.numbersNotSaved(this.numbers.failing);
     return null;
   }
+}
+
+// Runs `fn` every `ms` without keeping the process alive for it; returns what stops it.
+function repeat(ms, fn) {
+  const timer = setInterval(fn, ms);
+  timer.unref();
+  return () => clearInterval(timer);
 }

@@ -49,9 +49,11 @@ const READ_RETRIES_MS = [100, 400];
 const OWNERS_KEPT = 10_000;
 
 export class Vault {
-  constructor(path, pass) {
+  // `pause(ms)`: how a read that failed for now waits before it is tried again.
+  constructor(path, pass, { pause = sleep } = {}) {
     this.path = path;
     this.pass = pass;
+    this.pause = pause;
     this.key = null;
     this.owners = new Map(); // id -> owner digest under this key
     this.header = null;
@@ -74,14 +76,14 @@ export class Vault {
   //   { kind: 'log', frames, lastLoss, torn }         a store of frames (see readFrames)
   //   { kind: 'legacy', mappings }                    the first format's list of mappings
   //   { kind: 'unreadable', why }                     not a store this key opens; to be set aside
-  //   { kind: 'unavailable', code }                   could not be read just now (ELOCKED: another
-  //                                                   process holds the store)
+  //   { kind: 'unavailable', code, holder }           could not be read just now (ELOCKED: another
+  //                                                   process holds the store; `holder`: its id)
   read({ retries = true } = {}) {
     let result;
     for (const wait of [...(retries ? READ_RETRIES_MS : []), null]) {
       result = this.#readOnce();
       if (result.kind !== 'unavailable' || wait === null) break;
-      sleep(wait);
+      this.pause(wait);
     }
     return result;
   }
@@ -89,7 +91,8 @@ export class Vault {
   #readOnce() {
     // Another service writing the store would interleave its frames with ours: nothing is read
     // or written until it has gone (a service that just quit lets go within moments).
-    if (!lockStore(this.path)) return { kind: 'unavailable', code: 'ELOCKED' };
+    const lock = lockStore(this.path);
+    if (!lock.taken) return { kind: 'unavailable', code: 'ELOCKED', holder: lock.holder };
     this.#removeLeftovers();
     let fd;
     try {
@@ -166,6 +169,7 @@ export class Vault {
     if (this.fd !== null && fstatSync(this.fd).nlink > 0) return;
     const had = this.fd !== null || this.size > 0;
     this.#close();
+    this.#locked();
     let fd;
     try {
       fd = openSync(this.path, fsc.O_WRONLY | fsc.O_APPEND | fsc.O_NOFOLLOW);
@@ -260,6 +264,7 @@ export class Vault {
 
   // Writes a new file of `items`, numbering their frames on from `gseq`.
   #write(items) {
+    this.#locked();
     if (this.key === null) this.#useSalt(randomBytes(SALT_LEN));
     const tmp = `${this.path}.tmp-${process.pid}`;
     let fd = null;
@@ -294,6 +299,13 @@ export class Vault {
       } catch {}
       throw err;
     }
+  }
+
+  // Throws unless this process holds the store's lock (taken when it can be): a store read when
+  // its folder could not be written was read without it.
+  #locked() {
+    const lock = lockStore(this.path);
+    if (!lock.taken) throw Object.assign(new Error('store in use'), { code: 'ELOCKED', holder: lock.holder });
   }
 
   #close() {

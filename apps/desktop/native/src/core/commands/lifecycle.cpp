@@ -51,8 +51,8 @@ void remove_set_aside_stores(const std::string& data_dir) {
     // Waiting for the exit, not just signalling: a service still shutting down could write
     // mappings.enc or audit.db again after they were deleted below.
     shutdown_and_wait(sidecar);
-    for (const char* name :
-         {"oskra-settings.json", "mappings.enc", "usage.jsonl", "dev-trace.jsonl", "audit.db", "oskra-desktop.log"})
+    for (const char* name : {"oskra-settings.json", "mappings.enc", "mappings.enc.lock", "usage.jsonl",
+                             "dev-trace.jsonl", "audit.db", "oskra-desktop.log"})
         std::remove(data_path(data_dir, name).c_str());
     remove_set_aside_stores(data_dir);
     if (include_models) {
