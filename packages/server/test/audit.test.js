@@ -342,6 +342,33 @@ describe('audit service over a fixture home', () => {
 });
 
 describe('audit database', () => {
+  test('the database, its journal files and its key are owner-only, also after an older version', async () => {
+    const file = path.join(tmp('audit-modes'), 'data', 'audit.db');
+    const modes = () =>
+      Object.fromEntries(
+        ['data', 'audit.db', 'audit.db-wal', 'audit.db-shm', 'audit.db.key'].map((name) => {
+          const at = name === 'data' ? path.dirname(file) : `${file}${name.slice('audit.db'.length)}`;
+          return [name, (statSync(at).mode & 0o777).toString(8)];
+        }),
+      );
+    const owner = {
+      data: '700',
+      'audit.db': '600',
+      'audit.db-wal': '600',
+      'audit.db-shm': '600',
+      'audit.db.key': '600',
+    };
+    const fresh = openStore(file);
+    assert.deepEqual(modes(), owner);
+    fresh.close();
+    // As an earlier version left them: readable by everyone.
+    chmodSync(path.dirname(file), 0o755);
+    for (const suffix of ['', '.key']) chmodSync(file + suffix, 0o644);
+    const again = openStore(file);
+    assert.deepEqual(modes(), { ...owner, data: '755' }, 'the folder is left to the application');
+    again.close();
+  });
+
   test('a damaged database is set aside and a new one started', async () => {
     const dir = tmp('audit-damaged');
     const file = path.join(dir, 'audit.db');

@@ -12,7 +12,18 @@
 // ever sees a run half-written.
 
 import { randomBytes } from 'node:crypto';
-import { closeSync, existsSync, mkdirSync, openSync, readFileSync, renameSync, writeSync } from 'node:fs';
+import {
+  chmodSync,
+  closeSync,
+  constants,
+  existsSync,
+  lstatSync,
+  mkdirSync,
+  openSync,
+  readFileSync,
+  renameSync,
+  writeSync,
+} from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { inShares } from '../workers/shares.js';
@@ -61,7 +72,7 @@ const SCHEMA = `
 // database is set aside.
 export function openStore(file, { log = /** @type {(line: string) => void} */ (() => {}), now = Date.now } = {}) {
   if (file === ':memory:') return new AuditStore(open(file), randomBytes(32), now);
-  mkdirSync(path.dirname(file), { recursive: true });
+  mkdirSync(path.dirname(file), { recursive: true, mode: 0o700 });
   let db;
   try {
     db = open(file);
@@ -79,6 +90,7 @@ export function openStore(file, { log = /** @type {(line: string) => void} */ ((
 }
 
 function open(file) {
+  ownerOnly(file);
   const Database = require('better-sqlite3');
   const db = new Database(file);
   try {
@@ -95,6 +107,25 @@ function open(file) {
   } catch (err) {
     db.close();
     throw err;
+  }
+}
+
+// The database holds censored previews and the paths of every finding: it is made owner-only
+// before SQLite opens it, which gives its -wal and -shm files the database's own mode. What an
+// earlier version left readable by others is tightened.
+function ownerOnly(file) {
+  try {
+    closeSync(openSync(file, constants.O_RDWR | constants.O_CREAT | constants.O_NOFOLLOW, 0o600));
+  } catch {
+    // SQLite's own open says what is wrong
+  }
+  for (const suffix of ['', '-wal', '-shm', '.key']) {
+    try {
+      const st = lstatSync(file + suffix);
+      if (st.isFile() && st.mode & 0o077) chmodSync(file + suffix, st.mode & 0o7700);
+    } catch {
+      // not there
+    }
   }
 }
 

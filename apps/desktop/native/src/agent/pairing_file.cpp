@@ -40,6 +40,14 @@ void append_json_string(std::string& out, std::string_view text) {
     out.push_back('"');
 }
 
+// The folder that holds the token is the owner's alone, also when an earlier version made it
+// readable by others. A link there, or a folder another user owns, is not this program's to change.
+void secure_folder(const std::filesystem::path& folder) {
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return;
+    if ((st.st_mode & 077) != 0) (void)::chmod(folder.c_str(), st.st_mode & 07700);
+}
+
 }  // namespace
 
 PairingFile pairing_for(std::uint16_t port, const std::string& token, const nlohmann::json& settings) {
@@ -81,8 +89,9 @@ std::string serialize(const PairingFile& p) {
     auto path = config_path();
     const auto parent = path.parent_path();
     if (parent.empty()) return fail("no parent directory");
-    if (int err = make_directories(parent); err != 0)
+    if (int err = make_directories(parent, kOwnerOnlyDir); err != 0)
         return fail(fmt::format("cannot create {}: {}", path_text(parent), os_error_text(err)));
+    secure_folder(parent);
 
     const std::string text = serialize(pairing_for(port, token, settings));
 

@@ -40,9 +40,20 @@ TEST(AgentPairingFile, ExactBytesAndOwnerOnlyUnderEitherUmask) {
         EXPECT_EQ(*written, home / ".oskra/mcp.json");
         EXPECT_EQ(read_file(*written), kDefaultFile);
         EXPECT_EQ(mode_bits(*written), 0600u);
-        // The folder it had to create follows the umask like any other.
-        EXPECT_EQ(mode_bits(home / ".oskra"), 0777u & ~mask);
+        // The folder that holds the token is the owner's alone.
+        EXPECT_EQ(mode_bits(home / ".oskra"), 0700u);
     }
+}
+
+TEST(AgentPairingFile, AFolderAnOlderVersionLeftOpenIsClosed) {
+    ScopedHome home;
+    std::filesystem::permissions(home.path(), std::filesystem::perms(0755));
+    std::filesystem::create_directories(home / ".oskra");
+    std::filesystem::permissions(home / ".oskra", std::filesystem::perms(0755));
+    ASSERT_TRUE(write(8787, "agent-tok", json::object()));
+    EXPECT_EQ(mode_bits(home / ".oskra"), 0700u);
+    EXPECT_EQ(mode_bits(home / ".oskra/mcp.json"), 0600u);
+    EXPECT_EQ(mode_bits(home.path()), 0755u) << "the home folder is not the program's to change";
 }
 
 TEST(AgentPairingFile, KeysKeepTheirOrderAndOptionsComeFromSettings) {

@@ -168,9 +168,9 @@ TEST_F(Lifecycle, FactoryResetNeedsDeveloperModeThenStopsForGood) {
     EXPECT_EQ(run("factory_reset", {{"includeModels", false}}), json(nullptr));
     EXPECT_FALSE(sidecar->service.attached()) << "SIGKILL followed the ignored SIGTERM";
     EXPECT_TRUE(eventually([&] { return ::kill(pid, 0) != 0; }));
-    for (const char* f : {"oskra-settings.json", "mappings.enc", "mappings.enc.lock",
-                          "mappings.enc.unreadable-20250101T000000Z-a1b2c3", "usage.jsonl", "dev-trace.jsonl",
-                          "audit.db", "oskra-desktop.log"})
+    for (const char* f :
+         {"oskra-settings.json", "mappings.enc", "mappings.enc.lock", "mappings.enc.unreadable-20250101T000000Z-a1b2c3",
+          "usage.jsonl", "dev-trace.jsonl", "audit.db", "oskra-desktop.log"})
         EXPECT_FALSE(exists(f)) << f;
     EXPECT_TRUE(exists("models/x"));
     EXPECT_TRUE(exists("tesseract/worker.min.js"));

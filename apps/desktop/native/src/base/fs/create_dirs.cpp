@@ -6,16 +6,16 @@
 
 namespace oskra {
 
-int make_directories(const std::filesystem::path& dir) {
+int make_directories(const std::filesystem::path& dir, mode_t mode) {
     // mkdir first and the parents only when it says they are missing, so a failure names the real
     // cause (a file where a parent folder should be is "Not a directory").
-    if (::mkdir(dir.c_str(), 0777) == 0) return 0;
+    if (::mkdir(dir.c_str(), mode) == 0) return 0;
     int err = errno;
     if (err == ENOENT) {
         const auto parent = dir.parent_path();
         if (!parent.empty() && parent != dir) {
-            if (const int parent_err = make_directories(parent); parent_err != 0) return parent_err;
-            if (::mkdir(dir.c_str(), 0777) == 0) return 0;
+            if (const int parent_err = make_directories(parent, mode); parent_err != 0) return parent_err;
+            if (::mkdir(dir.c_str(), mode) == 0) return 0;
             err = errno;
         }
     }
@@ -25,8 +25,8 @@ int make_directories(const std::filesystem::path& dir) {
     return err;
 }
 
-void create_dirs(const std::string& dir) {
-    if (!dir.empty()) make_directories(dir);
+void create_dirs(const std::string& dir, mode_t mode) {
+    if (!dir.empty()) make_directories(dir, mode);
 }
 
 }  // namespace oskra

@@ -6,6 +6,7 @@
 #include "base/text/utf8.hpp"
 #include "core/agent_surface/startup.hpp"
 #include "core/log/log.hpp"
+#include "core/paths/owner_only.hpp"
 #include "core/paths/paths.hpp"
 #include "core/service/environment.hpp"
 #include "core/service/presence.hpp"
@@ -17,6 +18,8 @@ namespace oskra {
 
 [[nodiscard]] Result<void> setup(std::shared_ptr<Sidecar> sidecar, AppHandle& app) {
     const Paths paths = resolve_paths(app);
+    // Before anything is written there: a folder an earlier version left readable is closed first.
+    tighten_data_dir(paths.data);
 
     // Every command reads these; they are set before the first one can run.
     sidecar->set_dir(paths.data);

@@ -58,7 +58,7 @@ bool ask_to_show(const std::filesystem::path& path) {
 }  // namespace
 
 InstanceClaim claim_instance(const std::filesystem::path& data_dir) {
-    if (make_directories(data_dir) != 0) return {};
+    if (make_directories(data_dir, kOwnerOnlyDir) != 0) return {};
     const auto lock_path = data_dir / "oskra.lock";
     const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return {};

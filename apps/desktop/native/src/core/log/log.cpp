@@ -14,9 +14,10 @@ namespace oskra {
 namespace {
 
 // One write(2) of the whole line on an O_APPEND descriptor: lines from threads that log at the
-// same moment land whole, one after the other, without a lock.
+// same moment land whole, one after the other, without a lock. Owner-only from the first byte: the
+// log names files and the usage files count what was found in them.
 void append_to(const std::string& path, const std::string& line) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, kOwnerOnlyFile);
     if (fd < 0) return;
     (void)write_all(fd, line);
     ::close(fd);
@@ -27,13 +28,13 @@ void append_to(const std::string& path, const std::string& line) {
 void log_line(const std::string& data_dir, const std::string& message) {
     const std::string line = message + "\n";
     (void)write_all(STDERR_FILENO, line);
-    create_dirs(data_dir);
+    create_dirs(data_dir, kOwnerOnlyDir);
     append_to(data_path(data_dir, "oskra-desktop.log"), line);
 }
 
 void append_line(const std::string& path, const std::string& line) {
     const auto parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty()) create_dirs(parent.string());
+    if (!parent.empty()) create_dirs(parent.string(), kOwnerOnlyDir);
     append_to(path, line + "\n");
 }
 

@@ -64,7 +64,9 @@ EnvList compose_env(const std::string& data_dir, const std::string& lite_dir,
 
     if (settings.agent_surface && settings.agent_unmask_mode == "receipt") {
         const std::string root = data_path(data_dir, "unmask");
-        create_dirs(root);  // the service reports its own failure to write there
+        // It receives restored text: owner-only like the data folder. The service reports its own
+        // failure to write there.
+        create_dirs(root, kOwnerOnlyDir);
         env.emplace_back("OSKRA_UNMASK_ROOT", root);
     }
     // The service enforces what the agent token may restore: the pairing file alone would leave

@@ -77,17 +77,16 @@ json load_unlocked(const std::string& data_dir) {
 }
 
 // The file is replaced whole (replace_file.hpp): a crash or a full disk leaves either the old file
-// or the new one, never a truncated one, and the new file keeps the old one's permission bits, so
-// a file the user made owner-only stays so.
+// or the new one, never a truncated one. The new file is owner-only from its first byte.
 void write_unlocked(const std::string& data_dir, const json& settings) {
-    create_dirs(data_dir);
+    create_dirs(data_dir, kOwnerOnlyDir);
     const auto target = write_target(settings_path(data_dir));
     if (!target) {
         log_line(data_dir, fmt::format("[oskra-desktop] settings not written: the link {} leads nowhere usable: {}",
                                        path_text(settings_path(data_dir)), target.error()));
         return;
     }
-    (void)replace_file(*target, compact_json(settings));
+    (void)replace_file(*target, compact_json(settings), {.mode = kOwnerOnlyFile});
 }
 
 bool stored_bool(const json& settings, const char* key, bool fallback) {
