@@ -29,7 +29,7 @@ const CONFLICT = 75; // the helper's exit status when another holds the lock
 const held = new Map(); // dev:ino of a lock file -> its open descriptor
 
 // The lock file of the store at `path`.
-export function lockPath(path) {
+function lockPath(path) {
   return `${path}.lock`;
 }
 

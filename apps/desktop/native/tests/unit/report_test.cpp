@@ -160,6 +160,51 @@ TEST_F(ReportCommands, TheTraceOnlyWhenAskedForAndPresent) {
     EXPECT_EQ(test::slurp(out / "usage.jsonl"), "{\"op\":\"maskText\"}\n{\"op\":\"maskFile\"}\n");
 }
 
+// The report is handed on as anonymous: a path under the home folder names the user, a mapping id
+// ties the report to their texts.
+TEST_F(ReportCommands, TheReportHoldsNoPathUnderTheHomeFolderAndNoMappingId) {
+    TempDir home;
+    test::ScopedEnv env("HOME", home.str() + "/");
+    const fs::path dir = home / ".local/share/studio.mq.oskra";
+    sidecar->set_dir(dir.string());
+    const std::string h = home.str();
+    const std::string id1 = "3f2b8c1e-9d4a-4e6f-8b7a-1c2d3e4f5a6b";
+    const std::string id2 = "a1b2c3d4-e5f6-4a7b-8c9d-0e1f2a3b4c5d";
+    test::write_file(dir / "oskra-desktop.log",
+                     "[oskra-desktop] start: data_dir=\"" + dir.string() + "\" model_present=false server_js=" + h +
+                         "/src/oskra/packages/server/dist/server.js\n"
+                         "[oskra-desktop] mask_path file=cv.pdf mappingId=\"" + id1 + "\" out_len=10 out_glyphs=10\n"
+                         "[oskra-desktop] mask_path file=a.txt mappingId=None out_len=1 out_glyphs=1\n"
+                         "[oskra-desktop] unmask_path file=cv.masked.md mappingId=\"" + id2 + "\" in_glyphs=3\n"
+                         "[oskra-desktop] agent surface paired at " + h + "/.oskra/mcp.json\n"
+                         "[oskra-desktop] plugin installed at " + h + "2/elsewhere\n"
+                         "[oskra-desktop] mappings forgotten (disk wiped + sidecar bounced)");
+    test::write_file(dir / "usage.jsonl",
+                     "{\"error\":\"cannot read " + h + "/Documents/cv.pdf\",\"ok\":false,\"op\":\"maskFile\"}\n");
+    test::write_file(dir / "dev-trace.jsonl", "{\"filename\":\"" + h + "/Documents/cv.pdf\",\"op\":\"maskFile\"}\n");
+    update_setting(dir.string(), "devMode", true);
+
+    const json r = *call("export_report", {{"dest", out.str()}, {"includeTraces", true}});
+    ASSERT_EQ(r["files"].size(), 4u) << r.dump();
+    std::string all;
+    for (const auto& name : r["files"]) {
+        const std::string text = test::slurp(out / name.get<std::string>());
+        for (const std::string& needle : {h + "/", h + "\"", id1, id2})
+            EXPECT_EQ(text.find(needle), std::string::npos) << name << " holds " << needle << ":\n" << text;
+        all += text;
+    }
+    const std::string log = test::slurp(out / "oskra-desktop.log");
+    EXPECT_NE(log.find("start: data_dir=\"~/.local/share/studio.mq.oskra\" model_present=false "
+                       "server_js=~/src/oskra/packages/server/dist/server.js\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("mask_path file=cv.pdf mappingId=(left out) out_len=10"), std::string::npos) << log;
+    EXPECT_NE(log.find("mask_path file=a.txt mappingId=None out_len=1"), std::string::npos) << log;
+    EXPECT_NE(log.find("plugin installed at " + h + "2/elsewhere\n"), std::string::npos) << "another folder stays";
+    EXPECT_TRUE(log.ends_with("(disk wiped + sidecar bounced)")) << "a last line without a line feed is kept";
+    EXPECT_EQ(test::slurp(out / "usage.jsonl"), "{\"error\":\"cannot read ~/Documents/cv.pdf\",\"ok\":false,\"op\":\"maskFile\"}\n");
+}
+
 TEST_F(ReportCommands, TheDataFolderAsDestinationLeavesTheSourcesWhole) {
     test::write_file(data / "usage.jsonl", "{\"op\":\"maskText\",\"ok\":true}\n");
     const json r = *call("export_report", {{"dest", data.str()}});

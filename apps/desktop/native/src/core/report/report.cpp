@@ -15,6 +15,7 @@
 #include "base/text/utf8.hpp"
 #include "core/clock.hpp"
 #include "core/log/log.hpp"
+#include "core/report/anonymous.hpp"
 #include "core/settings/settings.hpp"
 #include "core/updater/update_feed.hpp"
 #include "core/usage/usage_log.hpp"
@@ -121,15 +122,17 @@ std::string receipt_text(std::string_view install_id, const json& stats, std::st
 
     json files = json::array({kReportMetaName});
     json skipped = json::array();
+    const std::vector<std::string> homes = home_folders();
+    const LineEdit anonymous = [&](std::string& line) { anonymize_line(line, homes); };
     std::vector<fs::path> sources{data / kUsageFileName, data / "oskra-desktop.log"};
     if (include_traces) sources.push_back(trace);
     for (const auto& source : sources) {
         if (!status_readable(source)) continue;
         // Whatever fails (a link or a folder in the way, a disk full, the data folder itself as
         // the destination) leaves that file out of the report, says why, and leaves the source
-        // and whatever stood at the destination untouched.
+        // and whatever stood at the destination untouched. What names the user is left out.
         const auto name = source.filename();
-        auto copied = copy_regular_file(source, fs::path(dest) / name, /*follow_source_link=*/true);
+        auto copied = copy_regular_file(source, fs::path(dest) / name, /*follow_source_link=*/true, anonymous);
         if (copied) files.push_back(name.string());
         else skipped.push_back({{"file", name.string()}, {"reason", copy_refusal(copied.error())}});
     }
