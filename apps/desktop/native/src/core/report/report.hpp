@@ -14,9 +14,9 @@ namespace oskra {
 inline constexpr const char* kReportMetaName = "oskra-meta.json";
 inline constexpr const char* kReceiptName = "oskra-protection-receipt.md";
 
-// Metadata, usage log and application log, and the developer trace only when asked for. Nothing
-// is written through a link at the destination: a copy that cannot be put in place is named in
-// `skipped` with the reason, for the page to tell the user.
+// Metadata, usage log and application log, and the developer trace only when asked for, each copy
+// made anonymous (anonymous.hpp). Nothing is written through a link at the destination: a copy
+// that cannot be put in place is named in `skipped` with the reason, for the page to tell the user.
 [[nodiscard]] Result<nlohmann::json> export_report(const std::string& data_dir, const std::string& dest,
                                                    bool include_traces);
 // The receipt built from the tally the page painted; only its four counts are read.
