@@ -66,6 +66,9 @@ TEST_F(AgentCommands, PairingCardCarriesTheBridgeTokenAndTheLoopbackUrl) {
     }
 }
 
+// The MCP server command of a program that runs from this source tree.
+const std::string kBuiltMcp = fs::path(OSKRA_NATIVE_DIR "/../../../packages/mcp/oskra-mcp").lexically_normal().string();
+
 TEST_F(AgentCommands, StatusOfAFreshUser) {
     auto r = call("agent_status");
     ASSERT_TRUE(r);
@@ -73,7 +76,8 @@ TEST_F(AgentCommands, StatusOfAFreshUser) {
         {"configPath", pairing().string()},
         {"enabled", false},
         {"ignore", {".env*", "**/*.pem", "**/*.key", "**/id_rsa*"}},
-        {"mcpCommand", "/usr/lib/oskra/resources/sidecar/oskra-mcp"},
+        {"mcpAvailable", true},
+        {"mcpCommand", kBuiltMcp},
         {"paired", false},
         {"pluginAvailable", false},
         {"pluginInstalled", false},
@@ -99,14 +103,26 @@ TEST_F(AgentCommands, StatusReadsEntriesAsTheyAre) {
     EXPECT_EQ((*r)["pluginAvailable"], true);
     EXPECT_EQ((*r)["pluginInstalled"], true);
 
-    // Without a shell to resolve the resource folder: the fixed command, no plugin to offer.
+    // Without a shell to resolve the resource folder: the program runs from its build tree, and
+    // AI tools start the build tree's command; no plugin to offer.
     app.resources.reset();
     fs::remove(pairing());
     fs::create_symlink(home / "gone", pairing());
     r = call("agent_status");
-    EXPECT_EQ((*r)["mcpCommand"], "/usr/lib/oskra/resources/sidecar/oskra-mcp");
+    EXPECT_EQ((*r)["mcpCommand"], kBuiltMcp);
+    EXPECT_EQ((*r)["mcpAvailable"], true);
     EXPECT_EQ((*r)["pluginAvailable"], false);
     EXPECT_EQ((*r)["paired"], false);
+}
+
+// Installed with its service but without the command (a damaged install): where the package puts
+// it, and whether it is there; never the build tree's.
+TEST_F(AgentCommands, AnInstallWithoutTheCommandNamesThePackagesPlace) {
+    test::write_file(resources / "sidecar/dist/server.js", "");
+    auto r = call("agent_status");
+    ASSERT_TRUE(r);
+    EXPECT_EQ((*r)["mcpCommand"], "/usr/lib/oskra/resources/sidecar/oskra-mcp");
+    EXPECT_EQ((*r)["mcpAvailable"], fs::exists("/usr/lib/oskra/resources/sidecar/oskra-mcp"));
 }
 
 TEST_F(AgentCommands, SwitchingOnWritesThePairingFileAndLogs) {

@@ -21,5 +21,8 @@ export function ignorePatterns(text) {
 export function agentStateLine(s) {
   if (s?.enabled !== true) return "";
   if (s.paired !== true) return `Pairing file missing at ${s.configPath ?? ""}. Toggle off and on to rewrite it.`;
+  // A build that carries no MCP server command: the paths above lead AI tools nowhere.
+  if (s.mcpAvailable === false)
+    return `Paired on 127.0.0.1:${s.port}, but ${s.mcpCommand ?? "oskra-mcp"} does not exist here: AI tools need the installed Oskra package to connect.`;
   return `Paired on 127.0.0.1:${s.port}. Restart your AI tool after changing these settings.`;
 }

@@ -8,11 +8,12 @@
 
 namespace oskra {
 
-// Eleven keys, sorted: configPath, enabled, ignore, mcpCommand, paired, pluginAvailable,
-// pluginInstalled, pluginPath, port, promptGuard, unmaskMode. `app` may be null (no shell).
+// Twelve keys, sorted: configPath, enabled, ignore, mcpAvailable, mcpCommand, paired,
+// pluginAvailable, pluginInstalled, pluginPath, port, promptGuard, unmaskMode. `app` may be null
+// (no shell).
 nlohmann::json agent_status_json(const Sidecar& sidecar, const AppHandle* app);
 
-// Where AI tools are told to find the MCP server command when the resource folder has none.
+// Where AI tools are told to find the MCP server command when the program carries none.
 inline constexpr const char* kInstalledMcpCommand = "/usr/lib/oskra/resources/sidecar/oskra-mcp";
 
 }  // namespace oskra
