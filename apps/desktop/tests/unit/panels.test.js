@@ -139,7 +139,13 @@ test("ignore box lines and the pairing state line", () => {
     "Paired on 127.0.0.1:8799. Restart your AI tool after changing these settings.",
   );
   assert.equal(
-    agentStateLine({ enabled: true, paired: true, port: 8799, mcpAvailable: false, mcpCommand: "/usr/lib/x/oskra-mcp" }),
+    agentStateLine({
+      enabled: true,
+      paired: true,
+      port: 8799,
+      mcpAvailable: false,
+      mcpCommand: "/usr/lib/x/oskra-mcp",
+    }),
     "Paired on 127.0.0.1:8799, but /usr/lib/x/oskra-mcp does not exist here: AI tools need the installed Oskra package to connect.",
   );
 });

@@ -173,11 +173,19 @@ TEST_F(ReportCommands, TheReportHoldsNoPathUnderTheHomeFolderAndNoMappingId) {
     test::write_file(dir / "oskra-desktop.log",
                      "[oskra-desktop] start: data_dir=\"" + dir.string() + "\" model_present=false server_js=" + h +
                          "/src/oskra/packages/server/dist/server.js\n"
-                         "[oskra-desktop] mask_path file=cv.pdf mappingId=\"" + id1 + "\" out_len=10 out_glyphs=10\n"
+                         "[oskra-desktop] mask_path file=cv.pdf mappingId=\"" +
+                         id1 +
+                         "\" out_len=10 out_glyphs=10\n"
                          "[oskra-desktop] mask_path file=a.txt mappingId=None out_len=1 out_glyphs=1\n"
-                         "[oskra-desktop] unmask_path file=cv.masked.md mappingId=\"" + id2 + "\" in_glyphs=3\n"
-                         "[oskra-desktop] agent surface paired at " + h + "/.oskra/mcp.json\n"
-                         "[oskra-desktop] plugin installed at " + h + "2/elsewhere\n"
+                         "[oskra-desktop] unmask_path file=cv.masked.md mappingId=\"" +
+                         id2 +
+                         "\" in_glyphs=3\n"
+                         "[oskra-desktop] agent surface paired at " +
+                         h +
+                         "/.oskra/mcp.json\n"
+                         "[oskra-desktop] plugin installed at " +
+                         h +
+                         "2/elsewhere\n"
                          "[oskra-desktop] mappings forgotten (disk wiped + sidecar bounced)");
     test::write_file(dir / "usage.jsonl",
                      "{\"error\":\"cannot read " + h + "/Documents/cv.pdf\",\"ok\":false,\"op\":\"maskFile\"}\n");
@@ -202,7 +210,8 @@ TEST_F(ReportCommands, TheReportHoldsNoPathUnderTheHomeFolderAndNoMappingId) {
     EXPECT_NE(log.find("mask_path file=a.txt mappingId=None out_len=1"), std::string::npos) << log;
     EXPECT_NE(log.find("plugin installed at " + h + "2/elsewhere\n"), std::string::npos) << "another folder stays";
     EXPECT_TRUE(log.ends_with("(disk wiped + sidecar bounced)")) << "a last line without a line feed is kept";
-    EXPECT_EQ(test::slurp(out / "usage.jsonl"), "{\"error\":\"cannot read ~/Documents/cv.pdf\",\"ok\":false,\"op\":\"maskFile\"}\n");
+    EXPECT_EQ(test::slurp(out / "usage.jsonl"),
+              "{\"error\":\"cannot read ~/Documents/cv.pdf\",\"ok\":false,\"op\":\"maskFile\"}\n");
 }
 
 TEST_F(ReportCommands, TheDataFolderAsDestinationLeavesTheSourcesWhole) {

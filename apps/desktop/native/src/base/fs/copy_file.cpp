@@ -70,8 +70,8 @@ int pump_lines(int in, int out, const LineEdit& edit) {
 }
 
 [[nodiscard]] std::expected<void, CopyError> copy_regular_file(const std::filesystem::path& from,
-                                                               const std::filesystem::path& to,
-                                                               bool follow_source_link, const LineEdit& edit) {
+                                                               const std::filesystem::path& to, bool follow_source_link,
+                                                               const LineEdit& edit) {
     const int in_flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow_source_link ? 0 : O_NOFOLLOW);
     const FdGuard in{::open(from.c_str(), in_flags)};
     if (in.fd < 0) return errno == ELOOP && !follow_source_link ? refused(CopyFailure::SourceIsLink) : os(errno);
@@ -88,8 +88,9 @@ int pump_lines(int in, int out, const LineEdit& edit) {
     } else if (errno != ENOENT) {
         return os(errno);
     }
-    const int err = replace_file_with(to, [&](int out) { return edit ? pump_lines(in.fd, out, edit) : pump(in.fd, out); },
-                                      {.mode = static_cast<mode_t>(src.st_mode & 07777)});
+    const int err =
+        replace_file_with(to, [&](int out) { return edit ? pump_lines(in.fd, out, edit) : pump(in.fd, out); },
+                          {.mode = static_cast<mode_t>(src.st_mode & 07777)});
     if (err != 0) return os(err);
     return {};
 }

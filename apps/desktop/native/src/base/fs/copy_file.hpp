@@ -29,7 +29,7 @@ using LineEdit = std::function<void(std::string& line)>;
 // The same copy with every line passed through `edit` on its way (a last line without a line feed
 // included), read a block at a time: the copy is then the source as edited, not byte for byte.
 [[nodiscard]] std::expected<void, CopyError> copy_regular_file(const std::filesystem::path& from,
-                                                               const std::filesystem::path& to,
-                                                               bool follow_source_link, const LineEdit& edit);
+                                                               const std::filesystem::path& to, bool follow_source_link,
+                                                               const LineEdit& edit);
 
 }  // namespace oskra

@@ -33,7 +33,8 @@ std::filesystem::path mcp_command(const AppHandle* app) {
         if (entry_exists(candidate)) return stable_install_path(candidate);
     }
     if (!res || !entry_exists(*res / "sidecar" / "dist" / "server.js")) {
-        const auto built = std::filesystem::path(OSKRA_NATIVE_DIR "/../../../packages/mcp/oskra-mcp").lexically_normal();
+        const auto built =
+            std::filesystem::path(OSKRA_NATIVE_DIR "/../../../packages/mcp/oskra-mcp").lexically_normal();
         if (entry_exists(built)) return built;
     }
     return kInstalledMcpCommand;

@@ -17,8 +17,8 @@ namespace {
 // What the program and its service keep in the data folder. Only these are touched, so a data
 // folder the user placed among their own files changes nothing of theirs.
 constexpr std::array<std::string_view, 11> kOwnNames = {
-    "oskra-settings.json", "oskra-desktop.log", "usage.jsonl",       "dev-trace.jsonl", "audit.db", "audit.db-wal",
-    "audit.db-shm",        "audit.db.key",      "mappings.enc",      "mappings.enc.lock", "unmask",
+    "oskra-settings.json", "oskra-desktop.log", "usage.jsonl",  "dev-trace.jsonl",   "audit.db", "audit.db-wal",
+    "audit.db-shm",        "audit.db.key",      "mappings.enc", "mappings.enc.lock", "unmask",
 };
 // Stores and databases set aside, and a store's rewrite cut short by a crash.
 constexpr std::array<std::string_view, 3> kOwnPrefixes = {"mappings.enc.unreadable-", "mappings.enc.tmp-",
