@@ -9,8 +9,9 @@ import { readConfig } from '../src/config.js';
 import { createRequestHandler } from '../src/http/app.js';
 import { sendJson } from '../src/http/reply.js';
 import { MappingRegistry } from '../src/mappings/registry.js';
+import { atWork, collectWhenQuiet, collector } from '../src/memory/idle-gc.js';
+import { quietTimer } from '../src/memory/quiet.js';
 import { borrowScratch } from '../src/memory/scratch.js';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { startService } from '../src/service.js';
 import { call, fakeEngine, freePort, renumbered } from './helpers.js';
 
@@ -47,6 +48,24 @@ before(async () => {
 });
 
 after(() => server.close());
+
+// Quiet times that end when the test says: `end()` runs every one due now.
+function quietTimes() {
+  const real = quietTimer.after;
+  const due = new Set();
+  quietTimer.after = (ms, fn) => {
+    due.add(fn);
+    return () => due.delete(fn);
+  };
+  return {
+    end() {
+      const now = [...due];
+      due.clear();
+      for (const fn of now) fn();
+    },
+    restore: () => (quietTimer.after = real),
+  };
+}
 
 describe('health', () => {
   test('answers without a token and reports the tier that really runs', async () => {
@@ -375,14 +394,42 @@ describe('reply buffer', () => {
     scratch.release();
   });
 
-  test('a reply buffer still in use when the quiet time ends is let go once the reply is out', async () => {
-    const slow = borrowScratch('reply', 1024 * 1024);
-    await sleep(1700); // the quiet time ends while a slow client is still reading
-    slow.release();
-    await sleep(1700);
-    const next = borrowScratch('reply', 16);
-    assert.equal(next.buf.length, 16, 'the megabyte is still kept');
-    next.release();
+  test('a reply buffer still in use when the quiet time ends is let go once the reply is out', () => {
+    const quiet = quietTimes();
+    try {
+      const slow = borrowScratch('reply', 1024 * 1024);
+      quiet.end(); // while a slow client is still reading
+      slow.release();
+      quiet.end();
+      const next = borrowScratch('reply', 16);
+      assert.equal(next.buf.length, 16, 'the megabyte is still kept');
+      next.release();
+    } finally {
+      quiet.restore();
+    }
+  });
+});
+
+describe('collection after large requests', () => {
+  test('waits for the work under way, then collects and follows up a few times', () => {
+    const quiet = quietTimes();
+    const real = collector.collect;
+    let collected = 0;
+    collector.collect = () => collected++;
+    try {
+      const done = atWork();
+      collectWhenQuiet();
+      quiet.end();
+      assert.equal(collected, 0, 'not while a request is under way');
+      done();
+      quiet.end();
+      assert.equal(collected, 1);
+      for (let i = 0; i < 5; i++) quiet.end();
+      assert.equal(collected, 4, 'three follow-ups, then nothing until the next large request');
+    } finally {
+      collector.collect = real;
+      quiet.restore();
+    }
   });
 });
 

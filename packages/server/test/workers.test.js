@@ -21,11 +21,20 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 describe('worker pool', () => {
   test('runs up to its size at once, on separate threads, and reuses them', async () => {
     const p = pool({ size: 3 });
-    const t0 = Date.now();
-    const ids = await Promise.all(Array.from({ length: 6 }, () => p.run('hold', { ms: 150 })));
-    const took = Date.now() - t0;
+    const shared = new Int32Array(new SharedArrayBuffer(12)); // gate, running, most running
+    let started = 0;
+    let threeStarted;
+    const three = new Promise((resolve) => (threeStarted = resolve));
+    const onProgress = () => ++started === 3 && threeStarted();
+    const runs = Array.from({ length: 6 }, () => p.run('gate', { shared }, { onProgress }));
+    await three;
+    assert.equal(p.threads, 3);
+    assert.equal(p.free, 0, 'the other three wait their turn');
+    Atomics.store(shared, 0, 1);
+    Atomics.notify(shared, 0);
+    const ids = await Promise.all(runs);
     assert.equal(new Set(ids).size, 3);
-    assert.ok(took >= 300, `six tasks of 150 ms on three threads took ${took} ms`);
+    assert.equal(Atomics.load(shared, 2), 3, 'never more than three at once');
     assert.equal(p.threads, 3);
   });
 

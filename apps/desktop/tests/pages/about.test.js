@@ -9,6 +9,7 @@ describe("About window", () => {
     const { page, context, errors } = await env.open("about.html", {
       cfg: { replies: { status: { ready: true, tier: "full" } } },
       viewport: { width: 460, height: 620 },
+      clock: true,
     });
     await page.waitForFunction(() => document.getElementById("aboutEngine").textContent !== "checking…");
     assert.equal(await page.locator("#aboutVersion").textContent(), "0.14.0");
@@ -26,8 +27,10 @@ describe("About window", () => {
     const [, w, h] = await page.evaluate(() => window.__fake.windowOps.find((o) => o[0] === "setSize"));
     assert.equal(w, 460);
     assert.ok(h >= 320 && h <= 900, String(h));
+    // The demo turns the line into its real values, one value after the other.
+    assert.match(await page.locator("#aboutDemo").textContent(), /⟦PERSON_1⟧/);
+    await page.clock.runFor(2000);
     await page.waitForFunction(() => !document.getElementById("aboutDemo").textContent.includes("⟦PERSON"));
-    await page.waitForTimeout(700);
     await page.screenshot({ path: `${OUT}/about.png` });
     assert.deepEqual(errors, []);
     await context.close();
@@ -38,10 +41,11 @@ describe("About window", () => {
       cfg: { replies: { status: { ready: false } } },
       reducedMotion: "reduce",
       storage: { "oskra.theme": "dark" },
+      clock: true,
     });
     await starting.page.waitForFunction(() => document.getElementById("aboutEngine").textContent === "starting…");
     assert.equal(await starting.page.evaluate(() => document.documentElement.getAttribute("data-theme")), "dark");
-    await starting.page.waitForTimeout(1200);
+    await starting.page.clock.runFor(12_000); // two turns of the demo, had it played
     assert.match(await starting.page.locator("#aboutDemo").textContent(), /⟦PERSON_1⟧/);
     await starting.context.close();
     const down = await env.open("about.html", { cfg: { fail: { status: "sidecar not ready" } } });

@@ -121,7 +121,13 @@ describe("frame", () => {
   test("nothing breaks the content security policy", async () => {
     const { page, context } = await env.open("index.html", { storage: ONBOARDED });
     await page.waitForSelector("#app:not([hidden])");
-    await page.waitForTimeout(200);
+    await page.waitForLoadState("load");
+    // Loaded, fonts in, painted twice: every violation of the first view has been reported to the
+    // page by now (a report to the server may still be on its way).
+    await page.evaluate(() =>
+      document.fonts.ready.then(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))),
+    );
+    assert.deepEqual(await page.evaluate(() => window.__violations), []);
     assert.deepEqual(env.srv.violations, []);
     await context.close();
   });

@@ -122,6 +122,13 @@ export async function openPage(
     if (r.status() >= 400) errors.push(`${r.status()} ${r.url()}`);
   });
   await page.addInitScript(installFakeBridge, { cfg, storage });
+  // Every content security policy violation, as the page itself is told of it.
+  await page.addInitScript(() => {
+    window.__violations = [];
+    document.addEventListener("securitypolicyviolation", (e) =>
+      window.__violations.push(`${e.violatedDirective} ${e.blockedURI}`),
+    );
+  });
   await page.goto(`${base}/${file}`);
   return { page, context, errors };
 }

@@ -327,12 +327,13 @@ describe("Text panel", () => {
   });
 
   test("typing does not mask; leaving the field does", async () => {
-    const { page, context } = await openText();
+    const { page, context } = await openText({ clock: true });
     await page.click("#input");
     await page.keyboard.type("mail ana.ruiz@example.com");
-    await page.waitForTimeout(150);
+    await page.clock.runFor(60_000); // whatever a pause in typing could start has run
     assert.equal(await page.evaluate(() => window.__fake.calls.filter((c) => c.cmd === "mask").length), 0);
     await page.click(".mode-hint");
+    await page.clock.runFor(1000);
     await settled(page);
     assert.equal(await page.locator("#result").textContent(), "mail ⟦EMAIL_1⟧");
     await context.close();
@@ -374,7 +375,7 @@ describe("Text panel", () => {
   });
 
   test("De-anonymize without a mapping refuses with its message and never runs on blur", async () => {
-    const { page, context } = await openText();
+    const { page, context } = await openText({ clock: true });
     await page.click("#modeUnmask");
     assert.equal(
       await page.locator("#modeHint").textContent(),
@@ -382,7 +383,7 @@ describe("Text panel", () => {
     );
     await page.fill("#input", "⟦PERSON_1⟧ called");
     await page.click(".mode-hint");
-    await page.waitForTimeout(100);
+    await page.clock.runFor(60_000); // whatever leaving the field could start has run
     assert.equal(await page.evaluate(() => window.__fake.calls.filter((c) => c.cmd === "unmask").length), 0);
     await page.click("#runBtn");
     assert.equal(await statusText(page), "No mapping yet. Anonymize something first this session.");

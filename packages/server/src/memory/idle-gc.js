@@ -1,6 +1,7 @@
 // @ts-check
 import { setFlagsFromString } from 'node:v8';
 import { runInNewContext } from 'node:vm';
+import { quietTimer } from './quiet.js';
 
 // After a large request the heap has grown to hold it; V8 gives that memory back only after a
 // full collection, which an idle process never triggers by itself. One collection a moment
@@ -11,15 +12,17 @@ const QUIET_MS = 2000;
 const FOLLOW_UP_MS = 3000;
 const FOLLOW_UPS = 3;
 
-let collect = null;
+// V8's collector, or null when this runtime does not let us reach it (memory is then returned
+// whenever V8 decides). Tests count collections with their own.
+export const collector = { collect: null };
 try {
   setFlagsFromString('--expose-gc');
-  collect = runInNewContext('gc');
+  collector.collect = runInNewContext('gc');
 } catch {
-  collect = null; // no collector hook in this runtime: memory is returned whenever V8 decides
+  collector.collect = null;
 }
 
-let timer = null;
+let cancel = null; // while a collection is waited for
 let working = 0;
 
 // Marks work under way until the returned function is called. A collection takes tens of
@@ -30,32 +33,31 @@ export function atWork() {
 }
 
 export function collectWhenQuiet() {
-  if (!collect) return;
+  if (!collector.collect) return;
   schedule(QUIET_MS, FOLLOW_UPS);
 }
 
 function schedule(ms, more) {
-  if (timer) clearTimeout(timer);
-  timer = setTimeout(() => {
-    timer = null;
+  cancel?.();
+  cancel = quietTimer.after(ms, () => {
+    cancel = null;
     if (working > 0) {
       schedule(QUIET_MS, more);
       return;
     }
-    collect();
+    collector.collect?.();
     if (more > 0) schedule(FOLLOW_UP_MS, more - 1);
-  }, ms);
-  timer.unref();
+  });
 }
 
 // A full collection now, in the thread that calls it.
 export function collectNow() {
-  collect?.();
+  collector.collect?.();
 }
 
 // A young-generation collection now: frees the backing memory of Buffers that have just died
 // (a socket's read blocks) without waiting for V8 to feel the pressure. Under a millisecond
 // when little is alive; the first in a fresh process, with its start-up's leftovers, takes more.
 export function collectYoung() {
-  collect?.({ type: 'minor' });
+  collector.collect?.({ type: 'minor' });
 }

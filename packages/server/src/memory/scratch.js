@@ -1,4 +1,6 @@
 // @ts-check
+import { quietTimer } from './quiet.js';
+
 // Buffers for large bodies and replies, kept from one request to the next. On some systems
 // the first touch of freshly allocated memory costs more than copying a megabyte into memory
 // already in use, and every large request would otherwise allocate its own. They are given
@@ -13,7 +15,13 @@ const SCRATCH_MAX = 4 * 1024 * 1024;
 const KEEP_MS = 1500;
 
 const kept = new Map(); // name -> { buf, busy }
-let timer = null;
+let cancelDrop = null; // while the quiet time runs
+
+// Starts the quiet time afresh.
+function dropLater() {
+  cancelDrop?.();
+  cancelDrop = quietTimer.after(KEEP_MS, dropScratch);
+}
 
 // A buffer of at least `size` bytes kept under `name`, with its release, or null when that one
 // is still in use (a reply still being written) or `size` is past `most`: the caller then
@@ -29,9 +37,7 @@ export function borrowScratch(name, size, most = SCRATCH_MAX) {
   }
   slot.busy = true;
   let released = false;
-  if (timer) clearTimeout(timer);
-  timer = setTimeout(dropScratch, KEEP_MS);
-  timer.unref();
+  dropLater();
   return {
     buf: slot.buf,
     release: () => {
@@ -40,16 +46,13 @@ export function borrowScratch(name, size, most = SCRATCH_MAX) {
       slot.busy = false;
       // The quiet time may have ended while this one was out (a slow reader): start it again,
       // or nothing would ever let the buffer go.
-      if (!timer) {
-        timer = setTimeout(dropScratch, KEEP_MS);
-        timer.unref();
-      }
+      if (!cancelDrop) dropLater();
     },
   };
 }
 
 // Lets go of every buffer not in use; one still being written goes a moment after its release.
 function dropScratch() {
-  timer = null;
+  cancelDrop = null;
   for (const [name, slot] of kept) if (!slot.busy) kept.delete(name);
 }

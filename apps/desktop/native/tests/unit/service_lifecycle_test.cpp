@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "core/commands/registry.hpp"
+#include "core/service/shutdown.hpp"
 #include "core/service/supervisor.hpp"
 #include "test_support.hpp"
 
@@ -28,7 +29,7 @@ const std::string kFakeService = std::string(OSKRA_TEST_DIR) + "/fixtures/fake-s
 constexpr auto kRestartPause = 100ms;
 
 template <class Pred>
-bool eventually(Pred pred, std::chrono::milliseconds limit = 5000ms) {
+bool eventually(Pred pred, std::chrono::milliseconds limit = 20000ms) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
         if (pred()) return true;
@@ -65,7 +66,7 @@ protected:
         ASSERT_TRUE(eventually([&] { return sidecar->service_token().has_value(); }));
     }
     void TearDown() override {
-        if (!sidecar) return;
+        if (!sidecar || !loop.joinable()) return;
         sidecar->stopping.store(true);
         sidecar->service.signal(SIGKILL);
         loop.join();
@@ -175,7 +176,7 @@ TEST_F(Lifecycle, FactoryResetNeedsDeveloperModeThenStopsForGood) {
     EXPECT_TRUE(exists("models/x"));
     EXPECT_TRUE(exists("tesseract/worker.min.js"));
     EXPECT_TRUE(exists("unmask/keep"));
-    std::this_thread::sleep_for(4 * kRestartPause);
+    loop.join();  // the supervisor ends instead of starting the service again
     EXPECT_EQ(starts(), 1u) << "no restart after a factory reset";
     EXPECT_EQ(run("factory_reset", {{"includeModels", true}}), fail("factory reset requires developer mode"));
 }
@@ -184,10 +185,18 @@ TEST_F(Lifecycle, RelaunchStopsTheServiceBeforeTheNewProcessStarts) {
     start("ready");
     bool service_gone_at_relaunch = false;
     app.on_relaunch = [&] { service_gone_at_relaunch = !sidecar->service.attached() && sidecar->pid.load() == 0; };
-    const auto begin = std::chrono::steady_clock::now();
     EXPECT_TRUE(run("relaunch_after_update"));
     EXPECT_TRUE(service_gone_at_relaunch);
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, 700ms) << "a service that obeys SIGTERM is not waited out";
+}
+
+// A stop that waited out its grace time would hold this test for an hour.
+TEST_F(Lifecycle, AServiceThatObeysTermIsNotWaitedOut) {
+    start("ready");
+    stop_service_now(*sidecar, std::chrono::hours(1));
+    EXPECT_FALSE(sidecar->service.attached());
+    EXPECT_EQ(sidecar->pid.load(), 0u);
+    loop.join();
+    EXPECT_EQ(starts(), 1u);
 }
 
 TEST_F(Lifecycle, RelaunchKillsAServiceThatIgnoresTerm) {

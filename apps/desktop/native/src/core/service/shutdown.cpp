@@ -34,10 +34,10 @@ void shutdown_and_wait(Sidecar& sidecar) {
     wait_until_gone(sidecar, 2s);
 }
 
-void stop_service_now(Sidecar& sidecar) {
+void stop_service_now(Sidecar& sidecar, std::chrono::milliseconds grace) {
     sidecar.stopping.exchange(true);
     sidecar.service.signal(SIGTERM);
-    wait_until_gone(sidecar, 800ms);
+    wait_until_gone(sidecar, grace);
     if (sidecar.service.signal(SIGKILL)) wait_until_gone(sidecar, 2s);
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+
 #include "core/service/sidecar.hpp"
 
 namespace oskra {
@@ -11,9 +13,9 @@ void shutdown(Sidecar& sidecar);
 // the service writes on its way out lands after the caller's next step.
 void shutdown_and_wait(Sidecar& sidecar);
 
-// The same stop, but it goes on as soon as the service has exited instead of always waiting
-// 0.8 s; SIGKILL only for a service still running then. For a relaunch: the new process must find
-// the service's port free, and two services must never write the stores at once.
-void stop_service_now(Sidecar& sidecar);
+// The same stop, but it goes on as soon as the service has exited instead of always waiting out
+// `grace` (0.8 s); SIGKILL only for a service still running then. For a relaunch: the new process
+// must find the service's port free, and two services must never write the stores at once.
+void stop_service_now(Sidecar& sidecar, std::chrono::milliseconds grace = std::chrono::milliseconds(800));
 
 }  // namespace oskra
