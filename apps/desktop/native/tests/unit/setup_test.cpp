@@ -56,17 +56,10 @@ TEST(Setup, TheDataFolderAndWhatItKeepsAreOwnerOnlyAfterAStart) {
     test::ScopedEnv home("HOME", root.str());
     test::ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/oskra-test-bus");
     const std::vector<std::string> kept = {
-        "oskra-settings.json",
-        "oskra-desktop.log",
-        "usage.jsonl",
-        "dev-trace.jsonl",
-        "audit.db",
-        "audit.db-wal",
-        "audit.db-shm",
-        "audit.db.key",
-        "mappings.enc",
-        "mappings.enc.lock",
-        "mappings.enc.unreadable-20250101T000000Z-a1b2c3",
+        "oskra-settings.json", "oskra-desktop.log",  "usage.jsonl",
+        "dev-trace.jsonl",     "audit.db",           "audit.db-wal",
+        "audit.db-shm",        "audit.db.key",       "mappings.enc",
+        "mappings.enc.lock",   "token-numbers.json", "mappings.enc.unreadable-20250101T000000Z-a1b2c3",
     };
     for (const auto& name : kept)
         test::write_file(data / name,

@@ -16,13 +16,15 @@ namespace {
 
 // What the program and its service keep in the data folder. Only these are touched, so a data
 // folder the user placed among their own files changes nothing of theirs.
-constexpr std::array<std::string_view, 11> kOwnNames = {
-    "oskra-settings.json", "oskra-desktop.log", "usage.jsonl",  "dev-trace.jsonl",   "audit.db", "audit.db-wal",
-    "audit.db-shm",        "audit.db.key",      "mappings.enc", "mappings.enc.lock", "unmask",
+constexpr std::array<std::string_view, 12> kOwnNames = {
+    "oskra-settings.json", "oskra-desktop.log",  "usage.jsonl",
+    "dev-trace.jsonl",     "audit.db",           "audit.db-wal",
+    "audit.db-shm",        "audit.db.key",       "mappings.enc",
+    "mappings.enc.lock",   "token-numbers.json", "unmask",
 };
 // Stores and databases set aside, and a store's rewrite cut short by a crash.
-constexpr std::array<std::string_view, 3> kOwnPrefixes = {"mappings.enc.unreadable-", "mappings.enc.tmp-",
-                                                          "audit.db.damaged-"};
+constexpr std::array<std::string_view, 4> kOwnPrefixes = {"mappings.enc.unreadable-", "mappings.enc.tmp-",
+                                                          "token-numbers.json.tmp-", "audit.db.damaged-"};
 
 bool ours(std::string_view name) {
     return std::ranges::find(kOwnNames, name) != kOwnNames.end() ||
