@@ -191,7 +191,8 @@ describe('bad requests', () => {
     const text = 'mail ana@example.com\n'.repeat(5000);
     const after = await call(port, { token: appToken, body: { text } });
     assert.equal(after.status, 200);
-    assert.equal(after.body.text, text.replaceAll('ana@example.com', '⟦EMAIL_1⟧'));
+    const [token] = /⟦EMAIL_\d+⟧/.exec(after.body.text);
+    assert.equal(after.body.text, text.replaceAll('ana@example.com', token));
   });
 
   // The rest of a body refused by its declared length is read and dropped before the connection

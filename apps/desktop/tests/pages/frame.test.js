@@ -111,7 +111,7 @@ describe("frame", () => {
       );
       await page.waitForFunction(() => !document.getElementById("result").classList.contains("playing"));
       await page.hover(".lg-orig >> nth=1");
-      await page.waitForTimeout(400);
+      await page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished)));
       await page.screenshot({ path: `${OUT}/text-panel-${scheme}.png` });
       assert.deepEqual(errors, []);
       await context.close();
