@@ -90,7 +90,7 @@ export function openStore(file, { log = /** @type {(line: string) => void} */ ((
 }
 
 function open(file) {
-  ownerOnly(file);
+  if (file !== ':memory:') ownerOnly(file);
   const Database = require('better-sqlite3');
   const db = new Database(file);
   try {
