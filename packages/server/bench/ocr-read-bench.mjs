@@ -272,7 +272,7 @@ async function main() {
         const file = readdirSync(SCANS).find((f) => f.startsWith(`scan-${t.page}-${dpi}.`));
         const bytes = new Uint8Array(readFileSync(path.join(SCANS, file)));
         const t0 = performance.now();
-        const { text } = await ocr.recognize(await greyPage(bytes));
+        const { text } = await ocr.recognize(await greyPage(bytes), { ruled: true });
         times.push(performance.now() - t0);
         const spans = detect(text, { names: false, ocr: true });
         let masked = text;
