@@ -87,6 +87,7 @@ function gatherSegments(runs) {
       ordered: true,
       mark: false,
       item: false,
+      text: '',
     };
     segments.push(current);
     add(current, piece);

@@ -250,7 +250,8 @@ export async function appearancesDrawn(doc, bytes) {
           const state = annot.lookupMaybe(PDFName.of('AS'), PDFName);
           shown = state ? states.get(state) : undefined;
         }
-        const form = shown instanceof PDFRef ? copy.context.lookup(shown) : null;
+        if (!(shown instanceof PDFRef)) continue;
+        const form = copy.context.lookup(shown);
         const rect = annot.lookupMaybe(PDFName.of('Rect'), PDFArray)?.asArray();
         if (!(form instanceof PDFStream) || rect?.length !== 4) continue;
         const at = formPlacement(
@@ -275,6 +276,7 @@ export async function appearancesDrawn(doc, bytes) {
 
 // Where an appearance is drawn: its box, turned by its own matrix, fitted to the annotation's
 // rectangle (the matrix that does so, before the form's own).
+/** @returns {[number, number, number, number, number, number] | null} */
 function formPlacement(form, rect) {
   const numbers = (key) =>
     form.dict
