@@ -33,6 +33,9 @@ export function readConfig(env = process.env) {
     unmaskRoot: nonEmpty(env.OSKRA_UNMASK_ROOT),
     persist: persistPath && persistPass ? { path: persistPath, pass: persistPass } : null,
     persistIncomplete: Boolean(persistPath) !== Boolean(persistPass),
+    // The mappings of the service this one replaces, when they lived in memory only: a file
+    // and its one-time key (see mappings/handover.js).
+    handover: pair(env.OSKRA_HANDOVER_PATH, env.OSKRA_HANDOVER_KEY),
     ttlMs: parseTtl(env.OSKRA_TTL_MS),
     parentPid: parsePid(env.OSKRA_PARENT_PID),
     auditDb,
@@ -44,6 +47,10 @@ export function readConfig(env = process.env) {
     ocrAssetsDir: nonEmpty(env.OSKRA_OCR_ASSETS_DIR),
     ocrLangs: parseLangs(env.OSKRA_OCR_LANGS),
   };
+}
+
+function pair(path, key) {
+  return nonEmpty(path) && nonEmpty(key) ? { path, key } : null;
 }
 
 function nonEmpty(value) {

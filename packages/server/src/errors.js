@@ -86,6 +86,10 @@ export const errors = {
     new ServiceError(500, 'restoring to a file needs the unmask folder, which this service was not given'),
   receiptFailed: (code) =>
     new ServiceError(500, `could not write the restored text into the unmask folder (${codeText(code)})`),
+  restarting: () =>
+    new ServiceError(503, 'the service is restarting with new settings; try again in a moment', { 'Retry-After': '2' }),
+  badHandover: () => new ServiceError(400, 'a hand-over needs an absolute path and a key of 32 bytes in base64'),
+  handoverFailed: (code) => new ServiceError(500, `could not write the hand-over of the mappings (${codeText(code)})`),
   busy: () => new ServiceError(503, 'the service is busy; try again shortly', { 'Retry-After': '2' }),
   auditNoModule: () => new ServiceError(400, 'choose a source to scan'),
   auditUnknownModule: () => new ServiceError(400, 'unknown scan source'),
@@ -196,6 +200,10 @@ export const logText = {
     `token numbers file could not be read (${codeText(code)}); masks are refused until it can be, restoring keeps working`,
   numbersNotSaved: (code) =>
     `token numbers could not be saved (${codeText(code)}): masks are refused until they can be, restoring keeps working`,
+  handedOver: (count) => `handed ${count} mappings over to the next service`,
+  tookOver: (count) => `took over ${count} mappings from the service before`,
+  takeOverFailed: (code) =>
+    `could not read the mappings handed over by the service before (${code || 'unknown error'})`,
   evicted: (count) => `memory cap reached: dropped ${count} least recently used mappings`,
   serverError: (code) => `server error (${code || 'unknown error'})`,
   parentGone: (pid) => `parent process ${pid} is gone; exiting`,

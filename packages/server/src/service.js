@@ -8,6 +8,7 @@ import { documentLane } from './documents/lane.js';
 import { createRequestHandler } from './http/app.js';
 import { collectWhenQuiet } from './memory/idle-gc.js';
 import { NUMBERS_FILE, TokenNumbers } from './mappings/numbers.js';
+import { handoverKey, readHandover } from './mappings/handover.js';
 import { MappingRegistry } from './mappings/registry.js';
 import { Vault } from './mappings/vault.js';
 
@@ -31,6 +32,7 @@ export function startService({ config, engine, stdout = process.stdout, log, exi
   numbers.load(log);
   const registry = new MappingRegistry({ vault, ttlMs: config.ttlMs, log, numbers });
   registry.load();
+  if (config.handover) takeOver(registry, config.handover, log);
   // What the detector reads its words from is made before the first request, not during it.
   engine.prepare?.();
   if (config.ttlMs !== null) {
@@ -81,6 +83,22 @@ export function startService({ config, engine, stdout = process.stdout, log, exi
 
   if (config.parentPid !== null) watchParent(config.parentPid, log, exit);
   return server;
+}
+
+// Before the service announces itself, so that no request meets it without them. A hand-over
+// that cannot be read is said and the service starts without it.
+function takeOver(registry, { path, key }, log) {
+  const bytes = handoverKey(key);
+  let mappings;
+  try {
+    if (!bytes) throw Object.assign(new Error('key'), { code: 'EINVAL' });
+    mappings = readHandover(path, bytes);
+  } catch (err) {
+    log(logText.takeOverFailed(err.code));
+    return;
+  }
+  registry.takeHandedOver(mappings);
+  log(logText.tookOver(mappings.length));
 }
 
 // When the parent started us directly, its death also shows as a new parent process id, which

@@ -82,6 +82,7 @@ describe('token rights', () => {
     '/unmask': { body: { text: 'x', mappingId: 'nope' }, app: 404, bridge: 404, agent: 403 },
     '/mask-file': { body: {}, app: 400, bridge: 403, agent: 403 },
     '/burn-file': { body: {}, app: 400, bridge: 403, agent: 403 },
+    '/handover': { body: {}, app: 400, bridge: 403, agent: 403 },
     // Bodies the audit refuses before touching any file: the rights are what is tested here.
     '/scan-history': { body: { tier: 'deep' }, app: 400, bridge: 403, agent: 403 },
     '/sanitize-history': { body: { mode: 'shred' }, app: 400, bridge: 403, agent: 403 },

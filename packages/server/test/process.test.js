@@ -1,7 +1,17 @@
 // The built service as the application runs it: a child process with its environment.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { randomBytes } from 'node:crypto';
+import {
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  readdirSync,
+  rmSync,
+  statSync,
+  writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -165,6 +175,64 @@ describe('service process', () => {
     });
     assert.equal(back.status, 404);
     await stop(second);
+  });
+
+  test('without persistence, mappings handed over reach the next process encrypted, and masking stops at the hand-over', async () => {
+    const first = await start();
+    const masked = await call(first.port, { token: first.token, body: { text: SAMPLE } });
+    const file = join(dir, 'handover-1.enc');
+    const key = randomBytes(32).toString('base64');
+    const handover = (svc, token, body) => call(svc.port, { path: '/handover', token, body });
+    assert.equal((await handover(first, 'bridge-0123456789', { path: file, key })).status, 403);
+    assert.equal((await handover(first, first.token, { path: 'relative.enc', key })).status, 400);
+    assert.deepEqual((await handover(first, first.token, { path: file, key })).body, { mappings: 1 });
+    assert.equal(statSync(file).mode & 0o777, 0o600);
+    const sealed = readFileSync(file);
+    for (const value of ['maria.garcia', 'Garcia', '12345678Z', '612 345']) assert.ok(!sealed.includes(value), value);
+    // A mask answered now would hand out tokens the next process never learns.
+    const late = await call(first.port, { token: first.token, body: { text: 'late@example.com' } });
+    assert.equal(late.status, 503);
+    await stop(first);
+
+    const restore = (svc) =>
+      call(svc.port, {
+        token: svc.token,
+        path: '/unmask',
+        body: { text: masked.body.text, mappingId: masked.body.mappingId },
+      });
+    const wrong = await start({ OSKRA_HANDOVER_PATH: file, OSKRA_HANDOVER_KEY: randomBytes(32).toString('base64') });
+    assert.match(wrong.stderr, /could not read the mappings handed over by the service before \(EBADMSG\)/);
+    assert.equal((await restore(wrong)).status, 404);
+    await stop(wrong);
+
+    const second = await start({ OSKRA_HANDOVER_PATH: file, OSKRA_HANDOVER_KEY: key });
+    assert.match(second.stderr, /took over 1 mappings/);
+    const found = Object.values(masked.body.counts).reduce((a, b) => a + b, 0);
+    assert.deepEqual((await restore(second)).body, { text: SAMPLE, restored: found, unrestored: 0 });
+    // The mapping goes on where it stood: the same value keeps its token, a new one takes the next.
+    const more = await call(second.port, {
+      token: second.token,
+      body: { text: 'maria.garcia@example.com, ana@example.org', mappingId: masked.body.mappingId },
+    });
+    assert.equal(more.body.mappingId, masked.body.mappingId);
+    const [kept, fresh] = more.body.text.split(', ');
+    assert.equal(kept, masked.body.text.match(/⟦EMAIL_\d+⟧/)[0]);
+    assert.match(fresh, /^⟦EMAIL_\d+⟧$/);
+    assert.notEqual(fresh, kept);
+    await stop(second);
+
+    // Persistence turned on with the restart: the mappings handed over go into the store, which
+    // carries them from then on; a service with a store hands nothing over and masks on.
+    const store = { OSKRA_PERSIST_PATH: join(dir, 'handover-store.enc'), OSKRA_PERSIST_PASS: 'k'.repeat(44) };
+    const stored = await start({ ...store, OSKRA_HANDOVER_PATH: file, OSKRA_HANDOVER_KEY: key });
+    const none = join(dir, 'handover-2.enc');
+    assert.deepEqual((await handover(stored, stored.token, { path: none, key })).body, { mappings: 0 });
+    assert.ok(!existsSync(none));
+    assert.equal((await call(stored.port, { token: stored.token, body: { text: SAMPLE } })).status, 200);
+    await stop(stored);
+    const reopened = await start(store);
+    assert.deepEqual((await restore(reopened)).body, { text: SAMPLE, restored: found, unrestored: 0 });
+    await stop(reopened);
   });
 
   test('a store that cannot be read is set aside and kept, and the service starts empty', async () => {

@@ -2,10 +2,10 @@
 import { createHash, timingSafeEqual } from 'node:crypto';
 
 // Who may do what. The application holds the token the service made itself and may use
-// everything; the browser extension (bridge token) and the AI tools (agent token) only mask
-// and restore text.
+// everything, and alone hands the mappings over to the next service; the browser extension
+// (bridge token) and the AI tools (agent token) only mask and restore text.
 export const RIGHTS = {
-  app: new Set(['text', 'files', 'history', 'audit']),
+  app: new Set(['text', 'files', 'history', 'audit', 'service']),
   bridge: new Set(['text']),
   agent: new Set(['text']),
 };

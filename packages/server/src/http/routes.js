@@ -1,5 +1,6 @@
 // @ts-check
 import * as audit from '../handlers/audit.js';
+import { handover } from '../handlers/handover.js';
 import { health } from '../handlers/health.js';
 import { burnFile, maskFile } from '../handlers/files.js';
 import { LIMITS } from '../documents/limits.js';
@@ -31,6 +32,7 @@ const table = [
     sharedTextFrom: LARGE_TEXT,
     handler: unmask,
   },
+  { path: '/handover', method: 'POST', right: 'service', bodyLimit: SMALL_BODY_LIMIT, handler: handover },
   { path: '/mask-file', method: 'POST', right: 'files', bodyLimit: LIMITS.bodyBytes, handler: maskFile },
   { path: '/burn-file', method: 'POST', right: 'files', bodyLimit: LIMITS.bodyBytes, handler: burnFile },
   { path: '/scan-history', method: 'POST', right: 'history', bodyLimit: SMALL_BODY_LIMIT, handler: audit.scanHistory },

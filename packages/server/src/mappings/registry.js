@@ -80,6 +80,10 @@ export class MappingRegistry {
     this.holder = null; // the process id of another service found holding the store
     this.failing = null; // error code of the last failed write, until one succeeds
     this.stopRetries = null;
+    // Mappings the service before this one handed over, until the store has been read.
+    this.handedOver = null;
+    // Set once this service has handed its mappings over: it is about to be replaced.
+    this.closed = false;
   }
 
   // Reads the store once, at start. A store that cannot be read just now is tried again later
@@ -137,6 +141,7 @@ export class MappingRegistry {
       if (this.#expired(mapping)) expired++;
     }
     this.log(logText.storeLoaded(this.mappings.size - expired, expired));
+    this.#takeHandedOver();
     this.#sweep();
     this.#save({ required: false, atStart: true });
     // Numbers the store holds and the numbers file does not (a store older than the file) are
@@ -158,6 +163,46 @@ export class MappingRegistry {
     this.numbers.raise(mapping.counters);
     for (const surrogate of mapping.issued) this.issued.add(surrogate);
     mapping.issued = this.issued;
+  }
+
+  // The mappings to carry to the service that replaces this one: every mapping when they live
+  // in memory only, none when the store carries them. From then on nothing more is masked here:
+  // a mask saved after this would hand out tokens that the next service never learns.
+  handOver() {
+    if (this.vault) return [];
+    this.closed = true;
+    return [...this.mappings.values()];
+  }
+
+  // The hand-over could not be written: this service goes on as before.
+  reopen() {
+    this.closed = false;
+  }
+
+  // Mappings that the service before this one held in memory, taken in once the store has been
+  // read (and saved to it, when there is one). A mapping held already stays as it is.
+  takeHandedOver(mappings) {
+    this.handedOver = mappings;
+    if (!this.loaded) return 0;
+    const taken = this.#takeHandedOver();
+    this.#save({ required: false });
+    return taken;
+  }
+
+  #takeHandedOver() {
+    const list = this.handedOver ?? [];
+    this.handedOver = null;
+    let taken = 0;
+    for (const mapping of list) {
+      if (this.mappings.has(mapping.id)) continue;
+      this.adopt(mapping);
+      this.mappings.set(mapping.id, mapping);
+      this.#record(mapping);
+      taken++;
+    }
+    // Least recently used first, as the caps and expiry read them.
+    if (taken) this.mappings = new Map([...this.mappings].sort((a, b) => a[1].usedAt - b[1].usedAt));
+    return taken;
   }
 
   // Forgets the mappings past their time, on disk too. Runs on a timer.
@@ -254,6 +299,7 @@ export class MappingRegistry {
   // instead, settled once they are in the file (or with the ServiceError).
   commit(mapping, { inShares = false, since = mapping.generation } = {}) {
     this.#assertLoaded();
+    if (this.closed) throw errors.restarting();
     if (mapping.generation !== since) {
       const code = mapping.refusedFor ?? 'EIO';
       this.#refuse([mapping], code);

@@ -112,8 +112,9 @@ json service_env_names(const fs::path& scratch) {
     const oskra::PersistPair persist{(data / "mappings.enc").string(), "key"};
     const oskra::EnvList composed = oskra::compose_env(data.string(), lite.string(), persist);
     const oskra::Sidecar sidecar("bridge", "agent", 1);
+    const oskra::Handover handover{(data / "session-handover-0.enc").string(), "key"};
     json names = json::array();
-    for (const auto& [name, value] : oskra::service_env_entries(sidecar, composed, std::nullopt, 1))
+    for (const auto& [name, value] : oskra::service_env_entries(sidecar, composed, std::nullopt, 1, handover))
         names.push_back(name);
     return names;
 }

@@ -39,7 +39,8 @@ protected:
                                             free_port());
         sidecar->set_dir(data.str());
         sidecar->set_lite(data.str() + "/no-lite-model");
-        sidecar->set_persist(PersistPair{data.str() + "/mappings.enc", "e2e-mapping-store-key-0123456789abcdef=="});
+        if (persisted)
+            sidecar->set_persist(PersistPair{data.str() + "/mappings.enc", "e2e-mapping-store-key-0123456789abcdef=="});
         recompose_env(*sidecar);
         loop = std::thread(supervise, sidecar, ServiceCommand{"node", kServerJs, data.str()});
         Registry registry;
@@ -79,6 +80,8 @@ protected:
         return false;
     }
 
+    // Set to false by a test that starts with mappings kept in memory only.
+    bool persisted = true;
     test::TempDir data;
     test::FakeApp app;
     std::shared_ptr<Sidecar> sidecar;
@@ -146,6 +149,82 @@ TEST_F(RealService, ForgetTwiceRestartsWithoutMeetingTheOldPort) {
     std::this_thread::sleep_for(1500ms);
     const std::string log = test::slurp(data / "oskra-desktop.log");
     EXPECT_EQ(log.find("cannot listen"), std::string::npos) << log;
+}
+
+// Mappings in memory only: a setting that restarts the service keeps the session's mapping, handed
+// to the next process encrypted; turning persistence off means it to go.
+class MemoryOnlyService : public RealService {
+protected:
+    MemoryOnlyService() { persisted = false; }
+
+    std::vector<std::string> handover_files() {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(data.path()))
+            if (entry.path().filename().string().starts_with("session-handover-"))
+                found.push_back(entry.path().filename().string());
+        return found;
+    }
+};
+
+TEST_F(MemoryOnlyService, SettingsThatRestartKeepTheSessionMapping) {
+    ASSERT_TRUE(wait_ready());
+    const std::string original = "Write to ana.perez@example.com, NIF 12345678Z.";
+    Result<json> masked = call("mask", {{"text", original}});
+    ASSERT_TRUE(masked) << masked.error();
+    const std::string masked_text = (*masked)["text"];
+    const std::string mapping = (*masked)["mappingId"];
+
+    const std::vector<std::pair<std::string, json>> changes{
+        {"set_countries", {{"countries", {"es"}}}},
+        {"set_intensity", {{"level", "standard"}}},
+        {"set_persist", {{"enabled", true}}},    // the mapping goes into the new store
+        {"set_intensity", {{"level", "high"}}},  // which carries it from then on
+    };
+    for (const auto& [command, args] : changes) {
+        const std::uint32_t before = sidecar->pid.load();
+        ASSERT_EQ(call(command, args), json(nullptr)) << command;
+        ASSERT_TRUE(wait_ready(before)) << command;
+        EXPECT_EQ(call("unmask", {{"text", masked_text}, {"mappingId", mapping}}), restored(original, 2)) << command;
+        EXPECT_EQ(handover_files(), std::vector<std::string>{}) << command;
+    }
+    // The mapping goes on where it stood: the same values keep their tokens.
+    Result<json> again = call("mask", {{"text", original}, {"mappingId", mapping}});
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ((*again)["text"], masked_text);
+
+    // Two changes in quick succession: the second finds no service running, or one starting with
+    // the hand-over of the first.
+    std::uint32_t before = sidecar->pid.load();
+    EXPECT_EQ(call("set_persist", {{"enabled", false}}), json(nullptr));
+    ASSERT_TRUE(wait_ready(before));
+    masked = call("mask", {{"text", original}});
+    ASSERT_TRUE(masked) << masked.error();
+    const std::string second_text = (*masked)["text"];
+    const std::string second = (*masked)["mappingId"];
+    for (auto gap : {0ms, 1100ms}) {
+        before = sidecar->pid.load();
+        EXPECT_EQ(call("set_countries", {{"countries", {"fr"}}}), json(nullptr));
+        std::this_thread::sleep_for(gap);
+        EXPECT_EQ(call("set_intensity", {{"level", "maximum"}}), json(nullptr));
+        ASSERT_TRUE(wait_ready(before)) << gap.count();
+        // The process started for the first change may still be replaced by the second.
+        std::this_thread::sleep_for(1500ms);
+        ASSERT_TRUE(wait_ready());
+        EXPECT_EQ(call("unmask", {{"text", second_text}, {"mappingId", second}}), restored(original, 2)) << gap.count();
+    }
+
+    // Turning persistence off means the mappings to go, in memory as on disk.
+    before = sidecar->pid.load();
+    EXPECT_EQ(call("set_persist", {{"enabled", false}}), json(nullptr));
+    ASSERT_TRUE(wait_ready(before));
+    Result<json> gone = call("unmask", {{"text", second_text}, {"mappingId", second}});
+    ASSERT_FALSE(gone);
+    EXPECT_NE(gone.error().find("unknown mapping id"), std::string::npos) << gone.error();
+    EXPECT_EQ(handover_files(), std::vector<std::string>{});
+
+    const std::string log = test::slurp(data / "oskra-desktop.log");
+    EXPECT_NE(log.find("mappings handed over to the restarted service"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ana.perez"), std::string::npos) << "no text in the log";
 }
 
 TEST_F(RealService, NotReadyWhileTheServiceIsDown) {

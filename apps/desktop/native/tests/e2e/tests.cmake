@@ -4,7 +4,9 @@ add_executable(oskra_e2e_tests ${CMAKE_CURRENT_LIST_DIR}/host_e2e_test.cpp)
 target_include_directories(oskra_e2e_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(oskra_e2e_tests PRIVATE oskra_core GTest::gtest GTest::gtest_main)
 target_compile_definitions(oskra_e2e_tests PRIVATE OSKRA_REPO_ROOT="${OSKRA_REPO_ROOT}")
-add_test(NAME e2e.host COMMAND oskra_e2e_tests)
+# Under a private session bus with a secret store: turning persistence on takes the mapping-store
+# key from it.
+add_test(NAME e2e.host COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../shell/with-display.sh $<TARGET_FILE:oskra_e2e_tests>)
 set_tests_properties(e2e.host PROPERTIES TIMEOUT 180)
 
 if(TARGET oskra)

@@ -9,6 +9,7 @@
 #include "core/paths/owner_only.hpp"
 #include "core/paths/paths.hpp"
 #include "core/service/environment.hpp"
+#include "core/service/handover.hpp"
 #include "core/service/presence.hpp"
 #include "core/service/supervisor.hpp"
 #include "core/settings/settings.hpp"
@@ -53,6 +54,7 @@ namespace oskra {
     // Service environment, then the supervisor thread last, so the first service start
     // already gets the composed environment.
     recompose_env(*sidecar);
+    remove_stale_handovers(paths.data);
     supervisor_thread(sidecar, ServiceCommand{paths.node, paths.server_js, paths.data});
 
     return {};

@@ -17,6 +17,7 @@ namespace endpoint {
 inline constexpr ServiceEndpoint kHealth{"GET", "/health"};
 inline constexpr ServiceEndpoint kMask{"POST", "/mask"};
 inline constexpr ServiceEndpoint kUnmask{"POST", "/unmask"};
+inline constexpr ServiceEndpoint kHandover{"POST", "/handover"};
 inline constexpr ServiceEndpoint kMaskFile{"POST", "/mask-file"};
 inline constexpr ServiceEndpoint kBurnFile{"POST", "/burn-file"};
 inline constexpr ServiceEndpoint kScanHistory{"POST", "/scan-history"};
@@ -30,9 +31,9 @@ inline constexpr ServiceEndpoint kAuditCancel{"POST", "/audit-cancel"};
 inline constexpr ServiceEndpoint kAuditRuns{"POST", "/audit-runs"};
 inline constexpr ServiceEndpoint kAuditRun{"POST", "/audit-run"};
 
-inline constexpr std::array kAll{kHealth,          kMask,        kUnmask,      kMaskFile,     kBurnFile,   kScanHistory,
-                                 kSanitizeHistory, kAuditLatest, kAuditRotate, kAuditModules, kAuditStart, kAuditJobs,
-                                 kAuditCancel,     kAuditRuns,   kAuditRun};
+inline constexpr std::array kAll{
+    kHealth,      kMask,        kUnmask,       kHandover,   kMaskFile,  kBurnFile,    kScanHistory, kSanitizeHistory,
+    kAuditLatest, kAuditRotate, kAuditModules, kAuditStart, kAuditJobs, kAuditCancel, kAuditRuns,   kAuditRun};
 
 }  // namespace endpoint
 

@@ -32,7 +32,8 @@ struct Reply {
 
 // One exchange with the service. Everything that could carry a request elsewhere is switched
 // off: proxies from the environment, redirects, every scheme but http.
-[[nodiscard]] Result<Reply> exchange(const std::string& url, const std::string* post_body, const std::string* token) {
+[[nodiscard]] Result<Reply> exchange(const std::string& url, const std::string* post_body, const std::string* token,
+                                     std::chrono::milliseconds limit = std::chrono::milliseconds::zero()) {
     static std::once_flag global_init;
     std::call_once(global_init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
@@ -47,6 +48,7 @@ struct Reply {
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_TCP_NODELAY, 1L);
+    if (limit.count() > 0) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(limit.count()));
 
     Headers headers;
     auto add_header = [&](const std::string& h) { headers.reset(curl_slist_append(headers.release(), h.c_str())); };
@@ -81,12 +83,13 @@ std::optional<json> parse(const std::string& body) {
 
 }  // namespace
 
-[[nodiscard]] Result<json> post_json(const Sidecar& sidecar, const ServiceEndpoint& to, const json& body) {
+[[nodiscard]] Result<json> post_json(const Sidecar& sidecar, const ServiceEndpoint& to, const json& body,
+                                     std::chrono::milliseconds limit) {
     const std::optional<std::string> token = sidecar.service_token();
     if (!token) return fail("sidecar not ready");
     const std::string url = fmt::format("http://127.0.0.1:{}{}", sidecar.port, to.path);
     const std::string payload = body.dump(-1, ' ', false, json::error_handler_t::replace);
-    const Reply reply = OSKRA_TRY(exchange(url, &payload, &*token));
+    const Reply reply = OSKRA_TRY(exchange(url, &payload, &*token, limit));
     std::optional<json> value = parse(reply.body);
     if (!value) return fail("error decoding response body");
     if (reply.status >= 200 && reply.status <= 299) return std::move(*value);

@@ -3,12 +3,19 @@
 #include <csignal>
 
 #include "core/service/environment.hpp"
+#include "core/service/handover.hpp"
 
 namespace oskra {
 
-void restart_service(Sidecar& sidecar) { sidecar.service.request_restart(std::nullopt); }
+void restart_service(Sidecar& sidecar) {
+    hand_over_mappings(sidecar);
+    sidecar.service.request_restart(std::nullopt);
+}
 
-void restart_service_wiping(Sidecar& sidecar, const std::string& path) { sidecar.service.request_restart(path); }
+void restart_service_wiping(Sidecar& sidecar, const std::string& path) {
+    drop_handover(sidecar);
+    sidecar.service.request_restart(path);
+}
 
 void apply_and_restart(Sidecar& sidecar) {
     recompose_env(sidecar);

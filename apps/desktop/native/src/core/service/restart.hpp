@@ -8,11 +8,14 @@
 
 namespace oskra {
 
-// SIGTERM to the running service, if one runs, or to the one being started as soon as it is;
-// does not wait.
+// SIGTERM to the running service, if one runs, or to the one being started as soon as it is. The
+// mappings it holds in memory only are handed over to the next one first (see handover.hpp); it
+// waits for that, not for the exit.
 void restart_service(Sidecar& sidecar);
-// restart_service, and the file at `path` is deleted again once the old process has exited,
-// before the next one starts: a store that the old process writes on its way out must not return.
+// SIGTERM as restart_service, for a change that means the mappings to go: nothing is handed
+// over, and a hand-over still waiting is dropped. The file at `path` is deleted again once the
+// old process has exited, before the next one starts: a store that the old process writes on its
+// way out must not return.
 void restart_service_wiping(Sidecar& sidecar, const std::string& path);
 
 // recompose_env, then restart_service. The caller has already written its setting.

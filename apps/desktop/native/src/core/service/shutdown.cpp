@@ -4,12 +4,15 @@
 #include <csignal>
 #include <thread>
 
+#include "core/service/handover.hpp"
+
 namespace oskra {
 
 using namespace std::chrono_literals;
 
 void shutdown(Sidecar& sidecar) {
     sidecar.stopping.exchange(true);
+    drop_handover(sidecar);
     // Both signals go through the service handle, which reaches only the attached child: once the
     // supervisor has seen it exit, the SIGKILL goes nowhere rather than to a reused process id.
     sidecar.service.signal(SIGTERM);
@@ -36,6 +39,7 @@ void shutdown_and_wait(Sidecar& sidecar) {
 
 void stop_service_now(Sidecar& sidecar, std::chrono::milliseconds grace) {
     sidecar.stopping.exchange(true);
+    drop_handover(sidecar);
     sidecar.service.signal(SIGTERM);
     wait_until_gone(sidecar, grace);
     if (sidecar.service.signal(SIGKILL)) wait_until_gone(sidecar, 2s);

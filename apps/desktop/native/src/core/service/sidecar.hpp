@@ -21,6 +21,14 @@ struct PersistPair {
     bool operator==(const PersistPair&) const = default;
 };
 
+// The mappings of a service that kept them in memory only, written (encrypted) for the next one
+// to take over across a restart: the file and its one-time key, which never reaches the disk.
+struct Handover {
+    std::string path;
+    std::string key;  // never logged
+    bool operator==(const Handover&) const = default;
+};
+
 class Sidecar {
 public:
     Sidecar(std::string bridge, std::string agent, std::uint16_t service_port)
@@ -76,6 +84,23 @@ public:
         m_persist = std::move(p);
     }
 
+    // The hand-over waiting for the next service to read it, if any.
+    std::optional<Handover> handover() const {
+        std::lock_guard l(m_handover_mu);
+        return m_handover;
+    }
+    void set_handover(std::optional<Handover> h) {
+        std::lock_guard l(m_handover_mu);
+        m_handover = std::move(h);
+    }
+    // Clears the hand-over when it is still `given`; true when it was.
+    bool clear_handover_if(const Handover& given) {
+        std::lock_guard l(m_handover_mu);
+        if (m_handover != given) return false;
+        m_handover.reset();
+        return true;
+    }
+
     // Why the service keeps failing to start, in words for the user; absent while it starts.
     std::optional<std::string> start_failure() const {
         std::lock_guard l(m_start_failure_mu);
@@ -103,6 +128,8 @@ private:
     std::string m_lite;
     mutable std::mutex m_persist_mu;
     std::optional<PersistPair> m_persist;
+    mutable std::mutex m_handover_mu;
+    std::optional<Handover> m_handover;
     mutable std::mutex m_start_failure_mu;
     std::optional<std::string> m_start_failure;
 };

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 #include <fmt/format.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include "base/text/utf8.hpp"
 #include "core/log/log.hpp"
 #include "core/service/child_process.hpp"
+#include "core/service/handover.hpp"
 
 extern char** environ;
 
@@ -30,13 +32,19 @@ constexpr int kFailedStartsReported = 3;
 // Standard output matters only for the readiness line. A line that is not text is skipped rather
 // than ending the reader: a reader that stops leaves the pipe to fill, and the service would block
 // on its next write.
-void read_service_stdout(std::string data_dir, int fd, std::shared_ptr<Sidecar> sidecar, std::uint64_t generation) {
+// A process started with a hand-over has taken it in before it announces itself; the hand-over
+// is cleared before the token is set, so a restart asked once the token shows asks this process
+// for its own.
+void read_service_stdout(std::string data_dir, int fd, std::shared_ptr<Sidecar> sidecar, std::uint64_t generation,
+                         std::optional<Handover> given) {
     for_each_line(fd, [&](std::string_view line) {
         if (!is_valid_utf8(line)) return;
         std::optional<std::string> token = readiness_token(line);
         if (!token) return;
-        const bool current =
-            sidecar->service.while_current(generation, [&] { sidecar->set_service_token(std::move(*token)); });
+        const bool current = sidecar->service.while_current(generation, [&] {
+            if (given) handover_taken(*sidecar, *std::exchange(given, std::nullopt));
+            sidecar->set_service_token(std::move(*token));
+        });
         if (!current) return;
         sidecar->set_start_failure(std::nullopt);
         log_line(data_dir, fmt::format("[oskra-desktop] sidecar ready on 127.0.0.1:{}", sidecar->port));
@@ -82,9 +90,9 @@ EnvList with_allocator(EnvList entries) {
 }
 
 bool start_readers(const std::shared_ptr<Sidecar>& sidecar, const ServiceCommand& command, const SpawnedChild& child,
-                   std::uint64_t generation) {
+                   std::uint64_t generation, const std::optional<Handover>& handover) {
     try {
-        std::thread(read_service_stdout, command.data_dir, child.stdout_fd, sidecar, generation).detach();
+        std::thread(read_service_stdout, command.data_dir, child.stdout_fd, sidecar, generation, handover).detach();
     } catch (const std::system_error& e) {
         ::close(child.stdout_fd);
         ::close(child.stderr_fd);
@@ -123,7 +131,7 @@ std::optional<std::string> readiness_token(std::string_view line) {
 }
 
 EnvList service_env_entries(const Sidecar& sidecar, const EnvList& composed, const std::optional<std::string>& own_tier,
-                            int own_pid) {
+                            int own_pid, const std::optional<Handover>& handover) {
     EnvList entries{
         {"OSKRA_PORT", std::to_string(sidecar.port)},
         {"OSKRA_TOKEN", sidecar.bridge_token},
@@ -138,6 +146,8 @@ EnvList service_env_entries(const Sidecar& sidecar, const EnvList& composed, con
         entries.push_back(pair);
     }
     if (!has_tier && !own_tier) entries.emplace_back("OSKRA_TIER", "regex");
+    if (handover)
+        for (auto& entry : handover_env(*handover)) entries.push_back(std::move(entry));
     return entries;
 }
 
@@ -159,8 +169,9 @@ void supervise(std::shared_ptr<Sidecar> sidecar, ServiceCommand command) {
         // the old one still reaches it.
         sidecar->service.begin_start();
         const EnvList composed = sidecar->env();
+        const std::optional<Handover> handover = sidecar->handover();
         const std::optional<std::string> tier_from_env = own_tier();
-        const EnvList entries = service_env_entries(*sidecar, composed, tier_from_env, ::getpid());
+        const EnvList entries = service_env_entries(*sidecar, composed, tier_from_env, ::getpid(), handover);
         log_line(command.data_dir, fmt::format("[oskra-desktop] spawning sidecar (tier={}, port={})",
                                                service_tier(composed, tier_from_env), sidecar->port));
 
@@ -179,7 +190,7 @@ void supervise(std::shared_ptr<Sidecar> sidecar, ServiceCommand command) {
         // shutdown() sets the flag before it looks for a child; a start that slipped in between
         // is ended here so that no service outlives the application's exit.
         if (sidecar->stopping.load()) sidecar->service.signal(SIGTERM);
-        if (!start_readers(sidecar, command, child, generation)) sidecar->service.signal(SIGKILL);
+        if (!start_readers(sidecar, command, child, generation, handover)) sidecar->service.signal(SIGKILL);
 
         const siginfo_t exit = wait_for_exit(child.pid);
         const bool asked_to_stop = sidecar->service.signalled();

@@ -23,9 +23,10 @@ struct ServiceCommand {
 
 // The entries the service gets on top of the application's own environment, in order: the fixed
 // ones, then `composed`, then OSKRA_TIER "regex" when neither `composed` nor `own_tier` names a
-// tier. `own_tier` is the application's own OSKRA_TIER when it is valid text.
+// tier, then the hand-over of the mappings of the service before, when there is one. `own_tier` is
+// the application's own OSKRA_TIER when it is valid text.
 EnvList service_env_entries(const Sidecar& sidecar, const EnvList& composed, const std::optional<std::string>& own_tier,
-                            int own_pid);
+                            int own_pid, const std::optional<Handover>& handover = std::nullopt);
 // How the service's memory allocators are set, added after every other entry. The service's
 // benchmarks start it the same way (the drift check holds them to this).
 EnvList allocator_settings();
