@@ -4,6 +4,7 @@ import {
   appendFileSync,
   chmodSync,
   existsSync,
+  mkdirSync,
   mkdtempSync,
   readFileSync,
   readdirSync,
@@ -140,6 +141,104 @@ describe('credential formats', () => {
     }
   });
 
+  test('shapes people write credentials in, and our own tokens, which are never a finding', () => {
+    const kit = credentialKit();
+    const id = MAKERS.aws_access_key();
+    // Both cases and a digit, as the check for a random key wants; the rest drawn.
+    const secret = `/Ab3${kit.awsSecret().slice(4)}`;
+    const pg = 'Vq7#mLp2!xR9tz';
+    const django = 'django-insecure-9x#k2m!p@q8z$w4v&r7t^y1u*i3o(e5a)s6d-f0g_h=j+lb';
+    const history = (text) => JSON.stringify({ type: 'user', message: { content: text } });
+    // [text, JSON, what is found at both depths: [type, value]]
+    const rows = [
+      [`DATABASE_URL=postgres://shop_app:${pg}@db.internal:5432/shop`, false, [['connection_string', pg]]],
+      [`psql "postgres://shop_app:${pg}@db.internal/shop" -c 'select 1'`, false, [['connection_string', pg]]],
+      [`mysql://app:Pw9?xK2!mQ7z@10.0.0.5:3306/app?ssl=true`, false, [['connection_string', 'Pw9?xK2!mQ7z']]],
+      [`DJANGO_SECRET_KEY=${django}`, false, [['generic_secret', django]]],
+      [`SECRET_KEY = '${django}'`, false, [['generic_secret', django]]],
+      [
+        `${id}=${secret}`,
+        false,
+        [
+          ['aws_access_key', id],
+          ['aws_access_key', secret],
+        ],
+      ],
+      [
+        `docker run -e AWS_ACCESS_KEY_ID=${id} -e AWS_SECRET_ACCESS_KEY=${secret} app`,
+        false,
+        [
+          ['aws_access_key', id],
+          ['aws_access_key', secret],
+        ],
+      ],
+      [
+        `${id}/${secret}`,
+        false,
+        [
+          ['aws_access_key', id],
+          ['aws_access_key', secret],
+        ],
+      ],
+      [
+        history(`here are the keys:\n${id}\n${secret}\n`),
+        true,
+        [
+          ['aws_access_key', id],
+          ['aws_access_key', secret],
+        ],
+      ],
+      [
+        history(`id\t${id}\tsecret\t${secret}`),
+        true,
+        [
+          ['aws_access_key', id],
+          ['aws_access_key', secret],
+        ],
+      ],
+      // What a redaction left: tokens, also where a name of a secret stands before one.
+      ['STRIPE_SECRET_KEY=⟦STRIPE_SECRET_KEY_1⟧', false, []],
+      ['DATABASE_URL=postgres://shop_app:⟦PASSWORD_1⟧@db.internal/shop', false, []],
+      ['API_KEY=⟦GITHUB_FINE_GRAINED_PAT_12⟧ and the session token ⟦HIGH_ENTROPY_SECRET_3⟧', false, []],
+      [history('export OPENAI_API_KEY=⟦OPENAI_KEY_1⟧\npassword: "⟦PASSWORD_2⟧"'), true, []],
+      [`postgres://⟦PERSON_1⟧:${pg}@db.internal/shop`, false, [['connection_string', pg]]],
+    ];
+    for (const tier of ['fast', 'balanced']) {
+      for (const [text, json, expected] of rows) {
+        const found = scanBytes(Buffer.from(text), { tier, json, pii: true });
+        assert.deepEqual(
+          found.map((f) => [f.type, f.value]),
+          expected,
+          `${tier}: ${text.slice(0, 70)}`,
+        );
+      }
+    }
+  });
+
+  test('persons and postal addresses in AI histories, as redaction masks them', () => {
+    const lines = [
+      { type: 'user', message: { content: 'Write to Mrs Eileen Fitzgerald, 3 Orchard Lane, Leeds LS6 2QT.\nThanks' } },
+      { type: 'assistant', message: { content: [{ type: 'text', text: 'Hola Marta, soy Jordi Puig Serra. ✓' }] } },
+    ];
+    const bytes = Buffer.from(`${lines.map((l) => JSON.stringify(l)).join('\n')}\n`);
+    for (const tier of ['fast', 'balanced']) {
+      const found = scanBytes(bytes, { tier, pii: true, json: true });
+      assert.deepEqual(
+        found.map((f) => [f.kind, f.type, f.value]),
+        [
+          ['pii', 'person', 'Eileen Fitzgerald'],
+          ['pii', 'address', '3 Orchard Lane, Leeds LS6 2QT'],
+          ['pii', 'person', 'Marta'],
+          ['pii', 'person', 'Jordi Puig Serra'],
+        ],
+        tier,
+      );
+      for (const f of found) assert.equal(bytes.toString('utf8', f.start, f.end), f.value);
+    }
+    // Not where personal data is not asked for.
+    assert.deepEqual(scanBytes(bytes, { pii: false, json: true }), []);
+  });
+
   test('personal data only when asked, never where a credential stands', () => {
     const text = 'mail lucia.garcia@correo.es or use postgres://app:Pg7xQ2mLw9kR@db.internal/app';
     assert.deepEqual(
@@ -269,11 +368,22 @@ describe('audit service over a fixture home', () => {
         (p) => p.file.startsWith(fixture.project),
       ],
     ];
+    const left = {};
     for (const [request, pick] of cases) {
       const state = await scan({ sinceDays: null, tier: 'fast', ...request });
       assert.deepEqual(secretCounts(state), expected(pick), JSON.stringify(request));
       for (const g of state.groups) for (const loc of g.locations) assert.match(loc.preview, /…/);
+      for (const { src, why } of state.notRewritten) left[src] ??= why;
+      // Every file of a finding is named once the redaction leaves it; the histories it rewrites are not.
+      const srcs = new Set(state.groups.flatMap((g) => g.locations.map((l) => l.src)));
+      const named = new Set(state.notRewritten.map((n) => n.src));
+      for (const src of srcs) assert.equal(named.has(src), request.modules[0] !== 'ai-assistants', src);
     }
+    assert.match(left['~/.bash_history'], /^shell history, which a running shell writes back/);
+    assert.match(left['~/.aws/credentials'], /^a configuration file/);
+    assert.match(left['~/work/app/.env'], /^a configuration file/);
+    assert.match(left['~/.local/share/gpaste/history.xml'], /^a clipboard manager's store/);
+    assert.match(left['~/work/app/notes.txt'], /^a file in a folder you chose/);
   });
 
   test('personal data is grouped apart, with its sources', async () => {
@@ -543,6 +653,45 @@ describe('redacting histories', () => {
       writer.kill();
     }
   });
+
+  test('a scan after the redaction finds nothing in what it rewrote: its tokens are no findings', async () => {
+    const post = async (p, body) => {
+      const r = await call(port, { path: p, token, body });
+      assert.equal(r.status, 200, JSON.stringify(r.body));
+      return r.body;
+    };
+    // A .env pasted into a session: names of secrets stand before the values redaction masks.
+    const pasted = path.join(fixture.home, '.claude/projects/-home-user-shop/1a2b.jsonl');
+    const env = [
+      `STRIPE_SECRET_KEY=${MAKERS.stripe_secret_key()}`,
+      'DATABASE_URL=postgres://shop_app:Vq7#mLp2!xR9tz@db.internal:5432/shop',
+      `export AWS_SECRET_ACCESS_KEY=${credentialKit().awsSecret()} # for ${MAKERS.aws_access_key()}`,
+    ].join('\n');
+    mkdirSync(path.dirname(pasted), { recursive: true });
+    writeFileSync(pasted, `${JSON.stringify({ type: 'user', message: { content: `my .env:\n${env}` } })}\n`);
+    const past = new Date(Date.now() - 60_000);
+    utimesSync(pasted, past, past);
+    const r = await redact({ mode: 'in-place', tier: 'balanced' });
+    assert.equal(r.body.find((o) => o.source === pasted)?.masked, 4);
+    for (const tier of ['fast', 'balanced']) {
+      const job = await post('/audit-start', {
+        modules: ['ai-assistants'],
+        targets: { 'ai-assistants': ['claude-code'] },
+        tier,
+      });
+      let state = null;
+      while (!state) {
+        const mine = (await post('/audit-jobs', {})).find((j) => j.id === job.id);
+        if (mine.status === 'running') await sleep(50);
+        else state = await post('/audit-run', { id: mine.runId });
+      }
+      assert.deepEqual(
+        state.groups.map((g) => `${g.type}: ${g.locations.map((l) => l.preview).join(', ')}`),
+        [],
+        tier,
+      );
+    }
+  });
 });
 
 describe('redacting one history', () => {
@@ -598,6 +747,47 @@ describe('redacting one history', () => {
     }
     const doc = '{\n  "a": 1.0,\n  "note": "key sk-proj-abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUV"\n}\n';
     assert.equal(redactFile(doc, { format: 'json' }).text, '{\n  "a": 1.0,\n  "note": "key ⟦OPENAI_KEY_1⟧"\n}\n');
+  });
+
+  test('every byte outside a masked value stays as it was, also bytes that are not UTF-8', () => {
+    const bin = (...parts) =>
+      Buffer.concat(parts.map((p) => (typeof p === 'string' ? Buffer.from(p) : Buffer.from(p))));
+    const token = Buffer.from('⟦EMAIL_1⟧');
+    // [format, source, expected]: a value beside an invalid byte, a cut sequence, Latin-1 text.
+    const rows = [
+      [
+        'jsonl',
+        bin('{"m":"\xff mail ', 'ana@example.com', ' caf', [0xe9], '"}\n'),
+        bin('{"m":"\xff mail ', token, ' caf', [0xe9], '"}\n'),
+      ],
+      [
+        'jsonl',
+        bin('not json ', [0xff], ' ana@example.com ', [0xe2, 0x9f], '\n'),
+        bin('not json ', [0xff], ' ', token, ' ', [0xe2, 0x9f], '\n'),
+      ],
+      [
+        'text',
+        bin('Ma', [0xf1], 'ana: ana@example.com ', [0xc0, 0xaf], ' ✓\r\n'),
+        bin('Ma', [0xf1], 'ana: ', token, ' ', [0xc0, 0xaf], ' ✓\r\n'),
+      ],
+      [
+        'json',
+        bin('{\n  "a": "', [0xfe], '",\n  "b": "ana@example.com ', [0xff, 0xfe], '"\n}\n'),
+        bin('{\n  "a": "', [0xfe], '",\n  "b": "', token, ' ', [0xff, 0xfe], '"\n}\n'),
+      ],
+    ];
+    for (const [format, source, expected] of rows) {
+      for (const limits of [undefined, { chunk: 5 }]) {
+        const file = path.join(dir, `b${++n}.${format === 'text' ? 'md' : format}`);
+        writeFileSync(file, source);
+        const r = sanitizeFile(
+          { file, mode: 'in-place', tier: 'fast', countries: null, format, limits },
+          { cancelled: () => false },
+        );
+        assert.equal(r.masked, 1, format);
+        assert.deepEqual(readFileSync(file), expected, `${format}: ${readFileSync(file).toString('latin1')}`);
+      }
+    }
   });
 
   test('a redacted history redacted again finds nothing new, and issues none of its tokens again', () => {

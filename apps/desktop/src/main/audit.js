@@ -9,6 +9,7 @@ import {
   countText,
   credLabel,
   defaultTargets,
+  redactionIntro,
   redactionNote,
   rotateUrlFor,
   scanRequest,
@@ -37,6 +38,7 @@ const auditState = {
   jobs: [],
   sinceDays: null,
   tier: "fast",
+  notes: new Map(), // run id -> what the redaction footer said after a redaction run for it
 };
 
 // ── sources ──────────────────────────────────────────────────────────────────
@@ -316,6 +318,7 @@ function renderFindings(state) {
   $("auditScope").textContent = `${state.piiTotal ?? 0} personal-data item(s) across ${tools} source(s).`;
   renderChange(state);
   renderRotated();
+  $("auditRedactNote").textContent = auditState.notes.get(state.runId) ?? redactionIntro(state);
   showFindingsTab(auditState.findingsTab);
   renderJobs();
 }
@@ -451,17 +454,23 @@ function showFindingsTab(which) {
 }
 
 // ── redaction ────────────────────────────────────────────────────────────────
+// The note belongs to the run shown when the redaction began: it is shown again with that run,
+// and another run shows its own.
 async function runAuditSanitize(mode) {
-  const note = $("auditRedactNote");
-  note.textContent = "Redacting…";
+  const state = auditState.shownRun;
+  const say = (text) => {
+    auditState.notes.set(state?.runId, text);
+    if (auditState.shownRun?.runId === state?.runId) $("auditRedactNote").textContent = text;
+  };
+  say("Redacting…");
   let reply;
   try {
     reply = await invoke("sanitize_history", { mode, tier: auditState.tier || "fast" });
   } catch (e) {
-    note.textContent = `Redaction failed: ${e}`;
+    say(`Redaction failed: ${e}`);
     return;
   }
-  note.textContent = redactionNote(mode, reply);
+  say(redactionNote(mode, reply, state));
 }
 
 async function redactInPlace() {

@@ -371,4 +371,53 @@ describe("audit", () => {
     assert.equal(await page.locator("#auditRedactNote").textContent(), "Redaction failed: sidecar not ready");
     await context.close();
   });
+
+  test("redaction: each run shows its own note, and one of shell history names the files left as they are", async () => {
+    const why = "shell history, which a running shell writes back from its memory when it exits";
+    const shell = {
+      ...STATE,
+      runId: 10,
+      modules: ["shell-history"],
+      tools: [],
+      piiTotal: 0,
+      groups: STATE.groups.slice(0, 1),
+      notRewritten: [{ src: "~/.bash_history", why }],
+    };
+    const runs = [
+      { id: 10, scannedAt: shell.scannedAt, total: 12, modules: ["shell-history"] },
+      { id: 9, scannedAt: STATE.scannedAt, total: 23, modules: ["ai-assistants"] },
+    ];
+    // A finished job keeps the list of scans shown.
+    const { page, context } = await open({
+      audit_run: shell,
+      audit_runs: runs,
+      audit_jobs: [{ id: "j0", status: "done", startedAt: 1, scanned: 3 }],
+      sanitize_history: [],
+    });
+    const note = () => page.locator("#auditRedactNote").textContent();
+    const left = `Redaction rewrites the AI-assistant histories only. It leaves as they are: ~/.bash_history (${why}). Rotate those secrets, then remove them there yourself.`;
+    await page.click("#tab-audit");
+    await page.waitForSelector("#auditFindings:not([hidden])");
+    await page.click("#findTabPii");
+    assert.equal(await note(), left);
+    await page.click("#auditRedactCopies");
+    await page.waitForFunction(() => document.getElementById("auditRedactNote").textContent.startsWith("Nothing"));
+    assert.equal(await note(), `Nothing to mask in the AI-assistant histories. ${left}`);
+    const show = async (state, row) => {
+      await fake(page, (s) => (window.__fake.replies.audit_run = s), state);
+      await page.locator(".scan-row").nth(row).click();
+      await page.waitForFunction(
+        (id) => document.querySelector(".scan-row.is-shown")?.textContent.includes(id),
+        row ? "23" : "12",
+      );
+    };
+    await show(STATE, 1);
+    assert.equal(
+      await note(),
+      "Redaction masks what Oskra finds in the AI-tool histories, in the files themselves or in copies in Oskra's data folder. No unmasked copy is kept.",
+    );
+    await show(shell, 0);
+    assert.equal(await note(), `Nothing to mask in the AI-assistant histories. ${left}`);
+    await context.close();
+  });
 });

@@ -5,6 +5,7 @@ import {
   SECRET_TYPES,
   censorParts,
   credLabel,
+  redactionIntro,
   redactionNote,
   rotateUrlFor,
   scanRequest,
@@ -111,4 +112,33 @@ test("redaction notes: how much, where, and what was left with the reason", () =
     ],
   ];
   for (const [mode, reply, note] of cases) assert.equal(redactionNote(mode, reply), note);
+});
+
+test("redaction notes name the files of the run that redaction leaves, grouped by why", () => {
+  const shell = "shell history, which a running shell writes back from its memory when it exits";
+  const config = "a configuration file, which its tools read the real value from";
+  const run = (...left) => ({ runId: 3, notRewritten: left.map(([src, why]) => ({ src, why })) });
+  const shellRun = run(["~/.bash_history", shell], ["~/.env", config], ["~/.zsh_history", shell]);
+  const intro =
+    `Redaction rewrites the AI-assistant histories only. It leaves as they are: ~/.bash_history, ~/.zsh_history (${shell}); ` +
+    `~/.env (${config}). Rotate those secrets, then remove them there yourself.`;
+  assert.equal(redactionIntro(shellRun), intro);
+  assert.equal(redactionNote("in-place", [], shellRun), `Nothing to mask in the AI-assistant histories. ${intro}`);
+  assert.equal(
+    redactionNote("in-place", [{ masked: 2 }], shellRun),
+    `Masked 2 item(s) in place; no unmasked copy was kept. ${intro}`,
+  );
+  const many = run(...["a", "b", "c", "d", "e"].map((f) => [`~/.${f}`, config]));
+  assert.match(redactionIntro(many), /: ~\/\.a, ~\/\.b, ~\/\.c \(a configuration file[^)]*\); 2 more\. Rotate/);
+  // A run whose files it all rewrites, or one that names none: the notes as before.
+  for (const state of [run(), { runId: 4 }, null, run(["", config], ["~/.x", 7])]) {
+    assert.equal(
+      redactionIntro(state),
+      "Redaction masks what Oskra finds in the AI-tool histories, in the files themselves or in copies in Oskra's data folder. No unmasked copy is kept.",
+    );
+    assert.equal(
+      redactionNote("copy", [], state),
+      "Nothing to mask: no credentials or personal data found in the histories.",
+    );
+  }
 });

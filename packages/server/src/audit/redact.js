@@ -13,6 +13,7 @@
 import { detect, detectNames } from '../detect/index.js';
 import { Mapping, ownCopy } from '../mappings/mapping.js';
 import { scanText } from './detect/scan.js';
+import { decodeString } from './detect/strings.js';
 
 const TOKEN = /\u27E6[A-Z0-9_]+\u27E7/g;
 const MIN_VALUE = 4; // a shorter text holds nothing either detector reports
@@ -41,7 +42,7 @@ export class Redactor {
     let at = 0;
     for (const [start, end] of stringValues(text)) {
       const raw = text.slice(start, end);
-      const value = raw.includes('\\') ? decode(raw) : { value: raw, at: null };
+      const value = decodeString(raw);
       values.push({ start, from: at, ...value });
       parts.push(value.value);
       at += value.value.length + 1;
@@ -140,29 +141,3 @@ function escaped(text, quote) {
 }
 
 const isBlank = (c) => c === 0x20 || c === 0x09 || c === 0x0a || c === 0x0d;
-
-// What a string literal's content decodes to, with where each of its characters begins in the
-// literal (and, last, the literal's length).
-function decode(raw) {
-  const value = JSON.parse(`"${raw}"`);
-  const at = new Int32Array(value.length + 1);
-  let r = 0;
-  for (let v = 0; v < value.length; v++) {
-    at[v] = r;
-    r += raw.charCodeAt(r) !== 0x5c ? 1 : raw[r + 1] === 'u' ? 6 : 2;
-  }
-  at[value.length] = raw.length;
-  return { value, at };
-}
-
-// `text` with `edits` (sorted, apart) applied.
-export function applyEdits(text, edits, shift = 0) {
-  const parts = [];
-  let copied = 0;
-  for (const [start, end, token] of edits) {
-    parts.push(text.slice(copied, start - shift), token);
-    copied = end - shift;
-  }
-  parts.push(text.slice(copied));
-  return parts.join('');
-}

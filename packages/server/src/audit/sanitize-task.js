@@ -2,7 +2,8 @@
 // Redacts one history file, in a pool thread: every credential and piece of personal data found
 // becomes a token (see redact.js). The file is read a chunk at a time and written out the same
 // way, so its size is bounded by the disk, not by memory; lines with nothing to mask are copied
-// byte for byte, and a masked value is replaced inside its line's own text.
+// byte for byte, and a masked value is replaced inside its line's own bytes: every byte around
+// it stays as it was, also one that is not UTF-8.
 //
 // The result goes to a temporary file beside the target, flushed and renamed over it: "copy"
 // writes a new file, "in-place" replaces the history itself, keeping its mode and owner. No
@@ -27,9 +28,10 @@ import {
   unlinkSync,
   writeSync,
 } from 'node:fs';
+import { isUtf8 } from 'node:buffer';
 import path from 'node:path';
 import { TEMP_MARK } from './leftovers.js';
-import { Redactor, applyEdits } from './redact.js';
+import { Redactor } from './redact.js';
 
 const LIMITS = {
   chunk: 4 << 20,
@@ -113,7 +115,7 @@ function* lines(fd, size, { chunk, maxLine }) {
   let carryAt = 0;
   const line = (at, bytes) => {
     if (bytes.length > maxLine) throw new TooLarge(`too large to redact (a line of more than ${mb(maxLine)})`);
-    return { at, length: bytes.length, text: bytes.toString('utf8') };
+    return { at, length: bytes.length, text: decodeLine(bytes) };
   };
   for (let pos = 0; pos < size;) {
     const n = readSync(fd, buf, 0, Math.min(chunk, size - pos), pos);
@@ -152,7 +154,7 @@ function redactLines(lines, redactor, out, cancelled) {
       json = false;
     }
     const edits = json ? redactor.jsonEdits(line.text) : redactor.textEdits(line.text);
-    if (edits.length) out.edit(line.at, line.length, encode(applyEdits(line.text, edits)));
+    if (edits.length) out.edit(line.at, line.length, edits);
   }
 }
 
@@ -217,19 +219,83 @@ function applyToLines(batch, text, edits, out) {
       while (starts[i] + batch[i].text.length < edits[e][1]) i++;
       group.push(edits[e++]);
     } while (e < edits.length && edits[e][0] <= starts[i] + batch[i].text.length);
-    const from = starts[first];
-    const to = starts[i] + batch[i].text.length;
     const last = batch[i];
-    out.edit(
-      batch[first].at,
-      last.at + last.length - batch[first].at,
-      encode(applyEdits(text.slice(from, to), group, from)),
-    );
+    out.edit(batch[first].at, last.at + last.length - batch[first].at, group, starts[first]);
     i++;
   }
 }
 
-const encode = (text) => Buffer.from(text, 'utf8');
+// A line's text: its UTF-8, except that a byte that is not part of a valid sequence reads as
+// U+FFFD on its own, so that each character of the text maps back to the bytes it came from.
+function decodeLine(bytes) {
+  return isUtf8(bytes) ? bytes.toString('utf8') : decodeBytes(bytes).text;
+}
+
+// `bytes` decoded as `decodeLine` does, the text of several lines as well (a newline is never
+// part of a sequence), with the byte offset of each UTF-16 unit and, last, the length.
+function decodeBytes(bytes) {
+  const units = [];
+  const at = [];
+  for (let i = 0; i < bytes.length;) {
+    const n = sequenceLength(bytes, i);
+    let cp = 0xfffd;
+    if (n === 1) cp = bytes[i];
+    else if (n === 2) cp = ((bytes[i] & 0x1f) << 6) | (bytes[i + 1] & 0x3f);
+    else if (n === 3) cp = ((bytes[i] & 0x0f) << 12) | ((bytes[i + 1] & 0x3f) << 6) | (bytes[i + 2] & 0x3f);
+    else if (n === 4)
+      cp =
+        ((bytes[i] & 0x07) << 18) |
+        ((bytes[i + 1] & 0x3f) << 12) |
+        ((bytes[i + 2] & 0x3f) << 6) |
+        (bytes[i + 3] & 0x3f);
+    if (cp > 0xffff) {
+      units.push(0xd800 + ((cp - 0x10000) >> 10), 0xdc00 + ((cp - 0x10000) & 0x3ff));
+      at.push(i, i);
+    } else {
+      units.push(cp);
+      at.push(i);
+    }
+    i += Math.max(n, 1);
+  }
+  at.push(bytes.length);
+  let text = '';
+  for (let k = 0; k < units.length; k += 8192) text += String.fromCharCode(...units.slice(k, k + 8192));
+  return { text, at };
+}
+
+// The length of the valid UTF-8 sequence at `i`, or 0 when the byte there begins none.
+function sequenceLength(bytes, i) {
+  const b = bytes[i];
+  if (b < 0x80) return 1;
+  const cont = (k, lo = 0x80, hi = 0xbf) => i + k < bytes.length && bytes[i + k] >= lo && bytes[i + k] <= hi;
+  if (b >= 0xc2 && b <= 0xdf) return cont(1) ? 2 : 0;
+  if (b >= 0xe0 && b <= 0xef) {
+    const lo = b === 0xe0 ? 0xa0 : 0x80;
+    const hi = b === 0xed ? 0x9f : 0xbf;
+    return cont(1, lo, hi) && cont(2) ? 3 : 0;
+  }
+  if (b >= 0xf0 && b <= 0xf4) {
+    const lo = b === 0xf0 ? 0x90 : 0x80;
+    const hi = b === 0xf4 ? 0x8f : 0xbf;
+    return cont(1, lo, hi) && cont(2) && cont(3) ? 4 : 0;
+  }
+  return 0;
+}
+
+// `bytes` with `edits` ([start, end, token], in the offsets of their text less `shift`, sorted,
+// apart) applied: each value's bytes give way to its token's, and nothing else changes.
+function editBytes(bytes, edits, shift) {
+  const { at } = decodeBytes(bytes);
+  const parts = [];
+  let copied = 0;
+  for (const [start, end, token] of edits) {
+    parts.push(bytes.subarray(copied, at[start - shift]), Buffer.from(token, 'utf8'));
+    copied = at[end - shift];
+  }
+  parts.push(bytes.subarray(copied));
+  return Buffer.concat(parts);
+}
+
 const mb = (bytes) => (bytes >= 1 << 20 ? `${bytes / (1 << 20)} MB` : `${bytes} bytes`);
 
 // The target rewritten from the source: what was not edited is copied from the source as it
@@ -249,10 +315,18 @@ class Rewrite {
     this.buf = null;
   }
 
-  edit(at, length, bytes) {
+  // Writes the source's bytes [at, at + length) with `edits` applied (see editBytes), after
+  // what lies before them.
+  edit(at, length, edits, shift = 0) {
+    const original = Buffer.allocUnsafe(length);
+    for (let got = 0; got < length;) {
+      const n = readSync(this.source, original, got, length - got, at + got);
+      if (n === 0) throw Object.assign(new Error('the history got shorter'), { code: 'EAGAIN' });
+      got += n;
+    }
     this.#open();
     this.#copyTo(at);
-    writeAll(this.fd, bytes);
+    writeAll(this.fd, editBytes(original, edits, shift));
     this.copied = at + length;
   }
 

@@ -27,10 +27,12 @@ import {
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { inShares } from '../workers/shares.js';
+import { whyNotRewritten } from './sources/catalogue.js';
 
 const require = createRequire(import.meta.url);
 const SCHEMA_VERSION = 1;
 const LOCATIONS_SHOWN = 5; // the panel lists five places per group and counts the rest
+const NOT_REWRITTEN_LISTED = 50; // files the redaction leaves, listed with the reason
 // Findings read back at once: a page of rows between two looks at the clock.
 const ROWS_PER_PAGE = 256;
 
@@ -278,7 +280,13 @@ class AuditStore {
     const rotated = new Set(this.q.rotatedOf.all().map((r) => `${r.type}\0${r.fingerprint}`));
 
     const groups = new Map();
+    // The files of this run's findings that the redaction of histories leaves as they are.
+    const left = new Map();
     await this.#eachFinding(run.id, (f) => {
+      if (left.size < NOT_REWRITTEN_LISTED && f.fingerprint !== '' && !left.has(f.src)) {
+        const why = whyNotRewritten(f.tool);
+        if (why) left.set(f.src, why);
+      }
       let g = groups.get(f.type);
       if (!g) {
         g = { type: f.type, kind: f.kind, count: 0, high: false, locations: [], delta: 0, allRotated: true };
@@ -308,6 +316,7 @@ class AuditStore {
       piiTotal: run.pii_total,
       groups: ordered.map(({ allRotated, delta, ...g }) => (seenBefore ? { ...g, delta } : g)),
       rotated: ordered.filter((g) => g.kind === 'secret' && g.allRotated).map((g) => g.type),
+      notRewritten: [...left].map(([src, why]) => ({ src, why })),
     };
     if (previous) {
       state.previousScannedAt = previous.scanned_at;

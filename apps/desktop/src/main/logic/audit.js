@@ -226,31 +226,64 @@ export function sourceTitles(ids, modules) {
 }
 
 const SKIPPED_SHOWN = 3;
+const REDACT_NOTE =
+  "Redaction masks what Oskra finds in the AI-tool histories, in the files themselves or in copies in Oskra's data folder. No unmasked copy is kept.";
+
+/** The files of a run's findings that redaction leaves as they are, as the run names them. */
+function leftFiles(state) {
+  const list = Array.isArray(state?.notRewritten) ? state.notRewritten : [];
+  return list.filter((n) => n && typeof n.src === "string" && n.src && typeof n.why === "string" && n.why);
+}
 
 /**
- * What the footer says after a redaction: how many values were masked and where they went, and
- * which histories were left as they were, with the reason.
+ * Which files of the shown run the redaction does not rewrite, and why, grouped by the reason;
+ * empty when it rewrites them all.
  */
-export function redactionNote(mode, reply) {
+function notRewrittenNote(state) {
+  const left = leftFiles(state);
+  if (left.length === 0) return "";
+  const byWhy = new Map();
+  for (const { src, why } of left.slice(0, SKIPPED_SHOWN)) byWhy.set(why, [...(byWhy.get(why) ?? []), src]);
+  const named = [...byWhy].map(([why, srcs]) => `${srcs.join(", ")} (${why})`);
+  const more = left.length > SKIPPED_SHOWN ? `; ${left.length - SKIPPED_SHOWN} more` : "";
+  return `Redaction rewrites the AI-assistant histories only. It leaves as they are: ${named.join("; ")}${more}. Rotate those secrets, then remove them there yourself.`;
+}
+
+/** The footer before a redaction of the shown run. */
+export function redactionIntro(state) {
+  return notRewrittenNote(state) || REDACT_NOTE;
+}
+
+/**
+ * What the footer says after a redaction: how many values were masked and where they went, which
+ * histories were left as they were, with the reason, and which files of the shown run (`state`)
+ * the redaction does not rewrite.
+ */
+export function redactionNote(mode, reply, state = null) {
   const list = (Array.isArray(reply) ? reply : []).filter((r) => r && typeof r === "object");
   const total = list.reduce((n, r) => n + (Number(r.masked) || 0), 0);
   const skipped = list.filter((r) => typeof r.skipped === "string" && r.skipped);
+  const left = notRewrittenNote(state);
   let note;
   if (total === 0)
     note = skipped.length
       ? "Nothing was masked."
-      : "Nothing to mask: no credentials or personal data found in the histories.";
+      : left
+        ? "Nothing to mask in the AI-assistant histories."
+        : "Nothing to mask: no credentials or personal data found in the histories.";
   else if (mode === "copy") {
     const outDir = list.find((r) => typeof r.outDir === "string" && r.outDir)?.outDir;
     note = `Masked ${total} item(s) into copies in ${outDir ?? "Oskra's data folder"}; the originals are unchanged.`;
   } else note = `Masked ${total} item(s) in place; no unmasked copy was kept.`;
-  if (skipped.length === 0) return note;
-  const named = skipped.slice(0, SKIPPED_SHOWN).map(
-    (r) =>
-      `${String(r.source ?? "")
-        .split("/")
-        .pop()} (${r.skipped})`,
-  );
-  if (skipped.length > SKIPPED_SHOWN) named.push(`${skipped.length - SKIPPED_SHOWN} more`);
-  return `${note} Left as they were: ${named.join(", ")}.`;
+  if (skipped.length) {
+    const named = skipped.slice(0, SKIPPED_SHOWN).map(
+      (r) =>
+        `${String(r.source ?? "")
+          .split("/")
+          .pop()} (${r.skipped})`,
+    );
+    if (skipped.length > SKIPPED_SHOWN) named.push(`${skipped.length - SKIPPED_SHOWN} more`);
+    note = `${note} Left as they were: ${named.join(", ")}.`;
+  }
+  return left ? `${note} ${left}` : note;
 }

@@ -6,11 +6,12 @@
 // Findings carry the value only so the caller can fingerprint it; it never leaves the worker.
 
 import { isAscii } from 'node:buffer';
-import { SECRET_TYPES, detect } from '../../detect/index.js';
+import { SECRET_TYPES, detect, detectNames } from '../../detect/index.js';
 import { scanSecrets } from '../../detect/secrets.js';
 import { entropy, placeholderLike } from './checks.js';
 import { censor } from './preview.js';
 import { PROVIDER_RE, matchedRule } from './providers.js';
+import { decodeString, stringValues } from './strings.js';
 import { scanUrls } from './urls.js';
 
 export const TIERS = ['fast', 'balanced'];
@@ -69,13 +70,14 @@ function scanAll(text, tier, engineSpans) {
     scanEncoded(text, found);
     scanRandom(text, found);
   }
-  const secrets = settle(found);
+  const tokens = tokenSpans(text);
+  const secrets = settle(tokens.length ? apart(found, tokens) : found);
   const out = [...secrets];
   for (const f of secrets) f.kind = 'secret';
   // Both lists are in text order: a credential that ends before a piece of personal data ends
   // before every later one too.
   let k = 0;
-  for (const s of personal.sort((a, b) => a.start - b.start)) {
+  for (const s of (tokens.length ? apart(personal, tokens) : personal).sort((a, b) => a.start - b.start)) {
     while (k < secrets.length && secrets[k].end <= s.start) k++;
     if (k < secrets.length && secrets[k].start < s.end) continue;
     out.push({ start: s.start, end: s.end, type: s.type, kind: 'pii', high: false, value: s.value });
@@ -83,13 +85,42 @@ function scanAll(text, tier, engineSpans) {
   return out.sort((a, b) => a.start - b.start);
 }
 
+// Our own tokens (⟦PASSWORD_1⟧), left where a redaction masked a value, in the text as it is
+// read: decoded, or its UTF-8 bytes one character each. Whatever touches one is no finding: it is
+// the masked value's place, or a name such as STRIPE_SECRET_KEY read inside the token.
+const TOKEN = /(?:\u27E6|\u00E2\u009F\u00A6)[A-Z0-9_]{1,64}(?:\u27E7|\u00E2\u009F\u00A7)/g;
+
+function tokenSpans(text) {
+  if (!text.includes('\u27E6') && !text.includes('\u00E2\u009F\u00A6')) return [];
+  return [...text.matchAll(TOKEN)].map((m) => [m.index, m.index + m[0].length]);
+}
+
+// The findings that touch no token (`tokens` in text order).
+function apart(found, tokens) {
+  return found.filter((f) => {
+    let lo = 0;
+    let hi = tokens.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (tokens[mid][1] < f.start) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo === tokens.length || tokens[lo][0] > f.end;
+  });
+}
+
 // What the text detector finds: credentials by name and shape, and personal data when asked.
 // In JSON, a quoted value inside a string reads \"value\" (or \\\"value\\\" one level deeper): the
 // places where such a quote stands near a secret's name are read again with the escapes undone.
 function engine(text, { pii, countries, json }) {
-  // Names and addresses are read from context, which the audit's sources (histories, configuration
-  // files, shell history) give little of: it reports the exact identifiers.
+  // Persons and postal addresses as redaction reads them, so that what it masks is reported: in
+  // plain text with the rest, in JSON from each string value on its own, as a text pasted.
+  if (pii && !json) return detect(text, { countries, mentions: true });
   let spans = pii ? detect(text, { countries, names: false }) : genericSpans(text);
+  if (pii) {
+    const names = namesInStrings(text, spans);
+    if (names.length) spans = spans.concat(names).sort((a, b) => a.start - b.start);
+  }
   if (!json) return spans;
   // A value cut at an escape is judged again on what is left: "********\\"" is a mask and
   // "is message.\\"" a sentence, once the escape's backslashes no longer count as symbols.
@@ -102,7 +133,34 @@ function engine(text, { pii, countries, json }) {
     return v.length >= 4 && !placeholderLike(v) && (/[^A-Za-z]/.test(v) || /.[A-Z]/.test(v));
   });
   const more = escapedSpans(text);
-  return more.length ? spans.concat(more) : spans;
+  return more.length ? spans.concat(more).sort((a, b) => a.start - b.start) : spans;
+}
+
+// Persons and addresses in the string values of JSON text, in its offsets, except where one of
+// `taken` (the identifiers found) stands.
+const MIN_NAME_VALUE = 4;
+const MAY_NAME = /[A-Z]|[^\x00-\x7f]/;
+
+function namesInStrings(text, taken) {
+  const out = [];
+  for (const [start, end] of stringValues(text)) {
+    if (end - start < MIN_NAME_VALUE) continue;
+    const raw = text.slice(start, end);
+    if (!MAY_NAME.test(raw)) continue;
+    let decoded;
+    try {
+      decoded = decodeString(raw);
+    } catch {
+      continue; // an escape cut off where the text begins or ends
+    }
+    const { value, at } = decoded;
+    for (const s of detectNames(value, { mentions: true })) {
+      const a = start + (at ? at[s.start] : s.start);
+      const b = start + (at ? at[s.end] : s.end);
+      if (!taken.some((t) => t.start < b && a < t.end)) out.push({ start: a, end: b, type: s.type });
+    }
+  }
+  return out;
 }
 
 function genericSpans(text) {
@@ -268,30 +326,37 @@ function scanProviders(text, out) {
 
 // An AWS secret access key has no mark of its own: forty characters of base 64, found by the
 // access key id written close before or after it (a credentials file, the console's CSV, a
-// pasted pair), and random enough not to be a word, a path or a hex digest: both cases and
-// digits (which a path of words lacks) and an even spread of symbols.
+// pasted pair, a command's JSON reply), and random enough not to be a word, a path or a hex
+// digest: both cases and digits (which a path of words lacks) and an even spread of symbols. It
+// may follow an "=" (id=secret, NAME=secret), a JSON escape ("\n" in a history's string) or,
+// joined by "/", the id itself.
 const AWS_ID = /(?:AKIA|ASIA)[A-Z2-7]{16}(?![A-Za-z0-9])/g;
-const AWS_SECRET = /(?<![A-Za-z0-9/+=])[A-Za-z0-9/+]{40}(?![A-Za-z0-9/+=])/g;
+const AWS_SECRET = /(?<!(?<!\\)[A-Za-z0-9/+])[A-Za-z0-9/+]{40}(?![A-Za-z0-9/+=])/g;
+const AWS_BEFORE = 200;
+const AWS_AFTER = 220;
 
 function scanAwsSecrets(text, out) {
   if (!text.includes('AKIA') && !text.includes('ASIA')) return;
   AWS_ID.lastIndex = 0;
   let m;
   let searched = 0;
+  const take = (start) => {
+    const v = text.slice(start, start + 40);
+    if (!/[a-z]/.test(v) || !/[A-Z]/.test(v) || !/\d/.test(v) || placeholderLike(v) || /EXAMPLE/.test(v)) return;
+    if (entropy(v) < 4.2) return;
+    out.push({ start, end: start + 40, type: 'aws_access_key', high: true, rank: RANK.named, lead: 0 });
+  };
   while ((m = AWS_ID.exec(text)) !== null) {
-    const from = Math.max(searched, m.index - 200);
-    const to = Math.min(text.length, m.index + 220);
+    const idEnd = m.index + m[0].length;
+    if (text[idEnd] === '/' && /^[A-Za-z0-9/+]{40}(?![A-Za-z0-9/+=])/.test(text.slice(idEnd + 1, idEnd + 42)))
+      take(idEnd + 1);
+    const from = Math.max(searched, m.index - AWS_BEFORE);
+    const to = Math.min(text.length, m.index + AWS_AFTER);
     searched = to;
     const near = text.slice(from, to);
     AWS_SECRET.lastIndex = 0;
     let s;
-    while ((s = AWS_SECRET.exec(near)) !== null) {
-      const v = s[0];
-      if (!/[a-z]/.test(v) || !/[A-Z]/.test(v) || !/\d/.test(v) || placeholderLike(v) || /EXAMPLE/.test(v)) continue;
-      if (entropy(v) < 4.2) continue;
-      const start = from + s.index;
-      out.push({ start, end: start + 40, type: 'aws_access_key', high: true, rank: RANK.named, lead: 0 });
-    }
+    while ((s = AWS_SECRET.exec(near)) !== null) take(from + s.index);
   }
 }
 
@@ -370,11 +435,29 @@ function scanAnchored(text, out) {
       preview: `LS0t…${m[0].slice(-4)}`,
     });
   }
+  for (let at = text.indexOf(DJANGO_PREFIX); at >= 0; at = text.indexOf(DJANGO_PREFIX, at + DJANGO_PREFIX.length)) {
+    if (!bounded(text, at)) continue;
+    DJANGO_KEY.lastIndex = at + DJANGO_PREFIX.length;
+    const m = DJANGO_KEY.exec(text);
+    if (!m || placeholderLike(m[0]) || distinctClasses(m[0]) < 2) continue;
+    const end = DJANGO_KEY.lastIndex;
+    out.push({ start: at, end, type: 'generic_secret', high: true, rank: RANK.provider, lead: DJANGO_PREFIX.length });
+  }
   if (/(?:AccountKey|SharedAccessKey|Password|Pwd)=/i.test(text)) scanKeyValueStrings(text, out);
   if (text.includes('machine')) scanNetrc(text, out);
   for (let at = text.indexOf('"service_account"'); at >= 0; at = text.indexOf('"service_account"', at + 17)) {
     serviceAccount(text, at, out);
   }
+}
+
+// The secret key of a web project made by Django's start command: its prefix, then 50 characters
+// of the alphabet Django draws them from, symbols included, which is why no rule for values
+// assigned to a name takes it.
+const DJANGO_PREFIX = 'django-insecure-';
+const DJANGO_KEY = /[a-z0-9!@#$%^&*(\-_=+)]{40,64}(?![a-z0-9!@#$%^&*(\-_=+)])/y;
+
+function distinctClasses(v) {
+  return /[a-z]/.test(v) + /\d/.test(v) + /[^a-z0-9]/.test(v);
 }
 
 // .netrc entries: "machine host login user password secret".

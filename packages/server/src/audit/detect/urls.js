@@ -67,8 +67,7 @@ export function scanUrls(text, out) {
 
 function readUrl(text, start, rest, end, scheme, out) {
   const url = text.slice(rest, end);
-  const slash = url.search(/[/?#]/);
-  const authority = slash < 0 ? url : url.slice(0, slash);
+  const authority = authorityOf(url);
   const atSign = authority.lastIndexOf('@');
   if (atSign > 0) {
     const userinfo = authority.slice(0, atSign);
@@ -92,7 +91,7 @@ function readUrl(text, start, rest, end, scheme, out) {
       out.push({ start: rest, end: rest + 32, type: 'sentry_dsn', high: false, preview: censorUrl(scheme, '', host) });
     }
   }
-  const q = url.indexOf('?');
+  const q = url.indexOf('?', authority.length);
   if (q < 0) return;
   const host = authority.slice(atSign + 1);
   const query = url.slice(q + 1).replace(/#.*$/, '');
@@ -128,6 +127,20 @@ function readUrl(text, start, rest, end, scheme, out) {
       });
     }
   }
+}
+
+// The authority ends at the first "/", "?" or "#". A password written with a raw "#" or "?"
+// (invalid, but people write it so and their tools take it) runs on to the "@" before the path:
+// the authority then reaches that "@" when the cut fell after the user's ":".
+function authorityOf(url) {
+  const cut = url.search(/[/?#]/);
+  if (cut < 0) return url;
+  const authority = url.slice(0, cut);
+  if (url[cut] === '/' || authority.includes('@') || !authority.includes(':')) return authority;
+  const path = url.indexOf('/', cut);
+  const wide = path < 0 ? url : url.slice(0, path);
+  const at = wide.lastIndexOf('@');
+  return at > cut ? wide : authority;
 }
 
 function randomEnough(value) {

@@ -89,6 +89,7 @@ const MODULES = [
     title: 'Shell history',
     description: 'Commands typed into bash, zsh, fish and database or language shells.',
     kind: 'secrets',
+    notRewritten: 'shell history, which a running shell writes back from its memory when it exits',
     defaultOn: true,
     acceptsFolders: false,
     maxFileSize: 512 * MB,
@@ -120,6 +121,7 @@ const MODULES = [
     title: 'Configuration files',
     description: 'Credential files of cloud, package, git and container tools, and .env files in folders you add.',
     kind: 'secrets',
+    notRewritten: 'a configuration file, which its tools read the real value from',
     defaultOn: false,
     acceptsFolders: true,
     maxFileSize: 8 * MB,
@@ -220,6 +222,7 @@ const MODULES = [
     title: 'Clipboard manager',
     description: 'What a clipboard manager keeps of everything you copied.',
     kind: 'both',
+    notRewritten: "a clipboard manager's store, which the manager itself rewrites",
     defaultOn: true,
     acceptsFolders: false,
     maxFileSize: 256 * MB,
@@ -268,6 +271,7 @@ const MODULES = [
     title: 'Folders you choose',
     description: 'Text files in folders you add: notes, exports, logs, project folders.',
     kind: 'both',
+    notRewritten: 'a file in a folder you chose',
     defaultOn: false,
     acceptsFolders: true,
     alwaysPresent: true,
@@ -287,4 +291,14 @@ export function modules() {
 
 export function moduleById(id) {
   return MODULES.find((m) => m.id === id) ?? null;
+}
+
+// Why the redaction of histories (which rewrites the AI assistants' histories alone) leaves a
+// file of a finding of `tool` as it is; null for a history it rewrites.
+const NOT_REWRITTEN = new Map(
+  MODULES.flatMap((m) => [...m.targets, ...(m.folder ? [m.folder] : [])].map((t) => [t.tool, m.notRewritten ?? null])),
+);
+
+export function whyNotRewritten(tool) {
+  return NOT_REWRITTEN.get(tool) ?? null;
 }
