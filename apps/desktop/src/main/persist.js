@@ -1,7 +1,7 @@
 // Mapping handle and persistence: the mapping id, its fate texts, and the
 // persistence flow that onboarding and Settings share.
 import { $ } from "./dom.js";
-import { invoke } from "./bridge.js";
+import { bridge, invoke } from "./bridge.js";
 import { currentMappingId, persistOn, setMapping, setPersistOn } from "./session-mapping.js";
 import { notify } from "./notices.js";
 import { mapStateTexts } from "./logic/labels.js";
@@ -20,6 +20,24 @@ export function reflectPersist() {
   paintMapState();
   notify("persist", persistOn());
 }
+
+/**
+ * Asks before a step that drops the current mapping (Forget, persistence off, a change of
+ * surrogate mode), naming what goes with it; true at once when no mapping is held.
+ */
+export async function confirmMappingGoes(title, text) {
+  if (!currentMappingId()) return true;
+  try {
+    return (await bridge().dialog.confirm(text, { title, kind: "warning" })) === true;
+  } catch {
+    return false;
+  }
+}
+
+export const FORGET_CONFIRM = [
+  "Forget mapping",
+  "Forget the current mapping? The texts and files masked with it can no longer be restored.",
+];
 
 export async function applyPersist(enabled) {
   try {

@@ -4,10 +4,20 @@ import { setSurrogates, surrogatesOn } from "./masking-policy.js";
 import { onNotice } from "./notices.js";
 import { setStatus } from "./frame.js";
 import { record } from "./usage.js";
-import { applyPersist } from "./persist.js";
+import { FORGET_CONFIRM, applyPersist, confirmMappingGoes } from "./persist.js";
+import { currentMappingId } from "./session-mapping.js";
 import { clearMapping } from "./text.js";
 import { buildSurrogateComparison } from "./surrogates.js";
 import { guardSwitch } from "./settings.js";
+
+const PERSIST_OFF_CONFIRM = [
+  "Stop remembering mappings",
+  "Turn off remembered mappings? The stored mappings are deleted, the current one with them, so the texts and files masked with it can no longer be restored.",
+];
+const SURROGATES_OFF_CONFIRM = [
+  "Turn surrogates off",
+  "Turning surrogates off forgets the current mapping, so the texts and files masked with it can no longer be restored.",
+];
 
 function reflectPseudo() {
   $("personToggle").checked = surrogatesOn();
@@ -35,8 +45,17 @@ export function wireDataGroup() {
   onNotice("map-state", (texts) => {
     $("mapState").textContent = texts.settings;
   });
-  $("persistToggle").addEventListener("change", (e) => applyPersist(e.target.checked));
-  $("settingsForget").addEventListener("click", () => clearMapping());
+  $("persistToggle").addEventListener("change", async (e) => {
+    const on = e.target.checked;
+    if (!on && !(await confirmMappingGoes(...PERSIST_OFF_CONFIRM))) {
+      e.target.checked = true;
+      return;
+    }
+    applyPersist(on);
+  });
+  $("settingsForget").addEventListener("click", async () => {
+    if (await confirmMappingGoes(...FORGET_CONFIRM)) clearMapping();
+  });
   const comparison = buildSurrogateComparison();
   comparison.classList.add("setting-extra");
   $("surrogateCmpSlot").replaceWith(comparison);
@@ -45,7 +64,17 @@ export function wireDataGroup() {
     card: $("ppConfirm"),
     cancel: $("ppCancel"),
     enable: $("ppEnable"),
-    apply: setPseudo,
+    // The card says that the mapping goes when there is one to lose.
+    asking: () => {
+      $("ppForgets").hidden = !currentMappingId();
+    },
+    apply: async (on) => {
+      if (!on && !(await confirmMappingGoes(...SURROGATES_OFF_CONFIRM))) {
+        reflectPseudo();
+        return;
+      }
+      setPseudo(on);
+    },
   });
   reflectPseudo();
 }

@@ -44,12 +44,14 @@ export function onChoice(seg, attr, fn) {
 
 /**
  * A switch that can hurt the user only turns on through its confirmation
- * card; turning it off needs no confirmation.
+ * card (`asking` runs as the card opens); turning it off needs no
+ * confirmation of the card's.
  */
-export function guardSwitch({ toggle, card, cancel, enable, apply }) {
+export function guardSwitch({ toggle, card, cancel, enable, apply, asking = () => {} }) {
   toggle.addEventListener("change", () => {
     if (toggle.checked) {
       toggle.checked = false;
+      asking();
       card.hidden = false;
       enable.focus();
     } else {

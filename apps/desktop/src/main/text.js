@@ -18,7 +18,7 @@ import { setStatus } from "./frame.js";
 import { record } from "./usage.js";
 import { playSweep, SWEEP_CAP } from "./sweep.js";
 import { fillResult, selectedText, stopStyling } from "./result-pane.js";
-import { paintMapState } from "./persist.js";
+import { FORGET_CONFIRM, confirmMappingGoes, paintMapState } from "./persist.js";
 import { currentMappingId, persistOn, setMapping, underSessionMapping } from "./session-mapping.js";
 import { setLedger, setLedgerFrom } from "./ledger-view.js";
 import { refreshProtection } from "./protection.js";
@@ -482,7 +482,9 @@ export function wireTextPanel() {
     toDraft();
   });
 
-  $("forgetBtn").addEventListener("click", () => clearMapping());
+  $("forgetBtn").addEventListener("click", async () => {
+    if (await confirmMappingGoes(...FORGET_CONFIRM)) clearMapping();
+  });
 }
 
 export async function clearMapping() {

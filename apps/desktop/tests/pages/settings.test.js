@@ -163,6 +163,67 @@ describe("settings: data", () => {
     await context.close();
   });
 
+  test("with a mapping held, every step that drops it asks first and says what goes", async () => {
+    const { page, context } = await env.open("index.html", {
+      storage: { ...ONBOARDED, "oskra.settingsTab": "data", "oskra.mappingId": "kept-7", "oskra.pseudoMode": "1" },
+      cfg: {
+        replies: { get_settings: { persistMappings: true } },
+        dialogReplies: { confirm: [false, false, false, true] },
+      },
+    });
+    await page.waitForSelector("#app:not([hidden])");
+    await page.click("#tab-settings");
+    const asked = () =>
+      page.evaluate(() => window.__fake.dialogs.filter((d) => d.kind === "confirm").map((d) => d.args));
+    const goes = "the texts and files masked with it can no longer be restored.";
+
+    await page.click("#persistToggle");
+    await page.waitForFunction(() => window.__fake.dialogs.length === 1);
+    assert.equal(await page.locator("#persistToggle").isChecked(), true, "declined: still on");
+    await page.click("#personToggle");
+    await page.waitForFunction(() => window.__fake.dialogs.length === 2);
+    assert.equal(await page.locator("#personToggle").isChecked(), true, "declined: surrogates stay on");
+    await page.click("#settingsForget");
+    await page.waitForFunction(() => window.__fake.dialogs.length === 3);
+    assert.deepEqual(await calls(page, "set_persist"), []);
+    assert.deepEqual(await calls(page, "forget_mappings"), []);
+    assert.deepEqual(await asked(), [
+      [
+        `Turn off remembered mappings? The stored mappings are deleted, the current one with them, so ${goes}`,
+        { title: "Stop remembering mappings", kind: "warning" },
+      ],
+      [
+        `Turning surrogates off forgets the current mapping, so ${goes}`,
+        { title: "Turn surrogates off", kind: "warning" },
+      ],
+      [`Forget the current mapping? The ${goes.slice(4)}`, { title: "Forget mapping", kind: "warning" }],
+    ]);
+
+    await page.click("#settingsForget");
+    await waitStatus(page, "All mappings forgotten.");
+    assert.equal((await calls(page, "forget_mappings")).length, 1);
+    // Nothing held any more: nothing to lose, nothing asked.
+    await page.click("#persistToggle");
+    await waitStatus(page, "Mappings are now memory-only.");
+    assert.equal((await asked()).length, 4);
+    await context.close();
+  });
+
+  test("the surrogates card says that the current mapping goes, when one is held", async () => {
+    for (const held of [false, true]) {
+      const { page, context } = await env.open("index.html", {
+        storage: { ...ONBOARDED, "oskra.settingsTab": "data", "oskra.mappingId": "kept-7" },
+        cfg: { replies: { get_settings: { persistMappings: held } } },
+      });
+      await page.waitForSelector("#app:not([hidden])");
+      await page.click("#tab-settings");
+      await page.click("#personToggle");
+      assert.equal(await page.locator("#ppConfirm").isVisible(), true);
+      assert.equal(await page.locator("#ppForgets").isVisible(), held, String(held));
+      await context.close();
+    }
+  });
+
   test('only a stored "1" turns surrogates on at load', async () => {
     for (const [stored, on] of [
       ["1", true],

@@ -428,11 +428,13 @@ describe("Text panel", () => {
     assert.equal(row.args.metrics.pseudoMode, true);
     assert.equal(await page.locator("#ledgerFate").textContent(), "Encrypted on this device until you forget it.");
     assert.equal(await statusText(page), "Anonymized. Mapping stored encrypted on this device.");
+    await page.evaluate(() => (window.__fake.dialogReplies.confirm = true));
     await page.click("#forgetBtn");
     await page.waitForFunction(
       () => document.getElementById("status").textContent === "All mappings forgotten. New anonymizations start fresh.",
     );
     assert.equal(await page.evaluate(() => localStorage.getItem("oskra.mappingId")), null);
+    assert.deepEqual(await page.evaluate(() => window.__fake.dialogs.map((d) => d.args[1].title)), ["Forget mapping"]);
     assert.equal(await page.locator("#ledgerList li").count(), 0);
     assert.match(await page.locator("#ledgerEmptyText").textContent(), /^Surrogates are on/);
     assert.equal(await page.locator("#result").isVisible(), true, "Forget leaves the field alone");
