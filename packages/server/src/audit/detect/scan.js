@@ -137,12 +137,17 @@ function engine(text, { pii, countries, json }) {
 }
 
 // Persons and addresses in the string values of JSON text, in its offsets, except where one of
-// `taken` (the identifiers found) stands.
+// `taken` (the identifiers found) stands. The names engine finds a person or an address only
+// where a word begins with a capital and another letter (or in text beyond ASCII), which ids,
+// hashes, times and most code lack; and a short value that recurs (a tool's name, a path, a
+// label) is read once.
 const MIN_NAME_VALUE = 4;
-const MAY_NAME = /[A-Z]|[^\x00-\x7f]/;
+const KNOWN_VALUE_MOST = 256;
+const MAY_NAME = /(?<![A-Za-z0-9_])[A-Z][A-Za-z]|[^\x00-\x7f]/;
 
 function namesInStrings(text, taken) {
   const out = [];
+  const known = new Map();
   for (const [start, end] of stringValues(text)) {
     if (end - start < MIN_NAME_VALUE) continue;
     const raw = text.slice(start, end);
@@ -154,7 +159,12 @@ function namesInStrings(text, taken) {
       continue; // an escape cut off where the text begins or ends
     }
     const { value, at } = decoded;
-    for (const s of detectNames(value, { mentions: true })) {
+    let spans = known.get(value);
+    if (!spans) {
+      spans = MAY_NAME.test(value) ? detectNames(value, { mentions: true }) : [];
+      if (value.length <= KNOWN_VALUE_MOST) known.set(value, spans);
+    }
+    for (const s of spans) {
       const a = start + (at ? at[s.start] : s.start);
       const b = start + (at ? at[s.end] : s.end);
       if (!taken.some((t) => t.start < b && a < t.end)) out.push({ start: a, end: b, type: s.type });
