@@ -59,6 +59,14 @@ echo "e2e: restored text matches the original"
 rows_at_least() { (( $(grep "\"op\":\"$1\"" "$usage" | grep -c '"ok":true') >= $2 )); }
 ready_twice() { (( $(grep -c 'sidecar ready on' "$log") >= 2 )); }
 click "${at[forget]}"
+# With a mapping held, Forget asks first; Return takes the dialog's default, which goes on.
+find_confirm() {
+  confirm=$(xdotool search --onlyvisible --name '^Forget mapping$' 2>/dev/null | head -n 1)
+  [[ -n $confirm ]]
+}
+wait_for 20 find_confirm || fail "Forget did not ask first"
+xdotool windowfocus --sync "$confirm"
+keys Return
 wait_for 20 grep -q 'mappings forgotten' "$log" || fail "Forget did not run"
 wait_for 60 ready_twice || fail "the service did not come back after Forget"
 other='Contact Luis at luis.gil@example.com or 699 111 222, thanks.'
