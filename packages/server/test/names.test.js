@@ -41,7 +41,12 @@ const FOUND = [
     [A('14 Jacaranda Street, Menlo Park, Pretoria 0081')],
   ],
   ['en', 'post-office box', 'P.O. Box 30123-00100, Nairobi', [A('P.O. Box 30123-00100, Nairobi')]],
-  ['en', 'plot number', 'Plot 5, Adeola Odeku Street, Victoria Island', [A('Plot 5, Adeola Odeku Street')]],
+  [
+    'en',
+    'plot number, and the district after it to the line end',
+    'Plot 5, Adeola Odeku Street, Victoria Island',
+    [A('Plot 5, Adeola Odeku Street, Victoria Island')],
+  ],
   [
     'en',
     'flat and UK postcode',

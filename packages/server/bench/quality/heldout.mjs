@@ -253,7 +253,7 @@ Segundo {P:Tatiana}, o erro ocorre só no {L:Chrome}. A filial de {L:Coimbra} ta
 {P:Dr. Oluwaseun Adeyemi}
 Department of Biochemistry, University of Ibadan
 {A:PMB 5017}
-{L:Ibadan}, {L:Oyo} State`,
+{A:Ibadan, Oyo State}`,
   },
   {
     lang: 'es',

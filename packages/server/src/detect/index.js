@@ -122,7 +122,7 @@ function detectRead(text, options) {
     if (options.ocr === true) pass((l) => scanMisreadIds(text, active, l));
   }
   if (options.names !== false) namePasses(text, options, pass);
-  return resolve(merge(lists));
+  return resolve(merge(lists), text);
 }
 
 // The persons and postal addresses `detect` finds in `text` before they meet its exact findings
@@ -182,7 +182,7 @@ function merge(lists) {
 // Overlaps are settled within each cluster of overlapping findings: the higher
 // priority wins, then the longer span, then the earlier one. `found` is in
 // text order.
-function resolve(found) {
+function resolve(found, text) {
   const result = [];
   const n = found.length;
   let i = 0;
@@ -196,17 +196,40 @@ function resolve(found) {
     if (j === i + 1) result.push(span(found[i]));
     // Two findings over one another, the most common cluster by far: the first unless the
     // second ranks before it.
-    else if (j === i + 2) result.push(span(byRank(found[i + 1], found[i]) < 0 ? found[i + 1] : found[i]));
+    else if (j === i + 2 && (byRank(found[i + 1], found[i]) < 0 ? found[i] : found[i + 1]).type !== 'address')
+      result.push(span(byRank(found[i + 1], found[i]) < 0 ? found[i + 1] : found[i]));
     else {
       const ranked = found.slice(i, j).sort(byRank);
       const kept = [];
-      for (const f of ranked) if (!kept.some((k) => f.start < k.end && k.start < f.end)) kept.push(f);
+      for (const f of ranked) {
+        if (!kept.some((k) => f.start < k.end && k.start < f.end)) kept.push(f);
+        else if (f.type === 'address') for (const rest of outside(f, kept, text)) kept.push(rest);
+      }
       kept.sort((a, b) => a.start - b.start);
       for (const f of kept) result.push(span(f));
     }
     i = j;
   }
   return result;
+}
+
+// An address found from its words gives up only the characters of the findings it lost to: the
+// parts of it on either side of them that still read as something (a letter and four
+// characters) stay an address, so that a phone number written into it hides nothing beside it.
+function outside(f, kept, text) {
+  const rest = [];
+  let at = f.start;
+  const over = kept.filter((k) => f.start < k.end && k.start < f.end).sort((a, b) => a.start - b.start);
+  for (const k of [...over, { start: f.end, end: f.end }]) {
+    let s = at;
+    let e = Math.min(k.start, f.end);
+    while (s < e && /[\s,;:/|()-]/.test(text[s])) s++;
+    while (e > s && /[\s,;:/|()-]/.test(text[e - 1])) e--;
+    if (e - s >= 4 && /\p{L}/u.test(text.slice(s, e)) && !kept.some((o) => s < o.end && o.start < e))
+      rest.push({ ...f, start: s, end: e });
+    at = Math.max(at, k.end);
+  }
+  return rest;
 }
 
 function byRank(a, b) {

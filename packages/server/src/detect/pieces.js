@@ -9,6 +9,7 @@ import { handOver, readText } from '../workers/shared-text.js';
 import { lineStartAfter } from '../workers/shares.js';
 import { Context } from './context.js';
 import { detect } from './index.js';
+import { REACH as ADDRESS_REACH } from './names/addresses.js';
 import { Mentions, settleMentions } from './names/people.js';
 
 // Below this a piece costs more to hand over than it saves.
@@ -20,6 +21,9 @@ const READ_MOST_BYTES = 120 * 1024;
 // Keywords are looked for this far back (their window and the longest keyword), and a scan
 // must be able to start at a line start before that.
 const LOOK_BACK = 128;
+// The lines of an address block are read from its postal code up and from its street line
+// down this far (names/addresses.js), so a piece reads on past its end to a line end beyond it.
+const LOOK_AHEAD = ADDRESS_REACH;
 // What the lines before a piece usually add to it: the look-back and the rest of its line.
 const LOOK_BACK_MOST = 1024;
 const KEY_BLOCK = '-----BEGIN';
@@ -73,16 +77,18 @@ function safeCut(text, cut) {
 }
 
 // What the worker for `piece` is given: its text from a line start far enough back for the
-// keywords before its first value, where its own values begin, and the table headers above.
-// `tables` is a Context over the whole text, shared by the pieces of one text so that a long
-// table is walked once.
+// keywords before its first value to a line end far enough on for an address block's code,
+// where its own values begin and end, and the table headers above. `tables` is a Context over
+// the whole text, shared by the pieces of one text so that a long table is walked once.
 export function pieceTask(text, piece, tables) {
   const back = piece.start - LOOK_BACK;
   const from = back <= 0 ? 0 : text.lastIndexOf('\n', back - 1) + 1;
+  const to = piece.end >= text.length ? piece.end : lineStartAfter(text, Math.min(text.length, piece.end + LOOK_AHEAD));
   return {
-    text: handOver(text, from, piece.end),
+    text: handOver(text, from, to),
     offset: from,
     own: piece.start - from,
+    ownEnd: piece.end - from,
     above: headersAbove(text, from, tables),
   };
 }
@@ -108,9 +114,9 @@ export function tablesOf(text) {
 
 // The worker's part: the findings that start in its own range, packed as [start, end, type]
 // triples over a list of type names, and what its own range leaves for later mentions.
-export function detectPiece({ text, own, above, countries }) {
+export function detectPiece({ text, own, ownEnd, above, countries }) {
   const later = new Mentions();
-  return pack([detect(readText(text), { countries, above, mentions: later })], [later], [own], [0]);
+  return pack([detect(readText(text), { countries, above, mentions: later })], [later], [[own, ownEnd]], [0]);
 }
 
 // The same for several pieces of one text, read one after the other: the findings of each
@@ -120,7 +126,7 @@ export function detectPieces({ pieces, countries, ocr = false }) {
   return pack(
     pieces.map(({ text, above }, k) => detect(readText(text), { countries, above, mentions: laters[k], ocr })),
     laters,
-    pieces.map((p) => p.own),
+    pieces.map((p) => [p.own, p.ownEnd]),
     pieces.map((p) => p.offset),
   );
 }
@@ -133,10 +139,10 @@ function pack(lists, laters, owns, offsets) {
   const packed = new Int32Array(total * 3);
   let n = 0;
   lists.forEach((found, k) => {
-    const own = owns[k];
+    const [own, ownEnd] = owns[k];
     const offset = offsets[k];
     for (const f of found) {
-      if (f.start < own) continue;
+      if (f.start < own || f.start >= ownEnd) continue;
       let t = index.get(f.type);
       if (t === undefined) {
         t = types.length;
@@ -151,18 +157,21 @@ function pack(lists, laters, owns, offsets) {
   return { spans: packed.subarray(0, n), types, mentions: packMentions(laters, owns, offsets) };
 }
 
-// Only what lies in a piece's own range counts: the lines before it are another piece's, read
-// there with all that stands before them. `pending` holds [start, end, word count] for each run,
+// Only what lies in a piece's own range counts: the lines around it are other pieces', read
+// there with all that stands around them. `pending` holds [start, end, word count] for each run,
 // its words in order in `words`.
 function packMentions(laters, owns, offsets) {
   const known = new Set();
   const pending = [];
   const words = [];
   laters.forEach((later, k) => {
-    const own = owns[k];
-    for (let i = 0; i < later.known.length; i += 2) if (later.known[i] >= own) known.add(later.known[i + 1]);
+    const [own, ownEnd] = owns[k];
+    for (let i = 0; i < later.known.length; i += 2) {
+      const at = later.known[i];
+      if (at >= own && at < ownEnd) known.add(later.known[i + 1]);
+    }
     for (const p of later.pending) {
-      if (p.start < own) continue;
+      if (p.start < own || p.start >= ownEnd) continue;
       pending.push(offsets[k] + p.start, offsets[k] + p.end, p.words.length);
       for (const w of p.words) words.push(w);
     }

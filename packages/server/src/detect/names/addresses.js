@@ -1,74 +1,109 @@
 // @ts-check
-// Postal addresses: a street type of one of the languages we read with the street's name and a
-// house number (floor, door, flat), the postal code and town where they follow, post-office
-// boxes, the value of an address label, and the lines of an address block below its street
-// line. A street named without a number ("la Calle Mayor estaba cortada") is a place and stays.
-// Each line of an address is a finding of its own: no finding spans a line break.
+// Postal addresses, from the street (or the house, the estate, the box) through the postal code
+// and the town, however they are laid out: on one line with commas, or as a block of lines.
+//
+// Two kinds of evidence meet. A street type of one of the languages we read, with the street's
+// name and a house number (and the flat, floor or door after it), or a post-office box, is a
+// street line wherever it stands. A postal code with its town ("28013 Madrid", "Bristol BS7
+// 9LL", "São Paulo - SP, 01310-300") closes an address: from it the parts before it are read
+// back, one at a time (a district, a town, a flat, a number after a comma, a street named
+// without a type, a house name, a street line, the lines of a block above it), as long as each
+// is a part an address holds; the address is taken when what was read holds a street, a house
+// or a box (or, before a code of a country's own shape, the places of a rural address on lines
+// of their own). A street named without a number ("la Calle Mayor estaba cortada") is a place
+// and stays, and so does a postal code and town alone.
+//
+// Each line of an address is a finding of its own (no finding spans a line break: a large text
+// is detected in pieces cut at line starts), and so is each cell of a table's row. Reading back from a code goes no further up than
+// REACH characters, and reading down from a street line no further than that below it, which
+// the pieces read beyond their own lines.
 
 import { PRIORITY } from '../priority.js';
+import {
+  BOX,
+  HOUSE_WORDS,
+  KEY_WORDS,
+  NOT_TOWN,
+  PERSON_OR_COMPANY,
+  POSTCODE_RE,
+  STATES,
+  TYPE_AFTER,
+  TYPE_BEFORE,
+  TYPE_ENDINGS,
+  UNIT_ALONE,
+  UNIT_WORDS,
+  alternation,
+} from './address-words.js';
+import { COMMON, FAMILY, GIVEN, PLACE, fold, lexicon } from './lexicon.js';
 import { TwoForms, asWritten } from './plane.js';
+
+// How far above its postal code line an address block may begin, and below its street line
+// the lines that go on with it: detect/pieces.js reads this far beyond a piece.
+export const REACH = 128;
 
 const U = '\\p{Lu}';
 const L = '[\\p{L}\\p{M}]';
+const SP = '[ \\u00a0]+';
+const SP0 = '[ \\u00a0]*';
 // One word of a street's or a town's name: capitalised, or an ordinal ("5th", "17.").
 const NAMEW = `(?:${U}${L}*(?:['’.-]${L}+)*\\.?|\\d{1,3}(?:st|nd|rd|th|º|ª|\\.)(?=\\s))`;
 const PART =
-  "(?:de|del|dels|de la|de las|de los|d'|d’|di|della|delle|dei|degli|dello|dell'|dell’|dall'|sull'|all'|do|da|dos|das|du|des|de l'|la|le|les|el|l'|l’|en|na|sant|san|santa|sao|são|von|am|an der|auf der|in der|zum|zur|of|the)";
-const SP = '[ \\u00a0]+';
+  "(?:de|del|dels|de la|de las|de los|d'|d’|di|della|delle|dei|degli|dello|dell'|dell’|dall'|sull'|all'|alla|alle|allo|agli|ai|al|sul|sulla|nel|nella|do|da|dos|das|du|des|de l'|la|le|les|el|l'|l’|en|na|sant|san|santa|sao|são|von|am|an der|auf der|in der|zum|zur|of|the|van|van de|van der|van den|van het|'t|ter|ten|te|op|aan)";
 const STREET_NAME = `(?:${PART}(?:${SP}|(?<=['’])))*${NAMEW}(?:${SP}(?:${PART}(?:${SP}|(?<=['’])))*${NAMEW}){0,5}`;
+// A house number: "12", "12-14", "88/2/14", "210-A", "42a", "5 bis", "Nº 7", "No: 12".
 const NUM =
-  '(?:(?:n(?:º|°|o\\.?|úm\\.?|um\\.?|r\\.?|\\.)|No\\.?|Nº|Núm\\.?|Nr\\.?)\\s*)?\\d{1,5}(?:\\s?[-/]\\s?\\d{1,4})?(?:\\s?(?:bis|ter|quater|[A-Za-z])(?![\\p{L}\\d]))?';
-const SN = '(?:s\\/n|S\\/N|sin número|sn)';
+  '(?:(?:n(?:º|°|o\\.?|úm\\.?|um\\.?|r\\.?|\\.)|N[ºo°O]\\.?|Núm\\.?|NÚM\\.?|N[rR]\\.?)[ \\u00a0]*:?[ \\u00a0]*)?\\d{1,5}' +
+  '(?:(?:[ \\u00a0]?-[ \\u00a0]?|\\/)(?:\\d{1,4}[A-Za-z]?|[A-Za-z](?![\\p{L}])))*' +
+  '(?:[a-zA-Z]|bis|ter|[ \\u00a0](?:bis|ter|quater|BIS|TER|[A-Z]))?(?![\\p{L}\\d])';
+const SN = '(?:s\\/n|S\\/N|s\\/nº)';
+// A flat, a floor, a door after the number: "3º B", "2ª izq.", "3.º Esq.", "3r 2a", "2. OG",
+// "piso 4", "cj. 51", "m. 15", "bus 3", "links", "#23145".
 const UNIT =
-  '(?:,?\\s*(?:-\\s*)?(?:' +
+  `(?:,?${SP0}(?:-${SP0})?(?:` +
   [
-    '\\d{1,2}\\s?[ºª°]\\.?(?:\\s?(?:[A-Z0-9]{1,2}|izq(?:da|uierda)?|dcha|der(?:echa)?|dch|esq\\.?|dto\\.?|dt\\.?|frente)(?![\\p{L}]))?\\.?',
-    '\\d{1,2}(?:r|n|t|è|o|er|e|ème)\\.?\\s?\\d{0,2}[aª]?(?![\\p{L}])',
-    '(?:piso|planta|pl\\.|puerta|pta\\.?|esc(?:alera)?\\.?|bajo|bajos|entlo\\.?|entresuelo|ático|atico|principal|pral\\.?|bloque|blq\\.?|portal|local|int\\.?|interno|scala|sc\\.|apt\\.?|apto\\.?|appt\\.?|apartment|flat|suite|ste\\.?|unit|floor|fl\\.|étage|etage|bât\\.?|bâtiment|bat\\.?|escalier|porte|andar|sala|stock|og|whg\\.?|wohnung|daire|kat|d\\.?)(?:\\s*[:.]?\\s*[\\w.ºª°-]{1,6})?',
+    `\\d{1,2}\\.?${SP0}[ºª°]\\.?(?:${SP0}(?:[A-Z0-9]{1,2}|${UNIT_ALONE})(?![\\p{L}]))?\\.?`,
+    `\\d{1,2}(?:r|n|t|è|o|er|e|ème)\\.?${SP0}\\d{0,2}[aª]?(?![\\p{L}])`,
+    `\\d{1,2}\\.${SP0}(?:OG|EG|DG|UG|Stock|Etage|Obergeschoss)(?![\\p{L}])`,
+    `(?:${UNIT_WORDS})(?![\\p{L}])${SP0}[:.]?${SP0}(?=[\\dA-Z#])[\\w.ºª°#/-]{1,6}(?![\\p{L}\\p{N}])`,
+    `(?:${UNIT_ALONE})(?![\\p{L}])`,
+    `#${SP0}\\d{1,6}(?![\\p{L}\\p{N}])`,
   ].join('|') +
   '))';
-const TOWN = `(?:${U}${L}*(?:['’.-]${L}+)*(?:[ -](?:(?:de|del|la|le|sur|sous|am|an der|im|di|del|da|do|en|i)\\s)?${U}${L}*(?:['’.-]${L}+)*){0,3}(?:\\s?\\((?:${U}${L}*|[A-Z]{2})\\)|\\/${U}${L}*)?)`;
-const POSTCODE =
-  '(?:\\d{5}|\\d{4}-\\d{3}|[A-Z]{1,2}\\d[A-Z\\d]?\\s\\d[A-Z]{2}|[A-Z]-\\d{4,5}|\\d{4}|D-\\d{5}|F-\\d{5}|I-\\d{5}|E-\\d{5})';
-const UK_POST = '[A-Z]{1,2}\\d[A-Z\\d]?\\s?\\d[A-Z]{2}';
-// The town with its postal code, after the street: "28013 Madrid", "London NW1 6XE",
-// "Springfield, IL 62704", "Pretoria 0081", "Nairobi 00100".
-const TAIL =
-  `(?:,?\\s*(?:-\\s*)?${POSTCODE}\\s+${TOWN}` +
-  `|(?:,\\s*${TOWN}){1,2},?\\s+(?:[A-Z]{2}\\s+\\d{5}(?:-\\d{4})?|${UK_POST}|\\d{4,5}(?:-\\d{3})?)(?![\\w]))`;
-
-const TYPE_FIRST =
-  "(?:[Cc]alle|C\\/|[Aa]vda\\.?|[Aa]venida|[Aa]v\\.|[Cc]arrer|C\\.(?=\\s*d[e'’])|[Rr]úa|[Rr]ua|R\\.(?=\\s*d[aoe]s?\\s)|[Pp]laza|[Pp]za\\.?|[Pp]laça|[Pp]raza|[Pp]aseo|P[ºo]\\.?|[Pp]asseig|[Pp]g\\.|[Cc]amino|[Cc]amí|[Rr]onda|[Tt]ravesía|[Tt]ravessera|[Cc]arretera|[Cc]tra\\.?|[Gg]lorieta|[Uu]rb\\.|[Uu]rbanización|[Vv]ia|V\\.le|[Vv]iale|[Pp]iazza|P\\.z?za|[Pp]iazzale|[Cc]orso|C\\.so|[Ll]argo|[Vv]icolo|[Ss]trada|[Pp]raça|[Tt]ravessa|[Ee]strada|[Aa]lameda|[Rr]ue|[Bb]oulevard|[Bb]d|[Bb]lvd|[Aa]llée|[Cc]hemin|[Ii]mpasse|[Qq]uai|[Cc]ours|[Rr]oute|[Aa]venue)";
-const FR_TYPE =
-  '(?:rue|Rue|avenue|Avenue|av\\.|Av\\.|boulevard|Boulevard|bd|Bd|place|Place|allée|Allée|chemin|Chemin|impasse|Impasse|quai|Quai|cours|Cours|route|Route|square|Square|passage|Passage|rond-point|faubourg|Faubourg|rua|Rua|via|Via|viale|Viale|piazza|Piazza|calle|Calle|avenida|Avenida)';
-const EN_TYPE =
-  '(?:Street|St\\.?|Road|Rd\\.?|Lane|Ln\\.?|Avenue|Ave\\.?|Drive|Dr\\.?|Close|Court|Ct\\.?|Way|Crescent|Cres\\.?|Place|Pl\\.?|Boulevard|Blvd\\.?|Terrace|Tce\\.?|Square|Sq\\.?|Parkway|Pkwy\\.?|Highway|Hwy\\.?|Row|Gardens|Grove|Hill|Walk|Mews|Circle|Cir\\.?|Trail|Plaza|Park|View|Rise|Green|Parade|Esplanade|Quay|Wharf|Yard|Alley)';
-const DE_SUFFIX =
-  '(?:straße|strasse|str\\.|weg|allee|platz|gasse|ring|damm|ufer|chaussee|steig|pfad|markt|graben|kamp|stieg)';
-const DE_TYPE = '(?:Straße|Strasse|Str\\.|Weg|Allee|Platz|Gasse|Ring|Damm|Ufer|Chaussee)';
+const BEFORE = '(?<![\\p{L}\\p{N}_@/.-])';
+const AFTER = '(?![\\p{L}\\p{N}@]|\\/[\\p{L}\\p{N}])';
+const TYPE_FIRST = `(?:${TYPE_BEFORE})(?:${SP}|(?<=[./])(?=${U}))`;
+// Words that open a one-word street name of the Netherlands or Germany ("Burgemeester
+// Prinsstraat", "Nieuwe Ebbingestraat", "Venloer Straße").
+const OPENER = `(?:${alternation(
+  'burgemeester nieuwe oude korte lange hoge kleine grote sint prins koningin koning graaf dokter alte neue große grosse obere untere hohe kurze breite sankt dr. prof.',
+)}|${U}\\p{Ll}+er)`;
+const ENDINGS = `(?:${TYPE_ENDINGS}|${TYPE_ENDINGS.toUpperCase()})`;
+const DE_TYPE = alternation('straße strasse str. weg allee platz gasse ring damm ufer chaussee');
+const DE_AT = alternation(
+  'am an_der an_den auf_der auf_dem im in_der in_den zum zur unter_den hinter_der hinter_dem vor_dem beim bei_der zu_den',
+);
 const TR_TYPE =
   '(?:Mahallesi|Mah\\.|Sokak|Sokağı|Sok\\.|Caddesi|Cad\\.|Cd\\.|Bulvarı|Blv\\.|Kalea|kalea|Etorbidea|etorbidea)';
-const BEFORE = '(?<![\\p{L}\\p{N}_@/.-])';
-const AFTER = '(?![\\p{L}\\p{N}@])';
 
 const PATTERNS = [
-  // Calle Mayor, 12, 3º B, 28013 Madrid · Carrer de Verdi 112 · Via Garibaldi 5, 00184 Roma
-  `${TYPE_FIRST}${SP}${STREET_NAME},?${SP.replace('+', '*')}(?:${NUM}|${SN})${AFTER}(?:${UNIT}){0,3}(?:${TAIL})?`,
-  // 12 rue de la Paix, 75002 Paris · 12 bis, avenue Victor Hugo
-  `\\d{1,4}(?:\\s?(?:bis|ter|[A-Z]))?,?${SP}${FR_TYPE}${SP}${STREET_NAME}(?:${UNIT}){0,2}(?:${TAIL})?`,
-  // Flat 3, 221B Baker Street, London NW1 6XE · Plot 5, Adeola Odeku Street
-  `(?:(?:Flat|Apt\\.?|Apartment|Unit|Suite|Plot|House|Block|Blk|Erf|Stand)${SP}\\w{1,5},?${SP})?\\d{1,5}[A-Za-z]?(?:-\\d{1,5})?,?${SP}${STREET_NAME}${SP}${EN_TYPE}${AFTER}(?:,?\\s*(?:Apt\\.?|Apartment|Suite|Ste\\.?|Unit|Flat|Floor|Fl\\.?|#)\\s*\\w{1,5})?(?:${TAIL})?`,
-  // Plot 5, Adeola Odeku Street (a plot or house number before the street)
-  `(?:Plot|House|Block|Erf|Stand|Flat|Apartment|Apt\\.?|Unit)${SP}\\d{1,5}[A-Za-z]?,?${SP}${STREET_NAME}${SP}${EN_TYPE}${AFTER}(?:${TAIL})?`,
-  // Lindenstraße 12, 10115 Berlin · Berliner Straße 5a
-  `${U}[\\p{L}ß-]*${DE_SUFFIX}${SP}\\d{1,4}(?:\\s?[a-z])?(?:\\s?-\\s?\\d{1,4})?${AFTER}(?:${TAIL})?`,
-  `${U}[\\p{L}-]*${SP}${DE_TYPE}${SP}\\d{1,4}(?:\\s?[a-z])?${AFTER}(?:${TAIL})?`,
+  // Calle Mayor, 12, 3º B · Carrer de Verdi 112 · Via Garibaldi 5 · ul. Długa 44/6 m. 2
+  `${TYPE_FIRST}${STREET_NAME},?${SP0}(?:${NUM}|${SN})${AFTER}(?:${UNIT}){0,3}`,
+  // 12 rue de la Paix · 12 bis, avenue Victor Hugo · 4, place Bellecour
+  `\\d{1,4}(?:${SP0}(?:bis|ter|BIS|TER|[A-Z]))?,?${SP}${TYPE_FIRST}${STREET_NAME}(?![\\p{L}\\p{N}])(?:${UNIT}){0,2}`,
+  // Flat 3, 221B Baker Street · 450 West 57th Street, Apt 3
+  `(?:(?:Flat|FLAT|Apt\\.?|APT\\.?|Apartment|Unit|UNIT|Suite|Plot|House|Block|Blk|Erf|Stand)${SP}\\w{1,5},?${SP})?\\d{1,5}[A-Za-z]?(?:-\\d{1,5})?,?${SP}${STREET_NAME}${SP}(?:${TYPE_AFTER})${AFTER}(?:,?${SP0}(?:Apt\\.?|Apartment|Suite|Ste\\.?|Unit|Flat|Floor|Fl\\.?|#)${SP0}\\w{1,5})?`,
+  // Plot 5, Adeola Odeku Street · Unit 2 Dublin Rd
+  `(?:Plot|House|Block|Erf|Stand|Flat|Apartment|Apt\\.?|Unit|UNIT)${SP}\\d{1,5}[A-Za-z]?,?${SP}${STREET_NAME}${SP}(?:${TYPE_AFTER})${AFTER}`,
+  // Lindenstraße 12 · Prinsengracht 263 · Burgemeester Prinsstraat 3 · GOETHESTRASSE 17, 2. OG
+  `(?:${OPENER}${SP})?${U}[\\p{L}ß-]*${ENDINGS}${SP}${NUM}${AFTER}(?:${UNIT}){0,2}`,
+  // Berliner Straße 5a · Venloer Str. 601
+  `${U}[\\p{L}-]*${SP}(?:${DE_TYPE})${SP}${NUM}${AFTER}(?:${UNIT}){0,2}`,
   // Am Markt 3 · An der Alster 12 · Unter den Linden 77
-  `(?:Am|An der|Auf der|Im|In der|Zum|Zur|Unter den|Hinter der|Vor dem)${SP}${U}${L}+${SP}\\d{1,4}(?:\\s?[a-z])?${AFTER}(?:${TAIL})?`,
+  `(?:${DE_AT})${SP}${U}${L}+(?:${SP}${U}${L}+)?${SP}${NUM}${AFTER}`,
   // Atatürk Caddesi No: 12 D: 3 · Nagusia kalea 5
-  `(?:${U}${L}*${SP}){1,3}${TR_TYPE}(?:,?${SP}(?:${U}${L}*${SP}){1,3}${TR_TYPE})?,?\\s*(?:(?:No|Nu|no)\\s*[:.]?\\s*)?\\d{1,4}(?:\\s*\\/\\s*\\d{1,3})?(?:\\s*(?:D|Daire|Kat|K)\\s*[:.]?\\s*\\d{1,3})*(?:,?\\s*\\d{5})?(?:\\s+${TOWN}(?:\\s*\\/\\s*${TOWN})?)?`,
-  // P.O. Box 12345-00100, Nairobi · Apartado de Correos 45 · Postfach 10 20 30
-  `(?:P\\.?\\s?O\\.?\\s?Box|Post Office Box|Private Bag|Apartado(?: de [Cc]orreos)?|Apdo\\.?|Postfach|Casella [Pp]ostale|Caixa Postal|B\\.P\\.|Boîte [Pp]ostale)\\s*X?\\d{1,6}(?:\\s\\d{2}){0,2}(?:\\s*-\\s*\\d{5})?(?:,?\\s*(?:(?:\\d{4,5}|GPO)\\s+)?${TOWN}(?:\\s+\\d{4,5})?)?`,
+  `(?:${U}${L}*${SP}){1,3}${TR_TYPE}(?:,?${SP}(?:${U}${L}*${SP}){1,3}${TR_TYPE})?,?\\s*(?:(?:No|Nu|no)\\s*[:.]?\\s*)?\\d{1,4}(?:\\s*\\/\\s*\\d{1,3})?(?:\\s*(?:D|Daire|Kat|K)\\s*[:.]?\\s*\\d{1,3})*`,
+  // P.O. Box 12345-00100, Nairobi · Apartado de Correos 45 · Postfach 10 20 30 · BP 17
+  `${BOX}${SP0}X?\\d{1,6}(?:${SP}\\d{2}){0,2}(?:${SP0}-${SP0}\\d{5})?(?:,?${SP0}(?:GPO${SP})?${U}${L}+(?=${SP0}(?:[\\n,.;]|$)))?`,
 ];
 
 // Each pattern is a regular expression of its own, tried in this order (as one alternation of
@@ -76,25 +111,18 @@ const PATTERNS = [
 // alone, and would make it whole in the middle of a user's first paste.
 const STREET_RES = PATTERNS.map((p) => new TwoForms(`${BEFORE}(?:${p})`, 'uy'));
 // The patterns that can start at a digit (a house number first, perhaps after "Flat 3,") and at
-// a lower-case letter (a street type written so): the others open with a capital.
+// a lower-case letter (a street type or a box written so): the others open with a capital.
 const FROM_DIGIT = [STREET_RES[1], STREET_RES[2]];
-const FROM_LOWER = [STREET_RES[0]];
+const FROM_LOWER = [STREET_RES[0], STREET_RES[8]];
+const BOX_RE = new TwoForms(`^${BOX}`, 'u');
 
 // Every street line holds one of these words (a street type, a box), or a word ending in a
-// German street type: the patterns are tried only on the words just before each of them. The
-// words are looked for without Unicode classes and lookbehinds (which would cost a pattern
+// street type of one word: the patterns are tried only on the words just before each of them.
+// The words are looked for without Unicode classes and lookbehinds (which would cost a pattern
 // of them all dearly at every position); what surrounds a hit is checked by the patterns.
-const KEY_WORDS = [
-  'calle|c/|c\\.|avda|avenida|av\\.?|carrer|rúa|rua|r\\.|plaza|pza|plaça|praza|paseo|pº|p[ºo]\\.|passeig|pg\\.|camino|camí|ronda|travesía|travessera|carretera|ctra|glorieta|urb\\.|urbanización',
-  'via|v\\.le|viale|piazza|p\\.z?za|piazzale|corso|c\\.so|largo|vicolo|strada|praça|travessa|estrada|alameda',
-  'rue|boulevard|bd|blvd|allée|chemin|impasse|quai|cours|route|avenue|place|square|passage|faubourg',
-  'street|st|road|rd|lane|ln|ave|drive|dr|close|court|ct|way|crescent|cres|pl|terrace|tce|sq|parkway|pkwy|highway|hwy|row|gardens|grove|hill|walk|mews|circle|cir|trail|park|view|rise|green|parade|esplanade|quay|wharf|yard|alley',
-  'mahallesi|mah|sokak|sokağı|sok|cadde|caddesi|cad|cd|bulvarı|blv|kalea|etorbidea',
-  'box|bag|apartado|apdo|postfach|casella|caixa|b\\.p|boîte',
-].join('|');
 const NOT_LETTER_AFTER = '(?![A-Za-z\\u00C0-\\u024F])';
 const KEY_RE = new RegExp(
-  `\\b(?:${KEY_WORDS})${NOT_LETTER_AFTER}|(?:straße|strasse|str\\.|weg|allee|platz|gasse|ring|damm|ufer|chaussee|steig|pfad|markt|graben|kamp|stieg)${NOT_LETTER_AFTER}`,
+  `\\b(?:${KEY_WORDS})${NOT_LETTER_AFTER}|(?:${TYPE_ENDINGS})${NOT_LETTER_AFTER}`,
   'gi',
 );
 // How far before its street word an address may begin ("Flat 3, 221B Baker Street").
@@ -102,9 +130,9 @@ const KEY_REACH = 72;
 
 // Every street address holds a house number (or "s/n"): before its street word, or after it
 // with nothing between them but words, blanks and the marks of a number ("Nº", "No:"). Most
-// street words in running text ("way", "place", "close") have no number near them, and trying
+// street words in running text ("way", "place", "in") have no number near them, and trying
 // every pattern from each word before them is the dearest part of reading a text.
-const NUMBER_RE = /[0-9]|s\/n|S\/N|sn|sin número/g;
+const NUMBER_RE = /[0-9]|s\/n|S\/N/g;
 const NOT_BEFORE_NUMBER_RE = /[^\p{L}\p{M}\s0-9'’.,:/ºª°-]/gu;
 
 // Where the next number (or "s/n") and the next character that no street may hold before its
@@ -138,7 +166,7 @@ function startsAddress(text, p) {
   return CAPITAL_RE.test(text);
 }
 
-// The address that covers the street word at `hit`, tried from each word start before it.
+// The street line that covers the street word at `hit`, tried from each word start before it.
 function streetAt(text, hit, hitEnd, from, ahead, written) {
   let p = Math.max(from, hit - KEY_REACH);
   let digit = false;
@@ -176,19 +204,320 @@ function streetFrom(text, p, written) {
   return null;
 }
 
-// Whether a street address stands anywhere in `line`.
-function streetish(line, written) {
-  for (const form of STREETISH) if (form.for(written).test(line)) return true;
-  return false;
+// The street lines of `text`, in order, none over another: [{ start, end, box }].
+function streetLines(text, written) {
+  const found = [];
+  let from = 0;
+  let key;
+  const ahead = new NumberAhead(text);
+  KEY_RE.lastIndex = 0;
+  while ((key = KEY_RE.exec(text)) !== null) {
+    const m = streetAt(text, key.index, key.index + key[0].length, from, ahead, written);
+    if (m === null) continue;
+    let end = m.index + m[0].length;
+    // "via Slack 3 times": after a bare number, a word of running text says it was no address.
+    if (/^[Vv]ia\s/.test(m[0]) && /^\s+\p{Ll}{2,}/u.test(text.slice(end, end + 12))) continue;
+    from = end;
+    if (KEY_RE.lastIndex < end) KEY_RE.lastIndex = end;
+    // A name broken over a line is no address; the match stays on its line.
+    const nl = m[0].indexOf('\n');
+    if (nl >= 0) end = m.index + nl;
+    end = trimEnd(text, m.index, end);
+    const box = BOX_RE.for(written).test(m[0]);
+    // Two street words of one line found one after the other ("Av. Paulista, 2202" and a
+    // later key word inside its units) stay one line.
+    const last = found[found.length - 1];
+    if (last && m.index < last.end) last.end = Math.max(last.end, end);
+    else found.push({ start: m.index, end, box });
+  }
+  return found;
 }
+
+// ------------------------------------------------------------------ postal codes and towns
+
+const TOWN_WORD = `(?:(?:St|Ste|Mt|Ft|Co)\\.(?=${SP}${U})|(?!(?:${NOT_TOWN})(?![\\p{L}]))(?:'s-)?${U}${L}*(?:['’-]${L}+)*)`;
+const CONNECT =
+  '(?:de|del|de la|do|da|dos|das|di|della|im|am|an der|sur|sous|en|i|la|le|les|upon|on|the|bei|ob|van|aan|aan de|aan den|op|bij|in)';
+// The words of a town after the first, none of them the first of the words in lower case of a
+// sentence that goes on after the town ("10126 Torino We open at nine").
+const TOWN = `${TOWN_WORD}(?:(?:${SP}(?:${CONNECT}${SP})?|-)${TOWN_WORD}(?!${SP}(?!${CONNECT}${SP})\\p{Ll})){0,3}`;
+// A province, a state or a cedex after the town: "(SI)", "MI", "- SP", "/İstanbul", "Cedex 06".
+const REGION =
+  `(?:${SP0}\\((?:${U}${L}*(?:${SP}${U}${L}*)?|[A-Z]{2})\\)|${SP}[A-Z]{2}(?![\\p{L}\\p{N}])|${SP0}-${SP0}[A-Z]{2}(?![\\p{L}\\p{N}])` +
+  `|${SP0}\\/${SP0}${TOWN_WORD}|${SP}(?:Cedex|CEDEX)(?:${SP}\\d{1,2})?(?![\\p{L}\\p{N}])|,${SP0}(?:CDMX|CABA|D\\.F\\.)(?![\\p{L}]))`;
+const TOWN_AFTER_RE = new TwoForms(`[ \\u00a0\\t]*(?:-[ \\u00a0]*)?${TOWN}(?:${REGION})*`, 'uy');
+// What may stand right before a postal code and go with it: "CEP 01310-300", "PLZ 10115".
+const CODE_LABEL_RE = /(?:CEP|C\.P\.|CP|PLZ|CAP)[ \u00a0:.]*$/;
+// A state before a code that follows its town: "NY 10019", "QLD 4558".
+const STATE_BEFORE_RE = new RegExp(`(?:^|[\\s,])(?:${STATES})[ \\u00a0]+$`);
+// A capitalised word right before a code (the town it follows: "Pretoria 0081").
+const WORD_BEFORE_RE = new RegExp(`(?<![\\p{L}])(?!(?:${NOT_TOWN})[ \\u00a0])\\p{Lu}[\\p{L}\\p{M}'’.-]*[ \\u00a0]+$`, 'u');
+
+// The postal code at `m` (a match of POSTCODE_RE) with what goes with it, or null when it is
+// none: { start, end, strong } (strong: a code of a country's own shape, which a number in
+// running text seldom has).
+function postcodeAt(text, m, written) {
+  const g = /** @type {Record<string, string | undefined>} */ (m.groups);
+  let start = m.index;
+  const codeEnd = start + m[0].length;
+  const town = TOWN_AFTER_RE.for(written);
+  town.lastIndex = codeEnd;
+  const t = text.charCodeAt(codeEnd) === 10 ? null : town.exec(text);
+  const end = t === null ? codeEnd : codeEnd + t[0].length;
+  const before = text.slice(Math.max(0, start - 40), start);
+  const label = CODE_LABEL_RE.exec(before);
+  if (label) start -= label[0].length;
+  if (g.uk || g.ie || g.county) return { start, end: codeEnd, strong: true };
+  if (g.br) return { start, end, strong: true };
+  if (g.pt || g.pl || g.nl) return t === null ? null : { start, end, strong: true };
+  if (g.ar) return t === null ? null : { start, end, strong: false };
+  // Four to six digits.
+  const digits = m[0];
+  if (/^[A-Z]/.test(digits)) return t === null ? null : { start, end, strong: true };
+  if (digits.length <= 5 && STATE_BEFORE_RE.test(before)) return { start, end: codeEnd, strong: true };
+  if (t !== null) return { start, end, strong: /Cedex|CEDEX/.test(t[0]) };
+  if (WORD_BEFORE_RE.test(before)) return { start, end: codeEnd, strong: false };
+  return null;
+}
+
+// ------------------------------------------------------------------ the parts of an address
+
+const NAMES = `(?:${NAMEW}|${PART}|&|-)(?:${SP}(?:${NAMEW}|${PART}|&|-)){0,6}`;
+// What a part between commas (or a line of a block) may be, read whole.
+const NUMBER_PART = new TwoForms(`^${NUM}$`, 'u');
+const UNIT_PART = new TwoForms(`^(?:${UNIT.replace(/^\(\?:,\?/, '(?:')})(?:${UNIT})*$`, 'u');
+// A street without a type: "27 Ashgrove Road" aside, "8 The Chase", "Prinsengracht 263",
+// "Gut Hohenfelde 2", "SQN 308 Bloco C apto 402", "Dublin 6".
+const NUMBER_FIRST_PART = new TwoForms(`^\\d{1,4}[A-Za-z]?(?:[-/]\\d{1,4})?,?${SP}${NAMES}$`, 'u');
+const NUMBER_LAST_PART = new TwoForms(
+  `^(?:(?:${TYPE_BEFORE})${SP0})?${NAMES}${SP}${NUM}(?:${UNIT}){0,3}$`,
+  'u',
+);
+// A street named without a number, a house, an estate, a rural place.
+const STREET_NAME_PART = new TwoForms(
+  `^(?:(?:${TYPE_BEFORE})(?:${SP}|(?<=[./]))${STREET_NAME}|${STREET_NAME}${SP}(?:${TYPE_AFTER})|(?:${OPENER}${SP})?${U}[\\p{L}ß-]*${ENDINGS})$`,
+  'u',
+);
+const HOUSE_PART = new TwoForms(
+  `^(?:${NAMES}${SP})?(?:${HOUSE_WORDS})(?![\\p{L}])(?:${SP0}${NAMES})?$`,
+  'u',
+);
+// A district, a town, a county, a state: "Bela Vista", "Co. Galway", "SP", "Chalfont St Giles".
+const PLACE_PART = new TwoForms(`^(?:${NAMES}|[A-Z]{2,4})$`, 'u');
+const BOX_PART = new TwoForms(`^${BOX}\\.?${SP0}X?\\d{1,6}(?:${SP}\\d{2}){0,2}$`, 'u');
+
+const STREET = 1;
+const STREET_NAMED = 2;
+const HOUSE = 4;
+const NUMBER = 8;
+const UNIT_KIND = 16;
+const PLACE_KIND = 32;
+const BOX_KIND = 64;
+// Parts that make what is read back an address.
+const MAKES = STREET | STREET_NAMED | HOUSE | BOX_KIND;
+
+// What `part` (trimmed) is, as a bit above, or 0. `tail`: only kinds that may open an address
+// in running text (a part's end after words that are not its own: "residente in Via Roma 12").
+function kindOf(part, written, tail) {
+  if (part.length === 0 || part.length > 80) return 0;
+  if (BOX_PART.for(written).test(part)) return BOX_KIND;
+  if (!tail && UNIT_PART.for(written).test(part)) return UNIT_KIND;
+  if (!tail && NUMBER_PART.for(written).test(part)) return NUMBER;
+  if (PERSON_OR_COMPANY.test(part)) return 0;
+  if ((!tail && NUMBER_FIRST_PART.for(written).test(part)) || NUMBER_LAST_PART.for(written).test(part)) return STREET;
+  if (HOUSE_PART.for(written).test(part)) return HOUSE;
+  if (STREET_NAME_PART.for(written).test(part)) return STREET_NAMED;
+  if (!tail && PLACE_PART.for(written).test(part) && !personLike(part)) return PLACE_KIND;
+  return 0;
+}
+
+// Whether a part that reads as a place reads rather as a person's name: a given name that is
+// no place, with a family or given name after it, and no common word among them (a word alone
+// is taken for a town: many towns are given names too).
+function personLike(part) {
+  const words = part.split(/[ \u00a0]+/);
+  if (words.length < 2 || words.length > 3) return false;
+  const lex = lexicon();
+  const kinds = words.map((w) => lex.of(fold(w.replace(/[.,]$/, ''))));
+  if (kinds.some((k) => k & COMMON)) return false;
+  const first = kinds[0];
+  if (!(first & GIVEN) || first & PLACE) return false;
+  const last = kinds[kinds.length - 1];
+  return (last & (FAMILY | GIVEN)) !== 0;
+}
+
+const WORD_START_RE = /(?:^|[ \u00a0])(?=[\p{Lu}\d]|(?:ul|al|pl|os|rue|via|calle|rua|avenida|avenue|chemin|allée|impasse|place|quai|route|boulevard|bd|corso|viale|piazza|carrer|paseo|camino|travessa|estrada)[ .])/gu;
+
+// The end of a part that may open an address when the part's beginning is running text:
+// { at, kind }, from the longest such end, or null.
+function tailOf(text, s, e, written) {
+  const part = text.slice(s, e);
+  WORD_START_RE.lastIndex = 0;
+  let m;
+  while ((m = WORD_START_RE.exec(part)) !== null) {
+    const at = m.index + m[0].length;
+    if (at === 0) {
+      WORD_START_RE.lastIndex++;
+      continue;
+    }
+    const kind = kindOf(part.slice(at), written, true);
+    if (kind !== 0) return { at: s + at, kind };
+    if (WORD_START_RE.lastIndex === m.index) WORD_START_RE.lastIndex++;
+  }
+  return null;
+}
+
+const isBlank = (c) => c === 32;
+
+// Where the part that ends at `e` begins: after the comma, the line break, the colon, the
+// parenthesis or the dash with blanks around it before it. `stop`: a colon, a parenthesis, a
+// semicolon or a bar opens it, and nothing before it is part of the same address.
+function partStart(text, e, from) {
+  const lo = Math.max(from, e - 100);
+  for (let k = e - 1; k >= lo; k--) {
+    const c = text[k];
+    if (c === '\n') return { at: k + 1, stop: false, cut: false };
+    // A comma without a blank after it parts the cells of a row, not the parts of an address.
+    if (c === ',') return { at: k + 1, stop: k + 1 < e && !isBlank(text.charCodeAt(k + 1)), cut: false };
+    if (c === '|' || c === '\t') return { at: k + 1, stop: false, cut: false };
+    if (c === ':' || c === '(' || c === ';' || c === '[' || c === '"' || c === '“' || c === '«')
+      return { at: k + 1, stop: true, cut: false };
+    if ((c === '-' || c === '—' || c === '·' || c === '–') && isBlank(text.charCodeAt(k - 1)) && isBlank(text.charCodeAt(k + 1)))
+      return { at: k + 1, stop: false, cut: false };
+  }
+  return lo === from ? { at: lo, stop: false, cut: false } : { at: lo, stop: true, cut: true };
+}
+
+// The separator before `pos` (blanks aside): { at, nl } with `at` where the part before it
+// ends, or null where none stands (the text's start, or words run on).
+function separatorBefore(text, pos) {
+  let k = pos;
+  while (k > 0 && isBlank(text.charCodeAt(k - 1))) k--;
+  if (k === 0) return null;
+  const c = text[k - 1];
+  if (c === ',' && k === pos && text[k] !== '\n') return null;
+  // The cells of a table's row are read as the parts of a line.
+  if (c === ',' || c === '\n' || c === '|' || c === '\t') {
+    let e = k - 1;
+    const nl = c === '\n';
+    while (e > 0 && isBlank(text.charCodeAt(e - 1))) e--;
+    // A line that ends with a comma: "Kilcolgan Road, Clarinbridge,⏎Co. Galway H91 K2X8".
+    if (nl && text[e - 1] === ',') {
+      e--;
+      while (e > 0 && isBlank(text.charCodeAt(e - 1))) e--;
+    }
+    return { at: e, nl, end: k - 1 };
+  }
+  if ((c === '-' || c === '—' || c === '·' || c === '–') && k < pos && isBlank(text.charCodeAt(k - 2))) {
+    let e = k - 1;
+    while (e > 0 && isBlank(text.charCodeAt(e - 1))) e--;
+    return { at: e, nl: false, end: k - 1 };
+  }
+  return null;
+}
+
+// The address that a postal code closes, read back from `code` ({ start, end, strong }): its
+// start, or -1 when what stands before the code makes no address. `streets`: the street lines
+// of the text (sorted); `at` an index into them at or after the code.
+function readBack(text, code, streets, floor, written) {
+  const lineStart = text.lastIndexOf('\n', code.start - 1) + 1;
+  let pos = code.start;
+  let seen = 0;
+  let near = true;
+  let places = 0;
+  let tail = false;
+  // Where the address began before a number that must have its street's name before it.
+  let number = -1;
+  for (let n = 0; n < 12; n++) {
+    let e;
+    if (n === 0) {
+      // The words right before the code on its part: its town ("Bristol BS7 9LL", "Cape Town 8001").
+      e = pos;
+      while (e > lineStart && isBlank(text.charCodeAt(e - 1))) e--;
+      if (e === lineStart || !/[\p{L}\p{N}.)]/u.test(text[e - 1])) continue;
+    } else {
+      const sep = separatorBefore(text, pos);
+      if (sep === null || sep.at <= floor) break;
+      e = sep.at;
+      // A blank line ends a block, and so does the reach of the pieces.
+      if (sep.nl && (e === 0 || text[e - 1] === '\n' || lineStart - e > REACH)) break;
+    }
+    const ps = partStart(text, e, text.lastIndexOf('\n', e - 1) + 1);
+    let s = ps.at;
+    while (s < e && isBlank(text.charCodeAt(s))) s++;
+    if (s >= e || s < floor) break;
+    // A street line found by its type covers the part (or its end).
+    const street = streetOver(streets, s, e);
+    let kind;
+    let at = s;
+    let cut = false;
+    if (street !== null) {
+      kind = street.box ? BOX_KIND : STREET;
+      at = street.start;
+      cut = street.start > s;
+    } else {
+      kind = ps.cut ? 0 : kindOf(text.slice(s, e), written, false);
+      if (kind === 0) {
+        const t = tailOf(text, s, e, written);
+        if (t === null) break;
+        kind = t.kind;
+        at = t.at;
+        cut = true;
+      }
+    }
+    // A number after a comma is a house number when the street's name stands before it on its
+    // line ("Rua Augusta, 274"); else it was no part of the address.
+    if (number >= 0) {
+      if (!(kind & (STREET | STREET_NAMED)) || text.lastIndexOf('\n', pos - 1) >= s) break;
+      number = -1;
+    }
+    // Beyond the street, only the flat, the house or the estate, and the number of a street
+    // whose name came after it ("4, place Bellecour").
+    if (!near && kind === PLACE_KIND) break;
+    if (!near && kind === NUMBER && !(seen & STREET_NAMED)) break;
+    if (kind === PLACE_KIND && ++places > 4) break;
+    if (kind === NUMBER) number = pos;
+    seen |= kind;
+    if (kind & (STREET | STREET_NAMED | BOX_KIND)) near = false;
+    if (kind === HOUSE && seen & STREET) near = false;
+    pos = at;
+    tail = cut;
+    if (cut || ps.stop) break;
+  }
+  if (number >= 0) {
+    pos = number;
+    seen &= ~NUMBER;
+  }
+  if (seen & MAKES) return pos;
+  // A rural address: places on lines of their own (or after a label) above a code of a
+  // country's own shape.
+  const before = text.slice(text.lastIndexOf('\n', pos - 1) + 1, pos);
+  if (code.strong && seen & PLACE_KIND && !tail && /^[ \t]*$|[:(][ \t]*$/.test(before)) return pos;
+  return -1;
+}
+
+// The street line over [s, e), if any (the last one that starts before e).
+function streetOver(streets, s, e) {
+  let lo = 0;
+  let hi = streets.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >>> 1;
+    if (streets[mid].start < e) lo = mid + 1;
+    else hi = mid;
+  }
+  const f = streets[lo - 1];
+  return f !== undefined && f.end > s ? f : null;
+}
+
+// ------------------------------------------------------------------ labels and lines below
 
 // The value of an address label, to the end of its line.
 const LABEL_RE = new RegExp(
   '(?:^|\\n)[ \\t]*(?:[-*•][ \\t]*)?(?:' +
     [
-      'address|home address|postal address|mailing address|residential address|street address|billing address|shipping address|delivery address|registered address|correspondence address|permanent address|physical address|addr',
+      'address|home address|postal address|mailing address|residential address|street address|billing address|shipping address|delivery address|registered address|correspondence address|permanent address|physical address|previous address|new address|addr',
       'dirección|direccion|dirección postal|domicilio|domicilio fiscal|domicilio social|residencia|adreça|adreca|helbidea|enderezo',
-      'adresse|adresse postale|domicile|siège social|siege social',
+      'adresse|adresse postale|domicile|siège social|siege social|demeurant',
       'anschrift|adresse|wohnort|wohnanschrift|postanschrift|straße|strasse',
       'indirizzo|residenza|recapito|sede legale',
       'morada|endereço|endereco|residência|residencia',
@@ -197,20 +526,20 @@ const LABEL_RE = new RegExp(
     ')[ \\t]*[:：][ \\t]*',
   'giu',
 );
+// Where a label's value goes on to something else on its line: a phone or an e-mail address
+// after it, a column, a sentence after its end.
+const VALUE_END_RE =
+  /\s[|]\s|\t|\s{3,}|[;,.]?\s+(?=(?:tel|tél|telefon|teléfono|telefone|telefono|tlf|phone|mobile|mob|móvil|movil|handy|cell|cel|fax|e-?mail|mail|web)\b)|(?<=\p{Ll}{3})\.\s+(?=\p{Lu})/iu;
 
-// A line that goes on an address block: a postal code with its town, or a town with its code.
-const CONTINUATION_RE = new TwoForms(
-  `^[ \\t]*(?:${POSTCODE}\\s+${TOWN}(?:,?\\s*${TOWN})?|(?:${TOWN},\\s*){0,2}${TOWN},?\\s+(?:[A-Z]{2}\\s+\\d{5}(?:-\\d{4})?|${UK_POST}|\\d{4,6}(?:-\\d{3})?))[ \\t.,]*$`,
-  'u',
-);
-// A district or a town with its region, under a street line: "Wuse II, Abuja", "Rondebosch".
-const PLACE_LINE_RE = new TwoForms(`^[ \\t]*${TOWN}(?:,\\s*${TOWN}){0,2}[ \\t.,]*$`, 'u');
-const BOX_RE =
-  /^(?:P\.?\s?O\.?\s?Box|Post Office Box|Private Bag|Apartado|Apdo|Postfach|Casella|Caixa Postal|B\.P\.|Boîte)/i;
+// A line that goes on an address block: a district or a town with its region, under a street
+// line: "Wuse II, Abuja", "Victoria Island, Lagos".
+const PLACE_LINE_RE = new TwoForms(`^[ \\t]*${TOWN}(?:,${SP0}${TOWN}){0,2}[ \\t.,]*$`, 'u');
+
+// Whether a street address stands anywhere in `line`.
 const STREETISH = PATTERNS.map((p) => new TwoForms(`${BEFORE}(?:${p})`, 'u'));
-
-function push(out, start, end) {
-  if (end > start) out.push({ start, end, type: 'address', prio: PRIORITY.address });
+function streetish(line, written) {
+  for (const form of STREETISH) if (form.for(written).test(line)) return true;
+  return false;
 }
 
 // The end of the line from `i`, looked for no further than an address block line can be long.
@@ -222,64 +551,80 @@ function lineEnd(text, i) {
 
 // Trailing commas, blanks and dots are not part of an address.
 function trimEnd(text, start, end) {
-  while (end > start && /[\s,;:]/.test(text[end - 1])) end--;
+  while (end > start && /[\s,;:–—-]/.test(text[end - 1])) end--;
   if (
     end > start &&
     text[end - 1] === '.' &&
-    !/(?:\b[A-Z]|St|Rd|Ave|Dr|Pl|Sq|Cres|Blvd|Ln|Ct|str|Str)\.$/.test(text.slice(start, end))
+    !/(?:\b[A-Z]|St|Rd|Ave|Dr|Pl|Sq|Cres|Blvd|Ln|Ct|str|Str|STR|Esq|Dto|Dt|izq|izda|dcha|Co)\.$/.test(text.slice(start, end))
   )
     end--;
   return end;
 }
 
-// Lines below a finding that carry on its block: the postal code and town, the country.
-function continuation(text, end, out, box, written) {
-  let at = end;
-  for (let k = 0; k < 3; k++) {
-    if (text[at] !== '\n' && !(text[at] === ',' && text[at + 1] === '\n')) {
-      // The line must end with the finding.
-      const rest = text.slice(at, lineEnd(text, at));
-      if (rest.trim() !== '' && rest.trim() !== ',') return;
-      at = lineEnd(text, at);
-      if (at >= text.length) return;
-    }
+// Lines below a street line or a box that carry on its block without a postal code: the district
+// and town ("Victoria Island, Lagos"), a box's town.
+function placeLinesBelow(text, f, ranges, written) {
+  let at = f.end;
+  const rest = text.slice(at, lineEnd(text, at)).trim();
+  if (rest !== '' && rest !== ',') return;
+  at = lineEnd(text, at);
+  for (let k = 0; k < 2 && at < text.length && at - f.end <= REACH; k++) {
     const s = at + 1;
     const e = lineEnd(text, s);
     const line = text.slice(s, e);
-    if (!CONTINUATION_RE.for(written).test(line)) {
-      // A place line goes on the block only with a comma in it, a postal line below it, or
-      // under a post-office box, which names its town on the next line.
-      if (!PLACE_LINE_RE.for(written).test(line) || line.length > 60) return;
-      const below = text.slice(e + 1, lineEnd(text, e + 1));
-      if (!line.includes(',') && !CONTINUATION_RE.for(written).test(below) && !(k === 0 && box)) return;
-    }
-    const lead = line.length - line.trimStart().length;
-    push(out, s + lead, trimEnd(text, s + lead, e));
+    if (!PLACE_LINE_RE.for(written).test(line) || line.length > 60) return;
+    if (!line.includes(',') && !(k === 0 && f.box)) return;
+    if (personLike(line.trim())) return;
+    ranges.push({ start: s, end: e });
     at = e;
   }
 }
 
+// The places after a street line on its line, to the line's end: "Unit 2 Dublin Rd, Tuam, Co.
+// Galway".
+function placesAfter(text, f, written) {
+  const e = lineEnd(text, f.end);
+  const rest = text.slice(f.end, e);
+  if (!/^,[ \t]*\S/.test(rest) || rest.length > 60) return f.end;
+  if (!PLACE_LINE_RE.for(written).test(rest.slice(1))) return f.end;
+  return e;
+}
+
+// Where a finding ends: a line's end, a table cell's.
+const CELL_END = new Set([10, 9, 124]);
+
+function push(out, start, end) {
+  if (end > start) out.push({ start, end, type: 'address', prio: PRIORITY.address });
+}
+
 export function scanAddresses(text, out, written = asWritten(text)) {
-  const found = [];
-  let from = 0;
-  let key;
+  const streets = streetLines(text, written);
+  const ranges = [];
+  // Postal codes, and the addresses they close.
+  POSTCODE_RE.lastIndex = 0;
   let m;
-  const ahead = new NumberAhead(text);
-  KEY_RE.lastIndex = 0;
-  while ((key = KEY_RE.exec(text)) !== null) {
-    m = streetAt(text, key.index, key.index + key[0].length, from, ahead, written);
-    if (m === null) continue;
-    let end = m.index + m[0].length;
-    from = end;
-    if (KEY_RE.lastIndex < end) KEY_RE.lastIndex = end;
-    // "via Slack 3 times": after a bare number, a word of running text says it was no address.
-    if (/^[Vv]ia\s/.test(m[0]) && /^\s+\p{Ll}{2,}/u.test(text.slice(end, end + 12))) continue;
-    // A name broken over a line is no address; the match stays on its line.
-    const nl = m[0].indexOf('\n');
-    if (nl >= 0) end = m.index + nl;
-    end = trimEnd(text, m.index, end);
-    found.push({ start: m.index, end });
+  let last = -1;
+  while ((m = POSTCODE_RE.exec(text)) !== null) {
+    // A number of a street line or a box is no postal code.
+    if (m.index < last || streetOver(streets, m.index, m.index + m[0].length) !== null) continue;
+    const code = postcodeAt(text, m, written);
+    if (code === null) continue;
+    const start = readBack(text, code, streets, last, written);
+    const prev = ranges[ranges.length - 1];
+    // A code right after an address read already goes on with it ("Co. Galway H91 K2X8").
+    if (start < 0 && prev !== undefined && /^[\s,.-]*$/.test(text.slice(prev.end, code.start)) && code.start - prev.end < 4)
+      prev.end = code.end;
+    else if (start < 0) continue;
+    else ranges.push({ start, end: code.end });
+    last = code.end;
+    if (POSTCODE_RE.lastIndex < code.end) POSTCODE_RE.lastIndex = code.end;
   }
+  // Street lines and boxes without a postal code, and what goes on with them.
+  for (const f of streets) {
+    ranges.push({ start: f.start, end: placesAfter(text, f, written) });
+    placeLinesBelow(text, f, ranges, written);
+  }
+  // Address labels.
   LABEL_RE.lastIndex = 0;
   while ((m = LABEL_RE.exec(text)) !== null) {
     const s = m.index + m[0].length;
@@ -287,43 +632,46 @@ export function scanAddresses(text, out, written = asWritten(text)) {
     if (s === e) {
       // The label on a line of its own: the block below it, to a blank line, three lines at most.
       let at = e;
-      for (let k = 0; k < 3 && at < text.length; k++) {
+      for (let k = 0; k < 3 && at < text.length && at - s <= REACH; k++) {
         const ls = at + 1;
         const le = lineEnd(text, ls);
         const line = text.slice(ls, le);
         if (line.trim() === '' || line.length > 120) break;
         if (k === 0 && !/\d/.test(line) && !streetish(line, written)) break;
-        const lead = line.length - line.trimStart().length;
-        found.push({ start: ls + lead, end: trimEnd(text, ls, le) });
+        ranges.push({ start: ls, end: le });
         at = le;
       }
       continue;
     }
-    const cut = text.slice(s, e).search(/\s[|]\s|\t|\s{3,}|;\s*(?:tel|phone|email|e-mail|móvil|movil)/i);
+    const cut = text.slice(s, e).search(VALUE_END_RE);
     if (cut >= 0) e = s + cut;
     const value = text.slice(s, e);
     if (value.length > 160 || value.length < 4) continue;
     if (!/\d/.test(value) && !streetish(value, written)) continue;
-    found.push({ start: s, end: trimEnd(text, s, e) });
+    // A value read as an address already is as it was read.
+    if (ranges.some((r) => r.start < e && s < r.end)) continue;
+    ranges.push({ start: s, end: e });
   }
-  if (found.length === 0) return;
-  found.sort((a, b) => a.start - b.start || b.end - a.end);
-  let last = -1;
-  const kept = [];
-  for (const f of found) {
-    if (f.start < last) {
-      const prev = kept[kept.length - 1];
-      if (f.end > prev.end) prev.end = f.end;
-      last = prev.end;
-      continue;
+  if (ranges.length === 0) return;
+  ranges.sort((a, b) => a.start - b.start || b.end - a.end);
+  // One finding for each line of each address, none over another.
+  let cur = null;
+  const lines = (r) => {
+    for (let s = r.start; s < r.end;) {
+      let e = s;
+      while (e < r.end && !CELL_END.has(text.charCodeAt(e))) e++;
+      let a = s;
+      while (a < e && /[\s,;]/.test(text[a])) a++;
+      push(out, a, trimEnd(text, a, e));
+      s = e + 1;
     }
-    kept.push({ ...f });
-    last = f.end;
+  };
+  for (const r of ranges) {
+    if (cur !== null && r.start <= cur.end) cur.end = Math.max(cur.end, r.end);
+    else {
+      if (cur !== null) lines(cur);
+      cur = { ...r };
+    }
   }
-  const more = [];
-  for (const f of kept) {
-    push(out, f.start, f.end);
-    continuation(text, f.end, more, BOX_RE.test(text.slice(f.start, f.end)), written);
-  }
-  for (const f of more) if (!kept.some((k) => k.start < f.end && f.start < k.end)) out.push(f);
+  if (cur !== null) lines(cur);
 }
