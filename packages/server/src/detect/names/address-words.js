@@ -47,8 +47,8 @@ const AFTER_WORDS = `
   street st. st road rd. rd lane ln. ln avenue ave. ave drive dr. dr close court ct. ct way crescent cres. cres place pl.
   pl boulevard blvd. blvd terrace tce. tce square sq. sq parkway pkwy. pkwy highway hwy. hwy row gardens gdns grove hill
   walk mews circle cir. trail plaza park view rise green parade esplanade quay wharf yard alley chase vale heights
-  broadway causeway embankment gate fields path circus meadows meadow wynd brae approach villas cottages croft dene
-  grange orchard ridge side
+  broadway causeway embankment gate fields circus meadows meadow wynd brae approach villas cottages croft dene
+  grange orchard ridge
   straße strasse str. weg allee platz gasse ring damm ufer chaussee
   caddesi cad. cd. sokak sokağı sok. mahallesi mah. bulvarı blv. kalea etorbidea
 `;
@@ -61,7 +61,7 @@ export const TYPE_ENDINGS =
 
 // Houses, estates, buildings and rural places that stand for a street where there is none:
 // "Rose Cottage", "Lieu-dit La Borde", "Località Poggio", "Polígono Industrial".
-export const HOUSE_WORDS = alternation(`
+const HOUSE_LIST = `
   house cottage cottages farm hall lodge manor rectory vicarage barn mill grange villa villas mansions buildings
   tower towers estate business_park industrial_estate trading_estate retail_park
   quinta finca château chateau mas domaine manoir lieu-dit hameau lugar localidade località loc. frazione fraz.
@@ -69,7 +69,13 @@ export const HOUSE_WORDS = alternation(`
   urbanização residencial residence résidence cité lotissement za zi zac zae zone bâtiment bât. edificio edif.
   edifício palazzo palazzina osiedle os. colonia col. conjunto condomínio cond. sítio fazenda chácara bairro
   block bloco bloque wohnpark siedlung ortsteil ot hacienda cortijo caserío pazo masía herdade
-`);
+`;
+export const HOUSE_WORDS = alternation(HOUSE_LIST);
+// The same in lower case, for a pattern read without regard to case.
+export const HOUSE_HINTS = HOUSE_LIST.trim()
+  .split(/\s+/)
+  .map((w) => w.replaceAll('_', ' ').replace(/[.*+?^${}()|[\]\\/]/g, '\\$&'))
+  .join('|');
 
 // A flat, a floor, a door, a building's part, a kilometre of a road: what stands between a
 // street and its town ("Flat 3", "cj. 51", "m. 15", "bus 3", "km 8"), with its number or letter.
@@ -98,13 +104,15 @@ export const BOX =
 
 // Words that never belong to a town after its postal code: how a phone, an e-mail or a country
 // goes on after an address on its line.
-export const NOT_TOWN = alternation(`
+const NOT_TOWN_LIST = `
   tel tel. tél tél. telefon telephone teléfono telefone telefono tlf tlf. phone mobile mob. móvil movil handy cell cel.
   fax email e-mail mail web nif cif vat ust p.iva kvk btw nip attn contact kontakt
   spain españa germany deutschland france italia italy portugal brasil brazil nederland netherlands polska poland
   uk united ireland éire belgique belgië belgium schweiz suisse switzerland österreich austria usa mexico méxico
   argentina
-`);
+`;
+export const NOT_TOWN = alternation(NOT_TOWN_LIST);
+export const NOT_TOWN_WORDS = new Set(NOT_TOWN_LIST.trim().split(/\s+/));
 
 // Honorifics and the words of a company's legal form: a part of a block that they open, or hold,
 // names a person or a company, not a place.
@@ -119,37 +127,38 @@ export const PERSON_OR_COMPANY = new RegExp(
   'iu',
 );
 
-// Postal codes with what must stand beside them to be one. Each kind names a group of the
-// postal code pattern below.
+// Postal codes, each shape a group of its own, in the order of CODE_KINDS (a code's kind is the
+// first group it matched): where they stand with what must stand beside them to be one.
 // - before: a code its town follows ("28013 Madrid", "1016 GV Amsterdam", "00-514 Warszawa",
 //   "4050-263 Porto", "D-79098 Freiburg", "C1123 CABA");
 // - after: a code that follows its town ("London NW1 6XE", "Dublin 2, D02 X285", "New York, NY
 //   10019", "Maroochydore QLD 4558", "São Paulo - SP, 01310-300", "Pretoria 0081"), and an
 //   Irish county ("Ballinrobe, Co. Mayo").
+export const CODE_KINDS = ['uk', 'ie', 'br', 'pt', 'pl', 'nl', 'digits', 'ar', 'county'];
 export const POSTCODE_RE = new RegExp(
-  '\\b(?:' +
+  '(?:' +
     [
       // Great Britain: an outward code and an inward code.
-      '(?<uk>(?:[A-PR-UWYZ][A-HK-Y]?[0-9][0-9A-HJKMNPR-Y]?)[ \\u00a0]?[0-9][ABD-HJLNP-UW-Z]{2})',
+      '((?:[A-PR-UWYZ][A-HK-Y]?[0-9][0-9A-HJKMNPR-Y]?)[ \\u00a0]?[0-9][ABD-HJLNP-UW-Z]{2})',
       // Ireland: a routing key and a unique identifier.
-      '(?<ie>[AC-FHKNPRTV-Y][0-9][0-9W][ \\u00a0]?[0-9AC-FHKNPRTV-Y]{4})',
+      '([AC-FHKNPRTV-Y][0-9][0-9W][ \\u00a0]?[0-9AC-FHKNPRTV-Y]{4})',
       // Brazil, Portugal, Poland.
-      '(?<br>[0-9]{5}-[0-9]{3})',
-      '(?<pt>[0-9]{4}-[0-9]{3})',
-      '(?<pl>[0-9]{2}-[0-9]{3})',
+      '([0-9]{5}-[0-9]{3})',
+      '([0-9]{4}-[0-9]{3})',
+      '([0-9]{2}-[0-9]{3})',
       // The Netherlands: four digits and two letters.
-      '(?<nl>[1-9][0-9]{3}[ \\u00a0]?(?!SA|SD|SS)[A-Z]{2})',
+      '([1-9][0-9]{3}[ \\u00a0]?(?!SA|SD|SS)[A-Z]{2})',
       // Four to six digits, with a country's letter before them or without.
-      '(?<digits>(?:[A-Z]{1,2}-)?[0-9]{4,6})',
+      '((?:[A-Z]{1,2}-)?[0-9]{4,6})',
       // Argentina.
-      '(?<ar>[A-Z][0-9]{4}(?:[A-Z]{3})?)',
+      '([A-Z][0-9]{4}(?:[A-Z]{3})?)',
       // An Irish county, where an address without its code ends.
-      `(?<county>(?:Co\\.?|County|CO\\.?|COUNTY)[ \\u00a0](?:${alternation(
+      `((?:Co\\.?|County|CO\\.?|COUNTY)[ \\u00a0](?:${alternation(
         'carlow cavan clare cork donegal dublin galway kerry kildare kilkenny laois leitrim limerick longford louth mayo meath monaghan offaly roscommon sligo tipperary waterford westmeath wexford wicklow antrim armagh down fermanagh derry londonderry tyrone',
       )}))`,
     ].join('|') +
     ')(?![\\w-])',
-  'g',
+  'y',
 );
 
 // The states and provinces that stand between a town and its postal code ("NY 10019", "QLD

@@ -21,9 +21,12 @@
 import { PRIORITY } from '../priority.js';
 import {
   BOX,
+  CODE_KINDS,
+  HOUSE_HINTS,
   HOUSE_WORDS,
   KEY_WORDS,
   NOT_TOWN,
+  NOT_TOWN_WORDS,
   PERSON_OR_COMPANY,
   POSTCODE_RE,
   STATES,
@@ -250,33 +253,116 @@ const TOWN_AFTER_RE = new TwoForms(`[ \\u00a0\\t]*(?:-[ \\u00a0]*)?${TOWN}(?:${R
 const CODE_LABEL_RE = /(?:CEP|C\.P\.|CP|PLZ|CAP)[ \u00a0:.]*$/;
 // A state before a code that follows its town: "NY 10019", "QLD 4558".
 const STATE_BEFORE_RE = new RegExp(`(?:^|[\\s,])(?:${STATES})[ \\u00a0]+$`);
-// A capitalised word right before a code (the town it follows: "Pretoria 0081").
-const WORD_BEFORE_RE = new RegExp(`(?<![\\p{L}])(?!(?:${NOT_TOWN})[ \\u00a0])\\p{Lu}[\\p{L}\\p{M}'’.-]*[ \\u00a0]+$`, 'u');
+const CAPITAL_AT_RE = /\p{Lu}/u;
+
+// Whether a capital stands after `at`, past blanks and a dash: where a town may begin.
+function capitalAfter(text, at) {
+  let k = at;
+  for (const stop = Math.min(text.length, at + 4); k < stop; k++) {
+    const c = text.charCodeAt(k);
+    if (c !== 32 && c !== 9 && c !== 45) break;
+  }
+  if (k === at || k >= text.length) return false;
+  const c = text.charCodeAt(k);
+  if (c >= 65 && c <= 90) return true;
+  if (c < 0xc0) return c === 39;
+  return CAPITAL_AT_RE.test(text[k]);
+}
+
+// Whether the word right before `at`, past a blank, is capitalised and may be a town ("Pretoria
+// 0081"): no word of a phone's or a mail's label.
+function townBefore(text, at) {
+  const k = at - 1;
+  if (k < 1 || text.charCodeAt(k) !== 32) return false;
+  let a = k;
+  while (a > 0 && a > k - 40 && (isWordChar(text.charCodeAt(a - 1)) || text.charCodeAt(a - 1) === 45)) a--;
+  if (a === k || (a > 0 && text.charCodeAt(a - 1) === 46)) return false;
+  const first = text[a];
+  if (first === first.toLowerCase() || !CAPITAL_AT_RE.test(first)) return false;
+  return !NOT_TOWN_WORDS.has(text.slice(a, k).toLowerCase());
+}
+
+// Whether a blank stands before `at` with a letter before it: where a town or a state may end.
+function wordBefore(text, at) {
+  if (at < 2 || text.charCodeAt(at - 1) !== 32) return false;
+  const c = text.charCodeAt(at - 2);
+  return (c >= 65 && c <= 90) || (c >= 97 && c <= 122) || c === 46 || c >= 0xc0;
+}
+
+// Where postal codes may begin, in order. Digits are many in most texts (a log's every line has
+// a time) and codes few: the places where a code can stand are looked for with two plain
+// patterns, by what stands beside them, and only these are read with the pattern of all codes.
+// - two to six digits with a blank, a colon, a comma or a dash before them, and a capital after
+//   them past a blank or a dash, or a hyphen and three digits ("28013 Madrid", "4050-263 Porto",
+//   "1016 GV Amsterdam", "CEP: 01310-300", "D-79098 Freiburg"); or after a word and a blank
+//   ("Pretoria 0081", "NY 10019");
+// - a capital with a digit after it and a blank and a digit on ("NW1 6XE", "H91 E2K7"), or four
+//   digits ("C1123"), and an Irish county.
+const DIGIT_CODE_RE =
+  /[\s:(,/-][0-9]{2,6}(?![0-9A-Za-z_])(?=-[0-9]{3}(?![0-9])|[ \t-]{1,3}[A-Z\u00C0-\u00DE'])|[A-Za-z\u00C0-\u024F.] [0-9]{2,6}(?![0-9A-Za-z_.]| [0-9])/g;
+const LETTER_CODE_RE = /[A-Z][A-Z]?[0-9](?:[0-9A-Z]?[ \u00a0][0-9A-Z]|[0-9]{3})|C(?:o\.?|O\.?|ounty|OUNTY) [A-Z]/g;
+const FIRST_CODE_RE = /^[0-9]{2,6}(?![0-9A-Za-z_])/;
+
+function codeStarts(text) {
+  const starts = [];
+  if (FIRST_CODE_RE.test(text)) starts.push(0);
+  DIGIT_CODE_RE.lastIndex = 0;
+  let m;
+  while ((m = DIGIT_CODE_RE.exec(text)) !== null) {
+    let a = m.index + (m[0].charCodeAt(1) === 32 && !isDigit(m[0].charCodeAt(0)) && m[0].charCodeAt(0) !== 32 ? 2 : 1);
+    // A country's letters before the code: "D-79098", "CH-8001".
+    if (text.charCodeAt(a - 1) === 45) {
+      let k = a - 1;
+      while (k > 0 && k > a - 4 && isUpper(text.charCodeAt(k - 1))) k--;
+      if (k < a - 1 && (k === 0 || !isWordChar(text.charCodeAt(k - 1)))) a = k;
+    }
+    starts.push(a);
+    DIGIT_CODE_RE.lastIndex = m.index + m[0].length;
+  }
+  LETTER_CODE_RE.lastIndex = 0;
+  let found = false;
+  while ((m = LETTER_CODE_RE.exec(text)) !== null) {
+    if (m.index > 0 && isWordChar(text.charCodeAt(m.index - 1))) continue;
+    starts.push(m.index);
+    found = true;
+  }
+  return found ? starts.sort((x, y) => x - y) : starts;
+}
+
+const isDigit = (c) => c >= 48 && c <= 57;
+const isUpper = (c) => c >= 65 && c <= 90;
+const isWordChar = (c) => isDigit(c) || isUpper(c) || (c >= 97 && c <= 122) || c === 95 || (c >= 0xc0 && c !== 0xd7 && c !== 0xf7 && c < 0x2000);
 
 // The postal code at `m` (a match of POSTCODE_RE) with what goes with it, or null when it is
 // none: { start, end, strong } (strong: a code of a country's own shape, which a number in
-// running text seldom has).
+// running text seldom has). Most numbers of a text have neither a town after them nor a word
+// before them, and are told from codes without a pattern.
 function postcodeAt(text, m, written) {
-  const g = /** @type {Record<string, string | undefined>} */ (m.groups);
+  let kind = 1;
+  while (m[kind] === undefined) kind++;
+  const code = CODE_KINDS[kind - 1];
   let start = m.index;
   const codeEnd = start + m[0].length;
-  const town = TOWN_AFTER_RE.for(written);
-  town.lastIndex = codeEnd;
-  const t = text.charCodeAt(codeEnd) === 10 ? null : town.exec(text);
-  const end = t === null ? codeEnd : codeEnd + t[0].length;
-  const before = text.slice(Math.max(0, start - 40), start);
-  const label = CODE_LABEL_RE.exec(before);
+  let end = codeEnd;
+  let town = null;
+  if (code !== 'uk' && code !== 'ie' && code !== 'county' && capitalAfter(text, codeEnd)) {
+    const re = TOWN_AFTER_RE.for(written);
+    re.lastIndex = codeEnd;
+    town = re.exec(text);
+    if (town !== null) end = codeEnd + town[0].length;
+  }
+  const before = wordBefore(text, start) || text.charCodeAt(start - 1) === 58 ? text.slice(Math.max(0, start - 6), start) : '';
+  const label = before === '' ? null : CODE_LABEL_RE.exec(before);
   if (label) start -= label[0].length;
-  if (g.uk || g.ie || g.county) return { start, end: codeEnd, strong: true };
-  if (g.br) return { start, end, strong: true };
-  if (g.pt || g.pl || g.nl) return t === null ? null : { start, end, strong: true };
-  if (g.ar) return t === null ? null : { start, end, strong: false };
+  if (code === 'uk' || code === 'ie' || code === 'county') return { start, end: codeEnd, strong: true };
+  if (code === 'br') return { start, end, strong: true };
+  if (code === 'pt' || code === 'pl' || code === 'nl') return town === null ? null : { start, end, strong: true };
+  if (code === 'ar') return town === null ? null : { start, end, strong: false };
   // Four to six digits.
-  const digits = m[0];
-  if (/^[A-Z]/.test(digits)) return t === null ? null : { start, end, strong: true };
-  if (digits.length <= 5 && STATE_BEFORE_RE.test(before)) return { start, end: codeEnd, strong: true };
-  if (t !== null) return { start, end, strong: /Cedex|CEDEX/.test(t[0]) };
-  if (WORD_BEFORE_RE.test(before)) return { start, end: codeEnd, strong: false };
+  if (m[0].charCodeAt(0) > 57) return town === null ? null : { start, end, strong: true };
+  if (before !== '' && m[0].length <= 5 && STATE_BEFORE_RE.test(before)) return { start, end: codeEnd, strong: true };
+  if (town !== null) return { start, end, strong: /Cedex|CEDEX/.test(town[0]) };
+  if (before !== '' && townBefore(text, start)) return { start, end: codeEnd, strong: false };
   return null;
 }
 
@@ -306,6 +392,11 @@ const HOUSE_PART = new TwoForms(
 const PLACE_PART = new TwoForms(`^(?:${NAMES}|[A-Z]{2,4})$`, 'u');
 const BOX_PART = new TwoForms(`^${BOX}\\.?${SP0}X?\\d{1,6}(?:${SP}\\d{2}){0,2}$`, 'u');
 
+const HAS_DIGIT_RE = /[0-9]/;
+// A street type's, a house's or a box's word anywhere in a part, read without regard to case and
+// without Unicode classes: a cheap test before the patterns that read a part whole.
+const HINT_RE = new RegExp(`(?:${KEY_WORDS}|${TYPE_ENDINGS}|${HOUSE_HINTS})(?![A-Za-z\\u00C0-\\u024F])`, 'i');
+
 const STREET = 1;
 const STREET_NAMED = 2;
 const HOUSE = 4;
@@ -320,13 +411,25 @@ const MAKES = STREET | STREET_NAMED | HOUSE | BOX_KIND;
 // in running text (a part's end after words that are not its own: "residente in Via Roma 12").
 function kindOf(part, written, tail) {
   if (part.length === 0 || part.length > 80) return 0;
-  if (BOX_PART.for(written).test(part)) return BOX_KIND;
-  if (!tail && UNIT_PART.for(written).test(part)) return UNIT_KIND;
-  if (!tail && NUMBER_PART.for(written).test(part)) return NUMBER;
+  // Only a part with a digit in it can be a box, a flat, a number or a numbered street, and only
+  // one with a street type's or a house's word in it a street without a number or a house.
+  const digit = HAS_DIGIT_RE.test(part);
+  if (digit) {
+    if (BOX_PART.for(written).test(part)) return BOX_KIND;
+    if (!tail && UNIT_PART.for(written).test(part)) return UNIT_KIND;
+    if (!tail && NUMBER_PART.for(written).test(part)) return NUMBER;
+  }
+  const hint = HINT_RE.test(part);
+  if (!digit && !hint && tail) return 0;
   if (PERSON_OR_COMPANY.test(part)) return 0;
-  if ((!tail && NUMBER_FIRST_PART.for(written).test(part)) || NUMBER_LAST_PART.for(written).test(part)) return STREET;
-  if (HOUSE_PART.for(written).test(part)) return HOUSE;
-  if (STREET_NAME_PART.for(written).test(part)) return STREET_NAMED;
+  if (digit) {
+    if (!tail && NUMBER_FIRST_PART.for(written).test(part)) return STREET;
+    if (NUMBER_LAST_PART.for(written).test(part)) return STREET;
+  }
+  if (hint) {
+    if (HOUSE_PART.for(written).test(part)) return HOUSE;
+    if (STREET_NAME_PART.for(written).test(part)) return STREET_NAMED;
+  }
   if (!tail && PLACE_PART.for(written).test(part) && !personLike(part)) return PLACE_KIND;
   return 0;
 }
@@ -352,6 +455,7 @@ const WORD_START_RE = /(?:^|[ \u00a0])(?=[\p{Lu}\d]|(?:ul|al|pl|os|rue|via|calle
 // { at, kind }, from the longest such end, or null.
 function tailOf(text, s, e, written) {
   const part = text.slice(s, e);
+  if (!HAS_DIGIT_RE.test(part) && !HINT_RE.test(part)) return null;
   WORD_START_RE.lastIndex = 0;
   let m;
   while ((m = WORD_START_RE.exec(part)) !== null) {
@@ -601,12 +705,13 @@ export function scanAddresses(text, out, written = asWritten(text)) {
   const streets = streetLines(text, written);
   const ranges = [];
   // Postal codes, and the addresses they close.
-  POSTCODE_RE.lastIndex = 0;
-  let m;
   let last = -1;
-  while ((m = POSTCODE_RE.exec(text)) !== null) {
+  for (const at of codeStarts(text)) {
+    if (at < last) continue;
+    POSTCODE_RE.lastIndex = at;
+    const m = POSTCODE_RE.exec(text);
     // A number of a street line or a box is no postal code.
-    if (m.index < last || streetOver(streets, m.index, m.index + m[0].length) !== null) continue;
+    if (m === null || streetOver(streets, at, at + m[0].length) !== null) continue;
     const code = postcodeAt(text, m, written);
     if (code === null) continue;
     const start = readBack(text, code, streets, last, written);
@@ -617,7 +722,6 @@ export function scanAddresses(text, out, written = asWritten(text)) {
     else if (start < 0) continue;
     else ranges.push({ start, end: code.end });
     last = code.end;
-    if (POSTCODE_RE.lastIndex < code.end) POSTCODE_RE.lastIndex = code.end;
   }
   // Street lines and boxes without a postal code, and what goes on with them.
   for (const f of streets) {
@@ -626,6 +730,7 @@ export function scanAddresses(text, out, written = asWritten(text)) {
   }
   // Address labels.
   LABEL_RE.lastIndex = 0;
+  let m;
   while ((m = LABEL_RE.exec(text)) !== null) {
     const s = m.index + m[0].length;
     let e = lineEnd(text, s);
