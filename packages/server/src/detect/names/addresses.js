@@ -299,7 +299,7 @@ function wordBefore(text, at) {
 // - a capital with a digit after it and a blank and a digit on ("NW1 6XE", "H91 E2K7"), or four
 //   digits ("C1123"), and an Irish county.
 const DIGIT_CODE_RE =
-  /[\s:(,/-][0-9]{2,6}(?![0-9A-Za-z_])(?=-[0-9]{3}(?![0-9])|[ \t-]{1,3}[A-Z\u00C0-\u00DE'])|[A-Za-z\u00C0-\u024F.] [0-9]{2,6}(?![0-9A-Za-z_.]| [0-9])/g;
+  /[\s:(,/-][0-9]{2,6}(?![0-9A-Za-z_])(?=-[0-9]{3}(?![0-9])|[ \t-]{1,3}[A-Z\u00C0-\u00DE'])|[A-Za-z\u00C0-\u024F.] [0-9]{2,6}(?![0-9A-Za-z_]|[.,][0-9]| [0-9])/g;
 const LETTER_CODE_RE = /[A-Z][A-Z]?[0-9](?:[0-9A-Z]?[ \u00a0][0-9A-Z]|[0-9]{3})|C(?:o\.?|O\.?|ounty|OUNTY) [A-Z]/g;
 const FIRST_CODE_RE = /^[0-9]{2,6}(?![0-9A-Za-z_])/;
 
