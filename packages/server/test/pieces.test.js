@@ -37,11 +37,19 @@ const KEY = [
 // line that ends a keyword's reach, long keywords (one far from its value, after a line that
 // lets one pass read on from a value before it and a piece not), keyword lookalikes inside
 // words, a key block with a blank line inside, and lone mentions of names written in full on
-// other lines, before and after them.
+// other lines, before and after them, and the lines of address blocks that their postal code
+// below makes addresses.
 const SEAMS = [
   'Mbeleqwane will call back.',
   'Lucía presentó el informe.',
   'Patient record for Ann',
+  'The Old Rectory',
+  'Church Lane',
+  'Little Haddon',
+  'Skipton',
+  'BD23 6QP',
+  'Corso Francia 212/B',
+  '10143 Torino',
   'NHS number:',
   '943 476 5919',
   'individual taxpayer identification number',

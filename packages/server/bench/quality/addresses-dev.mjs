@@ -664,4 +664,172 @@ MORADA: {A:RUA DE CEDOFEITA 510, 2.º FRENTE, 4050-174 PORTO}
 MORADA FISCAL: {A:APARTADO 1234, 4001-801 PORTO}
 ASSINATURA: {P:A. TEIXEIRA}`,
   },
+
+  // ---------------------------------------------------------------- a second round, written after
+  // the first was read: addresses in sentences, without codes, in tables, cut by OCR.
+  {
+    lang: 'en',
+    kind: 'slack export',
+    text: `#facilities
+{P:Nadia Rahman}  11:02 AM
+parcels for the team now go to {A:Unit 12, Canalside Works, 4 Wharf Road, London N1 7GR} — reception is on the ground floor
+{P:George Ellis}  11:05 AM
+and returns? still the {L:Hackney} depot at {A:90 Mare Street, London E8 4RT}?
+{P:Nadia Rahman}  11:06 AM
+yes, c/o {P:Priya} on the loading bay`,
+  },
+  {
+    lang: 'en',
+    kind: 'forum post',
+    text: `Re: Noise complaint, what are my rights?
+posted by flat_b_fed_up
+
+I rent the top floor at {A:27 Clarendon Road, Southsea, Portsmouth PO5 2EQ} and the bar next door ({L:The Anchor}) plays music till 3am. The council office is at {A:Civic Offices, Guildhall Square, Portsmouth PO1 2AL} if anyone wants to write too. I tried the {L:Guildhall Square} reception but they were closed.`,
+  },
+  {
+    lang: 'en',
+    kind: 'invoice',
+    text: `| Item | Qty | Price |
+| --- | --- | --- |
+| Boiler service | 1 | £95.00 |
+
+Invoice to: {P:Mr. A. Kowalski}, {A:Flat 2, 15 Victoria Terrace, Leamington Spa CV31 3AB}
+Remit to: {L:Midlands Heating} Ltd, {A:PO Box 5521, Coventry CV1 9ZZ}
+Terms: 14 days`,
+  },
+  {
+    lang: 'es',
+    kind: 'forum post',
+    text: `Re: ¿Empadronarse sin contrato?
+Mensaje de nómada_digital
+
+Yo vivo en {A:calle de Embajadores 54, 3.º izquierda, 28012 Madrid} y me empadroné con una autorización del dueño. La oficina de atención al ciudadano más cercana está en {A:Plaza de la Villa 4, 28005 Madrid}. No vayáis a la de la {L:Calle Mayor}, siempre hay cola.`,
+  },
+  {
+    lang: 'es',
+    kind: 'insurance report',
+    text: `INFORME PERICIAL – SINIESTRO 2024/00871
+Asegurado: {P:Gonzalo Ibáñez Ruiz}
+Dirección del riesgo: {A:Urbanización Los Pinos, parcela 14, 03590 Altea (Alicante)}
+Causa: rotura de tubería en la vivienda colindante, sita en {A:C/ Los Almendros 3, 03590 Altea}, propiedad de {P:Mercedes Blasco}.
+El perito {P:Álvaro Sanchis} visitó el inmueble el 4 de marzo.`,
+  },
+  {
+    lang: 'es',
+    kind: 'ocr text',
+    text: `CONTRATO DE ARRENDAMIENTO
+ARRENDADOR: {P:D. Luis Cabrera Montes}, con domicilio en {A:Av. de Andalucía, 112 - 2ºB
+29007 Málaga}
+ARRENDATARIA: Dña. {P:Sonia Peral}
+INMUEBLE: {A:C/ Mármoles 19, 1º, 29007 Málaga}`,
+  },
+  {
+    lang: 'fr',
+    kind: 'police report',
+    text: `RAPPORT D'INTERVENTION
+Requérante : Mme {P:Sylvie Texier}, domiciliée {A:14 bis, rue du Général Leclerc, 57000 Metz}.
+Les faits se sont produits devant le commerce situé {A:3 place Saint-Louis, 57000 Metz}. Le mis en cause, M. {P:Kévin Marchal}, demeure {A:Les Hauts de Queuleu, bât. C, 57070 Metz}.
+Rédacteur : {P:Gardien de la paix Hugo Faure}`,
+  },
+  {
+    lang: 'fr',
+    kind: 'wedding invitation',
+    text: `Après la cérémonie, nous vous attendons au
+{A:Domaine des Trois Chênes
+Route de Saint-Paul
+06570 Saint-Paul-de-Vence}
+Réponse avant le 15 mai auprès de {P:Margaux} : {A:9, chemin des Oliviers, 06140 Vence} ou par téléphone au 06 12 34 56 78.`,
+  },
+  {
+    lang: 'de',
+    kind: 'forum post',
+    text: `Re: Erfahrungen mit Hausverwaltung?
+Beitrag von mieterin_aus_hh
+
+Unsere Verwaltung sitzt in der {A:Mönckebergstraße 7, 20095 Hamburg}. Die Wohnung selbst ist in der {A:Osterstraße 112 in 20259 Hamburg}, 3. Stock. Der Hausmeister wohnt gleich nebenan am {A:Heußweg 35}. Wer auf die {L:Reeperbahn} will, hat es nicht weit.`,
+  },
+  {
+    lang: 'de',
+    kind: 'insurance report',
+    text: `KFZ-SCHADENMELDUNG
+Versicherungsnehmer: {P:Dr. Jürgen Albers}, {A:Am Lindenhof 14, 33602 Bielefeld}
+Unfallgegner: {P:Sevgi Yıldırım}, {A:Detmolder Str. 220
+33604 Bielefeld}
+Unfallort: Kreuzung {L:Herforder Straße} / {L:Jöllenbecker Straße}
+Werkstatt: {L:Autohaus Brand}, {A:Eckendorfer Str. 85, 33609 Bielefeld}`,
+  },
+  {
+    lang: 'it',
+    kind: 'forum post',
+    text: `Re: Affitto a Bologna, zona università
+scritto da fuorisede_98
+
+Io abitavo in {A:via Zamboni 33, 40126 Bologna}, comodissimo. Ora sto in {A:Strada Maggiore 60}, secondo piano. L'agenzia che mi ha aiutato ha sede in {A:Piazza Galvani 3, 40124 Bologna}. Evitate i palazzi di {L:Via Irnerio} senza riscaldamento.`,
+  },
+  {
+    lang: 'it',
+    kind: 'invoice',
+    text: `FATTURA ELETTRONICA N. 44/2024
+Cedente: {L:Idraulica Fratelli Sala} S.r.l. – {A:Via dell'Artigianato 8/10, 24035 Curno (BG)}
+Cessionario: {P:Marco Pellegrini}
+Domicilio fiscale: {A:Via Borgo Palazzo 105, 24125 Bergamo BG}
+Pagamento: bonifico IBAN IT60 X054 2811 1010 0000 0123 456`,
+  },
+  {
+    lang: 'nl',
+    kind: 'insurance report',
+    text: `SCHADEMELDING WOONHUIS
+Verzekeringnemer: {P:Ruud Bakker}
+Risicoadres: {A:Zonnebloemstraat 18
+5701 RB Helmond}
+Veroorzaker: buurman {P:Kees Janssen}, {A:Zonnebloemstraat 20, Helmond}
+Expert: {P:Anouk Willems} ({L:Crawford})`,
+  },
+  {
+    lang: 'nl',
+    kind: 'wedding invitation',
+    text: `{P:Lieke} & {P:Daan}
+gaan trouwen!
+Vrijdag 14 juni om 14.00 uur in
+{A:Kasteel de Haar, Kasteellaan 1, 3455 RR Haarzuilens}
+Feest vanaf 20.00 uur. Cadeautip: een bijdrage voor onze reis. Graag reageren naar {A:Wilhelminapark 22, 3581 NK Utrecht}`,
+  },
+  {
+    lang: 'pl',
+    kind: 'forum post',
+    text: `Re: Dobry mechanik w Krakowie?
+Napisał: krakus_77
+
+Polecam warsztat na {A:ul. Zakopiańskiej 62, 30-418 Kraków}, pytajcie o pana {P:Zbyszka}. Drugi dobry jest na {A:os. Kolorowym 4, 31-938 Kraków}. Omijajcie ten przy {L:Rondzie Mogilskim}.`,
+  },
+  {
+    lang: 'pl',
+    kind: 'wedding invitation',
+    text: `{P:Magdalena} i {P:Piotr}
+mają zaszczyt zaprosić na uroczystość zaślubin,
+która odbędzie się 7 września o godz. 15:00 w kościele {L:św. Jakuba},
+a przyjęcie weselne w {A:Dworze Zbożenna, Zbożenna 1, 26-400 Przysucha}.
+Prosimy o potwierdzenie: {A:ul. Lipowa 8/2, 26-600 Radom}`,
+  },
+  {
+    lang: 'pt',
+    kind: 'delivery note',
+    text: `GUIA DE REMESSA GR 2024/512
+Expedidor: {L:Têxteis do Ave} Lda., {A:Zona Industrial de Pevidém, Lote 7, 4835-080 Guimarães}
+Destinatário: {P:Sónia Rebelo}
+Local de descarga: {A:Rua Dr. António Granjo, 45 r/c
+5000-556 Vila Real}
+Transportador: {L:Luís Simões}`,
+  },
+  {
+    lang: 'pt',
+    kind: 'slack export',
+    text: `#escritorio-sp
+{P:Thiago Moreira}  09:40
+gente, o novo endereço é {A:Rua Funchal, 418, 12º andar, Vila Olímpia, São Paulo - SP, 04551-060}
+{P:Larissa Duarte}  09:42
+a correspondência antiga ainda chega na {A:Alameda Santos, 1000 - Cerqueira César, São Paulo/SP, CEP 01418-100}?
+{P:Thiago Moreira}  09:43
+chega, mas fala com a {P:Bia} da recepção`,
+  },
 ];

@@ -26,7 +26,12 @@ function table(label, result) {
   }
 }
 
-const NEIGHBOURS = [' Telefon 0176 23948571.', ' — mail anna.berg@example.org', ' (ask for Mr Tom Hardy)', ' We open at nine.'];
+const NEIGHBOURS = [
+  ' Telefon 0176 23948571.',
+  ' — mail anna.berg@example.org',
+  ' (ask for Mr Tom Hardy)',
+  ' We open at nine.',
+];
 
 // Addresses of the tuned corpus found alone on a line that a neighbour after them loses.
 function neighbours(docs) {

@@ -4,6 +4,8 @@
 // today's figures in that table's form: each row [persons P, persons R, addresses P, addresses R,
 // lookalikes masked], in per cent, the first four rounded down and the last up.
 import { detect } from '../../src/detect/index.js';
+import { ADDRESSES_DEV } from './addresses-dev.mjs';
+import { ADDRESSES_HELDOUT } from './addresses-heldout.mjs';
 import { buildGenerated } from './generated.mjs';
 import { GENRES_DEV } from './genres-dev.mjs';
 import { GENRES_HELDOUT } from './genres-heldout.mjs';
@@ -20,6 +22,8 @@ export function measureFloors() {
     generated: buildGenerated(),
     'genres-dev': parseAll(GENRES_DEV),
     'genres-held-out': parseAll(GENRES_HELDOUT),
+    'addresses-dev': parseAll(ADDRESSES_DEV),
+    'addresses-held-out': parseAll(ADDRESSES_HELDOUT),
   };
   const down = (x) => Math.floor(1000 * x + 1e-9) / 10;
   const up = (x) => Math.ceil(1000 * x - 1e-9) / 10;

@@ -145,7 +145,7 @@ Ausentes: {P:Pablo}
   {
     lang: 'es',
     kind: 'chat',
-    text: `oye, le he pasado el contrato a {P:Iker} para que lo firme. su madre {P:Begoña} dice que vive ahora en {A:Rúa do Hórreo 61, 3º A}, {L:Santiago}. lo mando allí?`,
+    text: `oye, le he pasado el contrato a {P:Iker} para que lo firme. su madre {P:Begoña} dice que vive ahora en {A:Rúa do Hórreo 61, 3º A, Santiago}. lo mando allí?`,
   },
   {
     lang: 'es',

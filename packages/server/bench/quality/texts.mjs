@@ -135,7 +135,7 @@ Cheers,
   {
     lang: 'en',
     kind: 'notes',
-    text: `Site visit summary. We met the landlord, {P:Mr. Farouk Haddad}, at the property on {A:221 Kenyatta Avenue}, {L:Nakuru}. His daughter {P:Layla} manages the bookings. The {L:Sunrise} {L:Hotel} next door is closed for repairs.`,
+    text: `Site visit summary. We met the landlord, {P:Mr. Farouk Haddad}, at the property on {A:221 Kenyatta Avenue, Nakuru}. His daughter {P:Layla} manages the bookings. The {L:Sunrise} {L:Hotel} next door is closed for repairs.`,
   },
   {
     lang: 'es',

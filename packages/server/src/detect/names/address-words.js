@@ -1,4 +1,6 @@
 // @ts-check
+import { TwoForms } from './plane.js';
+
 // The words postal addresses are written with in the languages we read, as pattern sources: the
 // types of street that stand before a street's name or after it, the words of a house, an
 // estate or a rural place, of a flat or a floor, of a post-office box, and the postal codes of
@@ -61,16 +63,23 @@ export const TYPE_ENDINGS =
 
 // Houses, estates, buildings and rural places that stand for a street where there is none:
 // "Rose Cottage", "Lieu-dit La Borde", "Località Poggio", "Polígono Industrial".
-const HOUSE_LIST = `
-  house cottage cottages farm hall lodge manor rectory vicarage barn mill grange villa villas mansions buildings
-  tower towers estate business_park industrial_estate trading_estate retail_park
-  quinta finca château chateau mas domaine manoir lieu-dit hameau lugar localidade località loc. frazione fraz.
-  contrada c.da casale cascina podere masseria tenuta gut hof polígono pol. barrio bº urbanización urb.
-  urbanização residencial residence résidence cité lotissement za zi zac zae zone bâtiment bât. edificio edif.
-  edifício palazzo palazzina osiedle os. colonia col. conjunto condomínio cond. sítio fazenda chácara bairro
-  block bloco bloque wohnpark siedlung ortsteil ot hacienda cortijo caserío pazo masía herdade
+const HOUSE_AFTER_LIST = `
+  house cottage cottages farm hall lodge manor rectory vicarage barn mill grange villas mansions buildings tower
+  towers estate business_park industrial_estate trading_estate retail_park residence hof
 `;
+const HOUSE_LIST = `${HOUSE_AFTER_LIST}
+  quinta finca château chateau mas domaine manoir lieu-dit hameau lugar localidade località loc. frazione fraz.
+  contrada c.da casale cascina podere masseria tenuta gut villa polígono pol. barrio bº urbanización urb.
+  urbanização residencial résidence cité lotissement za zi zac zae zone bâtiment bât. edificio edif.
+  edifício palazzo palazzina osiedle os. colonia col. conjunto condomínio cond. sítio fazenda chácara bairro
+  block bloco bloque wohnpark siedlung ortsteil ot hacienda cortijo caserío pazo masía herdade zona zona_industrial
+  zona_industriale zona_artigianale parque_industrial parque_empresarial área_industrial gewerbegebiet industriegebiet
+  gewerbepark bedrijventerrein industrieterrein
+`;
+// The words of a house or an estate, and those of them written after the house's name ("Rose
+// Cottage", "Wykeham House"); the others open it ("Quinta da Aveleda", "Lieu-dit La Borde").
 export const HOUSE_WORDS = alternation(HOUSE_LIST);
+export const HOUSE_AFTER = alternation(HOUSE_AFTER_LIST);
 // The same in lower case, for a pattern read without regard to case.
 export const HOUSE_HINTS = HOUSE_LIST.trim()
   .split(/\s+/)
@@ -103,20 +112,24 @@ export const BOX =
   'B\\.P\\.|BP|C\\.P\\.|CS)';
 
 // Words that never belong to a town after its postal code: how a phone, an e-mail or a country
-// goes on after an address on its line.
+// goes on after an address on its line, and the pronouns and courtesies a sentence after it
+// opens with.
 const NOT_TOWN_LIST = `
   tel tel. tél tél. telefon telephone teléfono telefone telefono tlf tlf. phone mobile mob. móvil movil handy cell cel.
   fax email e-mail mail web nif cif vat ust p.iva kvk btw nip attn contact kontakt
   spain españa germany deutschland france italia italy portugal brasil brazil nederland netherlands polska poland
   uk united ireland éire belgique belgië belgium schweiz suisse switzerland österreich austria usa mexico méxico
-  argentina
+  argentina cedex
+  we i you he she they this these our my your his their please thanks thank bitte danke wir ich sie er nous je elle
+  ils vous merci noi io lui lei loro grazie eu ele ela obrigado obrigada wij ik hij zij dank ty oni dziękuję proszę yo
+  gracias hello hi dear
 `;
 export const NOT_TOWN = alternation(NOT_TOWN_LIST);
 export const NOT_TOWN_WORDS = new Set(NOT_TOWN_LIST.trim().split(/\s+/));
 
 // Honorifics and the words of a company's legal form: a part of a block that they open, or hold,
 // names a person or a company, not a place.
-export const PERSON_OR_COMPANY = new RegExp(
+export const PERSON_OR_COMPANY = new TwoForms(
   '^(?:' +
     alternation(`
       mr mr. mrs mrs. ms ms. miss dr dr. prof prof. herr herrn frau familie family famille famiglia família fam.

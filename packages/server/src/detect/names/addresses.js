@@ -22,6 +22,7 @@ import { PRIORITY } from '../priority.js';
 import {
   BOX,
   CODE_KINDS,
+  HOUSE_AFTER,
   HOUSE_HINTS,
   HOUSE_WORDS,
   KEY_WORDS,
@@ -37,7 +38,7 @@ import {
   UNIT_WORDS,
   alternation,
 } from './address-words.js';
-import { COMMON, FAMILY, GIVEN, PLACE, fold, lexicon } from './lexicon.js';
+import { FAMILY, GIVEN, PLACE, fold, lexicon } from './lexicon.js';
 import { TwoForms, asWritten } from './plane.js';
 
 // How far above its postal code line an address block may begin, and below its street line
@@ -90,7 +91,8 @@ const TR_TYPE =
 
 const PATTERNS = [
   // Calle Mayor, 12, 3º B · Carrer de Verdi 112 · Via Garibaldi 5 · ul. Długa 44/6 m. 2
-  `${TYPE_FIRST}${STREET_NAME},?${SP0}(?:${NUM}|${SN})${AFTER}(?:${UNIT}){0,3}`,
+  // (a number of four or five digits with a capitalised word after it is the postal code and town)
+  `${TYPE_FIRST}${STREET_NAME},?${SP0}(?:(?!\\d{4,5}${SP}${U})${NUM}|${SN})${AFTER}(?:${UNIT}){0,3}`,
   // 12 rue de la Paix · 12 bis, avenue Victor Hugo · 4, place Bellecour
   `\\d{1,4}(?:${SP0}(?:bis|ter|BIS|TER|[A-Z]))?,?${SP}${TYPE_FIRST}${STREET_NAME}(?![\\p{L}\\p{N}])(?:${UNIT}){0,2}`,
   // Flat 3, 221B Baker Street · 450 West 57th Street, Apt 3
@@ -124,10 +126,7 @@ const BOX_RE = new TwoForms(`^${BOX}`, 'u');
 // The words are looked for without Unicode classes and lookbehinds (which would cost a pattern
 // of them all dearly at every position); what surrounds a hit is checked by the patterns.
 const NOT_LETTER_AFTER = '(?![A-Za-z\\u00C0-\\u024F])';
-const KEY_RE = new RegExp(
-  `\\b(?:${KEY_WORDS})${NOT_LETTER_AFTER}|(?:${TYPE_ENDINGS})${NOT_LETTER_AFTER}`,
-  'gi',
-);
+const KEY_RE = new RegExp(`\\b(?:${KEY_WORDS})${NOT_LETTER_AFTER}|(?:${TYPE_ENDINGS})${NOT_LETTER_AFTER}`, 'gi');
 // How far before its street word an address may begin ("Flat 3, 221B Baker Street").
 const KEY_REACH = 72;
 
@@ -238,12 +237,12 @@ function streetLines(text, written) {
 
 // ------------------------------------------------------------------ postal codes and towns
 
-const TOWN_WORD = `(?:(?:St|Ste|Mt|Ft|Co)\\.(?=${SP}${U})|(?!(?:${NOT_TOWN})(?![\\p{L}]))(?:'s-)?${U}${L}*(?:['’-]${L}+)*)`;
+const TOWN_WORD = `(?:(?:St|Ste|Mt|Ft|Co)\\.(?=${SP}${U})|(?!(?:${NOT_TOWN})(?![\\p{L}]))(?:'s-)?${U}${L}*(?:['’-]${L}+)*(?![\\p{L}\\p{M}]))`;
 const CONNECT =
   '(?:de|del|de la|do|da|dos|das|di|della|im|am|an der|sur|sous|en|i|la|le|les|upon|on|the|bei|ob|van|aan|aan de|aan den|op|bij|in)';
 // The words of a town after the first, none of them the first of the words in lower case of a
 // sentence that goes on after the town ("10126 Torino We open at nine").
-const TOWN = `${TOWN_WORD}(?:(?:${SP}(?:${CONNECT}${SP})?|-)${TOWN_WORD}(?!${SP}(?!${CONNECT}${SP})\\p{Ll})){0,3}`;
+const TOWN = `${TOWN_WORD}(?:(?:${SP}(?:${CONNECT}${SP})?|-)${TOWN_WORD}(?!${SP}(?!${CONNECT}${SP}\\p{Lu})\\p{Ll})){0,3}`;
 // A province, a state or a cedex after the town: "(SI)", "MI", "- SP", "/İstanbul", "Cedex 06".
 const REGION =
   `(?:${SP0}\\((?:${U}${L}*(?:${SP}${U}${L}*)?|[A-Z]{2})\\)|${SP}[A-Z]{2}(?![\\p{L}\\p{N}])|${SP0}-${SP0}[A-Z]{2}(?![\\p{L}\\p{N}])` +
@@ -254,6 +253,7 @@ const CODE_LABEL_RE = /(?:CEP|C\.P\.|CP|PLZ|CAP)[ \u00a0:.]*$/;
 // A state before a code that follows its town: "NY 10019", "QLD 4558".
 const STATE_BEFORE_RE = new RegExp(`(?:^|[\\s,])(?:${STATES})[ \\u00a0]+$`);
 const CAPITAL_AT_RE = /\p{Lu}/u;
+const LOWER_AT_RE = /\p{Ll}/u;
 
 // Whether a capital stands after `at`, past blanks and a dash: where a town may begin.
 function capitalAfter(text, at) {
@@ -331,7 +331,15 @@ function codeStarts(text) {
 
 const isDigit = (c) => c >= 48 && c <= 57;
 const isUpper = (c) => c >= 65 && c <= 90;
-const isWordChar = (c) => isDigit(c) || isUpper(c) || (c >= 97 && c <= 122) || c === 95 || (c >= 0xc0 && c !== 0xd7 && c !== 0xf7 && c < 0x2000);
+const isWordChar = (c) =>
+  isDigit(c) ||
+  isUpper(c) ||
+  (c >= 97 && c <= 122) ||
+  c === 95 ||
+  (c >= 0xc0 && c !== 0xd7 && c !== 0xf7 && c < 0x2000);
+
+// A saint's name, which opens the names of towns and streets.
+const SAINT_RE = /^(?:San|Santa|Sant|Santo|São|Sao|Saint|Sainte|St\.?|Ste\.?|Sankt|Sint|Santi|Święt[ay])$/i;
 
 // The postal code at `m` (a match of POSTCODE_RE) with what goes with it, or null when it is
 // none: { start, end, strong } (strong: a code of a country's own shape, which a number in
@@ -345,13 +353,23 @@ function postcodeAt(text, m, written) {
   const codeEnd = start + m[0].length;
   let end = codeEnd;
   let town = null;
+  // A code of Great Britain or Ireland follows its town; one of Brazil mostly does too, and has
+  // one after it only with the state after that, or at the line's end.
   if (code !== 'uk' && code !== 'ie' && code !== 'county' && capitalAfter(text, codeEnd)) {
     const re = TOWN_AFTER_RE.for(written);
     re.lastIndex = codeEnd;
     town = re.exec(text);
+    if (
+      town !== null &&
+      code === 'br' &&
+      !/[A-Z]{2}\)?$/.test(town[0]) &&
+      !/^[ \t]*(?:[\n,.;]|$)/.test(text.slice(codeEnd + town[0].length, codeEnd + town[0].length + 3))
+    )
+      town = null;
     if (town !== null) end = codeEnd + town[0].length;
   }
-  const before = wordBefore(text, start) || text.charCodeAt(start - 1) === 58 ? text.slice(Math.max(0, start - 6), start) : '';
+  const before =
+    wordBefore(text, start) || text.charCodeAt(start - 1) === 58 ? text.slice(Math.max(0, start - 6), start) : '';
   const label = before === '' ? null : CODE_LABEL_RE.exec(before);
   if (label) start -= label[0].length;
   if (code === 'uk' || code === 'ie' || code === 'county') return { start, end: codeEnd, strong: true };
@@ -375,21 +393,18 @@ const UNIT_PART = new TwoForms(`^(?:${UNIT.replace(/^\(\?:,\?/, '(?:')})(?:${UNI
 // A street without a type: "27 Ashgrove Road" aside, "8 The Chase", "Prinsengracht 263",
 // "Gut Hohenfelde 2", "SQN 308 Bloco C apto 402", "Dublin 6".
 const NUMBER_FIRST_PART = new TwoForms(`^\\d{1,4}[A-Za-z]?(?:[-/]\\d{1,4})?,?${SP}${NAMES}$`, 'u');
-const NUMBER_LAST_PART = new TwoForms(
-  `^(?:(?:${TYPE_BEFORE})${SP0})?${NAMES}${SP}${NUM}(?:${UNIT}){0,3}$`,
-  'u',
-);
+const NUMBER_LAST_PART = new TwoForms(`^(?:(?:${TYPE_BEFORE})${SP0})?${NAMES}${SP}${NUM}(?:${UNIT}){0,3}$`, 'u');
 // A street named without a number, a house, an estate, a rural place.
 const STREET_NAME_PART = new TwoForms(
   `^(?:(?:${TYPE_BEFORE})(?:${SP}|(?<=[./]))${STREET_NAME}|${STREET_NAME}${SP}(?:${TYPE_AFTER})|(?:${OPENER}${SP})?${U}[\\p{L}ß-]*${ENDINGS})$`,
   'u',
 );
 const HOUSE_PART = new TwoForms(
-  `^(?:${NAMES}${SP})?(?:${HOUSE_WORDS})(?![\\p{L}])(?:${SP0}${NAMES})?$`,
+  `^(?:${NAMES}${SP}(?:${HOUSE_AFTER})|(?:${HOUSE_WORDS})(?![\\p{L}])(?:${SP0}${NAMES})?)$`,
   'u',
 );
 // A district, a town, a county, a state: "Bela Vista", "Co. Galway", "SP", "Chalfont St Giles".
-const PLACE_PART = new TwoForms(`^(?:${NAMES}|[A-Z]{2,4})$`, 'u');
+const PLACE_PART = new TwoForms(`^(?:${NAMES}(?:${SP0}\\/${SP0}[A-Z]{2})?|[A-Z]{2,4})$`, 'u');
 const BOX_PART = new TwoForms(`^${BOX}\\.?${SP0}X?\\d{1,6}(?:${SP}\\d{2}){0,2}$`, 'u');
 
 const HAS_DIGIT_RE = /[0-9]/;
@@ -404,8 +419,8 @@ const NUMBER = 8;
 const UNIT_KIND = 16;
 const PLACE_KIND = 32;
 const BOX_KIND = 64;
-// Parts that make what is read back an address.
-const MAKES = STREET | STREET_NAMED | HOUSE | BOX_KIND;
+// Parts that make what is read back an address (a flat or a floor names a building).
+const MAKES = STREET | STREET_NAMED | HOUSE | BOX_KIND | UNIT_KIND;
 
 // What `part` (trimmed) is, as a bit above, or 0. `tail`: only kinds that may open an address
 // in running text (a part's end after words that are not its own: "residente in Via Roma 12").
@@ -421,7 +436,7 @@ function kindOf(part, written, tail) {
   }
   const hint = HINT_RE.test(part);
   if (!digit && !hint && tail) return 0;
-  if (PERSON_OR_COMPANY.test(part)) return 0;
+  if (PERSON_OR_COMPANY.for(written).test(part)) return 0;
   if (digit) {
     if (!tail && NUMBER_FIRST_PART.for(written).test(part)) return STREET;
     if (NUMBER_LAST_PART.for(written).test(part)) return STREET;
@@ -434,27 +449,35 @@ function kindOf(part, written, tail) {
   return 0;
 }
 
-// Whether a part that reads as a place reads rather as a person's name: a given name that is
-// no place, with a family or given name after it, and no common word among them (a word alone
-// is taken for a town: many towns are given names too).
+// Whether a part that reads as a place reads rather as a person's name: a given name that is no
+// place and no saint's, and a family or given name after it (a word alone is taken for a town:
+// many towns are given names too). The lists of common words hold many names, which therefore
+// rule nothing out.
 function personLike(part) {
   const words = part.split(/[ \u00a0]+/);
-  if (words.length < 2 || words.length > 3) return false;
+  if (words.length < 2 || words.length > 3 || SAINT_RE.test(words[0])) return false;
   const lex = lexicon();
-  const kinds = words.map((w) => lex.of(fold(w.replace(/[.,]$/, ''))));
-  if (kinds.some((k) => k & COMMON)) return false;
-  const first = kinds[0];
-  if (!(first & GIVEN) || first & PLACE) return false;
-  const last = kinds[kinds.length - 1];
+  const first = lex.of(fold(words[0]));
+  const last = lex.of(fold(words[words.length - 1].replace(/[.,]$/, '')));
+  if (!(first & GIVEN) || first & PLACE || last & PLACE) return false;
   return (last & (FAMILY | GIVEN)) !== 0;
 }
 
-const WORD_START_RE = /(?:^|[ \u00a0])(?=[\p{Lu}\d]|(?:ul|al|pl|os|rue|via|calle|rua|avenida|avenue|chemin|allée|impasse|place|quai|route|boulevard|bd|corso|viale|piazza|carrer|paseo|camino|travessa|estrada)[ .])/gu;
+const WORD_START_RE =
+  /(?:^|[ \u00a0])(?=[\p{Lu}\d]|(?:ul|al|pl|os|rue|via|calle|rua|avenida|avenue|chemin|allée|impasse|place|quai|route|boulevard|bd|corso|viale|piazza|carrer|paseo|camino|travessa|estrada)[ .])/gu;
 
 // The end of a part that may open an address when the part's beginning is running text:
 // { at, kind }, from the longest such end, or null.
 function tailOf(text, s, e, written) {
   const part = text.slice(s, e);
+  // After a word that says an address follows ("demeure", "wohnhaft", "residente in"), the
+  // address may open with a place: "demeure Les Hauts de Queuleu, bât. C, 57070 Metz".
+  const cue = ADDRESS_CUE_RE.exec(part);
+  if (cue !== null) {
+    const at = cue.index + cue[0].length;
+    if (at < part.length && kindOf(part.slice(at), written, false) & (PLACE_KIND | HOUSE | STREET_NAMED | STREET))
+      return { at: s + at, kind: PLACE_KIND };
+  }
   if (!HAS_DIGIT_RE.test(part) && !HINT_RE.test(part)) return null;
   WORD_START_RE.lastIndex = 0;
   let m;
@@ -473,6 +496,21 @@ function tailOf(text, s, e, written) {
 
 const isBlank = (c) => c === 32;
 
+// Whether the full stop at `k` ends a sentence: after a word of four letters or more in lower
+// case at its end that is no abbreviation of a street's parts ("Avda.", "Ctra.", "Fraz.").
+function sentenceEnd(text, k) {
+  let a = k;
+  while (a > 0 && a > k - 30 && /\p{L}/u.test(text[a - 1])) a--;
+  const word = text.slice(a, k);
+  return word.length >= 4 && LOWER_AT_RE.test(word[word.length - 1]) && !ABBREVIATION_RE.test(word);
+}
+const ABBREVIATION_RE =
+  /^(?:avda|avgda|ctra|fraz|pral|entlo|apto|appt|izda|dcha|blvd|pkwy|depto|dpto|conj|trav|loja|bloq)$/i;
+
+// Words that say an address follows them.
+const ADDRESS_CUE_RE =
+  /(?:^|\s)(?:demeurant|demeure|domicilié|domiciliée|domiciliado|domiciliada|con domicilio en|domicilio en|wohnhaft(?: in)?|wohnt in|residente (?:in|a|na|no|em|en)|resident at|residing at|lives at|living at|vive en|vive na|mora na|mora no|mora em|zam\.|zamieszkał[a-z]*(?: w| przy)?|wonende|woonachtig(?: aan| te)?|woont aan)\s+(?=\S)/iu;
+
 // Where the part that ends at `e` begins: after the comma, the line break, the colon, the
 // parenthesis or the dash with blanks around it before it. `stop`: a colon, a parenthesis, a
 // semicolon or a bar opens it, and nothing before it is part of the same address.
@@ -484,9 +522,15 @@ function partStart(text, e, from) {
     // A comma without a blank after it parts the cells of a row, not the parts of an address.
     if (c === ',') return { at: k + 1, stop: k + 1 < e && !isBlank(text.charCodeAt(k + 1)), cut: false };
     if (c === '|' || c === '\t') return { at: k + 1, stop: false, cut: false };
+    if (c === '.' && isBlank(text.charCodeAt(k + 1)) && sentenceEnd(text, k))
+      return { at: k + 1, stop: true, cut: false };
     if (c === ':' || c === '(' || c === ';' || c === '[' || c === '"' || c === '“' || c === '«')
       return { at: k + 1, stop: true, cut: false };
-    if ((c === '-' || c === '—' || c === '·' || c === '–') && isBlank(text.charCodeAt(k - 1)) && isBlank(text.charCodeAt(k + 1)))
+    if (
+      (c === '-' || c === '—' || c === '·' || c === '–') &&
+      isBlank(text.charCodeAt(k - 1)) &&
+      isBlank(text.charCodeAt(k + 1))
+    )
       return { at: k + 1, stop: false, cut: false };
   }
   return lo === from ? { at: lo, stop: false, cut: false } : { at: lo, stop: true, cut: true };
@@ -546,10 +590,25 @@ function readBack(text, code, streets, floor, written) {
       // A blank line ends a block, and so does the reach of the pieces.
       if (sep.nl && (e === 0 || text[e - 1] === '\n' || lineStart - e > REACH)) break;
     }
-    const ps = partStart(text, e, text.lastIndexOf('\n', e - 1) + 1);
-    let s = ps.at;
-    while (s < e && isBlank(text.charCodeAt(s))) s++;
-    if (s >= e || s < floor) break;
+    let ps = partStart(text, e, text.lastIndexOf('\n', e - 1) + 1);
+    // A part never reaches into the address before it.
+    let s = Math.max(ps.at, floor);
+    while (s < e && /[\s.,;]/.test(text[s])) s++;
+    if (s >= e) break;
+    // A word broken over two lines with a hyphen ("Riverside Busi-⏎ness Park") is read whole.
+    let broken = false;
+    while (
+      s >= 3 &&
+      text[s - 1] === '\n' &&
+      text[s - 2] === '-' &&
+      LOWER_AT_RE.test(text[s]) &&
+      /\p{L}/u.test(text[s - 3])
+    ) {
+      ps = partStart(text, s - 2, text.lastIndexOf('\n', s - 3) + 1);
+      s = Math.max(ps.at, floor);
+      while (s < e && /[\s.,;]/.test(text[s])) s++;
+      broken = true;
+    }
     // A street line found by its type covers the part (or its end).
     const street = streetOver(streets, s, e);
     let kind;
@@ -560,7 +619,7 @@ function readBack(text, code, streets, floor, written) {
       at = street.start;
       cut = street.start > s;
     } else {
-      kind = ps.cut ? 0 : kindOf(text.slice(s, e), written, false);
+      kind = ps.cut ? 0 : kindOf(broken ? text.slice(s, e).replace(/-\n/g, '') : text.slice(s, e), written, false);
       if (kind === 0) {
         const t = tailOf(text, s, e, written);
         if (t === null) break;
@@ -659,7 +718,9 @@ function trimEnd(text, start, end) {
   if (
     end > start &&
     text[end - 1] === '.' &&
-    !/(?:\b[A-Z]|St|Rd|Ave|Dr|Pl|Sq|Cres|Blvd|Ln|Ct|str|Str|STR|Esq|Dto|Dt|izq|izda|dcha|Co)\.$/.test(text.slice(start, end))
+    !/(?:\b[A-Z]|St|Rd|Ave|Dr|Pl|Sq|Cres|Blvd|Ln|Ct|str|Str|STR|Esq|Dto|Dt|izq|izda|dcha|Co)\.$/.test(
+      text.slice(start, end),
+    )
   )
     end--;
   return end;
@@ -687,12 +748,21 @@ function placeLinesBelow(text, f, ranges, written) {
 // The places after a street line on its line, to the line's end: "Unit 2 Dublin Rd, Tuam, Co.
 // Galway".
 function placesAfter(text, f, written) {
-  const e = lineEnd(text, f.end);
-  const rest = text.slice(f.end, e);
-  if (!/^,[ \t]*\S/.test(rest) || rest.length > 60) return f.end;
-  if (!PLACE_LINE_RE.for(written).test(rest.slice(1))) return f.end;
+  let e = lineEnd(text, f.end);
+  let rest = text.slice(f.end, e);
+  if (!/^,[ \t]*\S/.test(rest)) return f.end;
+  // To the line's end, or to where a sentence or another value goes on after it.
+  const cut = rest.search(PLACES_END_RE);
+  if (cut > 0) {
+    rest = rest.slice(0, cut);
+    e = f.end + cut;
+  }
+  if (rest.length > 60 || !PLACE_LINE_RE.for(written).test(rest.slice(1))) return f.end;
   return e;
 }
+
+const PLACES_END_RE =
+  /[.;!?](?:\s|$)|\s[(—–|-]\s?|\s(?=(?:tel|tél|telefon|teléfono|telefone|telefono|tlf|phone|mobile|móvil|movil|handy|cell|fax|e-?mail|mail|web)\b)/iu;
 
 // Where a finding ends: a line's end, a table cell's.
 const CELL_END = new Set([10, 9, 124]);
@@ -717,7 +787,12 @@ export function scanAddresses(text, out, written = asWritten(text)) {
     const start = readBack(text, code, streets, last, written);
     const prev = ranges[ranges.length - 1];
     // A code right after an address read already goes on with it ("Co. Galway H91 K2X8").
-    if (start < 0 && prev !== undefined && /^[\s,.-]*$/.test(text.slice(prev.end, code.start)) && code.start - prev.end < 4)
+    if (
+      start < 0 &&
+      prev !== undefined &&
+      /^[\s,.-]*$/.test(text.slice(prev.end, code.start)) &&
+      code.start - prev.end < 4
+    )
       prev.end = code.end;
     else if (start < 0) continue;
     else ranges.push({ start, end: code.end });
