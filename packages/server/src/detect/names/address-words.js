@@ -92,14 +92,15 @@ export const UNIT_WORDS = alternation(`
   flat apt. apt apartment apto. apto ap. suite ste. ste unit floor fl. room lote lot plot cj. cj conj. sala andar
   piso planta pl. puerta pta. pta esc. escalera escada portal bloque blq. local int. interno scala sc. piano bât.
   bâtiment bat. escalier étage etage porte appt. appt appartement boîte bte bus m. lok. lokal mieszkanie kat daire
-  d. stock whg. whg wohnung km. km parcela nave casa dpto. depto. departamento of. oficina block bloco bl. no. nº
+  d. stock whg. whg wohnung km. km parcela nave casa dpto. depto. departamento apartamento appartamento interno
+  of. oficina block bloco bl. no. nº
   n.º n° nr. nr
 `);
 
 // The same that stand alone: "bajo", "links", "izq.".
 export const UNIT_ALONE = alternation(`
   bajo bajos ático atico entlo. entresuelo principal pral. rdc links rechts hinterhaus vorderhaus esq. dto. dt.
-  frente izq. izq izda. izda dcha. dcha
+  frente izq. izq izda. izda dcha. dcha andar piso planta étage etage stock og floor
 `);
 
 const BOX_WORDS =

@@ -53,7 +53,8 @@ const SP0 = '[ \\u00a0]*';
 const NAMEW = `(?:${U}${L}*(?:['’.-]${L}+)*\\.?|\\d{1,3}(?:st|nd|rd|th|º|ª|\\.)(?=\\s))`;
 const PART =
   "(?:de|del|dels|de la|de las|de los|d'|d’|di|della|delle|dei|degli|dello|dell'|dell’|dall'|sull'|all'|alla|alle|allo|agli|ai|al|sul|sulla|nel|nella|do|da|dos|das|du|des|de l'|la|le|les|el|l'|l’|en|na|sant|san|santa|sao|são|von|am|an der|auf der|in der|zum|zur|of|the|van|van de|van der|van den|van het|'t|ter|ten|te|op|aan)";
-const STREET_NAME = `(?:${PART}(?:${SP}|(?<=['’])))*${NAMEW}(?:${SP}(?:${PART}(?:${SP}|(?<=['’])))*${NAMEW}){0,5}`;
+// A street's name, which may open with a day of a month ("ul. 3 Maja", "Calle 2 de Mayo").
+const STREET_NAME = `(?:\\d{1,2}${SP}(?:de${SP})?(?=${U}))?(?:${PART}(?:${SP}|(?<=['’])))*${NAMEW}(?:${SP}(?:${PART}(?:${SP}|(?<=['’])))*${NAMEW}){0,5}`;
 // A house number: "12", "12-14", "88/2/14", "210-A", "42a", "5 bis", "Nº 7", "No: 12".
 const NUM =
   '(?:(?:n(?:º|°|o\\.?|úm\\.?|um\\.?|r\\.?|\\.)|N[ºo°O]\\.?|Núm\\.?|NÚM\\.?|N[rR]\\.?)[ \\u00a0]*:?[ \\u00a0]*)?\\d{1,5}' +
@@ -79,7 +80,7 @@ const TYPE_FIRST = `(?:${TYPE_BEFORE})(?:${SP}|(?<=[./])(?=${U}))`;
 // Words that open a one-word street name of the Netherlands or Germany ("Burgemeester
 // Prinsstraat", "Nieuwe Ebbingestraat", "Venloer Straße").
 const OPENER = `(?:${alternation(
-  'burgemeester nieuwe oude korte lange hoge kleine grote sint prins koningin koning graaf dokter alte neue große grosse obere untere hohe kurze breite sankt dr. prof.',
+  'burgemeester nieuwe oude korte lange hoge kleine grote sint prins koningin koning graaf dokter van de den alte neue große grosse obere untere hohe kurze breite sankt dr. prof.',
 )}|${U}\\p{Ll}+er)`;
 const ENDINGS = `(?:${TYPE_ENDINGS}|${TYPE_ENDINGS.toUpperCase()})`;
 const DE_TYPE = alternation('straße strasse str. weg allee platz gasse ring damm ufer chaussee');
