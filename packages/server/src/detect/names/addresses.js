@@ -291,43 +291,35 @@ function wordBefore(text, at) {
 }
 
 // Where postal codes may begin, in order. Digits are many in most texts (a log's every line has
-// a time) and codes few: the places where a code can stand are looked for with two plain
-// patterns, by what stands beside them, and only these are read with the pattern of all codes.
-// - two to six digits with a blank, a colon, a comma or a dash before them, and a capital after
-//   them past a blank or a dash, or a hyphen and three digits ("28013 Madrid", "4050-263 Porto",
-//   "1016 GV Amsterdam", "CEP: 01310-300", "D-79098 Freiburg"); or after a word and a blank
-//   ("Pretoria 0081", "NY 10019");
-// - a capital with a digit after it and a blank and a digit on ("NW1 6XE", "H91 E2K7"), or four
-//   digits ("C1123"), and an Irish county.
-const DIGIT_CODE_RE =
-  /[\s:(,/-][0-9]{2,6}(?![0-9A-Za-z_])(?=-[0-9]{3}(?![0-9])|[ \t-]{1,3}[A-Z\u00C0-\u00DE'])|[A-Za-z\u00C0-\u024F.] [0-9]{2,6}(?![0-9A-Za-z_]|[.,][0-9]| [0-9])/g;
-const LETTER_CODE_RE = /[A-Z][A-Z]?[0-9](?:[0-9A-Z]?[ \u00a0][0-9A-Z]|[0-9]{3})|C(?:o\.?|O\.?|ounty|OUNTY) [A-Z]/g;
+// a time) and codes few: the places where a code can stand are looked for with one plain pattern,
+// by what stands beside them, and only these are read with the pattern of all codes:
+// - two to six digits after a blank, a parenthesis or a comma, with a capital after them past a
+//   blank or a dash, or a hyphen and three digits ("28013 Madrid", "4050-263 Porto", "1016 GV
+//   Amsterdam"); or after a word or a colon and a blank ("Pretoria 0081", "NY 10019", "CEP:
+//   01310-300");
+// - the codes of Great Britain and Ireland ("NW1 6XE", "H91 E2K7"), a capital and four digits
+//   ("C1123"), a country's letters and a hyphen ("D-79098"), an Irish county.
+const CODE_START_RE =
+  /[ \t\n(,][0-9]{2,6}(?![0-9A-Za-z_])(?=-[0-9]{3}(?![0-9])|[ \t-]{1,3}[A-Z\u00C0-\u00DE'])|[A-Za-z\u00C0-\u024F.:] [0-9]{2,6}(?![0-9A-Za-z_]|[.,][0-9]| [0-9])|[A-Z](?:[A-Z]?[0-9][0-9A-Z]?[ \u00a0]?[0-9][A-Z]{2}(?![0-9A-Za-z])|[0-9][0-9W][ \u00a0]?[0-9A-Z]{4}(?![0-9A-Za-z])|[0-9]{4}|[A-Z]?-[0-9]{4}|o\.? [A-Z]|O\.? [A-Z]|ounty |OUNTY )/g;
 const FIRST_CODE_RE = /^[0-9]{2,6}(?![0-9A-Za-z_])/;
 
 function codeStarts(text) {
   const starts = [];
   if (FIRST_CODE_RE.test(text)) starts.push(0);
-  DIGIT_CODE_RE.lastIndex = 0;
+  CODE_START_RE.lastIndex = 0;
   let m;
-  while ((m = DIGIT_CODE_RE.exec(text)) !== null) {
-    let a = m.index + (m[0].charCodeAt(1) === 32 && !isDigit(m[0].charCodeAt(0)) && m[0].charCodeAt(0) !== 32 ? 2 : 1);
-    // A country's letters before the code: "D-79098", "CH-8001".
-    if (text.charCodeAt(a - 1) === 45) {
-      let k = a - 1;
-      while (k > 0 && k > a - 4 && isUpper(text.charCodeAt(k - 1))) k--;
-      if (k < a - 1 && (k === 0 || !isWordChar(text.charCodeAt(k - 1)))) a = k;
-    }
-    starts.push(a);
-    DIGIT_CODE_RE.lastIndex = m.index + m[0].length;
+  while ((m = CODE_START_RE.exec(text)) !== null) {
+    const first = m[0].charCodeAt(0);
+    const second = m[0].charCodeAt(1);
+    let at;
+    if (second === 32) at = m.index + 2;
+    else if (first === 32 || first === 9 || first === 10 || first === 40 || first === 44) at = m.index + 1;
+    else if (m.index > 0 && isWordChar(text.charCodeAt(m.index - 1))) continue;
+    else at = m.index;
+    starts.push(at);
+    CODE_START_RE.lastIndex = m.index + m[0].length;
   }
-  LETTER_CODE_RE.lastIndex = 0;
-  let found = false;
-  while ((m = LETTER_CODE_RE.exec(text)) !== null) {
-    if (m.index > 0 && isWordChar(text.charCodeAt(m.index - 1))) continue;
-    starts.push(m.index);
-    found = true;
-  }
-  return found ? starts.sort((x, y) => x - y) : starts;
+  return starts;
 }
 
 const isDigit = (c) => c >= 48 && c <= 57;
